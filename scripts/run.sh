@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Sets up what is missing, builds, and starts the program.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/setup.sh
+scripts/build.sh
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  echo "== no display: starting Dafrel under Xvfb (a virtual screen)"
+  exec xvfb-run -a -s "-screen 0 1366x900x24" build/dafrel
+fi
+exec build/dafrel

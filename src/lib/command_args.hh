@@ -1,0 +1,39 @@
+#pragma once
+#include <cstdint>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "command_spec.hh"
+
+namespace dafrel {
+
+using Json = nlohmann::json;
+
+// Arguments of one call, read and converted against the command's spec before its body runs.
+class CommandArgs {
+public:
+    using Value = std::variant<std::string, std::uint64_t, bool, Json, std::vector<std::uint8_t>>;
+
+    // Reads every key of the spec in order; throws CommandError with the argument text on the
+    // first key that is missing or of the wrong type. Keys not in the spec are ignored.
+    static CommandArgs read(const CommandSpec& spec, const Json& args);
+
+    const std::string& text(std::string_view key) const;
+    std::uint64_t number(std::string_view key) const;
+    bool boolean(std::string_view key) const;
+    const Json& params(std::string_view key) const;
+    const std::vector<std::uint8_t>& bytes(std::string_view key) const;
+
+private:
+    const Value& at(std::string_view key) const;
+    std::map<std::string, Value, std::less<>> m_values;
+};
+
+// How a JSON value is named in a type-mismatch reason, e.g. "integer `5`".
+std::string describe_json_value(const Json& value);
+
+}  // namespace dafrel

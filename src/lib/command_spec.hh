@@ -1,0 +1,37 @@
+#pragma once
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+namespace dafrel {
+
+enum class CommandMode { sync, async };
+
+// Which caller a command accepts; checked after the arguments were read.
+enum class WindowRule { any, main_database, main_sales };
+
+enum class ArgType { text, port, status, id, timeout_ms, boolean, params, bytes };
+
+struct ArgSpec {
+    std::string_view key;
+    ArgType type;
+};
+
+struct CommandSpec {
+    std::string_view name;
+    CommandMode mode;
+    WindowRule window;
+    std::vector<ArgSpec> args;
+};
+
+// The fixed table of every host command, in the documented order.
+std::span<const CommandSpec> command_specs();
+
+// Selection by name: length first, then byte-wise comparison. nullptr when unknown.
+const CommandSpec* find_command_spec(std::string_view name);
+
+inline constexpr std::string_view main_database_window_text = "قاعدة البيانات للنافذة الرئيسية فقط";
+inline constexpr std::string_view main_sales_window_text = "شبكة المحل لنافذة البيع فقط";
+
+}  // namespace dafrel

@@ -1,0 +1,28 @@
+#pragma once
+#include <memory>
+
+#include "platform/platform.hh"
+#include "window_host.hh"
+
+namespace dafrel {
+
+class DbState;
+class LanState;
+
+// Everything the commands share: the managed states and the platform facilities.
+struct HostContext {
+    HostContext(std::unique_ptr<platform::Spooler> spooler,
+                std::unique_ptr<platform::LinkOpener> links);
+    ~HostContext();
+    HostContext(const HostContext&) = delete;
+    HostContext& operator=(const HostContext&) = delete;
+
+    std::unique_ptr<DbState> db;
+    std::unique_ptr<LanState> lan;
+    std::unique_ptr<platform::Spooler> spooler;
+    std::unique_ptr<platform::LinkOpener> links;
+    // Set by the web-view shell once its windows exist; null in headless front ends.
+    WindowHost* windows = nullptr;
+};
+
+}  // namespace dafrel

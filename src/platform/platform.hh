@@ -1,0 +1,60 @@
+#pragma once
+// The host's only view of the operating system. Each facility is one small interface with one
+// implementation per platform (src/platform/linux today); nothing else includes OS headers.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace dafrel::platform {
+
+// Held for the life of the process; a second copy finds it taken.
+class SingleInstanceGuard {
+public:
+    virtual ~SingleInstanceGuard() = default;
+};
+
+enum class InstanceCheck { first, another_runs };
+
+// Takes the per-user guard. `guard` stays valid while the process runs.
+InstanceCheck acquire_single_instance(std::unique_ptr<SingleInstanceGuard>& guard);
+
+// The per-user application data folder joined with the application id; nullopt when the system
+// does not say where it is.
+std::optional<std::string> known_app_data_folder(const std::string& app_id);
+
+// Full path of the running executable, when the system can tell.
+std::optional<std::string> executable_path();
+
+// The folder separator of this platform's paths.
+char path_separator();
+
+struct PrinterInfo {
+    std::string name;
+    std::string display_name;
+    bool is_default = false;
+};
+
+// The system print spooler.
+class Spooler {
+public:
+    virtual ~Spooler() = default;
+    virtual std::vector<PrinterInfo> list_printers() = 0;
+    // One raw job; throws CommandError with the text the page shows.
+    virtual void print_raw(const std::string& printer, std::span<const std::uint8_t> bytes) = 0;
+};
+
+std::unique_ptr<Spooler> make_system_spooler();
+
+// Hands an outside link to the user's browser without a shell.
+class LinkOpener {
+public:
+    virtual ~LinkOpener() = default;
+    virtual void open(const std::string& url) = 0;
+};
+
+std::unique_ptr<LinkOpener> make_system_link_opener();
+
+}  // namespace dafrel::platform
