@@ -1,5 +1,6 @@
 #include "commands.hh"
 
+#include "command_areas.hh"
 #include "command_error.hh"
 
 namespace dafrel {
@@ -18,6 +19,11 @@ void register_android_only_commands(Dispatcher& dispatcher) {
 
 }  // namespace
 
-void register_all_commands(Dispatcher& dispatcher) { register_android_only_commands(dispatcher); }
+void register_all_commands(Dispatcher& dispatcher) {
+    register_app_info_commands(dispatcher);
+    register_db_commands(dispatcher);
+    register_fs_commands(dispatcher);
+    register_android_only_commands(dispatcher);
+}
 
 }  // namespace dafrel
