@@ -1,0 +1,38 @@
+// Numbers are written the "en-US" way (Latin digits, "." and ","), even inside Arabic text.
+const numberFormat = new Intl.NumberFormat("en-US", { maximumFractionDigits: 3 });
+const moneyFormat = new Intl.NumberFormat("en-US", { maximumFractionDigits: 2 });
+
+const MONEY_SUFFIX = "ل.س";
+
+/** Reads a number that may carry "," thousands separators; anything unreadable is 0. */
+export function parseNumber(value: unknown): number {
+  if (value === null || value === undefined) return 0;
+  const number = Number(String(value).replace(/,/g, ""));
+  return Number.isFinite(number) ? number : 0;
+}
+
+// A value that rounds to zero keeps its sign in Intl ("-0"); nobody wants to read that.
+function withoutNegativeZero(text: string): string {
+  return text === "-0" ? "0" : text;
+}
+
+export function formatNumber(value: unknown): string {
+  return withoutNegativeZero(numberFormat.format(parseNumber(value)));
+}
+
+export function formatMoney(value: unknown): string {
+  return `${withoutNegativeZero(moneyFormat.format(parseNumber(value)))} ${MONEY_SUFFIX}`;
+}
+
+export function formatDollars(value: unknown): string {
+  return `$${withoutNegativeZero(moneyFormat.format(parseNumber(value)))}`;
+}
+
+/** An ISO-8601 instant in the device's time zone; "-" for nothing or for text that is no date. */
+export function formatDateTime(value: string | null | undefined): string {
+  if (typeof value !== "string" || value.trim() === "") return "-";
+  const instant = new Date(value);
+  if (Number.isNaN(instant.getTime())) return "-";
+  // Built per call so a change of the device's time zone shows at once; Arabic words, Latin digits.
+  return new Intl.DateTimeFormat("ar-u-nu-latn", { dateStyle: "medium", timeStyle: "short" }).format(instant);
+}
