@@ -1,0 +1,3 @@
+export default `
+ALTER TABLE purchase_lines ADD COLUMN expiry_date TEXT;
+`;
