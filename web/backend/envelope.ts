@@ -1,0 +1,38 @@
+import { isDomainError } from "../domain/errors";
+
+/** The bridge envelope: every operation answers one, success or failure. */
+export type OpResult<T = unknown> =
+  | { ok: true; data: T }
+  | { ok: false; code: string; message: string };
+
+export const INTERNAL_MESSAGE = "حدث خطأ غير متوقع. لم تُحفظ العملية.";
+
+export function failure(code: string, message: string): OpResult<never> {
+  return { ok: false, code, message };
+}
+
+/** Called for a failure that is not a DomainError, before INTERNAL is answered. */
+export type UnexpectedErrorSink = (op: string, error: unknown) => void;
+
+/**
+ * Runs one phase of an operation and turns its outcome into an OpResult. A DomainError passes
+ * through as it is; anything else is reported to the sink and answered as INTERNAL.
+ */
+export async function runInEnvelope<T>(
+  op: string,
+  body: () => Promise<T>,
+  onUnexpected: UnexpectedErrorSink,
+): Promise<OpResult<T>> {
+  try {
+    const data = await body();
+    return { ok: true, data: data === undefined ? (null as T) : data };
+  } catch (error) {
+    if (isDomainError(error)) return failure(error.code, error.message);
+    try {
+      onUnexpected(op, error);
+    } catch (sinkError) {
+      console.error("[dafrel] recording a failure failed", sinkError);
+    }
+    return failure("INTERNAL", INTERNAL_MESSAGE);
+  }
+}
