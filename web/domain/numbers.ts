@@ -1,0 +1,41 @@
+/** Reading numbers typed by people and sent by screens, and the one rounding rule. */
+
+const ARABIC_INDIC_ZERO = 0x0660;
+const PERSIAN_ZERO = 0x06f0;
+const ARABIC_DECIMAL_SEPARATOR = "\u066b";
+
+// One optional sign, digits with at most one point, an optional exponent. Written without
+// nested quantifiers so a long hostile text is rejected in linear time.
+const DECIMAL_TEXT = /^[+-]?(?:\d+(?:\.\d*)?|\.\d+)(?:[eE][+-]?\d+)?$/;
+
+/** Arabic-Indic (٠-٩) and Persian (۰-۹) digits become ASCII digits; the rest is kept. */
+export function latinDigits(text: string): string {
+  return text.replace(/[\u0660-\u0669\u06f0-\u06f9]/g, (digit) => {
+    const code = digit.charCodeAt(0);
+    const zero = code >= PERSIAN_ZERO ? PERSIAN_ZERO : ARABIC_INDIC_ZERO;
+    return String(code - zero);
+  });
+}
+
+/** A typed number in plain form: trimmed, ASCII digits, "٫" as the decimal point. */
+export function normaliseNumberText(text: string): string {
+  return latinDigits(text.trim()).split(ARABIC_DECIMAL_SEPARATOR).join(".");
+}
+
+/**
+ * A value as a finite number, 0 when it is not one. Texts must be plain decimals (no hex,
+ * no "Infinity", no separators); objects are never coerced, so no foreign code runs.
+ */
+export function readNumber(value: unknown): number {
+  if (typeof value === "number") return Number.isFinite(value) ? value : 0;
+  if (typeof value !== "string") return 0;
+  const text = normaliseNumberText(value);
+  if (!DECIMAL_TEXT.test(text)) return 0;
+  const n = Number(text);
+  return Number.isFinite(n) ? n : 0;
+}
+
+/** Nearest integer, exact halves towards +infinity (2.5 → 3, −2.5 → −2); never −0. */
+export function roundHalfUp(n: number): number {
+  return Math.round(n) + 0;
+}
