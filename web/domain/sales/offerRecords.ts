@@ -1,0 +1,44 @@
+/** Offers as invoices keep them, and the base price that offers discount. */
+import { readNumber, roundHalfUp } from "../numbers";
+import type { AppliedOffer, RecordedOffer } from "./offerTypes";
+
+/** Unit price less the modifiers' surcharges (modifier prices are pounds), never below 0. */
+export function baseUnitPrice(unitMinor: number, modifiers: unknown): number {
+  const extras = Array.isArray(modifiers)
+    ? modifiers.reduce<number>((sum, modifier) => sum + roundHalfUp(readNumber(modifierPrice(modifier)) * 100), 0)
+    : 0;
+  return Math.max(0, unitMinor - extras);
+}
+
+function modifierPrice(modifier: unknown): unknown {
+  return modifier && typeof modifier === "object" ? (modifier as { price?: unknown }).price : 0;
+}
+
+function asText(value: unknown): string {
+  if (typeof value === "string") return value;
+  if (typeof value === "number" || typeof value === "boolean") return String(value);
+  return "";
+}
+
+/** The usable entries of an invoice's `extra_json.offers`. */
+export function recordedOffers(extra: unknown): RecordedOffer[] {
+  const offers = extra && typeof extra === "object" ? (extra as { offers?: unknown }).offers : undefined;
+  if (!Array.isArray(offers)) return [];
+  const out: RecordedOffer[] = [];
+  for (const entry of offers) {
+    if (!entry || typeof entry !== "object") continue;
+    const { id, kind, name, amount_minor } = entry as Record<string, unknown>;
+    const offer = {
+      id: asText(id),
+      kind: asText(kind),
+      name: asText(name),
+      amount_minor: typeof amount_minor === "number" ? roundHalfUp(readNumber(amount_minor)) : 0,
+    };
+    if (offer.id && offer.amount_minor > 0) out.push(offer);
+  }
+  return out;
+}
+
+export function toRecordedOffers(applied: AppliedOffer[]): RecordedOffer[] {
+  return applied.map(({ id, kind, name, amount_minor }) => ({ id, kind, name, amount_minor }));
+}
