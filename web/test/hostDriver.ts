@@ -1,0 +1,129 @@
+// The real host commands for backend tests: the stdio driver of the host build as a child process,
+// with the page's call semantics (resolves with the value, rejects with the host's plain text).
+import { spawn, type ChildProcessWithoutNullStreams } from "node:child_process";
+import { existsSync, mkdtempSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { dirname, join, resolve } from "node:path";
+import { createInterface } from "node:readline";
+import { fileURLToPath } from "node:url";
+import { afterAll } from "vitest";
+
+type Reply = { id: unknown; ok: true; value: unknown } | { id: unknown; ok: false; error: string };
+
+interface Pending {
+  resolve: (value: unknown) => void;
+  reject: (reason: unknown) => void;
+}
+
+export interface HostDriver {
+  /** The data folder the host reports through `app_info` (a fresh temporary folder). */
+  readonly dataDir: string;
+  invoke<T = unknown>(cmd: string, args?: Record<string, unknown>, window?: string): Promise<T>;
+  close(): Promise<void>;
+}
+
+export interface HostDriverOptions {
+  /** Extra environment of the host process; inherited DAFREL_* variables are never passed on. */
+  env?: Record<string, string>;
+}
+
+const webDir = resolve(dirname(fileURLToPath(import.meta.url)), "..");
+
+export function stdioDriverPath(): string {
+  return resolve(webDir, process.env.DAFREL_BUILD_DIR ?? "../build", "dafrel-stdio");
+}
+
+function hostEnvironment(dataDir: string, extra: Record<string, string>): NodeJS.ProcessEnv {
+  const env: NodeJS.ProcessEnv = {};
+  for (const [key, value] of Object.entries(process.env)) {
+    if (!key.startsWith("DAFREL_")) env[key] = value;
+  }
+  return { ...env, DAFREL_USER_DATA: dataDir, ...extra };
+}
+
+/** Starts one host process with its own temporary data folder. */
+export function startHostDriver(options: HostDriverOptions = {}): HostDriver {
+  const binary = stdioDriverPath();
+  if (!existsSync(binary)) {
+    throw new Error(
+      `The host's stdio driver is missing at ${binary}. Build the host first ` +
+        `(cmake --build <build dir>) and point DAFREL_BUILD_DIR at that build folder.`,
+    );
+  }
+
+  const dataDir = mkdtempSync(join(tmpdir(), "dafrel-test-"));
+  const child: ChildProcessWithoutNullStreams = spawn(binary, [], {
+    env: hostEnvironment(dataDir, options.env ?? {}),
+    stdio: ["pipe", "pipe", "pipe"],
+  });
+
+  const pending = new Map<number, Pending>();
+  let nextId = 1;
+  let stderr = "";
+  let failure: Error | undefined;
+
+  const failAll = (error: Error) => {
+    failure ??= error;
+    for (const entry of pending.values()) entry.reject(failure);
+    pending.clear();
+  };
+
+  child.stderr.setEncoding("utf8");
+  child.stderr.on("data", (chunk: string) => {
+    stderr = (stderr + chunk).slice(-4000);
+  });
+  child.on("error", (error) => failAll(new Error(`dafrel-stdio failed to run: ${error.message}`)));
+  child.stdin.on("error", (error) => failAll(new Error(`dafrel-stdio stopped reading: ${error.message}`)));
+  const exited = new Promise<void>((done) => {
+    child.on("close", (code, signal) => {
+      failAll(new Error(`dafrel-stdio exited (${signal ?? code})${stderr ? `: ${stderr}` : ""}`));
+      done();
+    });
+  });
+
+  createInterface({ input: child.stdout }).on("line", (line) => {
+    let reply: Reply;
+    try {
+      reply = JSON.parse(line) as Reply;
+    } catch {
+      failAll(new Error(`dafrel-stdio wrote a line that is not JSON: ${line}`));
+      return;
+    }
+    const entry = typeof reply.id === "number" ? pending.get(reply.id) : undefined;
+    if (!entry) {
+      failAll(new Error(`dafrel-stdio answered an unknown request: ${line}`));
+      return;
+    }
+    pending.delete(reply.id as number);
+    if (reply.ok) entry.resolve(reply.value);
+    else entry.reject(reply.error);
+  });
+
+  return {
+    dataDir,
+    invoke<T>(cmd: string, args: Record<string, unknown> = {}, window = "main"): Promise<T> {
+      if (failure) return Promise.reject(failure);
+      const id = nextId++;
+      return new Promise<T>((resolvePromise, reject) => {
+        pending.set(id, { resolve: resolvePromise as (value: unknown) => void, reject });
+        child.stdin.write(JSON.stringify({ cmd, args, window, id }) + "\n");
+      });
+    },
+    async close() {
+      if (child.exitCode === null && child.signalCode === null) {
+        child.stdin.end();
+        const killer = setTimeout(() => child.kill("SIGKILL"), 5000);
+        await exited;
+        clearTimeout(killer);
+      }
+      rmSync(dataDir, { recursive: true, force: true });
+    },
+  };
+}
+
+/** One host process for the calling test file, closed after its last test. */
+export function useHostDriver(options: HostDriverOptions = {}): HostDriver {
+  const driver = startHostDriver(options);
+  afterAll(() => driver.close());
+  return driver;
+}
