@@ -1,7 +1,94 @@
+#include <cerrno>
+#include <filesystem>
+
 #include "command_areas.hh"
+#include "command_error.hh"
+#include "db_state.hh"
+#include "db_verify.hh"
+#include "platform/files.hh"
 
 namespace dafrel {
+namespace {
 
-void register_db_commands(Dispatcher&) {}
+constexpr std::string_view not_open_text = "قاعدة البيانات غير مفتوحة";
+
+// SQLite reads file names up to the first NUL byte, which would name another file.
+const std::string& file_path(const CommandArgs& args) {
+    const std::string& path = args.text("path");
+    if (path.find('\0') != std::string::npos) throw platform::OsError(EINVAL);
+    return path;
+}
+
+DbConnection& open_connection(DbState& db) {
+    if (!db.connection) throw CommandError(std::string(not_open_text));
+    return *db.connection;
+}
+
+Json db_open(const CommandArgs& args, CommandContext& context) {
+    const std::string& path = file_path(args);
+    std::string parent = std::filesystem::path(path).parent_path().string();
+    if (!parent.empty()) platform::make_folders(parent, 0777);
+    // Opened outside the lock: a failure leaves the previous connection in place and in use.
+    std::unique_ptr<DbConnection> opened = DbConnection::open(path);
+
+    DbState& db = *context.host.db;
+    std::unique_ptr<DbConnection> previous;
+    {
+        std::lock_guard lock(db.mutex);
+        previous = std::move(db.connection);
+        db.connection = std::move(opened);
+        // The old connection's close error is of no use to the caller.
+        if (previous) previous->close();
+    }
+    return nullptr;
+}
+
+Json db_run(const CommandArgs& args, CommandContext& context) {
+    DbState& db = *context.host.db;
+    std::lock_guard lock(db.mutex);
+    DbConnection& connection = open_connection(db);
+    connection.run(args.text("sql"), json_to_sql_values(args.params("params")));
+    return nullptr;
+}
+
+Json db_all(const CommandArgs& args, CommandContext& context) {
+    DbState& db = *context.host.db;
+    std::lock_guard lock(db.mutex);
+    DbConnection& connection = open_connection(db);
+    return connection.all(args.text("sql"), json_to_sql_values(args.params("params")));
+}
+
+Json db_close(const CommandArgs&, CommandContext& context) {
+    DbState& db = *context.host.db;
+    std::lock_guard lock(db.mutex);
+    std::unique_ptr<DbConnection> connection = std::move(db.connection);
+    if (connection) {
+        if (auto error = connection->close()) throw CommandError(*error);
+    }
+    return nullptr;
+}
+
+Json db_vacuum_into(const CommandArgs& args, CommandContext& context) {
+    DbState& db = *context.host.db;
+    std::lock_guard lock(db.mutex);
+    open_connection(db).vacuum_into(file_path(args));
+    return nullptr;
+}
+
+Json db_verify(const CommandArgs& args, CommandContext&) {
+    verify_database_file(file_path(args));
+    return nullptr;
+}
+
+}  // namespace
+
+void register_db_commands(Dispatcher& dispatcher) {
+    dispatcher.register_body("db_open", db_open);
+    dispatcher.register_body("db_run", db_run);
+    dispatcher.register_body("db_all", db_all);
+    dispatcher.register_body("db_close", db_close);
+    dispatcher.register_body("db_vacuum_into", db_vacuum_into);
+    dispatcher.register_body("db_verify", db_verify);
+}
 
 }  // namespace dafrel

@@ -1,12 +1,17 @@
 #pragma once
+#include <memory>
 #include <mutex>
+
+#include "db_connection.hh"
 
 namespace dafrel {
 
-// The managed database state: one lock around an optional open connection.
+// The managed database state: one lock around an optional open connection. Whoever touches
+// the connection holds the lock for exactly one statement.
 class DbState {
-public:
+  public:
     std::mutex mutex;
+    std::unique_ptr<DbConnection> connection;  // guarded by mutex; empty until db_open
 };
 
 }  // namespace dafrel

@@ -1,0 +1,31 @@
+#pragma once
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "command_args.hh"
+
+namespace dafrel {
+
+// One bound parameter. Never a blob: no parameter is bound as one.
+using SqlValue = std::variant<std::nullptr_t, std::int64_t, double, std::string>;
+
+SqlValue json_to_sql_value(const Json& value);
+std::vector<SqlValue> json_to_sql_values(const Json& params);
+
+// Throws CommandError when `given` values do not match a statement's `needed` parameters.
+void check_parameter_count(std::size_t given, std::size_t needed);
+
+// Binds ?1..?n in order; throws CommandError when the count differs from the statement's.
+void bind_sql_values(sqlite3* db, sqlite3_stmt* statement, const std::vector<SqlValue>& values);
+
+// The result columns' names, decoded for JSON.
+std::vector<std::string> column_names(sqlite3_stmt* statement);
+
+// The current row as one object; a name used twice keeps the rightmost column's value.
+Json row_object(sqlite3_stmt* statement, const std::vector<std::string>& names);
+
+}  // namespace dafrel

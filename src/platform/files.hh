@@ -1,0 +1,53 @@
+#pragma once
+// File operations of the host commands: the system's own errors, and writes that are durable
+// and never leave a half-written file under the target's name.
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace dafrel::platform {
+
+// A failed system call; what() is the system's description of the error number followed by
+// " (os error N)".
+class OsError : public std::runtime_error {
+  public:
+    explicit OsError(int code);
+    int code() const { return m_code; }
+
+  private:
+    int m_code;
+};
+
+// True when the path's metadata (links followed) can be read.
+bool path_exists(const std::string& path);
+
+// Creates the folder and every missing folder above it with `mode` (before the umask); an
+// existing folder is fine.
+void make_folders(const std::string& path, unsigned mode);
+
+// Entry names of a folder in the system's order, without "." and "..".
+std::vector<std::string> list_folder(const std::string& path);
+
+// Size in bytes (links followed).
+std::uint64_t file_size(const std::string& path);
+
+// Moves or renames, replacing a file at `to`.
+void rename_path(const std::string& from, const std::string& to);
+
+// Deletes a file; a path that does not exist is fine.
+void remove_file(const std::string& path);
+
+// The whole file; nullopt when it does not exist.
+std::optional<std::string> read_file(const std::string& path);
+
+// Writes a temporary file beside `path`, flushes it to disk, renames it over `path` and flushes
+// the folder. The folder must exist.
+void write_file_atomically(const std::string& path, std::string_view bytes);
+
+// Copies `from`'s contents to `to` the same way as write_file_atomically.
+void copy_file_durably(const std::string& from, const std::string& to);
+
+}  // namespace dafrel::platform

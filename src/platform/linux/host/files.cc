@@ -1,0 +1,230 @@
+#include "platform/files.hh"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <memory>
+#include <random>
+#include <system_error>
+
+namespace dafrel::platform {
+namespace {
+
+// A path with a NUL byte would silently name a different file.
+const char* c_path(const std::string& path) {
+    if (path.find('\0') != std::string::npos) throw OsError(EINVAL);
+    return path.c_str();
+}
+
+class UniqueFd {
+  public:
+    explicit UniqueFd(int fd) : m_fd(fd) {}
+    ~UniqueFd() {
+        if (m_fd >= 0) ::close(m_fd);
+    }
+    UniqueFd(const UniqueFd&) = delete;
+    UniqueFd& operator=(const UniqueFd&) = delete;
+
+    int get() const { return m_fd; }
+    // Closes now, so that a late write error is reported.
+    void close_checked() {
+        int fd = m_fd;
+        m_fd = -1;
+        if (::close(fd) != 0) throw OsError(errno);
+    }
+
+  private:
+    int m_fd;
+};
+
+struct DirCloser {
+    void operator()(DIR* dir) const noexcept { closedir(dir); }
+};
+
+bool is_directory(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+std::string parent_of(const std::string& path) {
+    std::size_t end = path.size();
+    while (end > 1 && path[end - 1] == '/') --end;
+    std::size_t slash = path.rfind('/', end - 1);
+    if (slash == std::string::npos) return {};
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+void write_all(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            throw OsError(errno);
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+}
+
+void fsync_folder(const std::string& folder) {
+    UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.get() < 0) throw OsError(errno);
+    if (::fsync(fd.get()) != 0) throw OsError(errno);
+    fd.close_checked();
+}
+
+// A new file beside the target; removed again unless it was renamed into place.
+class TempBeside {
+  public:
+    explicit TempBeside(const std::string& target) {
+        std::string parent = parent_of(target);
+        m_folder = parent.empty() ? "." : parent;
+        std::random_device entropy;
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            char name[32];
+            std::snprintf(name, sizeof name, "/.dafrel-write-%08x.tmp", entropy());
+            m_path = m_folder + name;
+            // The umask decides the mode, as for any file the program creates.
+            int fd = ::open(m_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (fd >= 0) {
+                m_fd = std::make_unique<UniqueFd>(fd);
+                return;
+            }
+            if (errno != EEXIST) throw OsError(errno);
+        }
+        throw OsError(EEXIST);
+    }
+    ~TempBeside() {
+        if (!m_placed) ::unlink(m_path.c_str());
+    }
+    TempBeside(const TempBeside&) = delete;
+    TempBeside& operator=(const TempBeside&) = delete;
+
+    int fd() const { return m_fd->get(); }
+
+    // Flushes the contents, renames the file over `target` and flushes the folder entry.
+    void place_as(const std::string& target) {
+        if (::fsync(fd()) != 0) throw OsError(errno);
+        m_fd->close_checked();
+        if (::rename(m_path.c_str(), target.c_str()) != 0) throw OsError(errno);
+        m_placed = true;
+        fsync_folder(m_folder);
+    }
+
+  private:
+    std::string m_folder;
+    std::string m_path;
+    std::unique_ptr<UniqueFd> m_fd;
+    bool m_placed = false;
+};
+
+}  // namespace
+
+OsError::OsError(int code)
+    : std::runtime_error(std::system_category().message(code) + " (os error " +
+                         std::to_string(code) + ")"),
+      m_code(code) {}
+
+bool path_exists(const std::string& path) {
+    struct stat info {};
+    return path.find('\0') == std::string::npos && ::stat(path.c_str(), &info) == 0;
+}
+
+void make_folders(const std::string& path, unsigned mode) {
+    if (path.empty()) return;
+    const char* c = c_path(path);
+    if (::mkdir(c, mode) == 0) return;
+    int error = errno;
+    if (is_directory(path)) return;
+    if (error != ENOENT) throw OsError(error);
+    std::string parent = parent_of(path);
+    if (parent.empty() || parent == path) throw OsError(error);
+    make_folders(parent, mode);
+    if (::mkdir(c, mode) == 0) return;
+    error = errno;
+    if (is_directory(path)) return;
+    throw OsError(error);
+}
+
+std::vector<std::string> list_folder(const std::string& path) {
+    std::unique_ptr<DIR, DirCloser> dir(::opendir(c_path(path)));
+    if (!dir) throw OsError(errno);
+    std::vector<std::string> names;
+    for (;;) {
+        errno = 0;
+        dirent* entry = ::readdir(dir.get());
+        if (!entry) {
+            if (errno != 0) throw OsError(errno);
+            break;
+        }
+        std::string_view name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        names.emplace_back(name);
+    }
+    return names;
+}
+
+std::uint64_t file_size(const std::string& path) {
+    struct stat info {};
+    if (::stat(c_path(path), &info) != 0) throw OsError(errno);
+    return static_cast<std::uint64_t>(info.st_size);
+}
+
+void rename_path(const std::string& from, const std::string& to) {
+    if (::rename(c_path(from), c_path(to)) != 0) throw OsError(errno);
+}
+
+void remove_file(const std::string& path) {
+    if (::unlink(c_path(path)) != 0 && errno != ENOENT) throw OsError(errno);
+}
+
+std::optional<std::string> read_file(const std::string& path) {
+    UniqueFd fd(::open(c_path(path), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0) {
+        if (errno == ENOENT) return std::nullopt;
+        throw OsError(errno);
+    }
+    std::string contents;
+    char buffer[64 * 1024];
+    for (;;) {
+        ssize_t got = ::read(fd.get(), buffer, sizeof buffer);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            throw OsError(errno);
+        }
+        if (got == 0) break;
+        contents.append(buffer, static_cast<std::size_t>(got));
+    }
+    return contents;
+}
+
+void write_file_atomically(const std::string& path, std::string_view bytes) {
+    c_path(path);
+    TempBeside temp(path);
+    write_all(temp.fd(), bytes);
+    temp.place_as(path);
+}
+
+void copy_file_durably(const std::string& from, const std::string& to) {
+    UniqueFd source(::open(c_path(from), O_RDONLY | O_CLOEXEC));
+    if (source.get() < 0) throw OsError(errno);
+    c_path(to);
+    TempBeside temp(to);
+    std::vector<char> buffer(256 * 1024);
+    for (;;) {
+        ssize_t got = ::read(source.get(), buffer.data(), buffer.size());
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            throw OsError(errno);
+        }
+        if (got == 0) break;
+        write_all(temp.fd(), {buffer.data(), static_cast<std::size_t>(got)});
+    }
+    temp.place_as(to);
+}
+
+}  // namespace dafrel::platform
