@@ -1,0 +1,16 @@
+import { joinHandlerTables, type JoinedTable } from "../handlerTable";
+import type { ActionHandler } from "./actionContext";
+import { clientActions } from "./clientActions";
+import { invoiceActions } from "./invoiceActions";
+import { offerActions } from "./offerActions";
+import { shopActions } from "./shopActions";
+
+/** One map per area; an area that lands adds its map here. */
+const ACTION_AREAS = [shopActions, offerActions, invoiceActions, clientActions] as const;
+
+export const ACTIONS = joinHandlerTables<ActionHandler>(ACTION_AREAS, "database action");
+
+export type Actions = JoinedTable<(typeof ACTION_AREAS)[number]>;
+export type ActionName = keyof Actions & string;
+export type ActionPayload<K extends ActionName> = Parameters<Actions[K]>[0];
+export type ActionAnswer<K extends ActionName> = Awaited<ReturnType<Actions[K]>>;

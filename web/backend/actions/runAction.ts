@@ -1,0 +1,21 @@
+import type { DbHandle } from "../../storage/dbHandle.types";
+import type { ActionContext } from "./actionContext";
+import { ACTIONS } from "./actionTable";
+import { notAvailable } from "./conventions";
+
+function payloadObject(payload: unknown): Record<string, unknown> {
+  return payload !== null && typeof payload === "object" ? (payload as Record<string, unknown>) : {};
+}
+
+/** Runs one database action; a name outside the table answers NOT_AVAILABLE. */
+export async function runAction(
+  db: DbHandle,
+  action: string,
+  payload: unknown,
+  ctx: ActionContext,
+): Promise<unknown> {
+  const now = ctx.now ? ctx.now() : new Date().toISOString();
+  const handler = ACTIONS.get(action);
+  if (!handler) return notAvailable();
+  return handler(payloadObject(payload), { db, now, ctx });
+}

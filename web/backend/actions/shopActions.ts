@@ -1,0 +1,64 @@
+import { DomainError } from "../../domain/errors";
+import { firstRow } from "../../domain/query";
+import type { DbHandle } from "../../storage/dbHandle.types";
+import { defineActions } from "./actionContext";
+import { readSetting, writeSetting } from "./settingsStore";
+import { SHOP_KEYS, isRestaurant, storedShopValue, type ShopSettings } from "./shopSettings";
+
+const FIRST_COUNTER_VALUE = 1000;
+
+export type StoredShop = ShopSettings & Record<string, unknown>;
+
+async function readShop(db: DbHandle): Promise<StoredShop | null> {
+  const value = await readSetting(db, "shop");
+  if (value === null) return null;
+  return typeof value === "object" && !Array.isArray(value) ? (value as StoredShop) : {};
+}
+
+async function invoiceCounter(db: DbHandle): Promise<number> {
+  const row = await firstRow<{ value: number }>(db, "SELECT value FROM counters WHERE name = ?", [
+    "invoice",
+  ]);
+  return row ? row.value : FIRST_COUNTER_VALUE;
+}
+
+async function anyInvoiceExists(db: DbHandle): Promise<boolean> {
+  return (await firstRow(db, "SELECT 1 AS one FROM invoices LIMIT 1")) !== null;
+}
+
+export type ShopPatch = Partial<Record<(typeof SHOP_KEYS)[number], unknown>>;
+
+export const shopActions = defineActions({
+  async getShop(_payload: Record<string, never>, { db }) {
+    const shop = await readShop(db);
+    if (shop === null) return null;
+    return { ...shop, merchant_id: "local", inv_counter: await invoiceCounter(db) };
+  },
+
+  async upsertShop(payload: ShopPatch, { db }) {
+    return db.transaction(async () => {
+      const current = (await readShop(db)) ?? {};
+
+      const newType =
+        payload.business_type !== undefined ? payload.business_type : current.business_type;
+      const kindChanges = isRestaurant(current.business_type) !== isRestaurant(newType);
+      if (kindChanges && current.kind_chosen === true && (await anyInvoiceExists(db))) {
+        throw new DomainError("KIND_LOCKED", "نوع المحل لا يتغيّر بعد أول بيعة");
+      }
+
+      const next: StoredShop = { ...current };
+      for (const key of SHOP_KEYS) {
+        if (Object.hasOwn(payload, key) && payload[key] !== undefined) {
+          next[key] = storedShopValue(key, payload[key]) as never;
+        }
+      }
+      if (kindChanges && !isRestaurant(newType)) {
+        next.kitchen_screen = false;
+        next.lan_enabled = false;
+      }
+      await writeSetting(db, "shop", next);
+      // No product carries a dollar price in this build yet, so a new rate re-prices nothing.
+      return [{ ...next, merchant_id: "local", repriced: 0, recipe_costs: 0 }];
+    });
+  },
+});
