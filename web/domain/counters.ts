@@ -11,15 +11,13 @@ export function deviceNoOf(invoiceNumber: number): number {
   return Math.floor(invoiceNumber / DEVICE_NUMBER_SPAN);
 }
 
+// The caller's transaction makes the three steps one.
 async function raiseCounter(db: DbHandle, name: string, startValue: number): Promise<number> {
-  // Joins the caller's transaction; alone, it still makes the three steps one.
-  return db.transaction(async () => {
-    await db.run("INSERT INTO counters (name, value) VALUES (?, ?) ON CONFLICT(name) DO NOTHING", [name, startValue]);
-    await db.run("UPDATE counters SET value = value + 1 WHERE name = ?", [name]);
-    const row = await firstRow<{ value: number }>(db, "SELECT value FROM counters WHERE name = ?", [name]);
-    if (!row) throw new Error(`counter ${name} vanished`);
-    return Number(row.value);
-  });
+  await db.run("INSERT INTO counters (name, value) VALUES (?, ?) ON CONFLICT(name) DO NOTHING", [name, startValue]);
+  await db.run("UPDATE counters SET value = value + 1 WHERE name = ?", [name]);
+  const row = await firstRow<{ value: unknown }>(db, "SELECT value FROM counters WHERE name = ?", [name]);
+  if (!row) throw new Error(`counter ${name} vanished`);
+  return Number(row.value);
 }
 
 /** The next value of a counter; a new counter issues 1001 first. */
