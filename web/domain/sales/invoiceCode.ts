@@ -1,4 +1,5 @@
 /** The receipt barcode text: "99", the invoice number in 8 digits, and 2 check digits of the id. */
+import { latinDigits } from "../numbers";
 
 export const INVOICE_CODE_PREFIX = "99";
 export const INVOICE_CODE_DIGITS = 8;
@@ -40,28 +41,13 @@ export function invoiceCode(invoice: InvoiceRef): string {
   return INVOICE_CODE_PREFIX + digits + invoiceCheckDigits(String(invoice.id ?? ""));
 }
 
-const ARABIC_INDIC_ZERO = 0x0660;
-const EXTENDED_ARABIC_INDIC_ZERO = 0x06f0;
-
-/** Scanners and keyboards in an Arabic layout may send Arabic-Indic digits. */
-function asciiDigits(text: string): string {
-  let out = "";
-  for (const ch of text) {
-    const cp = ch.codePointAt(0) ?? 0;
-    if (cp >= ARABIC_INDIC_ZERO && cp <= ARABIC_INDIC_ZERO + 9) out += String(cp - ARABIC_INDIC_ZERO);
-    else if (cp >= EXTENDED_ARABIC_INDIC_ZERO && cp <= EXTENDED_ARABIC_INDIC_ZERO + 9) {
-      out += String(cp - EXTENDED_ARABIC_INDIC_ZERO);
-    } else out += ch;
-  }
-  return out;
-}
-
 const INVOICE_CODE_PATTERN = new RegExp(`^${INVOICE_CODE_PREFIX}(\\d{${INVOICE_CODE_DIGITS}})\\d{2}$`);
 
 /** Reads a scanned or typed receipt code; the check digits are verified by the lookup, not here. */
 export function parseInvoiceCode(text: unknown): ParsedInvoiceCode | null {
   if (typeof text !== "string") return null;
-  const code = asciiDigits(text.trim());
+  // Scanners and keyboards in an Arabic layout may send Arabic-Indic digits.
+  const code = latinDigits(text.trim());
   const match = INVOICE_CODE_PATTERN.exec(code);
   if (!match) return null;
   return { code, number: Number(match[1]) };
