@@ -1,0 +1,81 @@
+import { writeAudit } from "../../domain/audit";
+import { DomainError } from "../../domain/errors";
+import { defineActions } from "./actionContext";
+import { newPrefixedId, toMinor } from "./conventions";
+import { clientForUi, debtTxnForUi, type ClientRecord, type ClientRow, type DebtTxnRow } from "../clients/clientRecords";
+import { changeClient, ensureClient, readClient, type ClientInput } from "../clients/clientStore";
+import type { DbHandle } from "../../storage/dbHandle.types";
+
+async function clientRecord(db: DbHandle, id: string): Promise<ClientRecord[]> {
+  const row = await readClient(db, id);
+  if (!row) throw new DomainError("CLIENT_NOT_FOUND", "العميل غير موجود");
+  return [clientForUi(row)];
+}
+
+const givenText = (value: unknown): string | null =>
+  typeof value === "string" && value !== "" ? value : typeof value === "number" ? String(value) : null;
+
+export interface DebtTxnInput {
+  client_id?: unknown;
+  type?: unknown;
+  amount?: unknown;
+  note?: unknown;
+  due_date?: unknown;
+}
+
+export const clientActions = defineActions({
+  async getClients(_payload: Record<string, never>, { db }) {
+    const rows = await db.all<ClientRow>("SELECT * FROM clients WHERE archived = 0 ORDER BY created_at, rowid");
+    return rows.map(clientForUi);
+  },
+
+  async insertClient(payload: ClientInput, { db, now }) {
+    const name = typeof payload.name === "string" ? payload.name : "";
+    if (!name.trim()) throw new DomainError("INVALID", "الاسم مطلوب");
+    const id = givenText(payload.id) ?? newPrefixedId("CL");
+    await ensureClient(db, { ...payload, id }, now);
+    return clientRecord(db, id);
+  },
+
+  async updateClient(payload: { id?: unknown; upd?: unknown }, { db }) {
+    const id = String(payload.id ?? "");
+    const upd = payload.upd !== null && typeof payload.upd === "object" ? (payload.upd as ClientInput) : {};
+    await changeClient(db, id, upd);
+    return clientRecord(db, id);
+  },
+
+  async deleteClient(payload: { id?: unknown }, { db }) {
+    const id = String(payload.id ?? "");
+    const [{ n }] = await db.all<{ n: number }>("SELECT COUNT(*) AS n FROM debt_txns WHERE client_id = ?", [id]);
+    if (n > 0) throw new DomainError("CLIENT_HAS_HISTORY", "لا يمكن حذف عميل له ديون أو دفعات مسجّلة");
+    await db.run("UPDATE clients SET archived = 1 WHERE id = ?", [id]);
+    return null;
+  },
+
+  async getDebtTxns(_payload: Record<string, never>, { db }) {
+    const rows = await db.all<DebtTxnRow>(
+      "SELECT d.*, c.name AS client_name FROM debt_txns d JOIN clients c ON c.id = d.client_id ORDER BY d.created_at, d.id",
+    );
+    return rows.map(debtTxnForUi);
+  },
+
+  async insertDebtTxn(payload: DebtTxnInput, { db, now, ctx }) {
+    const type = payload.type === "payment" ? "payment" : "debt";
+    const amountMinor = toMinor(payload.amount);
+    if (!(amountMinor > 0)) throw new DomainError("INVALID_AMOUNT", "اكتب مبلغًا صحيحًا");
+    const clientId = String(payload.client_id ?? "");
+    if (!(await readClient(db, clientId))) throw new DomainError("CLIENT_NOT_FOUND", "العميل غير موجود");
+    await db.transaction(async () => {
+      await db.run(
+        "INSERT INTO debt_txns (client_id, type, amount_minor, invoice_id, note, created_by, created_at, due_date) VALUES (?, ?, ?, NULL, ?, ?, ?, ?)",
+        [clientId, type, type === "payment" ? -amountMinor : amountMinor, givenText(payload.note), ctx.user_id, now, givenText(payload.due_date)],
+      );
+      await writeAudit(db, type, "client", clientId, ctx.user_id, now, { amount_minor: amountMinor });
+    });
+    return null;
+  },
+
+  async deleteClientTxns(_payload: unknown) {
+    throw new DomainError("APPEND_ONLY", "حركات الديون لا تُحذف. سجّل دفعة أو تصحيحًا بدلًا من ذلك.");
+  },
+});

@@ -1,0 +1,62 @@
+/** Client rows: insert-if-missing for sales, and changes of name, phone and extra keys. */
+import { DomainError } from "../../domain/errors";
+import type { DbHandle } from "../../storage/dbHandle.types";
+import { CLIENT_FIELDS, omitKeys } from "../actions/conventions";
+import { clientExtra, type ClientRow } from "./clientRecords";
+
+const DEFAULT_CLIENT_NAME = "زبون";
+/** The only keys a sale may change on its customer. */
+const LOYALTY_KEYS = ["loyalty_points", "visit_count", "total_spent"] as const;
+
+export type ClientInput = Record<string, unknown>;
+
+export async function readClient(db: DbHandle, id: string): Promise<ClientRow | null> {
+  const [row] = await db.all<ClientRow>("SELECT * FROM clients WHERE id = ?", [id]);
+  return row ?? null;
+}
+
+const textOrNull = (value: unknown): string | null =>
+  value === undefined || value === null ? null : String(value);
+
+/** Creates the client when its id is new; an existing row is left as it is. */
+export async function ensureClient(db: DbHandle, client: ClientInput | null | undefined, now: string): Promise<string | null> {
+  if (!client || typeof client !== "object") return null;
+  const id = textOrNull(client.id);
+  if (!id) return null;
+  if (await readClient(db, id)) return id;
+  const givenName = textOrNull(client.name) ?? "";
+  const name = givenName.trim() ? givenName : DEFAULT_CLIENT_NAME;
+  const createdAt = typeof client.created_at === "string" && client.created_at ? client.created_at : now;
+  await db.run("INSERT INTO clients (id, name, phone, created_at, extra_json) VALUES (?, ?, ?, ?, ?)", [
+    id,
+    name,
+    textOrNull(client.phone),
+    createdAt,
+    JSON.stringify(omitKeys(client, CLIENT_FIELDS)),
+  ]);
+  return id;
+}
+
+function notFound(): DomainError {
+  return new DomainError("CLIENT_NOT_FOUND", "العميل غير موجود");
+}
+
+export async function changeClient(db: DbHandle, id: string, upd: ClientInput): Promise<void> {
+  const row = await readClient(db, id);
+  if (!row) throw notFound();
+  const newName = Object.hasOwn(upd, "name") ? (textOrNull(upd.name) ?? "").trim() : "";
+  const name = newName || row.name;
+  const phone = Object.hasOwn(upd, "phone") ? textOrNull(upd.phone) : row.phone;
+  const extra = { ...clientExtra(row), ...omitKeys(upd, CLIENT_FIELDS) };
+  await db.run("UPDATE clients SET name = ?, phone = ?, extra_json = ? WHERE id = ?", [name, phone, JSON.stringify(extra), id]);
+}
+
+/** A sale's loyalty update: points, visits and spending only, whatever else the screen sent. */
+export async function changeClientLoyalty(db: DbHandle, id: string, upd: unknown): Promise<void> {
+  const given = upd !== null && typeof upd === "object" ? (upd as ClientInput) : {};
+  const loyalty: ClientInput = {};
+  for (const key of LOYALTY_KEYS) {
+    if (Object.hasOwn(given, key)) loyalty[key] = given[key];
+  }
+  await changeClient(db, id, loyalty);
+}
