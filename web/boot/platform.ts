@@ -1,0 +1,111 @@
+import { createDbHandle } from "../storage/dbHandle";
+import * as pageHost from "./host";
+import { joinPath, normalisePath, plainFileName, separatorFor } from "./paths";
+import type { AppInfo, HostClient, Platform, PlatformFs } from "./platform.types";
+import { fileDialogs } from "./platformDialogs";
+
+export type { Platform } from "./platform.types";
+
+// Byte arrays travel to the host as JSON arrays of integers 0 to 255.
+const byteList = (bytes: Uint8Array): number[] => Array.from(bytes);
+
+function installKindOf(info: AppInfo): "shop" | "restaurant" | null {
+  return info.install_kind === "shop" || info.install_kind === "restaurant" ? info.install_kind : null;
+}
+
+function fileWrappers(host: HostClient): PlatformFs {
+  return {
+    exists: (path) => host.invoke("fs_exists", { path }),
+    mkdir: (path) => host.invoke("fs_mkdir", { path }),
+    list: (path) => host.invoke("fs_list", { path }),
+    size: (path) => host.invoke("fs_size", { path }),
+    rename: (from, to) => host.invoke("fs_rename", { from, to }),
+    remove: (path) => host.invoke("fs_remove", { path }),
+    copy: (from, to) => host.invoke("fs_copy", { from, to }),
+    readText: (path) => host.invoke("fs_read_text", { path }),
+    writeText: (path, text) => host.invoke("fs_write_text", { path, text }),
+  };
+}
+
+/** Builds the adapter from one `app_info` answer; fails with the host's text when that fails. */
+export async function createPlatform(host: HostClient = pageHost): Promise<Platform> {
+  const info = await host.invoke<AppInfo>("app_info");
+  const android = info.android === true;
+  const sep = separatorFor(info.data_dir, android);
+  const join = (...parts: string[]) => joinPath(sep, ...parts);
+  const fs = fileWrappers(host);
+  const dialogs = fileDialogs(host);
+  // Android hands out content URIs; files are copied through this folder on their way in or out.
+  const transitDir = join(info.data_dir, "files-in-transit");
+
+  const platform: Platform = {
+    dataDir: info.data_dir,
+    appVersion: info.version,
+    installKind: installKindOf(info),
+    sep,
+    join,
+    resolve: (path) => normalisePath(path, sep),
+
+    async openDb(path) {
+      await host.invoke("db_open", { path });
+      return createDbHandle((cmd, args) => host.invoke(cmd, args));
+    },
+    vacuumInto: (_source, target) => host.invoke("db_vacuum_into", { path: target }),
+    verifyDb: (path) => host.invoke("db_verify", { path }),
+    fs,
+
+    async pickFolder(title) {
+      if (android) return null;
+      return dialogs.open({ title, directory: true, multiple: false });
+    },
+
+    async pickFile(title, extensions) {
+      if (!android) {
+        const filter = extensions.includes("json") ? "ملف بيانات Dafrel" : "نسخة Dafrel";
+        return dialogs.open({ title, multiple: false, filters: [{ name: filter, extensions }] });
+      }
+      const uri = await dialogs.open({ title, multiple: false });
+      if (uri === null) return null;
+      const path = join(transitDir, `picked.${extensions[0]}`);
+      await fs.mkdir(transitDir);
+      await host.invoke("uri_copy_in", { uri, path });
+      return path;
+    },
+
+    async saveFile({ title, name, filter, extensions, bytes }) {
+      const fileName = plainFileName(name);
+      const target = info.save_dir
+        ? join(info.save_dir, fileName)
+        : await dialogs.save({ title, defaultPath: fileName, filters: [{ name: filter, extensions }] });
+      if (target === null) return null;
+      if (!android) {
+        await host.invoke("fs_write_bytes", { path: target, bytes: byteList(bytes) });
+        return target;
+      }
+      const local = join(transitDir, fileName);
+      await fs.mkdir(transitDir);
+      await host.invoke("fs_write_bytes", { path: local, bytes: byteList(bytes) });
+      await host.invoke("uri_copy_out", { path: local, uri: target });
+      await fs.remove(local);
+      return target;
+    },
+
+    lanFetch: (lanHost, port, { path, token, body, timeoutMs }) =>
+      host.invoke("lan_fetch", { host: lanHost, port, path, token, body, timeoutMs }),
+    lanLocalIps: () => host.invoke("lan_local_ips"),
+    listPrinters: () => host.invoke("list_printers"),
+    sendRaw: (printerHost, port, bytes) =>
+      host.invoke("print_network", { host: printerHost, port, bytes: byteList(bytes) }),
+    sendDriverRaw: (printer, bytes) => host.invoke("print_driver_raw", { printer, bytes: byteList(bytes) }),
+  };
+
+  if (android) {
+    platform.exportFile = async (source, { title, name }) => {
+      const target = await dialogs.save({ title, defaultPath: name });
+      if (target === null) return null;
+      await host.invoke("uri_copy_out", { path: source, uri: target });
+      return target;
+    };
+  }
+  return platform;
+}

@@ -1,0 +1,81 @@
+import type { DbHandle } from "../storage/dbHandle.types";
+import type { PathSeparator } from "./paths";
+
+/** The answer of the host's `app_info`. */
+export interface AppInfo {
+  data_dir: string;
+  version: string;
+  selftest_port: number | null;
+  selftest_ui: boolean;
+  android: boolean;
+  save_dir: string | null;
+  install_kind: string | null;
+}
+
+/** The host's command and shell calls; both reject with the host's plain error text. */
+export interface HostClient {
+  invoke<T = unknown>(cmd: string, args?: Record<string, unknown>): Promise<T>;
+  shell<T = unknown>(cmd: string, args?: Record<string, unknown>): Promise<T>;
+}
+
+export interface PrinterInfo {
+  name: string;
+  display_name: string;
+  is_default: boolean;
+}
+
+export interface LanFetchRequest {
+  path: string;
+  token: string;
+  body: string;
+  timeoutMs: number;
+}
+
+export interface LanFetchReply {
+  status: number;
+  body: string;
+}
+
+export interface SaveFileRequest {
+  title: string;
+  name: string;
+  filter: string;
+  extensions: string[];
+  bytes: Uint8Array;
+}
+
+export interface PlatformFs {
+  exists(path: string): Promise<boolean>;
+  mkdir(path: string): Promise<null>;
+  list(path: string): Promise<string[]>;
+  size(path: string): Promise<number>;
+  rename(from: string, to: string): Promise<null>;
+  remove(path: string): Promise<null>;
+  copy(from: string, to: string): Promise<null>;
+  readText(path: string): Promise<string | null>;
+  writeText(path: string, text: string): Promise<null>;
+}
+
+/** The backend's only way to the host; every member rejects with the host's text unchanged. */
+export interface Platform {
+  readonly dataDir: string;
+  readonly appVersion: string;
+  readonly installKind: "shop" | "restaurant" | null;
+  readonly sep: PathSeparator;
+  join(...parts: string[]): string;
+  resolve(path: string): string;
+  openDb(path: string): Promise<DbHandle>;
+  vacuumInto(source: string, target: string): Promise<null>;
+  verifyDb(path: string): Promise<null>;
+  readonly fs: PlatformFs;
+  pickFolder(title: string): Promise<string | null>;
+  pickFile(title: string, extensions: string[]): Promise<string | null>;
+  saveFile(request: SaveFileRequest): Promise<string | null>;
+  /** Present only on Android; its absence means exporting a backup is not offered. */
+  exportFile?: (source: string, target: { title: string; name: string }) => Promise<string | null>;
+  lanFetch(host: string, port: number, request: LanFetchRequest): Promise<LanFetchReply>;
+  lanLocalIps(): Promise<string[]>;
+  listPrinters(): Promise<PrinterInfo[]>;
+  sendRaw(host: string, port: number, bytes: Uint8Array): Promise<null>;
+  sendDriverRaw(printer: string, bytes: Uint8Array): Promise<null>;
+}
