@@ -53,6 +53,7 @@ struct ParamCase {
     std::string param_json;
     std::string type;
     std::string stored_json;
+    friend void PrintTo(const ParamCase& c, std::ostream* os) { *os << c.param_json; }
 };
 
 class DbParamConversion : public DbCommands, public ::testing::WithParamInterface<ParamCase> {};
@@ -85,6 +86,9 @@ struct CountCase {
     std::string sql;
     Json params;
     std::string error;
+    friend void PrintTo(const CountCase& c, std::ostream* os) {
+        *os << c.sql << " " << c.params.dump();
+    }
 };
 
 class DbParameterCount : public DbCommands, public ::testing::WithParamInterface<CountCase> {};
@@ -138,6 +142,7 @@ TEST_F(DbCommands, StatementsBeyondTheCacheCapacityStillRun) {
 struct RowCase {
     std::string sql;
     std::string rows_json;
+    friend void PrintTo(const RowCase& c, std::ostream* os) { *os << c.sql; }
 };
 
 class DbRowConversion : public DbCommands, public ::testing::WithParamInterface<RowCase> {};
@@ -174,6 +179,9 @@ TEST_F(DbCommands, AllExecutesAStatementWithoutRowsAndAnswersAnEmptyArray) {
 struct StatementErrorCase {
     std::string sql;
     std::string error;
+    friend void PrintTo(const StatementErrorCase& c, std::ostream* os) {
+        *os << Json(c.sql).dump();
+    }
 };
 
 class DbStatementErrors : public DbCommands,
@@ -296,6 +304,7 @@ TEST_F(DbCommands, ASecondOpenSwitchesEveryLaterStatementToTheNewFile) {
 struct FailedOpenCase {
     std::string relative_path;
     std::string error;
+    friend void PrintTo(const FailedOpenCase& c, std::ostream* os) { *os << c.relative_path; }
 };
 
 class DbFailedOpen : public DbCommands, public ::testing::WithParamInterface<FailedOpenCase> {};

@@ -1,0 +1,292 @@
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+
+#include "command_test_support.hh"
+
+namespace dafrel {
+namespace {
+
+using namespace test_support;
+
+const std::string db_only = "قاعدة البيانات للنافذة الرئيسية فقط";
+const std::string not_found = "No such file or directory (os error 2)";
+
+class FsCommands : public ::testing::Test {
+  protected:
+    CommandOutcome call(const std::string& name, Json args, const std::string& window = "main") {
+        return host.call(name, std::move(args), window);
+    }
+    Json ok(const CommandOutcome& outcome) {
+        EXPECT_TRUE(outcome.ok) << outcome.error;
+        return outcome.value;
+    }
+    std::string error(const CommandOutcome& outcome) {
+        EXPECT_FALSE(outcome.ok) << "answered " << outcome.value.dump();
+        return outcome.error;
+    }
+    std::vector<std::string> entries(const std::string& relative) {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(folder.path(relative))) {
+            names.push_back(entry.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    ScopedUmask umask_077{077};
+    TempFolder folder;
+    CommandHost host;
+};
+
+TEST_F(FsCommands, WriteTextReplacesTheFileWholeAndLeavesNoTemporaryBehind) {
+    std::string path = folder.path("device-config.json");
+    ok(call("fs_write_text", {{"path", path}, {"text", "{\"old\":true,\"long\":\"xxxxxxxx\"}"}}));
+    ok(call("fs_write_text", {{"path", path}, {"text", "{\"printer\":\"مطبخ\"}"}}));
+    EXPECT_EQ(ok(call("fs_read_text", {{"path", path}})), "{\"printer\":\"مطبخ\"}");
+    EXPECT_EQ(entries(""), std::vector<std::string>{"device-config.json"});
+    EXPECT_EQ(permission_bits(path), 0600u);
+}
+
+TEST_F(FsCommands, WriteBytesWritesEveryByteValueExactly) {
+    Json bytes = Json::array();
+    std::string expected;
+    for (int i = 0; i < 256; ++i) {
+        bytes.push_back(i);
+        expected.push_back(static_cast<char>(i));
+    }
+    std::string path = folder.path("label.png");
+    write_raw_file(path, std::string(1000, 'o'));
+    ok(call("fs_write_bytes", {{"path", path}, {"bytes", bytes}}));
+    EXPECT_EQ(read_raw_file(path), expected);
+    EXPECT_EQ(ok(call("fs_size", {{"path", path}})), 256);
+}
+
+TEST_F(FsCommands, AFailedReplaceKeepsTheOldFileAndRemovesItsTemporary) {
+    std::filesystem::create_directory(folder.path("taken"));
+    write_raw_file(folder.path("taken/inside"), "kept");
+    EXPECT_EQ(error(call("fs_write_bytes", {{"path", folder.path("taken")}, {"bytes", {1, 2}}})),
+              "Is a directory (os error 21)");
+    EXPECT_EQ(error(call("fs_copy",
+                         {{"from", folder.path("taken/inside")}, {"to", folder.path("taken")}})),
+              "Is a directory (os error 21)");
+    EXPECT_EQ(entries(""), std::vector<std::string>{"taken"});
+    EXPECT_EQ(read_raw_file(folder.path("taken/inside")), "kept");
+}
+
+TEST_F(FsCommands, WriteTextCreatesMissingFoldersWhileWriteBytesNeedsThem) {
+    std::string text_path = folder.path("one/two/report.csv");
+    ok(call("fs_write_text", {{"path", text_path}, {"text", "a,b"}}));
+    EXPECT_EQ(read_raw_file(text_path), "a,b");
+    EXPECT_EQ(permission_bits(folder.path("one")), 0700u);
+    EXPECT_EQ(permission_bits(folder.path("one/two")), 0700u);
+
+    std::string bytes_path = folder.path("three/four/report.csv");
+    EXPECT_EQ(error(call("fs_write_bytes", {{"path", bytes_path}, {"bytes", {65}}})), not_found);
+    EXPECT_FALSE(std::filesystem::exists(folder.path("three")));
+}
+
+TEST_F(FsCommands, RenameAndCopyReplaceAnExistingTarget) {
+    write_raw_file(folder.path("a.db"), "new snapshot");
+    write_raw_file(folder.path("b.db"), "old contents that are longer");
+    ok(call("fs_rename", {{"from", folder.path("a.db")}, {"to", folder.path("b.db")}}));
+    EXPECT_FALSE(std::filesystem::exists(folder.path("a.db")));
+    EXPECT_EQ(read_raw_file(folder.path("b.db")), "new snapshot");
+
+    write_raw_file(folder.path("c.db"), "something much longer than the copy");
+    ok(call("fs_copy", {{"from", folder.path("b.db")}, {"to", folder.path("c.db")}}));
+    EXPECT_EQ(read_raw_file(folder.path("c.db")), "new snapshot");
+    EXPECT_EQ(read_raw_file(folder.path("b.db")), "new snapshot");
+    EXPECT_EQ(entries(""), (std::vector<std::string>{"b.db", "c.db"}));
+}
+
+TEST_F(FsCommands, CopyOfAFileOntoItselfKeepsItsContents) {
+    write_raw_file(folder.path("dafrel.db"), "the only copy");
+    ok(call("fs_copy", {{"from", folder.path("dafrel.db")}, {"to", folder.path("dafrel.db")}}));
+    EXPECT_EQ(read_raw_file(folder.path("dafrel.db")), "the only copy");
+}
+
+TEST_F(FsCommands, ListAnswersFilesAndFoldersByBareName) {
+    std::filesystem::create_directory(folder.path("backups"));
+    std::filesystem::create_directory(folder.path("backups/external"));
+    write_raw_file(folder.path("backups/dafrel-1.db"), "x");
+    write_raw_file(folder.path("backups/bad-\xFF-name"), "x");
+    Json names = ok(call("fs_list", {{"path", folder.path("backups")}}));
+    std::vector<std::string> sorted = names.get<std::vector<std::string>>();
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(sorted,
+              (std::vector<std::string>{"bad-\xEF\xBF\xBD-name", "dafrel-1.db", "external"}));
+}
+
+struct AnswerCase {
+    std::string name;
+    std::string key_path;  // relative to the scratch folder
+    Json answer;
+    friend void PrintTo(const AnswerCase& c, std::ostream* os) {
+        *os << c.name << " " << c.key_path;
+    }
+};
+
+class FsAnswers : public FsCommands, public ::testing::WithParamInterface<AnswerCase> {};
+
+TEST_P(FsAnswers, AnswersWithoutFailing) {
+    std::filesystem::create_directory(folder.path("folder"));
+    write_raw_file(folder.path("file.txt"), "نص");
+    const auto& c = GetParam();
+    EXPECT_EQ(ok(call(c.name, {{"path", folder.path(c.key_path)}})), c.answer);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, FsAnswers,
+                         ::testing::Values(AnswerCase{"fs_exists", "folder", true},
+                                           AnswerCase{"fs_exists", "file.txt", true},
+                                           AnswerCase{"fs_exists", "missing", false},
+                                           AnswerCase{"fs_exists", "file.txt/below", false},
+                                           AnswerCase{"fs_remove", "missing", nullptr},
+                                           AnswerCase{"fs_read_text", "missing", nullptr},
+                                           AnswerCase{"fs_read_text", "file.txt", "نص"},
+                                           AnswerCase{"fs_size", "file.txt", 4},
+                                           AnswerCase{"fs_mkdir", "folder", nullptr},
+                                           AnswerCase{"fs_mkdir", "new/deeper", nullptr}));
+
+struct FailureCase {
+    std::string name;
+    Json relative_args;  // text values are taken relative to the scratch folder
+    std::string error;
+    friend void PrintTo(const FailureCase& c, std::ostream* os) {
+        *os << c.name << " " << c.relative_args.dump();
+    }
+};
+
+class FsFailures : public FsCommands, public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(FsFailures, AnswerTheSystemTextWithItsErrorNumber) {
+    std::filesystem::create_directory(folder.path("folder"));
+    write_raw_file(folder.path("file.txt"), "x");
+    write_raw_file(folder.path("latin1.txt"), "caf\xE9");
+    const auto& c = GetParam();
+    Json args = c.relative_args;
+    for (auto& [key, value] : args.items()) {
+        if (value.is_string()) value = folder.path(value.get<std::string>());
+    }
+    EXPECT_EQ(error(call(c.name, args)), c.error);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FsFailures,
+    ::testing::Values(
+        FailureCase{"fs_size", {{"path", "missing"}}, not_found},
+        FailureCase{"fs_list", {{"path", "missing"}}, not_found},
+        FailureCase{"fs_list", {{"path", "file.txt"}}, "Not a directory (os error 20)"},
+        FailureCase{"fs_remove", {{"path", "folder"}}, "Is a directory (os error 21)"},
+        FailureCase{"fs_read_text", {{"path", "folder"}}, "Is a directory (os error 21)"},
+        FailureCase{"fs_read_text", {{"path", "latin1.txt"}}, "stream did not contain valid UTF-8"},
+        FailureCase{"fs_mkdir", {{"path", "file.txt"}}, "File exists (os error 17)"},
+        FailureCase{"fs_mkdir", {{"path", "file.txt/sub"}}, "Not a directory (os error 20)"},
+        FailureCase{"fs_rename", {{"from", "missing"}, {"to", "other"}}, not_found},
+        FailureCase{"fs_copy", {{"from", "missing"}, {"to", "other"}}, not_found},
+        FailureCase{"fs_write_text",
+                    {{"path", "file.txt/inside.txt"}, {"text", "t"}},
+                    "File exists (os error 17)"},
+        FailureCase{"fs_write_bytes", {{"path", "missing/x.bin"}, {"bytes", {1}}}, not_found}));
+
+TEST_F(FsCommands, APathWithANulByteIsRefusedInsteadOfNamingAnotherFile) {
+    write_raw_file(folder.path("real"), "x");
+    std::string path = folder.path("real") + std::string(1, '\0') + "ignored";
+    EXPECT_EQ(error(call("fs_remove", {{"path", path}})), "Invalid argument (os error 22)");
+    EXPECT_TRUE(std::filesystem::exists(folder.path("real")));
+}
+
+TEST_F(FsCommands, EveryFileCommandRefusesTheKitchenWindowAndDoesNothing) {
+    write_raw_file(folder.path("file.txt"), "x");
+    std::string file = folder.path("file.txt");
+    for (auto [name, args] : std::vector<std::pair<std::string, Json>>{
+             {"fs_exists", {{"path", file}}},
+             {"fs_mkdir", {{"path", folder.path("made")}}},
+             {"fs_list", {{"path", folder.root()}}},
+             {"fs_size", {{"path", file}}},
+             {"fs_rename", {{"from", file}, {"to", folder.path("renamed")}}},
+             {"fs_remove", {{"path", file}}},
+             {"fs_copy", {{"from", file}, {"to", folder.path("copied")}}},
+             {"fs_read_text", {{"path", file}}},
+             {"fs_write_text", {{"path", file}, {"text", "changed"}}},
+             {"fs_write_bytes", {{"path", file}, {"bytes", {1}}}},
+             {"db_verify", {{"path", file}}}}) {
+        EXPECT_EQ(error(call(name, args, "kitchen")), db_only) << name;
+    }
+    EXPECT_EQ(entries(""), std::vector<std::string>{"file.txt"});
+    EXPECT_EQ(read_raw_file(file), "x");
+}
+
+// --- db_verify
+
+void build_database(const std::string& path, const std::vector<std::string>& statements) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    for (const auto& sql : statements) {
+        EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK)
+            << sqlite3_errmsg(db);
+    }
+    sqlite3_close(db);
+}
+
+struct VerifyCase {
+    std::string file;
+    std::optional<std::string> error;
+    friend void PrintTo(const VerifyCase& c, std::ostream* os) { *os << c.file; }
+};
+
+class DbVerify : public FsCommands, public ::testing::WithParamInterface<VerifyCase> {
+  protected:
+    void SetUp() override {
+        build_database(folder.path("healthy.db"), {"CREATE TABLE invoices(id TEXT PRIMARY KEY)",
+                                                   "INSERT INTO invoices VALUES ('INV-0001-ABC')"});
+        build_database(folder.path("other.db"), {"CREATE TABLE notes(t)"});
+        // An index whose declared order no longer matches its contents: the check reports two
+        // missing rows, and only the first is answered.
+        build_database(folder.path("damaged.db"),
+                       {"CREATE TABLE invoices(n)", "CREATE INDEX by_n ON invoices(n)",
+                        "INSERT INTO invoices VALUES (1), (2), (3)", "PRAGMA writable_schema = ON",
+                        "UPDATE sqlite_master SET sql = 'CREATE INDEX by_n ON invoices(n DESC)' "
+                        "WHERE name = 'by_n'"});
+        write_raw_file(folder.path("text.db"), std::string(2048, 't'));
+    }
+};
+
+TEST_P(DbVerify, AcceptsOnlyASoundDatabaseOfThisProgram) {
+    auto outcome = call("db_verify", {{"path", folder.path(GetParam().file)}});
+    if (GetParam().error) {
+        EXPECT_EQ(error(outcome), *GetParam().error);
+    } else {
+        EXPECT_EQ(ok(outcome), nullptr);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DbVerify,
+    ::testing::Values(VerifyCase{"healthy.db", std::nullopt},
+                      VerifyCase{"text.db", "file is not a database"},
+                      VerifyCase{"other.db", "no such table: invoices"},
+                      VerifyCase{"missing.db", "unable to open database file"},
+                      VerifyCase{"damaged.db",
+                                 "backup integrity check failed: row 1 missing from index by_n"}));
+
+TEST_F(FsCommands, VerifyOfAMissingPathCreatesNothing) {
+    EXPECT_FALSE(call("db_verify", {{"path", folder.path("missing.db")}}).ok);
+    EXPECT_TRUE(entries("").empty());
+}
+
+TEST_F(FsCommands, VerifyLeavesTheOpenDatabaseAlone) {
+    ok(call("db_open", {{"path", folder.path("live.db")}}));
+    ok(call("db_run", {{"sql", "CREATE TABLE invoices(id)"}, {"params", Json::array()}}));
+    ok(call("db_vacuum_into", {{"path", folder.path("snapshot.db")}}));
+    EXPECT_EQ(ok(call("db_verify", {{"path", folder.path("snapshot.db")}})), nullptr);
+    EXPECT_EQ(error(call("db_verify", {{"path", folder.path("nothing.db")}})),
+              "unable to open database file");
+    EXPECT_EQ(ok(call("db_all",
+                      {{"sql", "SELECT COUNT(*) AS n FROM invoices"}, {"params", Json::array()}})),
+              Json::parse(R"([{"n":0}])"));
+}
+
+}  // namespace
+}  // namespace dafrel
