@@ -1,0 +1,112 @@
+import { readFileSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
+import { afterEach, describe, expect, it, vi } from "vitest";
+import { INTERNAL_MESSAGE } from "./envelope";
+import { OWNER_PIN, startSetUpBackend, startTestBackend, type TestBackend } from "./testing/backendHarness";
+
+const deviceConfigOf = (test: TestBackend) =>
+  JSON.parse(readFileSync(join(test.driver.dataDir, "device-config.json"), "utf8"));
+
+async function refuseShopWrites(test: TestBackend, text: string) {
+  await test.driver.invoke("db_run", {
+    sql: `CREATE TRIGGER refuse_settings BEFORE UPDATE ON settings BEGIN SELECT RAISE(ABORT, '${text}'); END`,
+    params: [],
+  });
+}
+
+afterEach(() => {
+  vi.restoreAllMocks();
+});
+
+describe("createBackend", () => {
+  it("opens dafrel.db in the data folder, migrated, and answers status and auth.status", async () => {
+    const test = await startTestBackend();
+    await expect(test.call("status", {})).resolves.toEqual({
+      schema_version: 14,
+      db_path: join(test.driver.dataDir, "dafrel.db"),
+      app_version: "1.5.0",
+    });
+    await expect(test.call("auth.status", {})).resolves.toEqual({
+      setup_done: false,
+      user: null,
+      users: [],
+      linked: null,
+      install_kind: null,
+    });
+  });
+
+  it.each(["print.afterSale", "backupNow", "link.status", "nonsense"])(
+    "answers UNKNOWN_OP for %s, whose area is not in this build",
+    async (op) => {
+      const test = await startTestBackend();
+      await expect(test.invoke(op, {})).resolves.toEqual({
+        ok: false,
+        code: "UNKNOWN_OP",
+        message: "عملية غير معروفة: " + op,
+      });
+    },
+  );
+
+  it("records an unexpected failure in device-config.json, keeping the file's other keys", async () => {
+    const test = await startSetUpBackend();
+    writeFileSync(join(test.driver.dataDir, "device-config.json"), JSON.stringify({ printer: { mode: "network" } }));
+    await refuseShopWrites(test, "x".repeat(300));
+    vi.spyOn(console, "error").mockImplementation(() => undefined);
+
+    test.clock.now = Date.UTC(2026, 3, 2, 8, 15);
+    await expect(test.invoke("db", { action: "upsertShop", payload: { phone: "1" } })).resolves.toEqual({
+      ok: false,
+      code: "INTERNAL",
+      message: INTERNAL_MESSAGE,
+    });
+    await vi.waitFor(() => expect(deviceConfigOf(test).recent_errors).toHaveLength(1));
+    expect(deviceConfigOf(test)).toEqual({
+      printer: { mode: "network" },
+      recent_errors: [{ at: "2026-04-02T08:15:00.000Z", op: "db", message: "x".repeat(200) }],
+    });
+    expect(console.error).toHaveBeenCalledWith("[dafrel] db failed", "x".repeat(300));
+  });
+
+  it("keeps the last 15 failures across a malformed file and records no DomainError", async () => {
+    const test = await startSetUpBackend();
+    writeFileSync(join(test.driver.dataDir, "device-config.json"), "{ not json");
+    await refuseShopWrites(test, "disk full");
+    vi.spyOn(console, "error").mockImplementation(() => undefined);
+
+    for (let i = 1; i <= 16; i++) {
+      test.clock.now = Date.UTC(2026, 3, 2, 8, i);
+      await test.invoke("db", { action: "upsertShop", payload: { phone: String(i) } });
+    }
+    await test.invoke("auth.login", { user_id: test.ownerId, pin: "0000" });
+    await vi.waitFor(() => expect(deviceConfigOf(test).recent_errors?.at(-1)?.at).toBe("2026-04-02T08:16:00.000Z"));
+    const errors = deviceConfigOf(test).recent_errors as { at: string; op: string }[];
+    expect(errors).toHaveLength(15);
+    expect(errors[0].at).toBe("2026-04-02T08:02:00.000Z");
+    expect(errors.every((entry) => entry.op === "db")).toBe(true);
+  });
+
+  it("types each call by its handler", async () => {
+    const test = await startTestBackend();
+    const status = await test.call("status", {});
+    expect(status.schema_version).toBe(14);
+    // @ts-expect-error an operation outside the table does not compile
+    await expect(test.call("auth.forget", {})).rejects.toMatchObject({ code: "UNKNOWN_OP" });
+    // @ts-expect-error a payload without the handler's keys does not compile
+    await expect(test.call("auth.login", { user: "x" })).rejects.toMatchObject({ code: "WRONG_PIN" });
+  });
+
+  it("finishes the queued work, closes the database and refuses anything new once shutdown starts", async () => {
+    const test = await startTestBackend();
+    const setup = test.invoke("auth.setup", { name: "سامر", pin: OWNER_PIN });
+    const shutdown = test.backend.shutdown();
+    await expect(test.invoke("auth.status", {})).resolves.toEqual({
+      ok: false,
+      code: "SHUTTING_DOWN",
+      message: "البرنامج يُغلق الآن",
+    });
+    await expect(setup).resolves.toMatchObject({ ok: true, data: { role: "owner" } });
+    await shutdown;
+    await expect(test.query("SELECT 1")).rejects.toEqual(expect.any(String));
+    expect(test.backend.shutdown()).toBe(shutdown);
+  });
+});

@@ -1,0 +1,103 @@
+import type { DbHandle } from "../storage/dbHandle.types";
+import { migrate } from "../storage/migrate";
+import { guardDbHandle } from "./dbGuard";
+import { createDeviceConfigStore } from "./deviceConfig";
+import type { OpResult } from "./envelope";
+import { createInvoker } from "./invoker";
+import { buildOperationTable, MAIN_ONLY_OPS } from "./operations/operationTable";
+import type { BackendPaths, OperationEnv } from "./operations/operationEnv";
+import type { BackendPlatform } from "./platformNeeds";
+import { createBackendQueues } from "./queues/backendQueues";
+import { recentErrorEntry } from "./recentErrors";
+import { createSession, type Session } from "./session/session";
+
+export interface BackendOptions {
+  /** The clock, milliseconds since the epoch; the system clock by default. */
+  now?: () => number;
+  /** Database calls outside a main-queue job throw; on by default under the test runner. */
+  guardDatabase?: boolean;
+}
+
+export interface Backend {
+  /** Runs one operation; never rejects. */
+  invoke(name: string, payload?: unknown): Promise<OpResult>;
+  /** Refuses new operations, lets queued prints finish, then closes the database. */
+  shutdown(): Promise<void>;
+}
+
+function runningUnderTest(): boolean {
+  return (import.meta as { env?: { MODE?: string } }).env?.MODE === "test";
+}
+
+export async function createBackend(
+  platform: BackendPlatform,
+  options: BackendOptions = {},
+): Promise<Backend> {
+  const now = options.now ?? Date.now;
+  const guard = options.guardDatabase ?? runningUnderTest();
+  const paths: BackendPaths = {
+    db: platform.join(platform.dataDir, "dafrel.db"),
+    backups: platform.join(platform.dataDir, "backups"),
+    deviceConfig: platform.join(platform.dataDir, "device-config.json"),
+  };
+  const queues = createBackendQueues();
+  const deviceConfig = createDeviceConfigStore(platform.fs, paths.deviceConfig, queues.configQueue);
+
+  let rawDb: DbHandle | undefined;
+  let db: DbHandle | undefined;
+  let session: Session | undefined;
+  await queues.mainQueue(async () => {
+    rawDb = await platform.openDb(paths.db);
+    db = guard ? guardDbHandle(rawDb, queues.insideMainJob) : rawDb;
+    await migrate(db);
+    session = createSession(db, now);
+  });
+
+  const env: OperationEnv = {
+    get db() {
+      return db!;
+    },
+    get session() {
+      return session!;
+    },
+    platform,
+    paths,
+    queues,
+    deviceConfig,
+    now,
+    // Until tills can be linked, every device is a main till.
+    isLinkedTill: () => false,
+    linkStatus: () => null,
+  };
+
+  const table = buildOperationTable();
+  let shuttingDown: Promise<void> | undefined;
+  const invoke = createInvoker({
+    lookup: (name) => {
+      const handler = table.get(name);
+      return handler && ((payload) => handler(payload, env));
+    },
+    mainQueue: queues.mainQueue,
+    mainOnly: MAIN_ONLY_OPS,
+    isLinkedTill: env.isLinkedTill,
+    isShuttingDown: () => shuttingDown !== undefined,
+    onUnexpected(op, error) {
+      console.error(`[dafrel] ${op} failed`, error);
+      // Not awaited: recording the failure must never hold up or change the answer.
+      deviceConfig
+        .recordError(recentErrorEntry(op, error, now()))
+        .catch((writeError) => console.error("[dafrel] recording a failure failed", writeError));
+    },
+  });
+
+  return {
+    invoke: (name, payload) => invoke(name, payload),
+    shutdown() {
+      shuttingDown ??= (async () => {
+        await queues.printerQueue(async () => undefined);
+        await queues.mainQueue(() => db!.close());
+      })();
+      return shuttingDown;
+    },
+  };
+}

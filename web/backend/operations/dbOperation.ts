@@ -1,0 +1,14 @@
+import type { ActionName, ActionPayload } from "../actions/actionTable";
+import { defineOperations } from "./operationEnv";
+
+export interface DbOperationPayload<K extends ActionName = ActionName> {
+  action: K;
+  payload?: ActionPayload<K>;
+}
+
+export const dbOperation = defineOperations({
+  async db(payload: DbOperationPayload, env) {
+    const action = payload.action == null ? "" : String(payload.action);
+    return env.session.db(action, payload.payload);
+  },
+});

@@ -1,0 +1,34 @@
+import type { DbHandle } from "../../storage/dbHandle.types";
+import type { DeviceConfigStore } from "../deviceConfig";
+import type { BackendQueues } from "../queues/backendQueues";
+import type { Session } from "../session/session";
+import type { BackendPlatform } from "../platformNeeds";
+
+export interface BackendPaths {
+  db: string;
+  backups: string;
+  deviceConfig: string;
+}
+
+/** What an operation body reads; the handle and the session are the current ones. */
+export interface OperationEnv {
+  readonly db: DbHandle;
+  readonly session: Session;
+  readonly platform: BackendPlatform;
+  readonly paths: BackendPaths;
+  readonly queues: BackendQueues;
+  readonly deviceConfig: DeviceConfigStore;
+  /** The backend's clock, milliseconds since the epoch. */
+  now(): number;
+  /** True on a linked till. */
+  isLinkedTill(): boolean;
+  /** The link client's status on a linked till, else null. */
+  linkStatus(): unknown;
+}
+
+// Handlers name their own payload type, which the joined table passes on to callers.
+export type OperationHandler = (payload: any, env: OperationEnv) => Promise<unknown>;
+
+export function defineOperations<T extends Record<string, OperationHandler>>(operations: T): T {
+  return operations;
+}

@@ -1,0 +1,40 @@
+import { joinHandlerTables, type JoinedTable } from "../handlerTable";
+import type { SecondPhase } from "../queues/queuedJob";
+import { authOperations } from "./authOperations";
+import { dbOperation } from "./dbOperation";
+import type { OperationHandler } from "./operationEnv";
+import { statusOperation } from "./statusOperation";
+
+/** One map per area; an area that lands adds its map here. */
+const OPERATION_AREAS = [authOperations, dbOperation, statusOperation] as const;
+
+export function buildOperationTable(): ReadonlyMap<string, OperationHandler> {
+  return joinHandlerTables<OperationHandler>(OPERATION_AREAS, "operation");
+}
+
+export type Operations = JoinedTable<(typeof OPERATION_AREAS)[number]>;
+export type OperationName = keyof Operations & string;
+export type OperationPayload<K extends OperationName> = Parameters<Operations[K]>[0];
+/** The operation's `data`, after its second phase when it has one. */
+export type OperationAnswer<K extends OperationName> = SecondPhase<
+  Awaited<ReturnType<Operations[K]>>
+>;
+
+/** The operations a linked till refuses with LINKED. */
+export const MAIN_ONLY_OPS: ReadonlySet<string> = new Set([
+  "auth.setup",
+  "auth.addCashier",
+  "auth.changePin",
+  "backupExport",
+  "chooseExternalBackup",
+  "clearExternalBackup",
+  "restoreBackup",
+  "restoreFromFile",
+  "importLegacy",
+  "kitchen.list",
+  "kitchen.setStatus",
+  "lan.pairStart",
+  "lan.devices",
+  "lan.revoke",
+  "lan.cashiers",
+]);

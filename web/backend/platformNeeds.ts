@@ -1,0 +1,7 @@
+import type { Platform } from "../boot/platform.types";
+
+/** The members of the platform adapter the backend uses. */
+export type BackendPlatform = Pick<
+  Platform,
+  "dataDir" | "appVersion" | "installKind" | "join" | "openDb" | "fs"
+>;

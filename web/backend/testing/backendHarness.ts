@@ -1,0 +1,67 @@
+// A real backend over the host's stdio driver: real host commands, real SQLite, fresh data folder.
+import { afterEach } from "vitest";
+import { createPlatform } from "../../boot/platform";
+import type { Platform } from "../../boot/platform";
+import { startHostDriver, type HostDriver } from "../../test/hostDriver";
+import { createBackend, type Backend } from "../createBackend";
+import type { OpResult } from "../envelope";
+import type { OperationAnswer, OperationName, OperationPayload } from "../operations/operationTable";
+
+export interface TestBackend {
+  driver: HostDriver;
+  platform: Platform;
+  backend: Backend;
+  /** The backend's clock; tests move it. */
+  clock: { now: number };
+  invoke(name: string, payload?: unknown): Promise<OpResult>;
+  /** A typed call that answers the operation's data, or throws the failure envelope. */
+  call<K extends OperationName>(name: K, payload: OperationPayload<K>): Promise<OperationAnswer<K>>;
+  /** A SQL query straight to the host, outside the backend, for checking what was stored. */
+  query<T = Record<string, unknown>>(sql: string, params?: unknown[]): Promise<T[]>;
+}
+
+const running: HostDriver[] = [];
+afterEach(async () => {
+  await Promise.all(running.splice(0).map((driver) => driver.close()));
+});
+
+export async function startTestBackend(): Promise<TestBackend> {
+  const driver = startHostDriver();
+  running.push(driver);
+  const platform = await createPlatform({
+    invoke: driver.invoke,
+    shell: () => Promise.reject("لا نوافذ في الاختبار"),
+  });
+  const clock = { now: Date.UTC(2026, 2, 1, 9, 0, 0) };
+  const backend = await createBackend(platform, { now: () => clock.now });
+  const invoke = (name: string, payload: unknown = {}) => backend.invoke(name, payload);
+  return {
+    driver,
+    platform,
+    backend,
+    clock,
+    invoke,
+    async call(name, payload) {
+      const result = await invoke(name, payload);
+      if (!result.ok) throw result;
+      return result.data as never;
+    },
+    query: (sql, params = []) => driver.invoke("db_all", { sql, params }),
+  };
+}
+
+export const OWNER_PIN = "1234";
+
+/** A set-up shop with its owner signed in. */
+export async function startSetUpBackend(
+  setup: Partial<OperationPayload<"auth.setup">> = {},
+): Promise<TestBackend & { ownerId: string }> {
+  const test = await startTestBackend();
+  const owner = await test.call("auth.setup", {
+    shop_name: "بقالة الأمل",
+    name: "سامر",
+    pin: OWNER_PIN,
+    ...setup,
+  });
+  return { ...test, ownerId: owner.id };
+}
