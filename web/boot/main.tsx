@@ -1,3 +1,4 @@
+import "../styles/index.css";
 import { StrictMode, useEffect, useState } from "react";
 import { createRoot } from "react-dom/client";
 import { hasHostBridge, invoke } from "./host";
