@@ -30,7 +30,8 @@ const std::vector<CommandSpec>& table() {
         {"fs_read_text", sync, main_database, {{"path", T::text}}},
         {"fs_write_text", sync, main_database, {{"path", T::text}, {"text", T::text}}},
         {"fs_write_bytes", sync, main_database, {{"path", T::text}, {"bytes", T::bytes}}},
-        {"print_network", sync, any, {{"host", T::text}, {"port", T::port}, {"bytes", T::bytes}}},
+        // Off the ordered worker: a dead printer holds its call up to 13 s, never the database.
+        {"print_network", async, any, {{"host", T::text}, {"port", T::port}, {"bytes", T::bytes}}},
         {"lan_start", sync, main_sales, {}},
         {"lan_stop", sync, main_sales, {}},
         {"lan_info", sync, any, {}},

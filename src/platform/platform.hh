@@ -1,6 +1,7 @@
 #pragma once
 // The host's only view of the operating system. Each facility is one small interface with one
 // implementation per platform (src/platform/linux today); nothing else includes OS headers.
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -47,6 +48,18 @@ public:
 };
 
 std::unique_ptr<Spooler> make_system_spooler();
+
+struct NetworkPrinterTimeouts {
+    std::chrono::milliseconds connect{5000};
+    // Per send that makes no progress, not for the whole job.
+    std::chrono::milliseconds send{8000};
+};
+
+// Writes the bytes to a network receipt printer over one TCP connection to the first address the
+// host resolves to; throws CommandError with the text the page shows.
+void send_to_network_printer(const std::string& host, std::uint16_t port,
+                             std::span<const std::uint8_t> bytes,
+                             const NetworkPrinterTimeouts& timeouts = {});
 
 // Hands an outside link to the user's browser without a shell.
 class LinkOpener {

@@ -87,7 +87,7 @@ TEST(Dispatcher, EveryDocumentedCommandIsInTheTable) {
         EXPECT_EQ(find_command_spec(spec.name), &spec);
         if (spec.mode == CommandMode::sync) ++sync;
     }
-    EXPECT_EQ(sync, 22u);
+    EXPECT_EQ(sync, 21u);  // print_network runs as a task of its own
 }
 
 TEST(Dispatcher, AnExceptionInsideABodyBecomesItsErrorText) {

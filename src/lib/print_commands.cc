@@ -1,0 +1,44 @@
+#include "print_commands.hh"
+
+#include "command_areas.hh"
+#include "command_error.hh"
+
+namespace dafrel {
+namespace {
+
+const std::vector<std::uint8_t>& payload(const CommandArgs& args) {
+    const auto& bytes = args.bytes("bytes");
+    if (bytes.size() > max_print_bytes) throw CommandError(std::string(print_too_large_text));
+    return bytes;
+}
+
+Json printer_json(const platform::PrinterInfo& printer) {
+    return {{"name", printer.name},
+            {"display_name", printer.display_name},
+            {"is_default", printer.is_default}};
+}
+
+}  // namespace
+
+void register_print_commands(Dispatcher& dispatcher) {
+    dispatcher.register_body("list_printers", [](const CommandArgs&, CommandContext& context) {
+        Json printers = Json::array();
+        for (const auto& printer : context.host.spooler->list_printers()) {
+            printers.push_back(printer_json(printer));
+        }
+        return printers;
+    });
+    dispatcher.register_body(
+        "print_driver_raw", [](const CommandArgs& args, CommandContext& context) {
+            context.host.spooler->print_raw(args.text("printer"), payload(args));
+            return Json(nullptr);
+        });
+    dispatcher.register_body("print_network", [](const CommandArgs& args, CommandContext&) {
+        const auto& bytes = payload(args);
+        platform::send_to_network_printer(args.text("host"),
+                                          static_cast<std::uint16_t>(args.number("port")), bytes);
+        return Json(nullptr);
+    });
+}
+
+}  // namespace dafrel

@@ -1,0 +1,156 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+
+#include <future>
+#include <random>
+
+#include "../support/loopback_listener.hh"
+#include "lib/command_error.hh"
+#include "platform/platform.hh"
+
+namespace dafrel {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::FileDescriptor;
+using testing::LoopbackListener;
+
+const std::string connect_failed = "تعذّر الاتصال بالطابعة: ";
+const std::string no_answer = "الطابعة لا ترد على الشبكة: ";
+
+std::vector<std::uint8_t> noise(std::size_t size) {
+    std::mt19937 random(static_cast<unsigned>(size));
+    std::vector<std::uint8_t> bytes(size);
+    for (auto& byte : bytes) byte = static_cast<std::uint8_t>(random());
+    return bytes;
+}
+
+// The error text of a send that must fail, or a test failure when it succeeds.
+std::string failure_of(const std::string& host, std::uint16_t port,
+                       const std::vector<std::uint8_t>& bytes,
+                       const platform::NetworkPrinterTimeouts& timeouts = {}) {
+    try {
+        platform::send_to_network_printer(host, port, bytes, timeouts);
+    } catch (const CommandError& error) {
+        return error.what();
+    }
+    ADD_FAILURE() << "the send to " << host << ":" << port << " succeeded";
+    return {};
+}
+
+bool starts_with(const std::string& text, const std::string& prefix) {
+    return text.rfind(prefix, 0) == 0 && text.size() > prefix.size();
+}
+
+class NetworkPrinterDelivery : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(NetworkPrinterDelivery, BytesArriveUnchangedAndTheConnectionCloses) {
+    std::vector<std::uint8_t> sent = noise(GetParam());
+    if (sent.size() == 256) {
+        for (int i = 0; i < 256; ++i) sent[i] = static_cast<std::uint8_t>(i);
+    }
+    LoopbackListener printer;
+    std::promise<std::vector<std::uint8_t>> arrived;
+    printer.serve([&](std::stop_token, int listen_fd) {
+        FileDescriptor connection = testing::accept_one(listen_fd);
+        arrived.set_value(testing::read_to_end(connection.get()));
+    });
+
+    ASSERT_NO_THROW(platform::send_to_network_printer("127.0.0.1", printer.port(), sent));
+
+    auto received = arrived.get_future();
+    ASSERT_EQ(received.wait_for(30s), std::future_status::ready);
+    EXPECT_EQ(received.get(), sent);
+}
+
+// Empty (connects and writes nothing), every byte value, and more than one send can take.
+INSTANTIATE_TEST_SUITE_P(Sizes, NetworkPrinterDelivery,
+                         ::testing::Values(std::size_t{0}, std::size_t{256},
+                                           std::size_t{6} * 1024 * 1024));
+
+TEST(NetworkPrinter, APortWhereNothingListensIsRefused) {
+    std::uint16_t port = 0;
+    FileDescriptor bound_not_listening = testing::bind_loopback(port);
+
+    std::string error = failure_of("127.0.0.1", port, {0x1b, 0x40});
+
+    EXPECT_TRUE(starts_with(error, connect_failed)) << error;
+    EXPECT_NE(error.find("Connection refused"), std::string::npos) << error;
+}
+
+TEST(NetworkPrinter, AHostNameThatCannotBeResolvedIsABadAddress) {
+    // A blank inside the name fails in the resolver itself, without asking a name server.
+    std::string error = failure_of("not a printer", 9100, {0x1b, 0x40});
+    EXPECT_TRUE(starts_with(error, "عنوان الطابعة غير صحيح: ")) << error;
+}
+
+TEST(NetworkPrinter, AConnectionThatIsNeverAnsweredTimesOut) {
+    LoopbackListener printer({.backlog = 0});
+    auto fillers = testing::fill_accept_queue(printer.port());
+
+    auto started = std::chrono::steady_clock::now();
+    std::string error =
+        failure_of("127.0.0.1", printer.port(), {0x1b, 0x40}, {.connect = 400ms, .send = 8s});
+    auto waited = std::chrono::steady_clock::now() - started;
+
+    EXPECT_TRUE(starts_with(error, connect_failed)) << error;
+    EXPECT_NE(error.find("timed out"), std::string::npos) << error;
+    EXPECT_GE(waited, 400ms);
+    EXPECT_LT(waited, 4s);
+}
+
+TEST(NetworkPrinter, APrinterThatStopsReadingEndsTheSendAfterItsTimeOut) {
+    LoopbackListener printer({.receive_buffer = 4096});
+    printer.serve([](std::stop_token stop, int listen_fd) {
+        FileDescriptor connection = testing::accept_one(listen_fd);
+        testing::wait_for_stop(stop);
+    });
+
+    auto started = std::chrono::steady_clock::now();
+    std::string error = failure_of("127.0.0.1", printer.port(), noise(32 * 1024 * 1024),
+                                   {.connect = 5s, .send = 300ms});
+    auto waited = std::chrono::steady_clock::now() - started;
+
+    EXPECT_TRUE(starts_with(error, no_answer)) << error;
+    EXPECT_NE(error.find("timed out"), std::string::npos) << error;
+    EXPECT_GE(waited, 300ms);
+    EXPECT_LT(waited, 10s);
+}
+
+// How the printer drops the connection after taking the first 64 KiB.
+enum class Drop { reset, close_then_reset };
+
+class NetworkPrinterDrop : public ::testing::TestWithParam<Drop> {};
+
+TEST_P(NetworkPrinterDrop, IsAnErrorAnswerNotTheEndOfTheProcess) {
+    LoopbackListener printer({.receive_buffer = 4096});
+    printer.serve([drop = GetParam()](std::stop_token, int listen_fd) {
+        FileDescriptor connection = testing::accept_one(listen_fd);
+        std::vector<std::uint8_t> some(64 * 1024);
+        std::size_t got = 0;
+        while (got < some.size()) {
+            ssize_t count = ::recv(connection.get(), some.data() + got, some.size() - got, 0);
+            if (count <= 0) break;
+            got += static_cast<std::size_t>(count);
+        }
+        if (drop == Drop::close_then_reset) {
+            // The sender sees the printer's goodbye first; the reset that follows then reports
+            // EPIPE, which raises SIGPIPE unless the send says otherwise.
+            ::shutdown(connection.get(), SHUT_WR);
+            std::this_thread::sleep_for(50ms);
+        }
+        linger abort{1, 0};
+        ::setsockopt(connection.get(), SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+    });
+
+    // A SIGPIPE here ends the test binary instead of answering.
+    std::string error = failure_of("127.0.0.1", printer.port(), noise(32 * 1024 * 1024));
+
+    EXPECT_TRUE(starts_with(error, no_answer)) << error;
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, NetworkPrinterDrop,
+                         ::testing::Values(Drop::reset, Drop::close_then_reset));
+
+}  // namespace
+}  // namespace dafrel
