@@ -1,6 +1,6 @@
 import { X } from "lucide-react";
 import { type ReactNode, useId, useRef } from "react";
-import { useEscapeLayer } from "./escapeLayers";
+import { useEscapeLayer } from "./useEscapeLayer";
 
 interface ModalProps {
   title: ReactNode;

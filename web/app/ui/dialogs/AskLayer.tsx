@@ -1,5 +1,5 @@
 import { type KeyboardEvent, type ReactNode, useRef } from "react";
-import { useEscapeLayer } from "../escapeLayers";
+import { useEscapeLayer } from "../useEscapeLayer";
 
 export const ASK_TITLE_ID = "ask-title";
 
