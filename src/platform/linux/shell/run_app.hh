@@ -1,8 +1,19 @@
 #pragma once
+#include <string>
+#include <vector>
 
 namespace dafrel {
 
+// What the shell's test probe changes; the program itself runs with the defaults.
+struct AppOptions {
+    std::string main_page = "index.html";
+    std::vector<std::string> main_init_scripts;
+    bool with_kitchen_window = false;
+};
+
 // The program's entry: single-instance guard, configuration check, windows, event loop.
-int run_app();
+// Returns only when the program cannot start (0 for a second copy, 101 for a broken build);
+// otherwise the process ends with 0 once the main window is destroyed.
+int run_app(const AppOptions& options = {});
 
 }  // namespace dafrel

@@ -1,0 +1,194 @@
+#include "file_dialogs.hh"
+
+#include <cctype>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "glib_handles.hh"
+#include "lib/command_error.hh"
+
+namespace dafrel::shell {
+namespace {
+
+struct FileFilter {
+    std::string name;
+    std::vector<std::string> extensions;
+};
+
+struct DialogOptions {
+    std::string title;
+    bool directory = false;
+    bool multiple = false;
+    std::string default_path;
+    std::vector<FileFilter> filters;
+};
+
+[[noreturn]] void bad_option(std::string_view command, std::string_view why) {
+    throw CommandError("invalid args `options` for command `" + std::string(command) +
+                       "`: " + std::string(why));
+}
+
+std::string optional_text(const Json& options, const char* key, std::string_view command) {
+    auto it = options.find(key);
+    if (it == options.end() || it->is_null()) return {};
+    if (!it->is_string()) bad_option(command, std::string(key) + " must be a string");
+    return it->get<std::string>();
+}
+
+bool optional_flag(const Json& options, const char* key, std::string_view command) {
+    auto it = options.find(key);
+    if (it == options.end() || it->is_null()) return false;
+    if (!it->is_boolean()) bad_option(command, std::string(key) + " must be a boolean");
+    return it->get<bool>();
+}
+
+DialogOptions read_options(const Json& options, FileDialogKind kind) {
+    std::string_view command = kind == FileDialogKind::open ? "dialog.open" : "dialog.save";
+    DialogOptions read;
+    if (options.is_null()) return read;
+    if (!options.is_object()) bad_option(command, "expected a map");
+    read.title = optional_text(options, "title", command);
+    if (kind == FileDialogKind::open) {
+        read.directory = optional_flag(options, "directory", command);
+        read.multiple = optional_flag(options, "multiple", command);
+    } else {
+        read.default_path = optional_text(options, "defaultPath", command);
+    }
+    auto filters = options.find("filters");
+    if (filters == options.end() || filters->is_null()) return read;
+    if (!filters->is_array()) bad_option(command, "filters must be a sequence");
+    for (const auto& filter : *filters) {
+        if (!filter.is_object()) bad_option(command, "each filter must be a map");
+        FileFilter entry{optional_text(filter, "name", command), {}};
+        auto extensions = filter.find("extensions");
+        if (extensions == filter.end() || !extensions->is_array()) {
+            bad_option(command, "each filter needs a sequence of extensions");
+        }
+        for (const auto& extension : *extensions) {
+            if (!extension.is_string()) bad_option(command, "extensions must be strings");
+            entry.extensions.push_back(extension.get<std::string>());
+        }
+        read.filters.push_back(std::move(entry));
+    }
+    return read;
+}
+
+// "xlsx" → "*.[xX][lL][sS][xX]": file names on the shop's disks come in either case.
+std::string any_case_pattern(const std::string& extension) {
+    std::string pattern = "*.";
+    for (unsigned char c : extension) {
+        if (std::isalpha(c)) {
+            pattern += '[';
+            pattern += static_cast<char>(std::tolower(c));
+            pattern += static_cast<char>(std::toupper(c));
+            pattern += ']';
+        } else if (c == '*' || c == '?' || c == '[' || c == ']') {
+            pattern += '[';
+            pattern += static_cast<char>(c);
+            pattern += ']';
+        } else {
+            pattern += static_cast<char>(c);
+        }
+    }
+    return pattern;
+}
+
+void add_filters(GtkFileChooser* chooser, const std::vector<FileFilter>& filters) {
+    for (const auto& filter : filters) {
+        GtkFileFilter* gtk_filter = gtk_file_filter_new();
+        gtk_file_filter_set_name(gtk_filter, filter.name.c_str());
+        for (const auto& extension : filter.extensions) {
+            gtk_file_filter_add_pattern(gtk_filter, any_case_pattern(extension).c_str());
+        }
+        gtk_file_chooser_add_filter(chooser, gtk_filter);  // takes the floating filter
+    }
+}
+
+void apply_default_path(GtkFileChooser* chooser, const std::string& default_path) {
+    if (default_path.empty()) return;
+    std::filesystem::path path(default_path);
+    std::error_code ignored;
+    if (path.has_parent_path() && std::filesystem::is_directory(path.parent_path(), ignored)) {
+        gtk_file_chooser_set_current_folder(chooser, path.parent_path().c_str());
+    }
+    if (path.has_filename()) {
+        gtk_file_chooser_set_current_name(chooser, path.filename().c_str());
+    }
+}
+
+// One open dialog: lives from show to the answer, or until its parent window goes.
+struct PendingDialog {
+    GtkFileChooserNative* native;
+    GtkWidget* parent;
+    gulong parent_gone_handler;
+    bool multiple;
+    DialogAnswer answer;
+};
+
+void finish(PendingDialog* pending) {
+    g_signal_handler_disconnect(pending->parent, pending->parent_gone_handler);
+    g_signal_handlers_disconnect_by_data(pending->native, pending);
+    gtk_native_dialog_destroy(GTK_NATIVE_DIALOG(pending->native));
+    g_object_unref(pending->native);
+    g_object_unref(pending->parent);
+    delete pending;
+}
+
+Json chosen_paths(GtkFileChooser* chooser, bool multiple) {
+    if (!multiple) {
+        GCharPtr path(gtk_file_chooser_get_filename(chooser));
+        return path ? Json(path.get()) : Json(nullptr);
+    }
+    Json paths = Json::array();
+    GSList* names = gtk_file_chooser_get_filenames(chooser);
+    for (GSList* name = names; name; name = name->next) {
+        paths.push_back(static_cast<const char*>(name->data));
+    }
+    g_slist_free_full(names, g_free);
+    return paths;
+}
+
+void on_response(GtkNativeDialog* dialog, gint response, gpointer data) {
+    auto* pending = static_cast<PendingDialog*>(data);
+    Json answer = response == GTK_RESPONSE_ACCEPT
+                      ? chosen_paths(GTK_FILE_CHOOSER(dialog), pending->multiple)
+                      : Json(nullptr);
+    DialogAnswer respond = std::move(pending->answer);
+    finish(pending);
+    respond(CommandOutcome::success(std::move(answer)));
+}
+
+void on_parent_gone(GtkWidget*, gpointer data) { finish(static_cast<PendingDialog*>(data)); }
+
+}  // namespace
+
+void show_file_dialog(GtkWindow* parent, FileDialogKind kind, const Json& options,
+                      DialogAnswer&& answer) {
+    DialogOptions read = read_options(options, kind);
+    GtkFileChooserAction action = kind == FileDialogKind::save ? GTK_FILE_CHOOSER_ACTION_SAVE
+                                  : read.directory ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER
+                                                   : GTK_FILE_CHOOSER_ACTION_OPEN;
+    GtkFileChooserNative* native = gtk_file_chooser_native_new(
+        read.title.empty() ? nullptr : read.title.c_str(), parent, action, nullptr, nullptr);
+    auto* chooser = GTK_FILE_CHOOSER(native);
+    gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(native), TRUE);
+    gtk_file_chooser_set_local_only(chooser, TRUE);
+    if (kind == FileDialogKind::save) {
+        gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
+        apply_default_path(chooser, read.default_path);
+    } else {
+        gtk_file_chooser_set_select_multiple(chooser, read.multiple);
+    }
+    if (!read.directory) add_filters(chooser, read.filters);
+
+    auto* pending =
+        new PendingDialog{native, GTK_WIDGET(g_object_ref(parent)), 0,
+                          kind == FileDialogKind::open && read.multiple, std::move(answer)};
+    pending->parent_gone_handler =
+        g_signal_connect(parent, "destroy", G_CALLBACK(on_parent_gone), pending);
+    g_signal_connect(native, "response", G_CALLBACK(on_response), pending);
+    gtk_native_dialog_show(GTK_NATIVE_DIALOG(native));
+}
+
+}  // namespace dafrel::shell

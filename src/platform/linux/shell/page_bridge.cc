@@ -1,0 +1,43 @@
+#include "page_bridge.hh"
+
+#include "glib_handles.hh"
+#include "page_reply.hh"
+
+namespace dafrel::shell {
+namespace {
+
+Json read_message(JSCValue* message) {
+    GCharPtr text(jsc_value_to_json(message, 0));
+    if (!text) return nullptr;
+    return Json::parse(text.get(), nullptr, false);
+}
+
+}  // namespace
+
+PageBridge::PageBridge(Dispatcher& dispatcher, ShellCommands& shell_commands)
+    : m_dispatcher(dispatcher), m_shell_commands(shell_commands) {}
+
+void PageBridge::handle(WebWindow& caller, JSCValue* message, WebKitScriptMessageReply* reply) {
+    auto pending = make_shared_reply(reply, jsc_value_get_context(message));
+    Json request = read_message(message);
+    auto kind = request.is_object() ? request.find("kind") : request.end();
+    auto cmd = request.is_object() ? request.find("cmd") : request.end();
+    if (kind == request.end() || !kind->is_string() || cmd == request.end() || !cmd->is_string()) {
+        pending->answer(CommandOutcome::failure("رسالة غير مفهومة من الصفحة"));
+        return;
+    }
+    auto args_it = request.find("args");
+    Json args = args_it == request.end() || args_it->is_null() ? Json::object() : *args_it;
+
+    if (*kind == "invoke") {
+        m_dispatcher.dispatch(CommandCall{cmd->get<std::string>(), std::move(args), caller.label()},
+                              main_thread_responder(pending));
+    } else if (*kind == "shell") {
+        m_shell_commands.run(caller, cmd->get<std::string>(), args,
+                             [pending](CommandOutcome outcome) { pending->answer(outcome); });
+    } else {
+        pending->answer(CommandOutcome::failure("رسالة غير مفهومة من الصفحة"));
+    }
+}
+
+}  // namespace dafrel::shell

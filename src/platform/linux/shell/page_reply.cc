@@ -1,0 +1,44 @@
+#include "page_reply.hh"
+
+#include "main_thread.hh"
+
+namespace dafrel::shell {
+
+PageReply::PageReply(WebKitScriptMessageReply* reply, JSCContext* context)
+    : m_reply(webkit_script_message_reply_ref(reply)),
+      m_context(JSC_CONTEXT(g_object_ref(context))) {}
+
+PageReply::~PageReply() {
+    answer(CommandOutcome::failure("لم يصل جواب المضيف"));
+    webkit_script_message_reply_unref(m_reply);
+    g_object_unref(m_context);
+}
+
+void PageReply::answer(const CommandOutcome& outcome) {
+    if (m_answered) return;
+    m_answered = true;
+    Json envelope = outcome.ok ? Json{{"ok", true}, {"value", outcome.value}}
+                               : Json{{"ok", false}, {"error", outcome.error}};
+    std::string text = envelope.dump(-1, ' ', false, Json::error_handler_t::replace);
+    JSCValue* value = jsc_value_new_from_json(m_context, text.c_str());
+    if (!value) {
+        webkit_script_message_reply_return_error_message(m_reply, "unreadable host answer");
+        return;
+    }
+    webkit_script_message_reply_return_value(m_reply, value);
+    g_object_unref(value);
+}
+
+SharedReply make_shared_reply(WebKitScriptMessageReply* reply, JSCContext* context) {
+    return SharedReply(new PageReply(reply, context), [](PageReply* owned) {
+        on_main_thread([owned] { delete owned; });
+    });
+}
+
+Responder main_thread_responder(SharedReply reply) {
+    return [reply = std::move(reply)](CommandOutcome outcome) {
+        on_main_thread([reply, outcome = std::move(outcome)] { reply->answer(outcome); });
+    };
+}
+
+}  // namespace dafrel::shell

@@ -1,0 +1,97 @@
+#include "shell_windows.hh"
+
+#include "lib/command_error.hh"
+#include "main_thread.hh"
+#include "script_text.hh"
+
+namespace dafrel::shell {
+
+ShellWindows::ShellWindows(WebKitWebContext* context, MessageHandler on_message,
+                           std::function<void()> on_main_destroyed)
+    : m_context(WEBKIT_WEB_CONTEXT(g_object_ref(context))),
+      m_on_message(std::move(on_message)),
+      m_on_main_destroyed(std::move(on_main_destroyed)) {}
+
+ShellWindows::~ShellWindows() {
+    m_windows.clear();
+    g_object_unref(m_context);
+}
+
+WebWindow& ShellWindows::create_window(const WindowSpec& spec) {
+    if (auto* existing = find(spec.label)) return *existing;
+    auto window = std::make_unique<WebWindow>(*this, m_context, spec);
+    auto& created = *window;
+    m_windows.emplace(spec.label, std::move(window));
+    std::lock_guard lock(m_labels_mutex);
+    m_labels.insert(spec.label);
+    return created;
+}
+
+WebWindow* ShellWindows::find(std::string_view label) {
+    auto it = m_windows.find(label);
+    return it == m_windows.end() ? nullptr : it->second.get();
+}
+
+void ShellWindows::request_close(WebWindow& window) {
+    std::string event(close_requested_event);
+    if (window.listens(event)) {
+        deliver(window, event, nullptr, window.label());
+    } else {
+        window.destroy();
+    }
+}
+
+void ShellWindows::deliver(WebWindow& target, const std::string& event, const Json& payload,
+                           const std::string& source_label) {
+    if (target.listens(event)) target.run_script(host_event_script(event, payload, source_label));
+}
+
+void ShellWindows::broadcast(const std::string& event, const Json& payload,
+                             const std::string& source_label) {
+    for (auto& [label, window] : m_windows) deliver(*window, event, payload, source_label);
+}
+
+std::string ShellWindows::open_kitchen(bool) {
+    throw CommandError("نافذة المطبخ غير متاحة في هذه النسخة بعد");
+}
+
+void ShellWindows::kitchen_refocus() {
+    throw CommandError("نافذة المطبخ غير متاحة في هذه النسخة بعد");
+}
+
+bool ShellWindows::emit_to(std::string_view label, std::string_view event, const Json& payload) {
+    {
+        std::lock_guard lock(m_labels_mutex);
+        if (!m_labels.contains(label)) return false;
+    }
+    on_main_thread([this, label = std::string(label), event = std::string(event), payload] {
+        // The window may have closed since; then the event has no page to go to.
+        if (auto* window = find(label)) deliver(*window, event, payload, "host");
+    });
+    return true;
+}
+
+void ShellWindows::page_message(WebWindow& window, JSCValue* message,
+                                WebKitScriptMessageReply* reply) {
+    m_on_message(window, message, reply);
+}
+
+void ShellWindows::close_requested(WebWindow& window) { request_close(window); }
+
+void ShellWindows::window_destroyed(WebWindow& window) {
+    std::string label = window.label();
+    {
+        std::lock_guard lock(m_labels_mutex);
+        m_labels.erase(label);
+    }
+    auto it = m_windows.find(label);
+    // Keep the object until this signal has returned; GTK is still tearing the widget down.
+    if (it != m_windows.end()) {
+        auto* gone = it->second.release();
+        m_windows.erase(it);
+        after_this_turn([gone] { delete gone; });
+    }
+    if (label == "main") m_on_main_destroyed();
+}
+
+}  // namespace dafrel::shell

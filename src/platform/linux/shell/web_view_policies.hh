@@ -1,0 +1,13 @@
+#pragma once
+#include <webkit2/webkit2.h>
+
+namespace dafrel::shell {
+
+// Settings every page gets: camera for scanning, console lines on the standard output.
+WebKitSettings* new_page_settings();
+
+// Keeps a web view on the application: navigation elsewhere and new windows are refused, the
+// context menu has no reload, and only the application's pages may use the camera.
+void apply_page_policies(WebKitWebView* view);
+
+}  // namespace dafrel::shell

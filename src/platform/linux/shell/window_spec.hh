@@ -1,0 +1,23 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "lib/app_config.hh"
+
+namespace dafrel::shell {
+
+// How one window of the program is built.
+struct WindowSpec {
+    std::string label;
+    std::string title;
+    config::WindowGeometry geometry;
+    std::string page;                       // path of the page inside the application origin
+    std::vector<std::string> init_scripts;  // run before the page's own scripts
+};
+
+WindowSpec main_window_spec();
+
+// The kitchen display: the same page with the kitchen screen chosen before it starts.
+WindowSpec kitchen_window_spec();
+
+}  // namespace dafrel::shell

@@ -1,0 +1,48 @@
+// The shell's test probe: the program's own start-up and windows, with the pages it is linked
+// with (the probe pages, the real pages, or none) and a few switches for the functional tests.
+//   --page=PATH        the main window's page, e.g. "index.html?probe=bridge"
+//   --kitchen          also open the kitchen window at start
+//   --observe-bridge   log every page call of the host and its answer as "[observe] ..." lines
+#include <string_view>
+
+#include "platform/linux/shell/run_app.hh"
+
+namespace {
+
+// Runs before the page's own scripts and wraps the bridge, so the real pages can be watched
+// without changing them.
+constexpr std::string_view bridge_observer = R"js(
+(() => {
+  const handlers = window.webkit && window.webkit.messageHandlers;
+  const bridge = handlers && handlers.dafrelHost;
+  if (!bridge) { console.log("[observe] no bridge"); return; }
+  const post = bridge.postMessage.bind(bridge);
+  const watched = {
+    postMessage(message) {
+      return post(message).then((reply) => {
+        console.log("[observe] " + JSON.stringify({ message, reply }));
+        return reply;
+      });
+    },
+  };
+  Object.defineProperty(handlers, "dafrelHost", { value: watched, configurable: true });
+  if (window.webkit.messageHandlers.dafrelHost !== watched) console.log("[observe] not wrapped");
+})();
+)js";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    dafrel::AppOptions options;
+    for (int i = 1; i < argc; ++i) {
+        std::string_view arg = argv[i];
+        if (arg.starts_with("--page=")) {
+            options.main_page = arg.substr(7);
+        } else if (arg == "--kitchen") {
+            options.with_kitchen_window = true;
+        } else if (arg == "--observe-bridge") {
+            options.main_init_scripts.emplace_back(bridge_observer);
+        }
+    }
+    return dafrel::run_app(options);
+}
