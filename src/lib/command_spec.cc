@@ -30,7 +30,7 @@ const std::vector<CommandSpec>& table() {
         {"fs_read_text", sync, main_database, {{"path", T::text}}},
         {"fs_write_text", sync, main_database, {{"path", T::text}, {"text", T::text}}},
         {"fs_write_bytes", sync, main_database, {{"path", T::text}, {"bytes", T::bytes}}},
-        // Off the ordered worker: a dead printer holds its call up to 13 s, never the database.
+        // A task of its own: a dead printer holds its call for seconds, never the ordered commands.
         {"print_network", async, any, {{"host", T::text}, {"port", T::port}, {"bytes", T::bytes}}},
         {"lan_start", sync, main_sales, {}},
         {"lan_stop", sync, main_sales, {}},
