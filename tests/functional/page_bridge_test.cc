@@ -76,6 +76,17 @@ TEST(AppScheme, ThePolicyBlocksAnInlineScript) {
     EXPECT_EQ(r["violations"], json::array({"script-src-elem"})) << r.dump();
 }
 
+TEST(Camera, TheApplicationsPagesGetTheCameraWithoutAsking) {
+    TempFolders folders;
+    RunningProgram probe(SHELL_PROBE_EXE, {"--page=index.html?probe=camera", "--mock-cameras"},
+                         folders.environment());
+    auto report = probe.wait_for_report("camera");
+    ASSERT_TRUE(report.has_value()) << probe.output();
+    EXPECT_EQ((*report)["error"], nullptr);
+    EXPECT_EQ((*report)["video_tracks"], 1);
+    EXPECT_EQ(probe.wait_exit(), 0) << probe.output();
+}
+
 TEST(FileDialog, AnOpenDialogHoldsNeitherThePageNorTheEndOfItsWindow) {
     json r = run_probe_page("index.html?probe=dialog", "dialog");
     EXPECT_EQ(r["settled_while_open"], false);

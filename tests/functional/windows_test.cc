@@ -56,6 +56,18 @@ TEST(WindowEvents, PagesExchangeEventsWithTheSenderLabelAndEachWindowKeepsToItsG
     EXPECT_EQ(probe.wait_exit(), 0) << probe.output();
 }
 
+TEST(WindowEvents, TheHostReachesAListeningPageFromAnotherThread) {
+    TempFolders folders;
+    RunningProgram probe(SHELL_PROBE_EXE, {"--page=index.html?probe=host-events", "--host-events"},
+                         folders.environment());
+    // No kitchen window: the host is told so at once.
+    EXPECT_TRUE(probe.wait_for_line("[host] emit_to kitchen false")) << probe.output();
+    auto event = probe.wait_for_report("host-event");
+    ASSERT_TRUE(event.has_value()) << probe.output();
+    EXPECT_EQ(*event, (json{{"text", "من المضيف \"</script>"}, {"source", "host"}}));
+    EXPECT_EQ(probe.wait_exit(), 0) << probe.output();
+}
+
 TEST(CloseRequest, AListeningPageHearsTheSignalAndEndsTheProgramByDestroyingItsWindow) {
     TempFolders folders;
     RunningProgram probe(SHELL_PROBE_EXE, {"--page=index.html?probe=close&then=destroy"},

@@ -2,8 +2,13 @@
 // with (the probe pages, the real pages, or none) and a few switches for the functional tests.
 //   --page=PATH        the main window's page, e.g. "index.html?probe=bridge"
 //   --kitchen          also open the kitchen window at start
+//   --mock-cameras     stand-in cameras for getUserMedia
+//   --host-events      send host events to the main page from another thread until it closes
 //   --observe-bridge   log every page call of the host and its answer as "[observe] ..." lines
+#include <chrono>
+#include <iostream>
 #include <string_view>
+#include <thread>
 
 #include "platform/linux/shell/run_app.hh"
 
@@ -30,6 +35,19 @@ constexpr std::string_view bridge_observer = R"js(
 })();
 )js";
 
+// What a host command on a worker thread does: emit to a window; the page ends the program.
+void send_host_events(dafrel::WindowHost& windows) {
+    std::thread([&windows] {
+        bool kitchen = windows.emit_to("kitchen", "probe:host", nullptr);
+        std::cout << "[host] emit_to kitchen " << (kitchen ? "true" : "false") << std::endl;
+        for (int sent = 0;; ++sent) {
+            windows.emit_to("main", "probe:host",
+                            {{"sent", sent}, {"text", "من المضيف \"</script>"}});
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    }).detach();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -40,6 +58,10 @@ int main(int argc, char** argv) {
             options.main_page = arg.substr(7);
         } else if (arg == "--kitchen") {
             options.with_kitchen_window = true;
+        } else if (arg == "--mock-cameras") {
+            options.mock_cameras = true;
+        } else if (arg == "--host-events") {
+            options.on_windows_ready = send_host_events;
         } else if (arg == "--observe-bridge") {
             options.main_init_scripts.emplace_back(bridge_observer);
         }

@@ -30,9 +30,8 @@ void PageReply::answer(const CommandOutcome& outcome) {
 }
 
 SharedReply make_shared_reply(WebKitScriptMessageReply* reply, JSCContext* context) {
-    return SharedReply(new PageReply(reply, context), [](PageReply* owned) {
-        on_main_thread([owned] { delete owned; });
-    });
+    return SharedReply(new PageReply(reply, context),
+                       [](PageReply* owned) { on_main_thread([owned] { delete owned; }); });
 }
 
 Responder main_thread_responder(SharedReply reply) {

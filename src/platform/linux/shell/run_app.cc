@@ -79,8 +79,10 @@ int run_app(const AppOptions& options) {
     shell::WindowSpec main_spec = shell::main_window_spec();
     main_spec.page = options.main_page;
     main_spec.init_scripts = options.main_init_scripts;
+    main_spec.mock_cameras = options.mock_cameras;
     windows.create_window(main_spec);
     if (options.with_kitchen_window) windows.create_window(shell::kitchen_window_spec());
+    if (options.on_windows_ready) options.on_windows_ready(windows);
 
     gtk_main();
     shell::end_process(0);

@@ -1,6 +1,9 @@
 #pragma once
+#include <functional>
 #include <string>
 #include <vector>
+
+#include "lib/window_host.hh"
 
 namespace dafrel {
 
@@ -9,6 +12,9 @@ struct AppOptions {
     std::string main_page = "index.html";
     std::vector<std::string> main_init_scripts;
     bool with_kitchen_window = false;
+    bool mock_cameras = false;
+    // Called on the main thread once the windows exist.
+    std::function<void(WindowHost&)> on_windows_ready;
 };
 
 // The program's entry: single-instance guard, configuration check, windows, event loop.

@@ -60,9 +60,10 @@ gboolean decide_permission(WebKitWebView* view, WebKitPermissionRequest* request
 
 }  // namespace
 
-WebKitSettings* new_page_settings() {
+WebKitSettings* new_page_settings(bool mock_cameras) {
     WebKitSettings* settings = webkit_settings_new();
     webkit_settings_set_enable_media_stream(settings, TRUE);
+    webkit_settings_set_enable_mock_capture_devices(settings, mock_cameras);
     webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
     return settings;
 }

@@ -4,7 +4,7 @@
 namespace dafrel::shell {
 
 // Settings every page gets: camera for scanning, console lines on the standard output.
-WebKitSettings* new_page_settings();
+WebKitSettings* new_page_settings(bool mock_cameras);
 
 // Keeps a web view on the application: navigation elsewhere and new windows are refused, the
 // context menu has no reload, and only the application's pages may use the camera.

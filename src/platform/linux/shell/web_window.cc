@@ -39,7 +39,7 @@ WebWindow::WebWindow(Owner& owner, WebKitWebContext* context, const WindowSpec& 
     g_signal_connect(m_content, "script-message-with-reply-received::dafrelHost",
                      G_CALLBACK(on_page_message), this);
 
-    GObjectPtr<WebKitSettings> settings(new_page_settings());
+    GObjectPtr<WebKitSettings> settings(new_page_settings(spec.mock_cameras));
     m_view = WEBKIT_WEB_VIEW(g_object_ref_sink(
         g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
                      m_content, "settings", settings.get(), nullptr)));

@@ -13,6 +13,7 @@ struct WindowSpec {
     config::WindowGeometry geometry;
     std::string page;                       // path of the page inside the application origin
     std::vector<std::string> init_scripts;  // run before the page's own scripts
+    bool mock_cameras = false;              // the test probe's stand-in cameras
 };
 
 WindowSpec main_window_spec();
