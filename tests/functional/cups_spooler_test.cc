@@ -40,7 +40,7 @@ struct Host {
 };
 
 class CupsSpooler : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         auto cupsd = testing::find_program("cupsd");
         if (!cupsd) GTEST_SKIP() << "cupsd is not installed (Debian packages cups, cups-daemon)";
