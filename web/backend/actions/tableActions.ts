@@ -1,0 +1,18 @@
+import { cancelOpenTableOrder } from "../tables/cancelTableOrder";
+import { sendTableRound } from "../tables/sendTableRound";
+import { openTableOrders } from "../tables/tableOrderRecords";
+import { defineActions } from "./actionContext";
+
+export const tableActions = defineActions({
+  async getTableOrders(_payload: Record<string, never>, { db }) {
+    return openTableOrders(db);
+  },
+
+  async cancelTableOrder(payload: { id?: unknown }, { db, now, ctx }) {
+    return cancelOpenTableOrder(db, payload.id == null ? "" : String(payload.id), ctx.user_id, now);
+  },
+
+  async sendTableOrder(payload: { table_no?: unknown; lines?: unknown; request_id?: unknown }, { db, now, ctx }) {
+    return sendTableRound(db, { table_no: payload.table_no, lines: payload.lines, request_id: payload.request_id, user_id: ctx.user_id, now });
+  },
+});

@@ -1,0 +1,312 @@
+import { beforeEach, describe, expect, it } from "vitest";
+import { DomainError } from "../../domain/errors";
+import type { InvoiceRecord } from "../../domain/sales/invoiceRecord.types";
+import type { DbHandle } from "../../storage/dbHandle.types";
+import { useHostDriver } from "../../test/hostDriver";
+import { insertStockedProduct, saleRowCounts, salePayload, type CartLineInput } from "../../test/postingFixture";
+import { insertUser } from "../../test/salesFixture";
+import { openMigratedDatabase } from "../../test/testDatabase";
+import type { ActionContext } from "../actions/actionContext";
+import { runAction } from "../actions/runAction";
+import type { CompletedSale } from "./completeSale";
+
+const driver = useHostDriver();
+let db: DbHandle;
+const NOW = "2026-03-01T09:00:00.000Z";
+let context: ActionContext;
+
+const act = <T>(action: string, payload: unknown = {}) => runAction(db, action, payload, context) as Promise<T>;
+const sell = (payload: unknown) => act<CompletedSale>("completeSaleFast", payload);
+
+async function refusal(payload: unknown): Promise<{ code: string; message: string }> {
+  try {
+    await sell(payload);
+  } catch (error) {
+    if (error instanceof DomainError) return { code: error.code, message: error.message };
+    throw error;
+  }
+  throw new Error("the sale was accepted");
+}
+
+const rows = <T = Record<string, unknown>>(sql: string, params: unknown[] = []) => db.all(sql, params as never[]) as Promise<T[]>;
+
+beforeEach(async () => {
+  db = await openMigratedDatabase(driver);
+  context = { user_id: "U1", now: () => NOW };
+  await insertUser(db, "U1", "سامر");
+  await insertStockedProduct(db, { id: "A", name: "شاورما", price_minor: 60_000, cost_minor: 35_000, qty_milli: 10_000 });
+  await insertStockedProduct(db, { id: "B", name: "كولا", price_minor: 5_000, cost_minor: 3_000, qty_milli: 24_000 });
+  await insertStockedProduct(db, { id: "M", name: "فطيرة", price_minor: 20_000, cost_minor: 8_000, track_stock: false });
+});
+
+const threeLines: CartLineInput[] = [
+  { product_id: "A", name: "شاورما", qty: 2, price: 605, modifiers: [{ id: "X1", name: "جبنة", price: 5 }], unit: "قطعة", code: "101" },
+  { product_id: "B", name: "كولا", qty: 1.5, price: 50 },
+  { product_id: "M", name: "فطيرة", qty: 1, price: 200 },
+  { product_id: null, name: "خدمة", qty: 1, price: 12.5 },
+];
+
+describe("completeSaleFast: a new sale", () => {
+  it("stores the number, the lines with product costs, stock for counted products, and the audit row", async () => {
+    const answer = await sell(salePayload("INV-1001-AAA", threeLines, { disc_amt: 10, vat_rate: 5, rounding_step: 500 }));
+
+    // 1210 + 75 + 200 + 12.5 = 1497.5; less 10 = 1487.5; VAT 74.38; rounded up to 1,562.5 → 2,000.
+    expect(answer).toMatchObject({ ok: true, duplicate: false });
+    expect(answer.invoice).toMatchObject({
+      id: "INV-1001-AAA", number: 1001, sub_total: 1497.5, disc_amt: 10, vat_amt: 74.38, total: 2000,
+      rounding_amount: 438.12, payment: "cash", status: "paid", created_by_name: "سامر", created_at: NOW,
+    });
+    expect(answer.invoice.items.map((item) => [item.product_id, item.qty, item.price, item.buy])).toEqual([
+      ["A", 2, 605, 350], ["B", 1.5, 50, 30], ["M", 1, 200, 80], [undefined, 1, 12.5, 0],
+    ]);
+    expect(answer.invoice.items[0]).toMatchObject({ code: "101", unit: "قطعة", modifiers: [{ id: "X1", name: "جبنة", price: 5 }] });
+
+    const lines = await rows<{ id: string; position: number }>("SELECT id, position FROM invoice_lines ORDER BY position");
+    expect(lines.map((line) => line.position)).toEqual([0, 1, 2, 3]);
+    expect(await rows("SELECT id, qty_milli FROM products ORDER BY id")).toEqual([
+      { id: "A", qty_milli: 8_000 }, { id: "B", qty_milli: 22_500 }, { id: "M", qty_milli: 0 },
+    ]);
+    expect(await rows("SELECT product_id, delta_milli, reason, invoice_id, line_id, created_by, created_at FROM stock_movements ORDER BY id")).toEqual([
+      { product_id: "A", delta_milli: -2_000, reason: "sale", invoice_id: "INV-1001-AAA", line_id: lines[0].id, created_by: "U1", created_at: NOW },
+      { product_id: "B", delta_milli: -1_500, reason: "sale", invoice_id: "INV-1001-AAA", line_id: lines[1].id, created_by: "U1", created_at: NOW },
+    ]);
+    expect(await rows("SELECT action, entity, entity_id, user_id, detail_json, created_at FROM audit_log")).toEqual([
+      { action: "sale", entity: "invoice", entity_id: "INV-1001-AAA", user_id: "U1", created_at: NOW,
+        detail_json: JSON.stringify({ number: 1001, total_minor: 200_000, payment: "cash" }) },
+    ]);
+    expect(await rows("SELECT value FROM counters WHERE name = 'invoice'")).toEqual([{ value: 1001 }]);
+  });
+
+  it("keeps the invoice's own time as ISO UTC and refuses a time that is not a date", async () => {
+    const answer = await sell(salePayload("INV-T1", threeLines.slice(0, 1), { created_at: "2026-03-01T12:30:00+03:00" }));
+    expect(answer.invoice.created_at).toBe("2026-03-01T09:30:00.000Z");
+    expect(await rows("SELECT created_at FROM stock_movements")).toEqual([{ created_at: "2026-03-01T09:30:00.000Z" }]);
+
+    const before = await saleRowCounts(db);
+    expect(await refusal(salePayload("INV-T2", threeLines, { created_at: "أمس" }))).toEqual({ code: "INVALID", message: "التاريخ غير صحيح" });
+    expect(await refusal(salePayload("INV-T3", threeLines, { created_at: "2026-02-30T10:00:00Z" }))).toMatchObject({ code: "INVALID" });
+    expect(await saleRowCounts(db)).toEqual(before);
+  });
+
+  it("writes a credit sale's new customer, its client id and one debt row of the total", async () => {
+    const answer = await sell(
+      salePayload("INV-D1", [{ product_id: "B", name: "كولا", qty: 2, price: 50 }], { payment: "debt" }, {
+        client: { id: "CL-N", name: "أبو علي", phone: "0944", type: "client", created_at: NOW },
+        debt_txn: { id: "DT1", client_id: "CL-N", amount: 1, note: "ignored" },
+      }),
+    );
+    expect(answer.invoice).toMatchObject({ client_id: "CL-N", status: "debt", total: 100 });
+    expect(await rows("SELECT id, name, phone FROM clients")).toEqual([{ id: "CL-N", name: "أبو علي", phone: "0944" }]);
+    expect(await rows("SELECT client_id, type, amount_minor, invoice_id, note, created_by FROM debt_txns")).toEqual([
+      { client_id: "CL-N", type: "debt", amount_minor: 10_000, invoice_id: "INV-D1", note: "فاتورة 1001", created_by: "U1" },
+    ]);
+  });
+
+  it("keeps a cash customer's name and phone on the invoice, not as its client", async () => {
+    const answer = await sell(salePayload("INV-C1", [{ product_id: "B", qty: 1, price: 50 }], { client_name: "ليلى", client_phone: "0933", notes: "" }));
+    expect(answer.invoice.client_id).toBeUndefined();
+    expect(await rows("SELECT client_id, notes, extra_json FROM invoices")).toEqual([
+      { client_id: null, notes: null, extra_json: JSON.stringify({ client_name: "ليلى", client_phone: "0933" }) },
+    ]);
+  });
+
+  it.each<[string, Record<string, unknown>, Partial<CartLineInput>[] | null, string, string]>([
+    ["an unknown payment", { payment: "cheque" }, null, "INVALID_PAYMENT", "طريقة الدفع غير مدعومة في نسخة الجهاز"],
+    ["an unknown order type", { order_type: "drive" }, null, "INVALID", "نوع الطلب غير معروف"],
+    ["no id", { id: "" }, null, "INVALID", "معرّف الفاتورة مطلوب"],
+    ["no lines", {}, [], "EMPTY_CART", "السلة فارغة"],
+    ["credit without a customer", { payment: "debt" }, null, "CLIENT_REQUIRED", "اختر العميل للبيع الآجل"],
+    ["a zero quantity", {}, [{ product_id: "B", name: "كولا", qty: 0, price: 50 }], "INVALID_QTY", "كمية غير صحيحة: كولا"],
+    ["a negative price", {}, [{ product_id: "B", name: "كولا", qty: 1, price: -1 }], "INVALID_PRICE", "سعر غير صحيح: كولا"],
+    ["an unknown product", {}, [{ product_id: "ZZ", name: "مجهول", qty: 1, price: 1 }], "PRODUCT_NOT_FOUND", "الصنف غير موجود: مجهول"],
+  ])("refuses %s and stores nothing", async (_case, invoice, items, code, message) => {
+    const before = await saleRowCounts(db);
+    const lines = (items ?? [{ product_id: "B", name: "كولا", qty: 1, price: 50 }]) as CartLineInput[];
+    expect(await refusal(salePayload("INV-X", lines, { id: "INV-X", ...invoice }))).toEqual({ code, message });
+    expect(await saleRowCounts(db)).toEqual(before);
+  });
+});
+
+describe("completeSaleFast: the same invoice id again", () => {
+  const payload = () => salePayload("INV-2001-K3Z", threeLines);
+
+  it("answers the stored invoice as a duplicate and writes nothing more", async () => {
+    const first = await sell(payload());
+    const after = await saleRowCounts(db);
+    const again = await sell(payload());
+    expect(again.duplicate).toBe(true);
+    expect(again.invoice).toEqual(first.invoice);
+    expect(await saleRowCounts(db)).toEqual(after);
+  });
+
+  it.each<[string, (lines: CartLineInput[]) => void, Record<string, unknown>]>([
+    ["another quantity on one line", (lines) => void (lines[1].qty = 2), {}],
+    ["another unit price", (lines) => void (lines[3].price = 13), {}],
+    ["another product on a line", (lines) => void (lines[2].product_id = "B"), {}],
+    ["other modifiers", (lines) => void (lines[0].modifiers = [{ id: "X2", name: "حار", price: 5 }]), {}],
+    ["another payment", () => {}, { payment: "wallet" }],
+    ["one line more", (lines) => void lines.push({ product_id: "B", qty: 1, price: 50 }), {}],
+  ])("refuses a different sale with %s as ID_CONFLICT and changes nothing", async (_case, change, invoice) => {
+    await sell(payload());
+    const after = await saleRowCounts(db);
+    const lines = structuredClone(threeLines);
+    change(lines);
+    expect(await refusal(salePayload("INV-2001-K3Z", lines, invoice))).toEqual({
+      code: "ID_CONFLICT",
+      message: "معرّف الفاتورة مستخدم لفاتورة مختلفة",
+    });
+    expect(await saleRowCounts(db)).toEqual(after);
+  });
+});
+
+describe("completeSaleFast: all or nothing", () => {
+  it("leaves no row at all when the sale fails after the invoice, stock and audit rows were written", async () => {
+    const before = await saleRowCounts(db);
+    // The new customer, invoice, lines, stock and audit rows are written before the loyalty step fails.
+    const failing = salePayload("INV-F1", threeLines, {}, {
+      client: { id: "CL-NEW", name: "جديد" },
+      loyalty_client_upd: { id: "CL-GONE", upd: { loyalty_points: 1 } },
+    });
+    expect(await refusal(failing)).toEqual({ code: "CLIENT_NOT_FOUND", message: "العميل غير موجود" });
+    expect(await saleRowCounts(db)).toEqual(before);
+
+    // The number was not consumed either.
+    expect((await sell(salePayload("INV-F2", threeLines))).invoice.number).toBe(1001);
+  });
+});
+
+describe("completeSaleFast: offers", () => {
+  beforeEach(async () => {
+    context = { user_id: "OWNER", now: () => "2026-03-01T08:00:00.000Z" };
+    await act("addOffer", { kind: "price", name: "خصم الشاورما", rule: { product_id: "A", percent: 10 }, starts_at: "2026-03-01T08:00:00Z" });
+    context = { user_id: "U1", now: () => NOW };
+  });
+
+  const oneShawarma: CartLineInput[] = [{ product_id: "A", name: "شاورما", qty: 1, price: 600 }];
+
+  it("stores the offers in force at the invoice's time with the manual part of the discount", async () => {
+    const answer = await sell(salePayload("INV-O1", oneShawarma, { offers_minor: 6_000, disc_amt: 20 }));
+    expect(answer.invoice).toMatchObject({ disc_amt: 80, total: 520, manual_disc: 20, offers: [{ name: "خصم الشاورما", amount_minor: 6_000, amount: 60 }] });
+  });
+
+  it("refuses a sale whose screen saw another discount than the offers at its time give", async () => {
+    const before = await saleRowCounts(db);
+    expect(await refusal(salePayload("INV-O2", oneShawarma, { offers_minor: 0 }))).toEqual({
+      code: "OFFERS_CHANGED",
+      message: "تغيّرت العروض منذ فُتحت السلة. راجع الإجمالي ثم ادفع.",
+    });
+    expect(await saleRowCounts(db)).toEqual(before);
+  });
+
+  it("evaluates at the invoice's time, so a sale made before the offer began gets none", async () => {
+    const answer = await sell(salePayload("INV-O3", oneShawarma, { offers_minor: 0, created_at: "2026-03-01T07:59:00.000Z" }));
+    expect(answer.invoice.total).toBe(600);
+    expect(answer.invoice.offers).toBeUndefined();
+  });
+
+  it("takes a linked till's recorded offers as they were on replay", async () => {
+    context = { user_id: "U1", now: () => NOW, replay: true, device_no: 2 };
+    const recorded = [{ id: "OF-TILL", kind: "invoice", name: "عرض الفرع", amount_minor: 1_000 }];
+    const answer = await sell(salePayload("INV-O4", oneShawarma, { offers_minor: 0, offers_recorded: recorded }));
+    expect(answer.invoice).toMatchObject({ total: 590, offers: [{ id: "OF-TILL", amount_minor: 1_000 }] });
+  });
+});
+
+describe("completeSaleFast: invoice numbers", () => {
+  it("keeps a replayed sale's free number, and gives a taken one the next number with printed_number", async () => {
+    context = { user_id: "U1", now: () => NOW, replay: true, device_no: 2 };
+    const kept = await sell(salePayload("INV-R1", threeLines.slice(1, 2), { number: 20_001_005 }));
+    expect(kept.invoice.number).toBe(20_001_005);
+    const taken = await sell(salePayload("INV-R2", threeLines.slice(1, 2), { number: 20_001_005 }));
+    expect(taken.invoice).toMatchObject({ number: 1001, printed_number: 20_001_005 });
+  });
+
+  it("skips numbers that replayed sales already hold instead of failing every later sale", async () => {
+    context = { user_id: "U1", now: () => NOW, replay: true };
+    for (const [id, number] of [["INV-K2", 1002], ["INV-K3", 1003], ["INV-K5", 1005]] as const) {
+      await sell(salePayload(id, threeLines.slice(1, 2), { number }));
+    }
+    context = { user_id: "U1", now: () => NOW };
+    const numbers: number[] = [];
+    for (const id of ["INV-L1", "INV-L2", "INV-L3", "INV-L4"]) numbers.push((await sell(salePayload(id, threeLines.slice(1, 2)))).invoice.number);
+    expect(numbers).toEqual([1001, 1004, 1006, 1007]);
+    expect(await rows("SELECT value FROM counters WHERE name = 'invoice'")).toEqual([{ value: 1007 }]);
+  });
+});
+
+describe("completeSaleFast: loyalty", () => {
+  beforeEach(async () => {
+    await db.run("INSERT INTO clients (id, name, phone, created_at, extra_json) VALUES ('CL1', 'ليلى', '0933', ?, ?)", [
+      NOW,
+      JSON.stringify({ type: "client", loyalty_points: 3, visit_count: 2, total_spent: 3500.1 }),
+    ]);
+  });
+
+  const loyalty = async () => JSON.parse((await rows<{ extra_json: string }>("SELECT extra_json FROM clients WHERE id = 'CL1'"))[0].extra_json);
+  const bigSale = (id: string, invoice: Record<string, unknown> = {}) =>
+    salePayload(id, [{ product_id: "A", qty: 4, price: 600.05 }], invoice, {
+      // What a screen with an old view of the customer would send; the backend ignores these figures.
+      loyalty_client_upd: { id: "CL1", upd: { loyalty_points: 99, visit_count: 99, total_spent: 1 } },
+    });
+
+  it("adds what the stored invoice earned to the customer's current counts, sale after sale", async () => {
+    await sell(bigSale("INV-Y1"));
+    await sell(bigSale("INV-Y2"));
+    expect(await loyalty()).toEqual({ type: "client", loyalty_points: 7, visit_count: 4, total_spent: 8300.5 });
+  });
+
+  it("gives a credit sale and a duplicate nothing", async () => {
+    await sell(bigSale("INV-Y3"));
+    await sell(bigSale("INV-Y3"));
+    await sell({ ...bigSale("INV-Y4", { payment: "debt" }), debt_txn: { client_id: "CL1" } });
+    expect(await loyalty()).toMatchObject({ loyalty_points: 5, visit_count: 3 });
+  });
+
+  it("sets the counts of a customer the screen created with the sale from the invoice", async () => {
+    await sell(
+      salePayload("INV-Y5", [{ product_id: "A", qty: 2, price: 600 }], {}, {
+        client: { id: "CL2", name: "سعيد", type: "client", loyalty_points: 50, visit_count: 9, total_spent: 5 },
+      }),
+    );
+    const [row] = await rows<{ extra_json: string }>("SELECT extra_json FROM clients WHERE id = 'CL2'");
+    expect(JSON.parse(row.extra_json)).toEqual({ type: "client", loyalty_points: 1, visit_count: 1, total_spent: 1200 });
+  });
+});
+
+describe("completeSaleFast in a restaurant", () => {
+  const shop = (kitchen: boolean) =>
+    act("upsertShop", { business_type: "restaurant", kitchen_screen: kitchen, table_count: 5, kind_chosen: true });
+  const order = (id: string) => salePayload(id, threeLines.slice(0, 2), { order_type: "takeaway" });
+
+  it("gives the daily order number and order type and makes one kitchen ticket, even when sent twice", async () => {
+    await shop(true);
+    const first = await sell(order("INV-K1"));
+    await sell(order("INV-K1"));
+    const second = await sell(order("INV-K2"));
+    expect([first.invoice.order_no, first.invoice.order_type, second.invoice.order_no]).toEqual([1, "takeaway", 2]);
+    expect(await rows("SELECT order_key, invoice_id, order_no, order_type, items_json, status, created_at FROM kitchen_tickets ORDER BY rowid")).toEqual([
+      { order_key: "INV-K1", invoice_id: "INV-K1", order_no: 1, order_type: "takeaway", status: "new", created_at: NOW,
+        items_json: JSON.stringify([{ name: "شاورما", qty: 2, unit: "قطعة", modifiers: ["جبنة"] }, { name: "كولا", qty: 1.5, modifiers: [] }]) },
+      expect.objectContaining({ order_key: "INV-K2", order_no: 2 }),
+    ]);
+  });
+
+  it("makes no kitchen ticket when the kitchen screen is off", async () => {
+    await shop(false);
+    expect((await sell(order("INV-K3"))).invoice.order_no).toBe(1);
+    expect(await rows("SELECT * FROM kitchen_tickets")).toEqual([]);
+  });
+
+  it("keeps a replayed sale's order number", async () => {
+    await shop(false);
+    context = { user_id: "U1", now: () => NOW, replay: true };
+    expect((await sell(salePayload("INV-K4", threeLines.slice(1, 2), { order_no: 17 }))).invoice.order_no).toBe(17);
+  });
+});
+
+describe("invoice record", () => {
+  it("is what getInvoice reads back", async () => {
+    const answer = await sell(salePayload("INV-G1", threeLines, { client_name: "ليلى" }));
+    expect(await act<InvoiceRecord>("getInvoice", { id: "INV-G1" })).toEqual(answer.invoice);
+  });
+});

@@ -1,0 +1,172 @@
+/**
+ * The action `completeSaleFast`: the sales screen's payment settled with the shop's context
+ * (customer, offers at the sale's time, order number, table order, loyalty, kitchen ticket) and
+ * posted, all in one transaction.
+ */
+import { nextOrderNo } from "../../domain/counters";
+import { DomainError } from "../../domain/errors";
+import { kitchenItems } from "../../domain/kitchen/kitchenItems";
+import { readNumber, roundHalfUp } from "../../domain/numbers";
+import { checkOrderType, type OrderType } from "../../domain/orderTypes";
+import { evaluateOffers } from "../../domain/sales/evaluateOffers";
+import type { InvoiceRecord } from "../../domain/sales/invoiceRecord.types";
+import { baseUnitPrice, recordedOffers, toRecordedOffers } from "../../domain/sales/offerRecords";
+import type { RecordedOffer } from "../../domain/sales/offerTypes";
+import type { DbHandle } from "../../storage/dbHandle.types";
+import type { ActionContext } from "../actions/actionContext";
+import { omitKeys, toMinor } from "../actions/conventions";
+import { isRestaurant } from "../actions/shopSettings";
+import { ensureClient } from "../clients/clientStore";
+import { invoiceForUi } from "../invoices/invoiceForUi";
+import { loadInvoice } from "../invoices/invoiceQueries";
+import { createKitchenTicket } from "../kitchen/kitchenTickets";
+import { activeOffersAt } from "../offers/offerQueries";
+import { readShopSettings } from "../shop/readShopSettings";
+import { checkTableOrderForPayment, markTableOrderPaid } from "../tables/tablePayment";
+import type { TableOrder } from "../tables/tableOrderRecords";
+import { checkSaleRequest, findKnownSale, writeNewSale, type SaleLine } from "./postSale";
+import { addSaleLoyalty, LOYALTY_KEYS } from "./saleLoyalty";
+import { givenText, invoiceTime, looseObject, saleItems, saleLineOf, salePayment, type Loose, type SalePayload } from "./salePayload";
+
+export interface CompletedSale {
+  ok: true;
+  duplicate: boolean;
+  invoice: InvoiceRecord;
+}
+
+const LOYALTY_KEY_SET: ReadonlySet<string> = new Set(LOYALTY_KEYS);
+
+/** The customer whose loyalty the sale raises: the one the screen named, or the one it created for it. */
+function loyaltyCustomer(payload: SalePayload): string | null {
+  const named = givenText(looseObject(payload.loyalty_client_upd).id);
+  if (named) return named;
+  const created = looseObject(payload.client);
+  return givenText(created.id) && LOYALTY_KEYS.some((key) => Object.hasOwn(created, key)) ? givenText(created.id) : null;
+}
+
+function newClient(payload: SalePayload): Loose | null {
+  return payload.client !== null && typeof payload.client === "object" ? omitKeys(payload.client as Loose, LOYALTY_KEY_SET) : null;
+}
+
+function debtorOf(payload: SalePayload): string | null {
+  return givenText(looseObject(payload.debt_txn).client_id) || givenText(looseObject(payload.client).id) || null;
+}
+
+function offersChanged(): DomainError {
+  return new DomainError("OFFERS_CHANGED", "تغيّرت العروض منذ فُتحت السلة. راجع الإجمالي ثم ادفع.");
+}
+
+/** The offers a new sale gets: a linked till's recorded ones on replay, else those in force at its time. */
+async function saleOffers(db: DbHandle, invoice: Loose, lines: readonly SaleLine[], at: string, context: ActionContext): Promise<RecordedOffer[]> {
+  if (context.replay && context.device_no) return recordedOffers({ offers: invoice.offers_recorded });
+  const evaluation = evaluateOffers(
+    lines.map((line) => ({
+      product_id: line.product_id,
+      qty_milli: line.qty_milli,
+      unit_minor: line.unit_price_minor,
+      base_minor: baseUnitPrice(line.unit_price_minor, line.modifiers),
+    })),
+    await activeOffersAt(db, at),
+  );
+  const shown = invoice.offers_minor;
+  if (shown !== undefined && shown !== null && roundHalfUp(readNumber(shown)) !== evaluation.total_minor) throw offersChanged();
+  return toRecordedOffers(evaluation.applied);
+}
+
+interface Restaurant {
+  restaurant: boolean;
+  orderType: OrderType | null;
+  tableOrder: TableOrder | null;
+}
+
+async function orderNumber(db: DbHandle, invoice: Loose, at: string, context: ActionContext, shop: Restaurant): Promise<number | null> {
+  if (shop.tableOrder) return shop.tableOrder.order_no;
+  if (!shop.restaurant) return null;
+  const kept = readNumber(invoice.order_no);
+  if (context.replay && kept > 0) return kept;
+  return nextOrderNo(db, at);
+}
+
+function invoiceExtra(invoice: Loose, offers: RecordedOffer[], manualMinor: number, orderNo: number | null, shop: Restaurant): Loose {
+  const extra: Loose = {};
+  if (offers.length > 0) {
+    extra.offers = offers;
+    extra.manual_discount_minor = manualMinor;
+  }
+  for (const key of ["client_name", "client_phone"]) {
+    const text = givenText(invoice[key]);
+    if (text) extra[key] = text;
+  }
+  if (orderNo !== null) extra.order_no = orderNo;
+  if (shop.tableOrder) {
+    extra.order_type = "dine_in";
+    extra.table_no = shop.tableOrder.table_no;
+    extra.table_order_id = shop.tableOrder.id;
+  } else if (shop.restaurant && shop.orderType) {
+    extra.order_type = shop.orderType;
+  }
+  return extra;
+}
+
+async function storedSale(db: DbHandle, id: string): Promise<CompletedSale> {
+  const invoice = await loadInvoice(db, id);
+  if (!invoice) throw new Error(`invoice ${id} vanished`);
+  return { ok: true, duplicate: true, invoice };
+}
+
+export async function completeSale(db: DbHandle, payload: SalePayload, context: ActionContext, now: string): Promise<CompletedSale> {
+  const invoice = looseObject(payload.invoice);
+  const id = givenText(invoice.id);
+  const payment = salePayment(invoice.payment);
+  const items = saleItems(payload, invoice);
+  const orderType = checkOrderType(invoice.order_type);
+  const at = invoiceTime(invoice.created_at, now);
+  const lines = items.map(saleLineOf);
+  const debtor = payment === "debt" ? debtorOf(payload) : null;
+  checkSaleRequest({ id, lines, payment, client_id: debtor });
+
+  return db.transaction(async () => {
+    await ensureClient(db, newClient(payload), now);
+    const settings = await readShopSettings(db);
+    if (await findKnownSale(db, { id, lines, payment })) return storedSale(db, id);
+
+    const tableRef = looseObject(payload.table_order);
+    const tableOrderId = givenText(tableRef.id);
+    const shop: Restaurant = {
+      restaurant: isRestaurant(settings.business_type),
+      orderType,
+      tableOrder: tableOrderId ? await checkTableOrderForPayment(db, tableOrderId, tableRef.version) : null,
+    };
+    // A negative manual discount would eat into the offers' saving.
+    const manualMinor = Math.max(0, toMinor(invoice.disc_amt));
+    const offers = await saleOffers(db, invoice, lines, at, context);
+    const offersMinor = offers.reduce((sum, offer) => sum + offer.amount_minor, 0);
+    const orderNo = await orderNumber(db, invoice, at, context, shop);
+    const wished = readNumber(invoice.number);
+
+    const posted = await writeNewSale(db, {
+        id,
+        lines,
+        payment,
+        client_id: debtor,
+        discount_minor: manualMinor + offersMinor,
+        vat_rate_pct: readNumber(invoice.vat_rate),
+        rounding_step_minor: toMinor(invoice.rounding_step),
+        number: context.replay && wished > 0 ? wished : undefined,
+        notes: givenText(invoice.notes) || null,
+        extra: invoiceExtra(invoice, offers, manualMinor, orderNo, shop),
+        user_id: context.user_id,
+        now: at,
+        created_at: at,
+    });
+
+    const loyal = loyaltyCustomer(payload);
+    if (loyal) await addSaleLoyalty(db, loyal, posted.invoice);
+    if (shop.tableOrder) {
+      await markTableOrderPaid(db, shop.tableOrder.id, id, now);
+    } else if (shop.restaurant && settings.kitchen_screen === true) {
+      await createKitchenTicket(db, { key: id, invoice_id: id, order_no: orderNo, order_type: orderType, items: kitchenItems(items), now: at });
+    }
+    return { ok: true as const, duplicate: false, invoice: invoiceForUi(posted.invoice, posted.lines) };
+  });
+}

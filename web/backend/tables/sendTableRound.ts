@@ -1,0 +1,105 @@
+/**
+ * A round sent to a table: priced lines merged into the table's one open order, counted once
+ * per request id however often a tablet sends it again after a lost reply.
+ */
+import { writeAudit } from "../../domain/audit";
+import { nextOrderNo } from "../../domain/counters";
+import { DomainError } from "../../domain/errors";
+import { kitchenItems } from "../../domain/kitchen/kitchenItems";
+import { readNumber } from "../../domain/numbers";
+import { buildRoundLines, checkRequestId, mergeOrderItems } from "../../domain/tables/roundLines";
+import type { DbHandle } from "../../storage/dbHandle.types";
+import { newPrefixedId } from "../actions/conventions";
+import { tableCount } from "../actions/shopSettings";
+import { createKitchenTicket } from "../kitchen/kitchenTickets";
+import { readShopSettings } from "../shop/readShopSettings";
+import { roundProducts } from "./menuProducts";
+import { getTableOrder, orderItems, type TableOrder, type TableOrderRow } from "./tableOrderRecords";
+
+export interface TableRound {
+  table_no: unknown;
+  lines: unknown;
+  request_id: unknown;
+  /** The cashier who sent it; absent when a waiter's device did. */
+  user_id?: string;
+  device_id?: string;
+  now: string;
+}
+
+export interface SentRound {
+  order: TableOrder | null;
+  round: number;
+  duplicate: boolean;
+}
+
+function checkTableNo(value: unknown, count: number): number {
+  const tableNo = readNumber(value);
+  if (!(Number.isInteger(tableNo) && tableNo >= 1 && tableNo <= count)) {
+    throw new DomainError("INVALID", "رقم الطاولة غير صحيح");
+  }
+  return tableNo;
+}
+
+async function openOrderOf(db: DbHandle, tableNo: number, deviceId: string | null, now: string): Promise<TableOrderRow> {
+  const [open] = await db.all<TableOrderRow>("SELECT * FROM table_orders WHERE table_no = ? AND status = 'open'", [tableNo]);
+  if (open) return open;
+  const [created] = await db.all<TableOrderRow>(
+    `INSERT INTO table_orders (id, table_no, status, order_no, items_json, rounds, version, device_id, invoice_id, created_at, updated_at)
+     VALUES (?, ?, 'open', ?, '[]', 0, 0, ?, NULL, ?, ?) RETURNING *`,
+    [newPrefixedId("T"), tableNo, await nextOrderNo(db, now), deviceId, now, now],
+  );
+  return created;
+}
+
+async function requireOrder(db: DbHandle, id: string): Promise<TableOrder> {
+  const order = await getTableOrder(db, id);
+  if (!order) throw new Error(`table order ${id} vanished`);
+  return order;
+}
+
+export async function sendTableRound(db: DbHandle, round: TableRound): Promise<SentRound> {
+  const requestId = checkRequestId(round.request_id);
+  const deviceId = round.device_id ?? null;
+  return db.transaction(async () => {
+    const [earlier] = await db.all<{ order_id: string; round: number }>(
+      "SELECT order_id, round FROM table_order_requests WHERE request_id = ?",
+      [requestId],
+    );
+    if (earlier) return { order: await getTableOrder(db, earlier.order_id), round: earlier.round, duplicate: true };
+
+    const shop = await readShopSettings(db);
+    const tableNo = checkTableNo(round.table_no, tableCount(shop.table_count));
+    const products = await roundProducts(db, round.lines);
+    const lines = buildRoundLines(round.lines, (id) => products.get(id) ?? null);
+
+    const order = await openOrderOf(db, tableNo, deviceId, round.now);
+    const roundNo = order.rounds + 1;
+    await db.run("UPDATE table_orders SET items_json = ?, rounds = ?, version = version + 1, updated_at = ? WHERE id = ?", [
+      JSON.stringify(mergeOrderItems(orderItems(order), lines)),
+      roundNo,
+      round.now,
+      order.id,
+    ]);
+    await db.run("INSERT INTO table_order_requests (request_id, order_id, round, created_at) VALUES (?, ?, ?, ?)", [
+      requestId,
+      order.id,
+      roundNo,
+      round.now,
+    ]);
+    if (shop.kitchen_screen === true) {
+      await createKitchenTicket(db, {
+        key: `${order.id}:${roundNo}`,
+        invoice_id: order.id,
+        order_no: order.order_no,
+        order_type: "dine_in",
+        items: kitchenItems(lines),
+        now: round.now,
+        table_no: tableNo,
+        round: roundNo,
+      });
+    }
+    const actor = deviceId !== null ? `device:${deviceId}` : (round.user_id ?? "");
+    await writeAudit(db, "table_round", "table_order", order.id, actor, round.now, { table_no: tableNo, round: roundNo, lines: lines.length });
+    return { order: await requireOrder(db, order.id), round: roundNo, duplicate: false };
+  });
+}
