@@ -3,12 +3,13 @@ import type { ActionHandler } from "./actionContext";
 import { clientActions } from "./clientActions";
 import { invoiceActions } from "./invoiceActions";
 import { offerActions } from "./offerActions";
+import { productActions } from "./productActions";
 import { saleActions } from "./saleActions";
 import { shopActions } from "./shopActions";
 import { tableActions } from "./tableActions";
 
 /** One map per area; an area that lands adds its map here. */
-const ACTION_AREAS = [shopActions, offerActions, invoiceActions, clientActions, saleActions, tableActions] as const;
+const ACTION_AREAS = [shopActions, offerActions, invoiceActions, clientActions, productActions, saleActions, tableActions] as const;
 
 export const ACTIONS = joinHandlerTables<ActionHandler>(ACTION_AREAS, "database action");
 

@@ -1,0 +1,103 @@
+import { Plus, RefreshCw } from "lucide-react";
+import { useState } from "react";
+import type { ProductRecord } from "../../backend/products/productRecords";
+import { localDateKey } from "../../domain/dates";
+import { confirmAction } from "../ui/dialogs/dialogQueue";
+import { PageHead } from "../ui/PageHead";
+import { CategoriesTab } from "./CategoriesTab";
+import { ProductForm } from "./ProductForm";
+import { ProductList } from "./ProductList";
+import { madeToOrderText, makeToOrderQuestion } from "./productListing";
+import { failureText, type ProductsScreenProps } from "./productsPageProps";
+
+type Tab = "list" | "form" | "categories";
+
+/** The catalogue: the menu of a restaurant, the products of a shop. */
+export function ProductsScreen({ data, loading, notify, refreshAll, dbCall }: ProductsScreenProps) {
+  const [tab, setTab] = useState<Tab>("list");
+  const [editing, setEditing] = useState<ProductRecord | null>(null);
+  const restaurant = data.shop?.business_type === "restaurant";
+  const today = localDateKey(new Date());
+
+  const openForm = (product: ProductRecord | null) => {
+    setEditing(product);
+    setTab("form");
+  };
+
+  const remove = async (product: ProductRecord) => {
+    const sure = await confirmAction(`حذف ${product.name}؟\nيختفي من القوائم، وتبقى فواتيره السابقة كما هي.`, {
+      confirm: "حذف الصنف",
+      danger: true,
+    });
+    if (!sure) return;
+    try {
+      await dbCall("deleteProduct", { id: product.id });
+      await refreshAll();
+    } catch (error) {
+      notify(failureText(error, "تعذّر حذف الصنف"), "err");
+    }
+  };
+
+  const makeToOrder = async (items: ProductRecord[]) => {
+    if (!(await confirmAction(makeToOrderQuestion(items)))) return;
+    try {
+      const { count } = await dbCall("setTrackStock", { ids: items.map((p) => p.id), track_stock: false });
+      notify(madeToOrderText(count));
+      await refreshAll();
+    } catch (error) {
+      notify(failureText(error, "تعذّر تغيير الأصناف"), "err");
+    }
+  };
+
+  const saved = async () => {
+    await refreshAll();
+    setEditing(null);
+    setTab("list");
+  };
+
+  return (
+    <div className="product-page">
+      <PageHead
+        eyebrow={restaurant ? "Menu" : "Inventory"}
+        title={restaurant ? "المنيو" : "المنتجات"}
+        description={restaurant ? "أصنافك وأسعارها، وإضافاتها، وتصنيفاتها." : "الأسعار بالليرة والدولار، حد تنبيه، صور، وتصنيفات."}
+        action={
+          <button type="button" className="ghost-button" disabled={loading} onClick={() => void refreshAll()}>
+            <RefreshCw aria-hidden="true" /> تحديث
+          </button>
+        }
+      />
+      <div className="ptab2" role="tablist">
+        <button type="button" role="tab" aria-selected={tab === "list"} className={tab === "list" ? "chip on" : "chip"} onClick={() => setTab("list")}>
+          القائمة
+        </button>
+        <button type="button" role="tab" aria-selected={tab === "form"} className={tab === "form" ? "chip on" : "chip"} onClick={() => openForm(null)}>
+          <Plus size={16} aria-hidden="true" /> إضافة
+        </button>
+        <button type="button" role="tab" aria-selected={tab === "categories"} className={tab === "categories" ? "chip on" : "chip"} onClick={() => setTab("categories")}>
+          التصنيفات
+        </button>
+      </div>
+
+      {tab === "list" && (
+        <ProductList products={data.products} restaurant={restaurant} today={today} onEdit={openForm} onDelete={remove} onMakeToOrder={makeToOrder} />
+      )}
+      {tab === "form" && (
+        <ProductForm
+          key={editing?.id ?? "new"}
+          shop={data.shop}
+          products={data.products}
+          restaurant={restaurant}
+          editing={editing}
+          today={today}
+          dbCall={dbCall}
+          notify={notify}
+          onSaved={saved}
+        />
+      )}
+      {tab === "categories" && (
+        <CategoriesTab shop={data.shop} products={data.products} dbCall={dbCall} notify={notify} refreshAll={refreshAll} />
+      )}
+    </div>
+  );
+}

@@ -1,0 +1,71 @@
+/** What the products list shows: search, expiry and zero-stock hints. */
+import type { ProductRecord } from "../../backend/products/productRecords";
+import { expiryState } from "../../domain/expiry";
+import { DEFAULT_CATEGORY } from "../shared/constants";
+
+export const RAW_MATERIALS_CATEGORY = "مواد أولية";
+
+/** The products whose name, code and category, joined, hold the query (any case). */
+export function searchProducts(products: readonly ProductRecord[], query: string): ProductRecord[] {
+  const needle = query.trim().toLowerCase();
+  if (!needle) return [...products];
+  return products.filter((p) => [p.name, p.code, p.category ?? ""].join(" ").toLowerCase().includes(needle));
+}
+
+export function categoryLabel(product: ProductRecord): string {
+  if (product.category) return product.category;
+  return product.raw_material ? RAW_MATERIALS_CATEGORY : DEFAULT_CATEGORY;
+}
+
+export function modifierCount(product: ProductRecord): number {
+  return Array.isArray(product.modifiers) ? product.modifiers.length : 0;
+}
+
+/** Expired products and those expiring within 30 days, soonest first. */
+export function expiringProducts(products: readonly ProductRecord[], today: string): ProductRecord[] {
+  return products
+    .filter((p) => {
+      const state = expiryState(p.expiry_date, today)?.state;
+      return state === "expired" || state === "soon";
+    })
+    .sort((a, b) => String(a.expiry_date).localeCompare(String(b.expiry_date)));
+}
+
+export function expiryHintText(products: readonly ProductRecord[], today: string): string {
+  const states = products.map((p) => expiryState(p.expiry_date, today)?.state);
+  const expired = states.filter((state) => state === "expired").length;
+  const soon = states.filter((state) => state === "soon").length;
+  const parts = [
+    expired > 0 ? `${expired} انتهت صلاحيته` : "",
+    expired > 0 && soon > 0 ? "، و" : "",
+    soon > 0 ? `${soon} تنتهي صلاحيته خلال 30 يومًا` : "",
+  ];
+  return `${parts.join("")}.`;
+}
+
+/** Counted dishes (not raw materials) that would show as sold out. */
+export function zeroStockItems(products: readonly ProductRecord[]): ProductRecord[] {
+  return products.filter((p) => p.track_stock && !p.raw_material && p.qty <= 0);
+}
+
+export function zeroStockText(count: number): string {
+  const subject = count === 1 ? "صنف كميته صفر، فيظهر عليه" : "أصناف كميتها صفر، فيظهر عليها";
+  return `${count} ${subject} «نفد» عند البيع. الطبق الذي يُحضَّر عند الطلب لا يحتاج مخزونًا.`;
+}
+
+export function makeToOrderLabel(count: number): string {
+  return count === 1 ? "اجعله يُحضَّر عند الطلب" : "اجعلها تُحضَّر عند الطلب";
+}
+
+const NAMED_ITEMS = 12;
+
+/** The confirmation of the zero-stock fix: the first 12 names and how many more. */
+export function makeToOrderQuestion(items: readonly ProductRecord[]): string {
+  const names = items.slice(0, NAMED_ITEMS).map((p) => p.name).join("، ");
+  const rest = items.length - NAMED_ITEMS;
+  return `${makeToOrderLabel(items.length)}؟\n${names}${rest > 0 ? ` و${rest} غيرها` : ""}`;
+}
+
+export function madeToOrderText(count: number): string {
+  return `صار ${count} ${count === 1 ? "صنف يُحضَّر" : "أصناف تُحضَّر"} عند الطلب`;
+}

@@ -1,0 +1,67 @@
+import { DomainError } from "../../domain/errors";
+import { assignProductCodes, newProductCode } from "../../domain/productCodes";
+import type { DbHandle } from "../../storage/dbHandle.types";
+import { PRODUCT_SELECT, productForUi, type ProductRecord, type ProductRow } from "../products/productRecords";
+import { archiveProduct, changeProduct, createProduct, readProduct, type ProductInput } from "../products/productStore";
+import { defineActions } from "./actionContext";
+
+async function productRecord(db: DbHandle, id: string): Promise<ProductRecord[]> {
+  const row = await readProduct(db, id);
+  if (!row) throw new DomainError("PRODUCT_NOT_FOUND", "الصنف غير موجود");
+  return [productForUi(row)];
+}
+
+const objectOrEmpty = (value: unknown): ProductInput =>
+  value !== null && typeof value === "object" && !Array.isArray(value) ? (value as ProductInput) : {};
+
+export const productActions = defineActions({
+  async getProducts(_payload: Record<string, never>, { db }) {
+    const rows = await db.all<ProductRow>(`${PRODUCT_SELECT} WHERE p.archived = 0 ORDER BY p.created_at, p.rowid`);
+    return rows.map(productForUi);
+  },
+
+  async insertProduct(payload: ProductInput, { db, now, ctx }) {
+    return db.transaction(async () => productRecord(db, await createProduct(db, payload, ctx.user_id, now)));
+  },
+
+  async updateProduct(payload: { id?: unknown; upd?: unknown }, { db, now, ctx }) {
+    const id = String(payload.id ?? "");
+    return db.transaction(async () => {
+      await changeProduct(db, id, objectOrEmpty(payload.upd), ctx.user_id, now);
+      return productRecord(db, id);
+    });
+  },
+
+  /** The root's quick stock edit: an update of the quantity alone. */
+  async updateProductQty(payload: { id?: unknown; qty?: unknown }, { db, now, ctx }) {
+    const id = String(payload.id ?? "");
+    return db.transaction(async () => {
+      await changeProduct(db, id, { qty: payload.qty }, ctx.user_id, now);
+      return productRecord(db, id);
+    });
+  },
+
+  async setTrackStock(payload: { ids?: unknown; track_stock?: unknown }, { db, now, ctx }) {
+    const ids = Array.isArray(payload.ids) ? payload.ids.map(String) : [];
+    if (ids.length === 0) throw new DomainError("INVALID", "لم يُختر أي صنف");
+    const track = payload.track_stock !== false;
+    await db.transaction(async () => {
+      for (const id of ids) await changeProduct(db, id, { track_stock: track }, ctx.user_id, now);
+    });
+    return { count: ids.length };
+  },
+
+  async deleteProduct(payload: { id?: unknown }, { db, now, ctx }) {
+    const id = String(payload.id ?? "");
+    await db.transaction(() => archiveProduct(db, id, ctx.user_id, now));
+    return null;
+  },
+
+  async newProductCode(_payload: Record<string, never>, { db }) {
+    return newProductCode(db);
+  },
+
+  async assignProductCodes(payload: { ids?: unknown; replace?: unknown }, { db, now, ctx }) {
+    return assignProductCodes(db, payload, ctx.user_id, now);
+  },
+});
