@@ -8,10 +8,11 @@ file(GLOB_RECURSE WEB_SOURCES CONFIGURE_DEPENDS
   ${WEB_DIR}/*.ts ${WEB_DIR}/*.tsx ${WEB_DIR}/*.css ${WEB_DIR}/*.html ${WEB_DIR}/public/*)
 list(FILTER WEB_SOURCES EXCLUDE REGEX "/node_modules/|\\.test\\.tsx?$|/e2e/")
 
+# Only when the packages are missing: several build folders share web/node_modules, and
+# scripts/setup.sh refreshes it when the lock file changes.
 add_custom_command(
   OUTPUT ${WEB_DIR}/node_modules/.package-lock.json
   COMMAND ${NPM} ci --no-audit --no-fund
-  DEPENDS ${WEB_DIR}/package-lock.json
   WORKING_DIRECTORY ${WEB_DIR}
   COMMENT "Installing the web application's pinned packages")
 
