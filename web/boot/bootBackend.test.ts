@@ -1,0 +1,160 @@
+// @vitest-environment happy-dom
+import { mkdirSync, readdirSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
+import { afterEach, describe, expect, it, vi } from "vitest";
+import { bootBackend, BootError } from "./bootBackend";
+import { bootDesktop } from "./bootDesktop";
+import { KITCHEN_NOT_IN_BUILD, LAN_NOT_IN_BUILD, LATER_SUBSYSTEMS, type LaterSubsystems } from "./laterSubsystems";
+import { startShellDouble, type ShellDouble } from "./testing/bootHarness";
+
+const clock = () => Date.UTC(2026, 2, 1, 9, 0, 0);
+
+function boot(shell: ShellDouble, subsystems: Partial<LaterSubsystems> = {}) {
+  return bootBackend({
+    host: shell.host,
+    win: window,
+    subsystems: { ...LATER_SUBSYSTEMS, ...subsystems },
+    backendOptions: { now: clock },
+  });
+}
+
+afterEach(() => {
+  vi.restoreAllMocks();
+});
+
+describe("bootBackend", () => {
+  it("opens the data folder's database, installs the bridge and answers auth.status through it", async () => {
+    const shell = startShellDouble({ env: { DAFREL_INSTALL_KIND: "restaurant" } });
+    vi.spyOn(console, "info").mockImplementation(() => undefined);
+    await boot(shell);
+
+    await expect(window.dafrelDesktop!.invoke("auth.status")).resolves.toEqual({
+      ok: true,
+      data: { setup_done: false, user: null, users: [], linked: null, install_kind: "restaurant" },
+    });
+    await expect(window.dafrelDesktop!.invoke("status", null)).resolves.toMatchObject({
+      ok: true,
+      data: { schema_version: 14, db_path: join(shell.driver.dataDir, "dafrel.db") },
+    });
+    expect(readdirSync(shell.driver.dataDir)).toContain("dafrel.db");
+    // Subsystems of later builds answer a plain text, as host commands do.
+    await expect(window.dafrelKitchen!.open(true)).rejects.toBe(KITCHEN_NOT_IN_BUILD);
+    for (const call of [window.dafrelLan!.start, window.dafrelLan!.stop, window.dafrelLan!.info]) {
+      await expect(call()).rejects.toBe(LAN_NOT_IN_BUILD);
+    }
+    expect(console.info).toHaveBeenCalledWith("[dafrel] boot step not in this build yet: kitchen window link");
+  });
+
+  it("answers every call through the bridge even when the kitchen hook fails", async () => {
+    const shell = startShellDouble();
+    vi.spyOn(console, "info").mockImplementation(() => undefined);
+    vi.spyOn(console, "error").mockImplementation(() => undefined);
+    const seen: string[] = [];
+    await boot(shell, {
+      serveKitchen: () => ({
+        open: async () => "opened",
+        push: () => undefined,
+        afterInvoke(op) {
+          seen.push(op);
+          if (op === "auth.status") throw new Error("kitchen gone");
+          return op === "no.such" ? Promise.reject(new Error("push failed")) : undefined;
+        },
+      }),
+    });
+
+    await expect(window.dafrelDesktop!.invoke("auth.status")).resolves.toMatchObject({ ok: true });
+    await expect(window.dafrelDesktop!.invoke("no.such")).resolves.toEqual({
+      ok: false,
+      code: "UNKNOWN_OP",
+      message: "عملية غير معروفة: no.such",
+    });
+    await expect(window.dafrelKitchen!.open()).resolves.toBe("opened");
+    await vi.waitFor(() => expect(console.error).toHaveBeenCalledTimes(2));
+    expect(seen).toEqual(["auth.status", "no.such"]);
+    expect(console.error).toHaveBeenCalledWith("[dafrel] kitchen update failed", new Error("kitchen gone"));
+  });
+
+  it("on a close request shuts the backend down, closes the database, then destroys the window", async () => {
+    const shell = startShellDouble();
+    vi.spyOn(console, "info").mockImplementation(() => undefined);
+    await boot(shell);
+    await window.dafrelDesktop!.invoke("auth.setup", { name: "سامر", pin: "1234" });
+
+    shell.requestClose();
+    expect(shell.shellCalls).toEqual([]);
+    await vi.waitFor(() => expect(shell.shellCalls).toEqual(["window.destroy"]));
+    await expect(shell.driver.invoke("db_all", { sql: "SELECT 1", params: [] })).rejects.toBe(
+      "قاعدة البيانات غير مفتوحة",
+    );
+    await expect(window.dafrelDesktop!.invoke("auth.status")).resolves.toMatchObject({ ok: false, code: "SHUTTING_DOWN" });
+  });
+
+  it("hands the bridge to the backend self test and installs no close handler when one is asked for", async () => {
+    const shell = startShellDouble({ env: { DAFREL_SELFTEST: "8080" } });
+    vi.spyOn(console, "info").mockImplementation(() => undefined);
+    const runSelftest = vi.fn(async () => undefined);
+    await boot(shell, { runSelftest });
+
+    expect(runSelftest).toHaveBeenCalledWith(window.dafrelDesktop!.invoke, shell.driver.dataDir, 8080);
+    expect(shell.listens("window:close-requested")).toBe(false);
+  });
+
+  it.each([
+    ["a folder stands where the file should be", (dir: string) => mkdirSync(join(dir, "dafrel.db")), "unable to open database file"],
+    ["the file is not a database", (dir: string) => writeFileSync(join(dir, "dafrel.db"), "not a database ".repeat(512)), "file is not a database"],
+  ])("stops with the reason and the data folder when %s", async (_case, spoil, reason) => {
+    const shell = startShellDouble();
+    spoil(shell.driver.dataDir);
+
+    const failure = await boot(shell).catch((error: unknown) => error);
+    expect(failure).toBeInstanceOf(BootError);
+    expect(failure).toMatchObject({ reason, dataDir: shell.driver.dataDir });
+    expect(window.dafrelDesktop).toBeUndefined();
+    expect(shell.listens("window:close-requested")).toBe(false);
+  });
+});
+
+describe("bootDesktop", () => {
+  const withPageBridge = () => {
+    window.webkit = { messageHandlers: { dafrelHost: { postMessage: () => Promise.reject("unused") } } };
+  };
+  afterEach(() => {
+    delete window.webkit;
+  });
+
+  it("does nothing outside the desktop shell", async () => {
+    const load = vi.fn();
+    await expect(bootDesktop(load)).resolves.toEqual({ kind: "outside" });
+    expect(load).not.toHaveBeenCalled();
+  });
+
+  it("turns a boot that stopped before the bridge into the failed state with its reason and folder", async () => {
+    withPageBridge();
+    const shell = startShellDouble();
+    mkdirSync(join(shell.driver.dataDir, "dafrel.db"));
+    vi.spyOn(console, "error").mockImplementation(() => undefined);
+
+    const outcome = await bootDesktop(async () => ({ BootError, bootBackend: () => boot(shell) }));
+    expect(outcome).toEqual({ kind: "failed", reason: "unable to open database file", dataDir: shell.driver.dataDir });
+    expect(console.error).toHaveBeenCalledWith("[dafrel] boot failed", expect.any(BootError));
+  });
+
+  it("keeps the running state when a step after the bridge fails", async () => {
+    withPageBridge();
+    const shell = startShellDouble({ env: { DAFREL_SELFTEST: "8080" } });
+    vi.spyOn(console, "info").mockImplementation(() => undefined);
+    vi.spyOn(console, "error").mockImplementation(() => undefined);
+    const runSelftest = async () => Promise.reject("self test port in use");
+
+    const outcome = await bootDesktop(async () => ({ BootError, bootBackend: () => boot(shell, { runSelftest }) }));
+    expect(outcome).toEqual({ kind: "running", bootError: "self test port in use" });
+    await expect(window.dafrelDesktop!.invoke("auth.status")).resolves.toMatchObject({ ok: true });
+  });
+
+  it("says so when the boot module itself cannot load", async () => {
+    withPageBridge();
+    vi.spyOn(console, "error").mockImplementation(() => undefined);
+    const outcome = await bootDesktop(() => Promise.reject(new TypeError("Importing a module script failed.")));
+    expect(outcome).toEqual({ kind: "failed", reason: "Importing a module script failed.", dataDir: null });
+  });
+});

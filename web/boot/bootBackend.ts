@@ -1,0 +1,193 @@
+// The backend's boot in the main window: platform, backend, bridge globals, the steps that run
+// beside it, and the close handler.
+import { createBackend, type Backend } from "../backend/createBackend";
+import { failure, INTERNAL_MESSAGE, type OpResult } from "../backend/envelope";
+import type { BootHost } from "./bootHost";
+import type { LanBridge, OperationRunner } from "./bridgeGlobals";
+import { installCloseHandler } from "./closeHandler";
+import * as pageHost from "./host";
+import {
+  kitchenLinkNotInBuild,
+  lanBridgeNotInBuild,
+  LATER_SUBSYSTEMS,
+  skippedStep,
+  type KitchenLink,
+  type LaterSubsystems,
+} from "./laterSubsystems";
+import { createPlatform } from "./platform";
+import type { AppInfo } from "./platform.types";
+
+export type IntervalFn = (callback: () => void, ms: number) => unknown;
+
+// Backend members whose subsystems land later; present once they do.
+type BootedBackend = Backend & {
+  startBackupSchedule?(every: IntervalFn): unknown;
+  startLinkTicks?(every: IntervalFn): unknown;
+  backupIfDue?(): unknown;
+  linkTick?(): unknown;
+};
+
+interface BootDeps {
+  host: BootHost;
+  win: Window;
+  subsystems: LaterSubsystems;
+  /** Extra options of the backend (tests pass a clock). */
+  backendOptions?: Parameters<typeof createBackend>[1];
+}
+
+export type BootOptions = Partial<BootDeps>;
+
+/** A boot that stopped: the reason as text, and the data folder when it was known. */
+export class BootError extends Error {
+  readonly reason: string;
+  readonly dataDir: string | null;
+
+  constructor(cause: unknown, dataDir: string | null) {
+    const reason = typeof cause === "string" ? cause : cause instanceof Error ? cause.message : String(cause);
+    super(reason, { cause });
+    this.name = "BootError";
+    this.reason = reason;
+    this.dataDir = dataDir;
+  }
+}
+
+function dispatchPageEvent(win: Window, name: string, detail?: unknown): void {
+  win.dispatchEvent(detail === undefined ? new Event(name) : new CustomEvent(name, { detail }));
+}
+
+// The bridge's invoke: the backend already never rejects; the guard keeps that true for the
+// kitchen hook too, which must not turn an answered operation into a failure.
+function bridgeInvoke(backend: Backend, kitchen: KitchenLink | null): OperationRunner {
+  return async (op, payload) => {
+    const name = String(op);
+    const body = payload ?? {};
+    let result: OpResult;
+    try {
+      result = await backend.invoke(name, body);
+    } catch (error) {
+      console.error(`[dafrel] ${name} failed`, error);
+      return failure("INTERNAL", INTERNAL_MESSAGE);
+    }
+    if (kitchen) {
+      Promise.resolve()
+        .then(() => kitchen.afterInvoke(name, body, result))
+        .catch((error) => console.error("[dafrel] kitchen update failed", error));
+    }
+    return result;
+  };
+}
+
+function startShopNetworkWhenEnabled(config: OpResult, lan: LanBridge): void {
+  const enabled = config.ok && (config.data as { enabled?: unknown } | null)?.enabled === true;
+  if (!enabled) return;
+  Promise.resolve()
+    .then(() => lan.start())
+    .catch((error) => console.error("[dafrel] shop network did not start", error));
+}
+
+function startTimedDuties(backend: BootedBackend, every: IntervalFn): void {
+  if (backend.startBackupSchedule) {
+    // The schedule logs its own failures; this only keeps a rejection from going unseen.
+    Promise.resolve(backend.startBackupSchedule(every)).catch((error) =>
+      console.error("[dafrel] backup schedule failed", error),
+    );
+  } else {
+    skippedStep("backup schedule");
+  }
+  if (backend.startLinkTicks) backend.startLinkTicks(every);
+  else skippedStep("link ticks");
+}
+
+// The Android build's page: no kitchen window, no shop-network server, no close handler.
+function bootAndroid(win: Window, backend: BootedBackend, every: IntervalFn, subsystems: LaterSubsystems): void {
+  win.dafrelDesktop = { invoke: bridgeInvoke(backend, null) };
+  win.document.addEventListener("visibilitychange", () => {
+    if (win.document.visibilityState === "hidden") void backend.backupIfDue?.();
+    else void backend.linkTick?.();
+  });
+  startTimedDuties(backend, every);
+  if (subsystems.installBackButtonRule) subsystems.installBackButtonRule();
+  else skippedStep("back-button rule");
+}
+
+async function runBoot(deps: BootDeps, seen: { dataDir: string | null }): Promise<void> {
+  const { host, win, subsystems } = deps;
+  const every: IntervalFn = (callback, ms) => win.setInterval(callback, ms);
+
+  const platform = await createPlatform(host);
+  seen.dataDir = platform.dataDir;
+  const backend: BootedBackend = await createBackend(platform, deps.backendOptions);
+  const run: OperationRunner = (op, payload) => backend.invoke(op, payload ?? {});
+
+  const info = await host.invoke<AppInfo>("app_info");
+  if (info.android === true) {
+    bootAndroid(win, backend, every, subsystems);
+    return;
+  }
+
+  let kitchen: KitchenLink;
+  if (subsystems.serveKitchen) {
+    kitchen = subsystems.serveKitchen(run);
+  } else {
+    skippedStep("kitchen window link");
+    kitchen = kitchenLinkNotInBuild();
+  }
+  const invoke = bridgeInvoke(backend, kitchen);
+  win.dafrelDesktop = { invoke };
+  win.dafrelKitchen = { open: (auto = false) => kitchen.open(auto) };
+
+  const hooks = {
+    tables: () => dispatchPageEvent(win, "dafrel:tables-changed"),
+    kitchen: () => {
+      Promise.resolve()
+        .then(() => kitchen.push())
+        .catch((error) => console.error("[dafrel] kitchen update failed", error));
+    },
+    ready: (ticket: unknown) => dispatchPageEvent(win, "dafrel:kitchen-ready", ticket),
+    sales: () => dispatchPageEvent(win, "dafrel:sales-changed"),
+  };
+  let lan: LanBridge;
+  if (subsystems.createLanBridge) {
+    lan = subsystems.createLanBridge(run, hooks);
+  } else {
+    skippedStep("shop network bridge");
+    lan = lanBridgeNotInBuild();
+  }
+  win.dafrelLan = lan;
+  startShopNetworkWhenEnabled(await run("lan.config", {}), lan);
+
+  startTimedDuties(backend, every);
+
+  const selftest = await host.invoke<AppInfo>("app_info");
+  if (selftest.selftest_port) {
+    if (subsystems.runSelftest) {
+      await subsystems.runSelftest(invoke, selftest.data_dir, selftest.selftest_port);
+      return;
+    }
+    skippedStep("backend self test");
+  }
+  if (selftest.selftest_ui) {
+    const runUiSelftest = subsystems.runUiSelftest;
+    if (runUiSelftest) win.setTimeout(() => runUiSelftest(selftest.data_dir), 300);
+    else skippedStep("interface self test");
+  }
+  await installCloseHandler(host, () => backend.shutdown());
+}
+
+/** Boots the backend in the main window; a failure stops the boot and throws BootError. */
+export async function bootBackend(options: BootOptions = {}): Promise<void> {
+  const seen = { dataDir: null as string | null };
+  try {
+    await runBoot(
+      {
+        host: options.host ?? pageHost,
+        win: options.win ?? window,
+        subsystems: options.subsystems ?? LATER_SUBSYSTEMS,
+        backendOptions: options.backendOptions,
+      },
+      seen,
+    );
+  } catch (error) {
+    throw new BootError(error, seen.dataDir);
+  }
+}

@@ -1,0 +1,62 @@
+// What the page does at load: pick its screen; in the main window boot the backend, then show the
+// root with the dialog host beside it.
+import { DialogHost } from "../app/ui/dialogs/DialogHost";
+import { bootDesktop, type BootOutcome } from "./bootDesktop";
+import { runCleanUpOnce } from "./cleanUp";
+import { hasHostBridge } from "./host";
+import { renderRoot } from "./renderRoot";
+import { KITCHEN_TITLE, pickScreen, WAITER_TITLE, type Screen } from "./screen";
+import { MainRootPlaceholder } from "./screens/MainRootPlaceholder";
+import { PendingScreen } from "./screens/PendingScreen";
+
+export interface PageStart {
+  /** `window.__DAFREL_SCREEN__`, set by the host in the kitchen window. */
+  preset: unknown;
+  search: string;
+  boot?: () => Promise<BootOutcome>;
+  cleanUp?: () => Promise<void>;
+}
+
+function showKitchen(): void {
+  document.body.classList.add("kds-body");
+  document.title = KITCHEN_TITLE;
+  // The kitchen window of the program talks to the main window; a tablet pairs over the shop network.
+  renderRoot(
+    hasHostBridge() ? (
+      <PendingScreen state="kitchen-window" title="شاشة المطبخ" note="عرض طلبات المطبخ لم يُضف إلى هذه النسخة بعد." />
+    ) : (
+      <PendingScreen
+        state="kitchen-tablet"
+        title="شاشة المطبخ"
+        note="ربط جهاز المطبخ بشبكة المحل لم يُضف إلى هذه النسخة بعد."
+      />
+    ),
+  );
+}
+
+function showWaiter(): void {
+  document.title = WAITER_TITLE;
+  renderRoot(<PendingScreen state="waiter" title="تطبيق الويتر" note="تطبيق الويتر لم يُضف إلى هذه النسخة بعد." />);
+}
+
+async function startMainWindow(boot: () => Promise<BootOutcome>, cleanUp: () => Promise<void>): Promise<void> {
+  renderRoot(<MainRootPlaceholder state={{ kind: "booting" }} />);
+  const outcome = await boot();
+  if (outcome.kind === "running" && outcome.bootError === undefined) {
+    await cleanUp().catch((error) => console.warn("[dafrel] clean-up failed", error));
+  }
+  renderRoot(
+    <>
+      <MainRootPlaceholder state={outcome} />
+      <DialogHost />
+    </>,
+  );
+}
+
+export async function startPage({ preset, search, boot = bootDesktop, cleanUp = runCleanUpOnce }: PageStart): Promise<Screen> {
+  const screen = pickScreen(preset, search);
+  if (screen === "kitchen") showKitchen();
+  else if (screen === "waiter") showWaiter();
+  else await startMainWindow(boot, cleanUp);
+  return screen;
+}
