@@ -1,5 +1,7 @@
 import type { DbHandle } from "../storage/dbHandle.types";
 import { migrate } from "../storage/migrate";
+import { createBackupManager } from "./backups/backupManager";
+import { createBackupService, type IntervalFunction } from "./backups/backupService";
 import { guardDbHandle } from "./dbGuard";
 import { createDeviceConfigStore } from "./deviceConfig";
 import type { OpResult } from "./envelope";
@@ -21,7 +23,11 @@ export interface BackendOptions {
 export interface Backend {
   /** Runs one operation; never rejects. */
   invoke(name: string, payload?: unknown): Promise<OpResult>;
-  /** Refuses new operations, lets queued prints finish, then closes the database. */
+  /** One backup on the main queue when the newest snapshot is missing or 6 hours old. */
+  backupIfDue(): Promise<void>;
+  /** The same test and backup at once, then a backup every 6 hours through `every`. */
+  startBackupSchedule(every?: IntervalFunction): Promise<void>;
+  /** Refuses new operations, takes the exit backup, lets queued prints finish, closes the database. */
   shutdown(): Promise<void>;
 }
 
@@ -46,11 +52,21 @@ export async function createBackend(
   let rawDb: DbHandle | undefined;
   let db: DbHandle | undefined;
   let session: Session | undefined;
-  await queues.mainQueue(async () => {
+  // Also used after a restore, which replaces the handle and signs everybody out.
+  const openLiveDatabase = async () => {
     rawDb = await platform.openDb(paths.db);
     db = guard ? guardDbHandle(rawDb, queues.insideMainJob) : rawDb;
-    await migrate(db);
     session = createSession(db, now);
+    await migrate(db);
+  };
+  await queues.mainQueue(openLiveDatabase);
+  const backups = createBackupService({
+    manager: createBackupManager(platform),
+    deviceConfig,
+    dbPath: paths.db,
+    internalDir: paths.backups,
+    mainQueue: queues.mainQueue,
+    now,
   });
 
   const env: OperationEnv = {
@@ -64,6 +80,12 @@ export async function createBackend(
     paths,
     queues,
     deviceConfig,
+    backups,
+    async closeDatabase() {
+      await db!.close();
+      session = createSession(db!, now);
+    },
+    reopenDatabase: openLiveDatabase,
     now,
     // Until tills can be linked, every device is a main till.
     isLinkedTill: () => false,
@@ -92,8 +114,11 @@ export async function createBackend(
 
   return {
     invoke: (name, payload) => invoke(name, payload),
+    backupIfDue: () => backups.backupIfDue(),
+    startBackupSchedule: (every) => backups.startBackupSchedule(every),
     shutdown() {
       shuttingDown ??= (async () => {
+        await backups.exitBackup();
         await queues.printerQueue(async () => undefined);
         await queues.mainQueue(() => db!.close());
       })();

@@ -21,9 +21,17 @@ describe("joinHandlerTables", () => {
       "auth.logout",
       "auth.setup",
       "auth.status",
+      "backupExport",
+      "backupNow",
+      "backupStatus",
+      "chooseExternalBackup",
+      "clearExternalBackup",
       "db",
       "kitchen.list",
       "kitchen.setStatus",
+      "listBackups",
+      "restoreBackup",
+      "restoreFromFile",
       "status",
     ]);
     expect(ACTIONS.has("getShop") && ACTIONS.has("upsertShop")).toBe(true);

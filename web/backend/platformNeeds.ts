@@ -4,4 +4,5 @@ import type { Platform } from "../boot/platform.types";
 export type BackendPlatform = Pick<
   Platform,
   "dataDir" | "appVersion" | "installKind" | "join" | "openDb" | "fs"
+  | "sep" | "resolve" | "vacuumInto" | "verifyDb" | "pickFolder" | "pickFile" | "exportFile"
 >;

@@ -1,4 +1,5 @@
 import type { DbHandle } from "../../storage/dbHandle.types";
+import type { BackupService } from "../backups/backupService";
 import type { DeviceConfigStore } from "../deviceConfig";
 import type { BackendQueues } from "../queues/backendQueues";
 import type { Session } from "../session/session";
@@ -18,6 +19,11 @@ export interface OperationEnv {
   readonly paths: BackendPaths;
   readonly queues: BackendQueues;
   readonly deviceConfig: DeviceConfigStore;
+  readonly backups: BackupService;
+  /** Closes the database handle; nobody is signed in afterwards. */
+  closeDatabase(): Promise<void>;
+  /** Opens dafrel.db again, migrates it and replaces the handle and the session. */
+  reopenDatabase(): Promise<void>;
   /** The backend's clock, milliseconds since the epoch. */
   now(): number;
   /** True on a linked till. */

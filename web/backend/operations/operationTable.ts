@@ -1,13 +1,14 @@
 import { joinHandlerTables, type JoinedTable } from "../handlerTable";
 import type { SecondPhase } from "../queues/queuedJob";
 import { authOperations } from "./authOperations";
+import { backupOperations } from "./backupOperations";
 import { dbOperation } from "./dbOperation";
 import { kitchenOperations } from "./kitchenOperations";
 import type { OperationHandler } from "./operationEnv";
 import { statusOperation } from "./statusOperation";
 
 /** One map per area; an area that lands adds its map here. */
-const OPERATION_AREAS = [authOperations, dbOperation, statusOperation, kitchenOperations] as const;
+const OPERATION_AREAS = [authOperations, dbOperation, statusOperation, kitchenOperations, backupOperations] as const;
 
 export function buildOperationTable(): ReadonlyMap<string, OperationHandler> {
   return joinHandlerTables<OperationHandler>(OPERATION_AREAS, "operation");

@@ -1,0 +1,146 @@
+import { existsSync, mkdirSync, readdirSync, statSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
+import { beforeAll, describe, expect, it, vi } from "vitest";
+import { createPlatform, type Platform } from "../../boot/platform";
+import { useHostDriver } from "../../test/hostDriver";
+import { openMigratedDatabase } from "../../test/testDatabase";
+import { createBackupManager, EXTERNAL_MISSING } from "./backupManager";
+import { snapshotFileName } from "./snapshotNames";
+
+const driver = useHostDriver();
+let platform: Platform;
+let folderCount = 0;
+
+beforeAll(async () => {
+  platform = await createPlatform({ invoke: driver.invoke, shell: () => Promise.reject("لا نوافذ") });
+  const db = await openMigratedDatabase(driver);
+  await db.run("INSERT INTO counters (name, value) VALUES ('invoice', 41)");
+});
+
+const T0 = Date.UTC(2026, 0, 10, 8, 0, 0, 0);
+const HOUR = 3_600_000;
+
+function newFolder(): string {
+  const folder = join(driver.dataDir, `folder-${++folderCount}`);
+  mkdirSync(folder);
+  return folder;
+}
+
+/** Placeholder snapshot files, one per hour before T0; listing and pruning never open them. */
+function placeSnapshots(folder: string, count: number): string[] {
+  const names = Array.from({ length: count }, (_, i) => snapshotFileName(T0 - (count - i) * HOUR));
+  for (const name of names) writeFileSync(join(folder, name), "old");
+  return names;
+}
+
+describe("backup manager", () => {
+  it("writes one verified snapshot, readable by the owner only, under the time's name", async () => {
+    const folder = join(driver.dataDir, "fresh", "backups");
+    const record = await createBackupManager(platform).createBackup("unused", folder, T0);
+
+    expect(record).toEqual({
+      file: "dafrel-2026-01-10T08-00-00-000Z.db",
+      path: join(folder, "dafrel-2026-01-10T08-00-00-000Z.db"),
+      size: statSync(record.path).size,
+      created_at: "2026-01-10T08:00:00.000Z",
+    });
+    expect(readdirSync(folder)).toEqual([record.file]);
+    expect(statSync(record.path).mode & 0o777).toBe(0o600);
+    await expect(platform.verifyDb(record.path)).resolves.toBeNull();
+  });
+
+  it("replaces a partial file left by an earlier failure", async () => {
+    const folder = newFolder();
+    writeFileSync(join(folder, snapshotFileName(T0) + ".partial"), "half a copy");
+    const record = await createBackupManager(platform).createBackup("unused", folder, T0);
+    expect(readdirSync(folder)).toEqual([record.file]);
+  });
+
+  it("removes the partial file and passes the error on when the snapshot fails its check", async () => {
+    const folder = newFolder();
+    const failing = { ...platform, verifyDb: vi.fn().mockRejectedValue("backup integrity check failed: page 3") };
+    await expect(createBackupManager(failing).createBackup("unused", folder, T0)).rejects.toBe(
+      "backup integrity check failed: page 3",
+    );
+    expect(failing.verifyDb).toHaveBeenCalledWith(join(folder, snapshotFileName(T0) + ".partial"));
+    expect(readdirSync(folder)).toEqual([]);
+  });
+
+  it("lists only snapshot names, newest name first, and nothing for a missing folder", async () => {
+    const manager = createBackupManager(platform);
+    expect(await manager.listBackups(join(driver.dataDir, "never-made"))).toEqual([]);
+
+    const folder = newFolder();
+    const [older, newer] = placeSnapshots(folder, 2);
+    writeFileSync(join(folder, "dafrel-manual.db"), "kept by hand");
+    writeFileSync(join(folder, newer + ".partial"), "x");
+    writeFileSync(join(folder, "notes.txt"), "x");
+    writeFileSync(join(folder, "dafrel.db"), "x");
+    mkdirSync(join(folder, "sub"));
+
+    const listed = await manager.listBackups(folder);
+    expect(listed.map((record) => [record.file, record.created_at])).toEqual([
+      ["dafrel-manual.db", "1970-01-01T00:00:00.000Z"],
+      [newer, new Date(T0 - HOUR).toISOString()],
+      [older, new Date(T0 - 2 * HOUR).toISOString()],
+    ]);
+    expect(listed[0]).toMatchObject({ path: join(folder, "dafrel-manual.db"), size: 12 });
+  });
+
+  it("keeps the newest 30 after a run, leaves other files alone, and spares the file it is told to", async () => {
+    const manager = createBackupManager(platform);
+    const folder = newFolder();
+    const names = placeSnapshots(folder, 31);
+    writeFileSync(join(folder, "notes.txt"), "x");
+
+    const run = await manager.runBackups({ dbPath: "unused", internalDir: folder, externalDir: null, time: T0 });
+    expect(run).toEqual({ internal: expect.objectContaining({ file: snapshotFileName(T0) }), external: null });
+    const left = readdirSync(folder);
+    expect(left).toHaveLength(31);
+    expect(left).toContain("notes.txt");
+    expect(left).not.toContain(names[0]);
+    expect(left).not.toContain(names[1]);
+
+    const spared = join(folder, names[2]);
+    expect(await manager.pruneBackups(folder, 28, spared)).toEqual([names[3]]);
+    expect(existsSync(spared)).toBe(true);
+  });
+
+  it("copies to the external folder under the same name, and reports a missing or failing one", async () => {
+    const manager = createBackupManager(platform);
+    const internalDir = newFolder();
+    const externalDir = newFolder();
+    const run = await manager.runBackups({ dbPath: "unused", internalDir, externalDir, time: T0 });
+    expect(run.external).toEqual({ ok: true, backup: { ...run.internal, path: join(externalDir, run.internal.file) } });
+
+    const missing = join(driver.dataDir, "unplugged-stick");
+    const unplugged = await manager.runBackups({ dbPath: "unused", internalDir, externalDir: missing, time: T0 + 1 });
+    expect(unplugged.external).toEqual({ ok: false, error: EXTERNAL_MISSING });
+    expect(existsSync(missing)).toBe(false);
+
+    // A read-only stick: the external copy fails with the system's text; the internal one stands.
+    const readOnly = newFolder();
+    const failing = {
+      ...platform,
+      vacuumInto: (source: string, target: string) =>
+        target.startsWith(readOnly) ? Promise.reject("Read-only file system (os error 30)") : platform.vacuumInto(source, target),
+    };
+    const refused = await createBackupManager(failing).runBackups({
+      dbPath: "unused",
+      internalDir,
+      externalDir: readOnly,
+      time: T0 + 2,
+    });
+    expect(refused.external).toEqual({ ok: false, error: "Read-only file system (os error 30)" });
+    expect(existsSync(refused.internal.path)).toBe(true);
+  });
+
+  it("ages the folder by its newest snapshot time, whatever name sorts first", async () => {
+    const manager = createBackupManager(platform);
+    const folder = newFolder();
+    expect(await manager.lastBackupAge(folder, T0)).toBeNull();
+    placeSnapshots(folder, 3);
+    writeFileSync(join(folder, "dafrel-manual.db"), "x");
+    expect(await manager.lastBackupAge(folder, T0 + 5 * 60_000)).toBe(HOUR + 5 * 60_000);
+  });
+});

@@ -1,0 +1,107 @@
+import { BACKUPS_KEPT, type BackupFile, type BackupPlatform, type BackupRun } from "./backupTypes";
+import { restoreSnapshot } from "./restoreSnapshot";
+import { createdAtOfName, isSnapshotName, snapshotFileName } from "./snapshotNames";
+
+export const EXTERNAL_MISSING = "المجلد الخارجي غير موجود (هل الفلاشة موصولة؟)";
+
+export interface RunBackupsRequest {
+  dbPath: string;
+  internalDir: string;
+  externalDir: string | null;
+  keep?: number;
+  time: number;
+  /** A snapshot that pruning must leave in place (the one a restore is about to read). */
+  spare?: string;
+}
+
+/** The message of a thrown value: its `message`, or the value itself when it is a plain text. */
+export function errorText(error: unknown): string {
+  if (typeof error === "string") return error;
+  if (error instanceof Error) return error.message;
+  return String(error);
+}
+
+/** Milliseconds since the newest snapshot's time, or null when there is none. */
+export function ageOfNewest(records: readonly BackupFile[], now: number): number | null {
+  if (records.length === 0) return null;
+  const newest = Math.max(...records.map((record) => Date.parse(record.created_at) || 0));
+  return now - newest;
+}
+
+export function createBackupManager(platform: BackupPlatform) {
+  const { fs } = platform;
+
+  /** One verified snapshot in the folder; the file only gets its final name once verified. */
+  async function createBackup(dbPath: string, folder: string, time: number): Promise<BackupFile> {
+    await fs.mkdir(folder);
+    const file = snapshotFileName(time);
+    const path = platform.join(folder, file);
+    const partial = path + ".partial";
+    await fs.remove(partial);
+    try {
+      await platform.vacuumInto(dbPath, partial);
+      await platform.verifyDb(partial);
+    } catch (error) {
+      // A half-written or unsound copy must never be mistaken for a backup.
+      await fs.remove(partial).catch((removeError) =>
+        console.error("[dafrel] removing a failed snapshot failed", removeError),
+      );
+      throw error;
+    }
+    await fs.rename(partial, path);
+    return { file, path, size: await fs.size(path), created_at: new Date(time).toISOString() };
+  }
+
+  /** The folder's snapshots, newest name first; none when the folder does not exist. */
+  async function listBackups(folder: string): Promise<BackupFile[]> {
+    if (!(await fs.exists(folder))) return [];
+    const names = (await fs.list(folder)).filter(isSnapshotName).sort().reverse();
+    return Promise.all(
+      names.map(async (file) => {
+        const path = platform.join(folder, file);
+        return { file, path, size: await fs.size(path), created_at: createdAtOfName(file) };
+      }),
+    );
+  }
+
+  /** Deletes all but the newest `keep` snapshots, never `spare`; answers the deleted names. */
+  async function pruneBackups(folder: string, keep: number, spare?: string): Promise<string[]> {
+    const deleted: string[] = [];
+    for (const record of (await listBackups(folder)).slice(keep)) {
+      if (record.path === spare) continue;
+      await fs.remove(record.path);
+      deleted.push(record.file);
+    }
+    return deleted;
+  }
+
+  async function runBackups(request: RunBackupsRequest): Promise<BackupRun> {
+    const keep = request.keep ?? BACKUPS_KEPT;
+    const internal = await createBackup(request.dbPath, request.internalDir, request.time);
+    await pruneBackups(request.internalDir, keep, request.spare);
+    if (request.externalDir === null) return { internal, external: null };
+    try {
+      if (!(await fs.exists(request.externalDir))) throw EXTERNAL_MISSING;
+      const backup = await createBackup(request.dbPath, request.externalDir, request.time);
+      await pruneBackups(request.externalDir, keep, request.spare);
+      return { internal, external: { ok: true, backup } };
+    } catch (error) {
+      // An unplugged stick must not cost the shop its internal backup.
+      return { internal, external: { ok: false, error: errorText(error) } };
+    }
+  }
+
+  return {
+    createBackup,
+    listBackups,
+    pruneBackups,
+    runBackups,
+    restoreBackup: (source: string, livePath: string, time: number) =>
+      restoreSnapshot(platform, source, livePath, time),
+    async lastBackupAge(folder: string, now: number): Promise<number | null> {
+      return ageOfNewest(await listBackups(folder), now);
+    },
+  };
+}
+
+export type BackupManager = ReturnType<typeof createBackupManager>;

@@ -1,0 +1,77 @@
+import { DomainError } from "../../domain/errors";
+import type { BackupPlatform } from "./backupTypes";
+import type { BackupService } from "./backupService";
+
+export const NOT_A_BACKUP_MESSAGE = "هذا الملف ليس نسخة احتياطية سليمة من Dafrel";
+export const LIVE_DATABASE_MESSAGE = "هذا الملف هو قاعدة البيانات المفتوحة نفسها";
+
+export interface RestoreResult {
+  restored: string;
+  previous: string | null;
+}
+
+/** What a restore needs from the backend; it runs inside a main-queue job. */
+export interface RestoreParts {
+  platform: BackupPlatform;
+  backups: BackupService;
+  dbPath: string;
+  now(): number;
+  /** Closes the database handle; nobody is signed in afterwards. */
+  closeDatabase(): Promise<void>;
+  /** Opens the live path, migrates it and starts a new session. */
+  reopenDatabase(): Promise<void>;
+}
+
+async function requireSoundBackup(platform: BackupPlatform, source: string): Promise<void> {
+  try {
+    await platform.verifyDb(source);
+  } catch (error) {
+    console.error("[dafrel] restore refused a file that failed its check:", error);
+    throw new DomainError("INVALID", NOT_A_BACKUP_MESSAGE);
+  }
+}
+
+/** Reopens after a failed restore, unless the live file is gone: opening would make an empty one. */
+async function reopenOriginal(parts: RestoreParts): Promise<void> {
+  try {
+    if (!(await parts.platform.fs.exists(parts.dbPath))) {
+      console.error("[dafrel] restore left no database at", parts.dbPath, "- it stays closed");
+      return;
+    }
+    await parts.reopenDatabase();
+  } catch (error) {
+    console.error("[dafrel] reopening the database after a failed restore failed", error);
+  }
+}
+
+/**
+ * Replaces the live database with a verified snapshot: a fresh backup first (which never prunes
+ * the source), then the swap, then a new handle and session. Any failure after the database was
+ * closed puts the original files back and reopens them before the error is answered.
+ */
+export async function restoreFrom(parts: RestoreParts, source: string): Promise<RestoreResult> {
+  if (source === parts.dbPath) throw new DomainError("INVALID", LIVE_DATABASE_MESSAGE);
+  await requireSoundBackup(parts.platform, source);
+  await parts.backups.run({ spare: source });
+
+  await parts.closeDatabase();
+  try {
+    const swapped = await parts.backups.manager.restoreBackup(source, parts.dbPath, parts.now());
+    try {
+      await parts.reopenDatabase();
+    } catch (error) {
+      // The restored file did not open or migrate: the original goes back in its place.
+      await parts.closeDatabase().catch((closeError) =>
+        console.error("[dafrel] closing the restored database failed", closeError),
+      );
+      await swapped.undo().catch((undoError) =>
+        console.error("[dafrel] putting the database back failed", undoError),
+      );
+      throw error;
+    }
+    return { restored: source, previous: swapped.previous };
+  } catch (error) {
+    await reopenOriginal(parts);
+    throw error;
+  }
+}

@@ -1,0 +1,115 @@
+import { DomainError } from "../../domain/errors";
+import { ageOfNewest } from "../backups/backupManager";
+import type { BackupFile } from "../backups/backupTypes";
+import { restoreFrom, type RestoreResult } from "../backups/restoreFrom";
+import { requireOwner, requireOwnerOnceSetUp } from "../session/guards";
+import { defineOperations, type OperationEnv } from "./operationEnv";
+
+const STATUS_LIST_LENGTH = 10;
+const UNKNOWN_FOLDER_MESSAGE = "هذه النسخة ليست من مجلدات النسخ المعروفة";
+
+/** The external folder's snapshots; none when it cannot be listed (a stick pulled out). */
+async function externalRecords(env: OperationEnv, dir: string | null): Promise<BackupFile[]> {
+  if (dir === null) return [];
+  return env.backups.manager.listBackups(dir).catch((error) => {
+    console.error("[dafrel] listing the external backups failed", error);
+    return [];
+  });
+}
+
+function restoreParts(env: OperationEnv) {
+  return {
+    platform: env.platform,
+    backups: env.backups,
+    dbPath: env.paths.db,
+    now: env.now,
+    closeDatabase: env.closeDatabase,
+    reopenDatabase: env.reopenDatabase,
+  };
+}
+
+/** Only files inside the internal or the external backup folder may be restored by path. */
+async function knownBackupPath(env: OperationEnv, path: unknown): Promise<string> {
+  const { platform } = env;
+  const source = platform.resolve(typeof path === "string" ? path : "");
+  const external = await env.deviceConfig.externalBackupDir();
+  const folders = [env.paths.backups, ...(external === null ? [] : [external])];
+  const inside = folders.some((folder) => source.startsWith(platform.resolve(folder) + platform.sep));
+  if (!inside) throw new DomainError("INVALID", UNKNOWN_FOLDER_MESSAGE);
+  return source;
+}
+
+export const backupOperations = defineOperations({
+  async backupNow(_payload: Record<string, never>, env) {
+    requireOwner(env.session);
+    return env.backups.run();
+  },
+
+  async backupStatus(_payload: Record<string, never>, env) {
+    const now = env.now();
+    const config = await env.deviceConfig.read();
+    const externalDir = await env.deviceConfig.externalBackupDir();
+    const internal = await env.backups.manager.listBackups(env.paths.backups);
+    const external = env.backups.lastRun?.external;
+    const exportedAt = config.last_export_at;
+    return {
+      dir: env.paths.backups,
+      age_ms: ageOfNewest(internal, now),
+      backups: internal.slice(0, STATUS_LIST_LENGTH),
+      external_dir: externalDir,
+      external_age_ms: externalDir === null ? null : ageOfNewest(await externalRecords(env, externalDir), now),
+      external_error: external && !external.ok ? external.error : null,
+      can_export: typeof env.platform.exportFile === "function",
+      exported_age_ms: typeof exportedAt === "number" ? Math.max(0, now - exportedAt) : null,
+    };
+  },
+
+  async backupExport(_payload: Record<string, never>, env) {
+    requireOwner(env.session);
+    const exportFile = env.platform.exportFile;
+    if (!exportFile) throw new DomainError("UNSUPPORTED", "الحفظ غير متاح في هذه النسخة");
+    const { internal } = await env.backups.run();
+    const place = await exportFile(internal.path, { title: "حفظ نسخة Dafrel الاحتياطية", name: internal.file });
+    if (place === null) return { cancelled: true as const };
+    await env.deviceConfig.update({ last_export_at: env.now() });
+    return { place };
+  },
+
+  async chooseExternalBackup(_payload: Record<string, never>, env) {
+    requireOwner(env.session);
+    const dir = await env.platform.pickFolder("اختر مجلد النسخ الاحتياطي (الفلاشة)");
+    if (dir === null) return null;
+    await env.deviceConfig.update({ external_backup_dir: dir });
+    return env.backups.run();
+  },
+
+  async clearExternalBackup(_payload: Record<string, never>, env) {
+    requireOwner(env.session);
+    // One read-and-write job, like every other change of the file.
+    await env.queues.configQueue(async () => {
+      const { external_backup_dir: _cleared, ...rest } = await env.deviceConfig.read();
+      await env.deviceConfig.write(rest);
+    });
+    return null;
+  },
+
+  async listBackups(_payload: Record<string, never>, env) {
+    requireOwner(env.session);
+    return {
+      internal: await env.backups.manager.listBackups(env.paths.backups),
+      external: await externalRecords(env, await env.deviceConfig.externalBackupDir()),
+    };
+  },
+
+  async restoreBackup(payload: { path: string }, env): Promise<RestoreResult> {
+    requireOwner(env.session);
+    return restoreFrom(restoreParts(env), await knownBackupPath(env, payload.path));
+  },
+
+  async restoreFromFile(_payload: Record<string, never>, env): Promise<RestoreResult | null> {
+    await requireOwnerOnceSetUp(env.session);
+    const picked = await env.platform.pickFile("اختر ملف نسخة Dafrel الاحتياطية", ["db"]);
+    if (picked === null) return null;
+    return restoreFrom(restoreParts(env), env.platform.resolve(picked));
+  },
+});
