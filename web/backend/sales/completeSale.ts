@@ -73,21 +73,21 @@ async function saleOffers(db: DbHandle, invoice: Loose, lines: readonly SaleLine
   return toRecordedOffers(evaluation.applied);
 }
 
-interface Restaurant {
+interface OrderContext {
   restaurant: boolean;
   orderType: OrderType | null;
   tableOrder: TableOrder | null;
 }
 
-async function orderNumber(db: DbHandle, invoice: Loose, at: string, context: ActionContext, shop: Restaurant): Promise<number | null> {
-  if (shop.tableOrder) return shop.tableOrder.order_no;
-  if (!shop.restaurant) return null;
+async function orderNumber(db: DbHandle, invoice: Loose, at: string, context: ActionContext, order: OrderContext): Promise<number | null> {
+  if (order.tableOrder) return order.tableOrder.order_no;
+  if (!order.restaurant) return null;
   const kept = readNumber(invoice.order_no);
   if (context.replay && kept > 0) return kept;
   return nextOrderNo(db, at);
 }
 
-function invoiceExtra(invoice: Loose, offers: RecordedOffer[], manualMinor: number, orderNo: number | null, shop: Restaurant): Loose {
+function saleExtra(invoice: Loose, offers: RecordedOffer[], manualMinor: number, orderNo: number | null, order: OrderContext): Loose {
   const extra: Loose = {};
   if (offers.length > 0) {
     extra.offers = offers;
@@ -98,12 +98,12 @@ function invoiceExtra(invoice: Loose, offers: RecordedOffer[], manualMinor: numb
     if (text) extra[key] = text;
   }
   if (orderNo !== null) extra.order_no = orderNo;
-  if (shop.tableOrder) {
+  if (order.tableOrder) {
     extra.order_type = "dine_in";
-    extra.table_no = shop.tableOrder.table_no;
-    extra.table_order_id = shop.tableOrder.id;
-  } else if (shop.restaurant && shop.orderType) {
-    extra.order_type = shop.orderType;
+    extra.table_no = order.tableOrder.table_no;
+    extra.table_order_id = order.tableOrder.id;
+  } else if (order.restaurant && order.orderType) {
+    extra.order_type = order.orderType;
   }
   return extra;
 }
@@ -132,7 +132,7 @@ export async function completeSale(db: DbHandle, payload: SalePayload, context: 
 
     const tableRef = looseObject(payload.table_order);
     const tableOrderId = givenText(tableRef.id);
-    const shop: Restaurant = {
+    const order: OrderContext = {
       restaurant: isRestaurant(settings.business_type),
       orderType,
       tableOrder: tableOrderId ? await checkTableOrderForPayment(db, tableOrderId, tableRef.version) : null,
@@ -141,30 +141,30 @@ export async function completeSale(db: DbHandle, payload: SalePayload, context: 
     const manualMinor = Math.max(0, toMinor(invoice.disc_amt));
     const offers = await saleOffers(db, invoice, lines, at, context);
     const offersMinor = offers.reduce((sum, offer) => sum + offer.amount_minor, 0);
-    const orderNo = await orderNumber(db, invoice, at, context, shop);
+    const orderNo = await orderNumber(db, invoice, at, context, order);
     const wished = readNumber(invoice.number);
 
     const posted = await writeNewSale(db, {
-        id,
-        lines,
-        payment,
-        client_id: debtor,
-        discount_minor: manualMinor + offersMinor,
-        vat_rate_pct: readNumber(invoice.vat_rate),
-        rounding_step_minor: toMinor(invoice.rounding_step),
-        number: context.replay && wished > 0 ? wished : undefined,
-        notes: givenText(invoice.notes) || null,
-        extra: invoiceExtra(invoice, offers, manualMinor, orderNo, shop),
-        user_id: context.user_id,
-        now: at,
-        created_at: at,
+      id,
+      lines,
+      payment,
+      client_id: debtor,
+      discount_minor: manualMinor + offersMinor,
+      vat_rate_pct: readNumber(invoice.vat_rate),
+      rounding_step_minor: toMinor(invoice.rounding_step),
+      number: context.replay && wished > 0 ? wished : undefined,
+      notes: givenText(invoice.notes) || null,
+      extra: saleExtra(invoice, offers, manualMinor, orderNo, order),
+      user_id: context.user_id,
+      now: at,
+      created_at: at,
     });
 
     const loyal = loyaltyCustomer(payload);
     if (loyal) await addSaleLoyalty(db, loyal, posted.invoice);
-    if (shop.tableOrder) {
-      await markTableOrderPaid(db, shop.tableOrder.id, id, now);
-    } else if (shop.restaurant && settings.kitchen_screen === true) {
+    if (order.tableOrder) {
+      await markTableOrderPaid(db, order.tableOrder.id, id, now);
+    } else if (order.restaurant && settings.kitchen_screen === true) {
       await createKitchenTicket(db, { key: id, invoice_id: id, order_no: orderNo, order_type: orderType, items: kitchenItems(items), now: at });
     }
     return { ok: true as const, duplicate: false, invoice: invoiceForUi(posted.invoice, posted.lines) };
