@@ -99,6 +99,8 @@ describe("restoreBackup", () => {
   });
 
   it.each([
+    ["taking the backup first", (test: TestBackend) =>
+      vi.spyOn(test.platform, "vacuumInto").mockRejectedValueOnce("database or disk is full")],
     ["copying the snapshot beside the database", (test: TestBackend) =>
       vi.spyOn(test.platform.fs, "copy").mockRejectedValueOnce("No space left on device (os error 28)")],
     ["checking the copied file", (test: TestBackend) => {
