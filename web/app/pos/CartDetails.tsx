@@ -1,0 +1,64 @@
+import { TOTAL_ROUNDING_OPTIONS } from "../../domain/money";
+import { NumberInput } from "../ui/NumberInput";
+import type { CartState } from "./cartMemory";
+
+interface CartDetailsProps {
+  cart: CartState;
+  open: boolean;
+  onToggle: () => void;
+  onChange: (patch: Partial<CartState>) => void;
+}
+
+function filled(cart: CartState): boolean {
+  return cart.customerName !== "" || cart.customerPhone !== "" || cart.discount !== 0 || cart.vatRate !== 0 || cart.notes !== "";
+}
+
+export function CartDetails({ cart, open, onToggle, onChange }: CartDetailsProps) {
+  return (
+    <div className="pos-details">
+      <button type="button" className="ghost-button pos-details-toggle" aria-expanded={open} onClick={onToggle}>
+        الزبون والخصم والملاحظات{!open && filled(cart) ? " (مُعبّأ)" : ""}
+      </button>
+      {open && (
+        <div className="pos-details-fields">
+          <label>
+            اسم الزبون
+            <input value={cart.customerName} onChange={(event) => onChange({ customerName: event.target.value })} />
+          </label>
+          <label>
+            هاتف الزبون
+            <input
+              type="tel"
+              inputMode="tel"
+              placeholder="مطلوب للبيع الآجل"
+              value={cart.customerPhone}
+              onChange={(event) => onChange({ customerPhone: event.target.value })}
+            />
+          </label>
+          <label>
+            الخصم (ل.س)
+            <NumberInput min={0} value={cart.discount} onValue={(discount) => onChange({ discount })} />
+          </label>
+          <label>
+            الضريبة %
+            <NumberInput min={0} value={cart.vatRate} onValue={(vatRate) => onChange({ vatRate })} />
+          </label>
+          <label>
+            التقريب
+            <select value={cart.roundingStep} onChange={(event) => onChange({ roundingStep: Number(event.target.value) })}>
+              {TOTAL_ROUNDING_OPTIONS.map((option) => (
+                <option key={option.value} value={option.value}>
+                  {option.label}
+                </option>
+              ))}
+            </select>
+          </label>
+          <label className="pos-notes">
+            ملاحظات
+            <textarea rows={2} value={cart.notes} onChange={(event) => onChange({ notes: event.target.value })} />
+          </label>
+        </div>
+      )}
+    </div>
+  );
+}

@@ -1,0 +1,51 @@
+import { Minus, Plus, X } from "lucide-react";
+import { round2 } from "../../domain/money";
+import { formatMoney, formatNumber } from "../format/format";
+import { splitModifiers } from "../shared/modifiers";
+import { NumberInput } from "../ui/NumberInput";
+import { type CartLine, isMeasured } from "./cartLines";
+
+interface CartLineRowProps {
+  line: CartLine;
+  onQty: (qty: number) => void;
+  onRemove: () => void;
+  /** Restaurant lines with an unsent part get a kitchen note. */
+  onNote?: () => void;
+}
+
+export function CartLineRow({ line, onQty, onRemove, onNote }: CartLineRowProps) {
+  const { extras, note } = splitModifiers(line.modifiers);
+  return (
+    <div className="pos-ln">
+      <div className="pos-ln-text">
+        <strong>{line.name}</strong>
+        <small>{extras || `${formatMoney(line.price)} للوحدة`}</small>
+        {note && <small className="pos-ln-note">ملاحظة: {note}</small>}
+      </div>
+      <div className="pos-ln-qty">
+        {isMeasured(line.unit) ? (
+          <NumberInput aria-label={`كمية ${line.name}`} min={0} step={0.05} value={line.qty} onValue={onQty} />
+        ) : (
+          <>
+            <button type="button" className="icon-button" aria-label={`أنقص ${line.name}`} onClick={() => onQty(line.qty - 1)}>
+              <Minus size={16} aria-hidden="true" />
+            </button>
+            <span className="pos-ln-count">{formatNumber(line.qty)}</span>
+            <button type="button" className="icon-button" aria-label={`زد ${line.name}`} onClick={() => onQty(line.qty + 1)}>
+              <Plus size={16} aria-hidden="true" />
+            </button>
+          </>
+        )}
+      </div>
+      <strong className="pos-ln-total">{formatMoney(round2(line.price * line.qty))}</strong>
+      {onNote && (
+        <button type="button" className="row-action pos-ln-note-button" onClick={onNote}>
+          ملاحظة
+        </button>
+      )}
+      <button type="button" className="icon-button pos-ln-remove" aria-label={`احذف ${line.name}`} onClick={onRemove}>
+        <X size={16} aria-hidden="true" />
+      </button>
+    </div>
+  );
+}

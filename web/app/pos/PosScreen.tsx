@@ -1,0 +1,192 @@
+// The cashier's screen: the catalogue, the order being made, its totals and the pay buttons.
+import { Menu } from "lucide-react";
+import { useCallback, useEffect, useMemo, useRef, useState } from "react";
+import type { ProductRecord } from "../../backend/products/productRecords";
+import { dbCall, desktopCall } from "../../boot/desktopCall";
+import { formatMoney } from "../format/format";
+import { shopBusinessType } from "../navigation/businessTypes";
+import type { PageProps } from "../root/pageProps";
+import { addToCart, lineOfProduct, qtyByProduct, removeLine, setLineQty } from "./cartLines";
+import { type LoadedOffer, summarizeCart } from "./cartSummary";
+import { askModifiers, askQuantity, stockWarning } from "./addProduct";
+import { CartDetails } from "./CartDetails";
+import { CartLineRow } from "./CartLineRow";
+import { CartSummaryView } from "./CartSummaryView";
+import { backupLines, type BackupStatusFields, todaysCount } from "./footerLines";
+import { PayButtons } from "./PayButtons";
+import { PosCatalog } from "./PosCatalog";
+import { PosFooter } from "./PosFooter";
+import { nextInvoiceNumber } from "./saleBuilder";
+import { usePaySale } from "./usePaySale";
+import { usePolled, useTick } from "./usePolled";
+import { usePosCart } from "./usePosCart";
+import { useMostlyVisible } from "./useMostlyVisible";
+
+const OFFERS_EVERY_MS = 60_000;
+const BACKUP_EVERY_MS = 60_000;
+
+function touchOnly(): boolean {
+  return typeof window.matchMedia === "function" && window.matchMedia("(hover: none)").matches;
+}
+
+function itemsWord(count: number): string {
+  return count === 1 ? "1 صنف" : `${count} أصناف`;
+}
+
+export function PosScreen(props: PageProps) {
+  const { session, data, notify, openPage, openMenu } = props;
+  const userKey = session.staff?.id ?? "owner";
+  const [cart, updateCart] = usePosCart(userKey);
+  const [search, setSearch] = useState("");
+  const [detailsOpen, setDetailsOpen] = useState(false);
+  const searchBox = useRef<HTMLInputElement>(null);
+  const payButtons = useRef<HTMLDivElement>(null);
+  const payVisible = useMostlyVisible(payButtons);
+  const mainTill = !session.merchant._linked;
+  const restaurant = shopBusinessType(data.shop?.business_type, true) === "restaurant";
+
+  const [offers, reloadOffers] = usePolled<LoadedOffer[]>(() => dbCall("getActiveOffers", {}) as Promise<LoadedOffer[]>, OFFERS_EVERY_MS, []);
+  const [backup, reloadBackup] = usePolled<BackupStatusFields | null>(
+    mainTill ? () => desktopCall("backupStatus", {}) : null,
+    BACKUP_EVERY_MS,
+    null,
+  );
+  const invoiceCount = data.invoices.length;
+  useEffect(() => reloadBackup(), [invoiceCount, reloadBackup]);
+  const tick = useTick(OFFERS_EVERY_MS);
+
+  const summary = useMemo(
+    () =>
+      summarizeCart({
+        lines: cart.lines,
+        offers,
+        discount: cart.discount,
+        vatRate: cart.vatRate,
+        roundingStep: cart.roundingStep,
+        at: new Date().toISOString(),
+      }),
+    // The tick makes offers that start or end while the cart is open count at once.
+    [cart.lines, cart.discount, cart.vatRate, cart.roundingStep, offers, tick],
+  );
+
+  useEffect(() => {
+    if (!touchOnly()) searchBox.current?.focus();
+  }, []);
+
+  const addProduct = useCallback(
+    async (product: ProductRecord) => {
+      const qty = await askQuantity(product);
+      if (!qty.ok) {
+        if (qty.error) notify(qty.error, "err");
+        return;
+      }
+      const modifiers = await askModifiers(product);
+      if (modifiers === null) return;
+      updateCart((before) => ({ ...before, lines: addToCart(before.lines, lineOfProduct(product, qty.value, modifiers)) }));
+      setSearch("");
+      const warning = stockWarning(product, new Date());
+      if (warning) notify(warning, "err");
+    },
+    [notify, updateCart],
+  );
+
+  const { busy, pay } = usePaySale({
+    props,
+    cart,
+    summary,
+    orderType: null,
+    updateCart,
+    openDetails: () => setDetailsOpen(true),
+    reloadOffers,
+  });
+
+  const inCart = useMemo(() => qtyByProduct(cart.lines), [cart.lines]);
+  const shopName = typeof data.shop?.name === "string" && data.shop.name.trim() ? data.shop.name : "Dafrel";
+  const title = cart.heldLabel || (restaurant ? "طلب جديد" : `الطلب ${nextInvoiceNumber(data.shop)}`);
+  const lineCount = cart.lines.length;
+
+  return (
+    <div className="pos">
+      <header className="pos-bar">
+        <button type="button" className="icon-button" aria-label="القائمة" onClick={openMenu}>
+          <Menu size={20} aria-hidden="true" />
+        </button>
+        <strong className="pos-shop">{shopName}</strong>
+        {mainTill && <span className="status-chip ok">يعمل دون إنترنت</span>}
+        <span className="pos-who">{session.staff ? `الكاشير: ${session.staff.name}` : "صاحب المحل"}</span>
+      </header>
+
+      <div className="pos-body">
+        <PosCatalog
+          ref={searchBox}
+          products={data.products}
+          loading={props.loading}
+          search={search}
+          onSearch={setSearch}
+          inCart={inCart}
+          onAdd={(product) => void addProduct(product)}
+          onAddFirst={() => openPage("products")}
+        />
+
+        <section className="pos-cart" aria-label="الطلب">
+          <div className="pos-cart-head">
+            <button
+              type="button"
+              className="ghost-button pos-to-items"
+              onClick={() => document.getElementById("pos-catalog")?.scrollIntoView?.({ behavior: "smooth" })}
+            >
+              الأصناف
+            </button>
+            <h2>{title}</h2>
+            <button
+              type="button"
+              className="ghost-button"
+              disabled={lineCount === 0}
+              onClick={() => updateCart((before) => ({ ...before, lines: [] }))}
+            >
+              إفراغ
+            </button>
+          </div>
+
+          <div className="pos-lines">
+            {lineCount === 0 ? (
+              <div className="empty-state compact">اضغط على صنف لإضافته إلى الطلب</div>
+            ) : (
+              cart.lines.map((line, index) => (
+                <CartLineRow
+                  key={`${line.product_id}:${index}`}
+                  line={line}
+                  onQty={(qty) => updateCart((before) => ({ ...before, lines: setLineQty(before.lines, index, qty) }))}
+                  onRemove={() => updateCart((before) => ({ ...before, lines: removeLine(before.lines, index) }))}
+                />
+              ))
+            )}
+          </div>
+
+          <CartDetails
+            cart={cart}
+            open={detailsOpen}
+            onToggle={() => setDetailsOpen((open) => !open)}
+            onChange={(patch) => updateCart((before) => ({ ...before, ...patch }))}
+          />
+          <CartSummaryView summary={summary} />
+          <PayButtons ref={payButtons} busy={busy} onPay={(method) => void pay(method)} />
+        </section>
+      </div>
+
+      {!payVisible && lineCount > 0 && (
+        <button type="button" className="pos-mobile-bar" onClick={() => payButtons.current?.scrollIntoView?.({ behavior: "smooth" })}>
+          <strong>{formatMoney(summary.grandTotal)}</strong>
+          <span>{itemsWord(lineCount)}</span>
+          <span>الطلب والدفع</span>
+        </button>
+      )}
+
+      <PosFooter
+        mainTill={mainTill}
+        todayCount={todaysCount(data.invoices, data.shop, new Date())}
+        backup={backup ? backupLines(backup) : null}
+      />
+    </div>
+  );
+}

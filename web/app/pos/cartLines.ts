@@ -1,0 +1,88 @@
+// Cart lines of the sales screen: adding, merging, quantities, and the part not yet sent to a table.
+import type { ProductRecord } from "../../backend/products/productRecords";
+import { parseQty, round2 } from "../../domain/money";
+import { readNumber } from "../../domain/numbers";
+import { type Modifier, modifiersKey } from "../shared/modifiers";
+
+export interface CartLine {
+  product_id: string;
+  code: string;
+  name: string;
+  qty: number;
+  unit: string;
+  base_price: number;
+  price: number;
+  buy: number;
+  modifiers: Modifier[];
+}
+
+/** Units sold by measure: their quantity is asked for and typed, not counted with + and −. */
+export const MEASURED_UNITS: ReadonlySet<string> = new Set(["كيلو", "لتر"]);
+
+export function isMeasured(unit: string | undefined): boolean {
+  return MEASURED_UNITS.has(unit ?? "");
+}
+
+export function lineOfProduct(product: ProductRecord, qty: number, modifiers: Modifier[] = []): CartLine {
+  const sell = readNumber(product.sell);
+  const extras = modifiers.reduce((sum, modifier) => sum + readNumber(modifier.price), 0);
+  return {
+    product_id: product.id,
+    code: product.code ?? "",
+    name: product.name,
+    qty: parseQty(qty),
+    unit: product.unit,
+    base_price: sell,
+    price: round2(sell + extras),
+    buy: readNumber(product.buy),
+    modifiers,
+  };
+}
+
+export function sameLine(a: Pick<CartLine, "product_id" | "modifiers">, b: Pick<CartLine, "product_id" | "modifiers">): boolean {
+  return a.product_id === b.product_id && modifiersKey(a.modifiers) === modifiersKey(b.modifiers);
+}
+
+/** The same product with the same modifiers raises that line; anything else is a new line. */
+export function addToCart(lines: readonly CartLine[], line: CartLine): CartLine[] {
+  const index = lines.findIndex((existing) => sameLine(existing, line));
+  if (index < 0) return [...lines, line];
+  return lines.map((existing, at) => (at === index ? { ...existing, qty: parseQty(existing.qty + line.qty) } : existing));
+}
+
+/** A quantity of 0 or less removes the line. */
+export function setLineQty(lines: readonly CartLine[], index: number, qty: unknown): CartLine[] {
+  const value = parseQty(qty);
+  if (value <= 0) return lines.filter((_, at) => at !== index);
+  return lines.map((line, at) => (at === index ? { ...line, qty: value } : line));
+}
+
+export function removeLine(lines: readonly CartLine[], index: number): CartLine[] {
+  return lines.filter((_, at) => at !== index);
+}
+
+/** How much of each product the cart holds, for the tiles' badges. */
+export function qtyByProduct(lines: readonly CartLine[]): Map<string, number> {
+  const totals = new Map<string, number>();
+  for (const line of lines) totals.set(line.product_id, parseQty((totals.get(line.product_id) ?? 0) + line.qty));
+  return totals;
+}
+
+/** Each line's quantity beyond what the table order already holds of the same line. */
+export function unsentLines(lines: readonly CartLine[], sent: readonly CartLine[]): CartLine[] {
+  const left = sent.map((line) => ({ ...line }));
+  const unsent: CartLine[] = [];
+  for (const line of lines) {
+    const match = left.find((candidate) => sameLine(candidate, line) && candidate.qty > 0);
+    const already = match ? Math.min(match.qty, line.qty) : 0;
+    if (match) match.qty = parseQty(match.qty - already);
+    const rest = parseQty(line.qty - already);
+    if (rest > 0) unsent.push({ ...line, qty: rest });
+  }
+  return unsent;
+}
+
+/** The kitchen note of a line, if it has one. */
+export function noteOf(line: Pick<CartLine, "modifiers">): string {
+  return line.modifiers.find((modifier) => modifier.note)?.name ?? "";
+}

@@ -1,0 +1,34 @@
+import { dbCall } from "../../boot/desktopCall";
+import { PosScreen } from "../pos/PosScreen";
+import { ProductsScreen } from "../products/ProductsPage";
+import { NotBuiltPanel } from "./NotBuiltPanel";
+import type { PageProps } from "./pageProps";
+
+// Pages whose screens come with later parts of the program; the router shows a plain panel.
+const PENDING_TITLES: Readonly<Record<string, string>> = {
+  offers: "العروض",
+  invoices: "الفواتير",
+  clients: "العملاء",
+  expenses: "المصاريف",
+  reports: "التقارير",
+  accounts: "الحسابات",
+  raw: "الوصفات",
+  alerts: "الذكاء والتنبيهات",
+  orders: "الطلبات",
+  whatsappOrders: "واتساب",
+  premium: "الفروع والمستخدمين",
+  admin: "الإدارة",
+};
+
+export function PageRouter(props: PageProps) {
+  const { page } = props;
+  if (page === "products") {
+    return <ProductsScreen data={props.data} loading={props.loading} notify={props.notify} refreshAll={props.refreshAll} dbCall={dbCall} />;
+  }
+  if (page === "settings") {
+    return <NotBuiltPanel title={props.session.merchant._linked ? "هذا جهاز كاشير" : "الإعدادات"} />;
+  }
+  const pending = PENDING_TITLES[page];
+  if (pending) return <NotBuiltPanel title={pending} />;
+  return <PosScreen {...props} />;
+}

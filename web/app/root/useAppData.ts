@@ -1,0 +1,63 @@
+// The root's working data: the load, the shop save, stock changes and the local update after a sale.
+import { useCallback, useEffect, useRef, useState } from "react";
+import { dbCall } from "../../boot/desktopCall";
+import { parseQty } from "../../domain/money";
+import type { Session } from "../signin/localSession";
+import type { ToastType } from "../ui/useToast";
+import { type AppData, EMPTY_APP_DATA, shopFromSaved, withSaleApplied } from "./appData";
+import { loadAppData } from "./loadAppData";
+import type { PageProps } from "./pageProps";
+
+export function useAppData(session: Session | null, notify: (text: string, type?: ToastType) => void) {
+  const [data, setData] = useState<AppData>(EMPTY_APP_DATA);
+  const [loading, setLoading] = useState(false);
+  const current = useRef(session);
+  current.current = session;
+  const shown = useRef(data);
+  useEffect(() => {
+    shown.current = data;
+  });
+
+  const refreshAll = useCallback(
+    async (forSession?: Session) => {
+      const target = forSession ?? current.current;
+      if (!target) return;
+      setLoading(true);
+      try {
+        const result = await loadAppData(target, dbCall);
+        // A sign-out while loading must not bring the data back.
+        if (current.current === null) return;
+        if (result.ok) setData(result.data);
+        else notify(result.message, "err");
+      } finally {
+        setLoading(false);
+      }
+    },
+    [notify],
+  );
+
+  const saveShop = useCallback<PageProps["saveShop"]>(async (patch) => {
+    // Only the change goes out; the shop shown afterwards is the one the backend stored.
+    const [saved] = await dbCall("upsertShop", patch as never);
+    const shop = shopFromSaved(saved as Record<string, unknown>, shown.current.shop);
+    setData((before) => ({ ...before, shop }));
+    return shop;
+  }, []);
+
+  const updateProductQty = useCallback<PageProps["updateProductQty"]>(async (id, qty) => {
+    const value = Math.max(0, parseQty(qty));
+    await dbCall("updateProductQty", { id, qty: value });
+    setData((before) => ({
+      ...before,
+      products: before.products.map((product) => (product.id === id ? { ...product, qty: value } : product)),
+    }));
+  }, []);
+
+  const applySaleLocally = useCallback<PageProps["applySaleLocally"]>((invoice, lines, newClient, debt, invCounter, updatedClient) => {
+    setData((before) => withSaleApplied(before, { invoice, lines, newClient, debt, invCounter, updatedClient }));
+  }, []);
+
+  const clear = useCallback(() => setData(EMPTY_APP_DATA), []);
+
+  return { data, loading, refreshAll, saveShop, updateProductQty, applySaleLocally, clear };
+}
