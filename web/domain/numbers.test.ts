@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { latinDigits, readNumber, roundHalfUp } from "./numbers";
+import { latinDigits, numberOrNull, readNumber, roundHalfUp } from "./numbers";
 
 describe("roundHalfUp", () => {
   it.each([
@@ -74,5 +74,20 @@ describe("readNumber", () => {
     expect(readNumber("1".repeat(1_000_000) + "x")).toBe(0);
     expect(readNumber("1.".padEnd(1_000_000, "1") + ".")).toBe(0);
     expect(performance.now() - started).toBeLessThan(2000);
+  });
+});
+
+describe("numberOrNull", () => {
+  it.each<[string, unknown, number | null]>([
+    ["zero", 0, 0],
+    ["a zero text", "0.00", 0],
+    ["a decimal text", " ١٢٫٥ ", 12.5],
+    ["an empty text", "", null],
+    ["letters", "abc", null],
+    ["NaN", NaN, null],
+    ["null", null, null],
+    ["true", true, null],
+  ])("reads %s without turning a non-number into 0", (_label, value, expected) => {
+    expect(numberOrNull(value)).toBe(expected);
   });
 });

@@ -27,12 +27,17 @@ export function normaliseNumberText(text: string): string {
  * no "Infinity", no separators); objects are never coerced, so no foreign code runs.
  */
 export function readNumber(value: unknown): number {
-  if (typeof value === "number") return Number.isFinite(value) ? value : 0;
-  if (typeof value !== "string") return 0;
+  return numberOrNull(value) ?? 0;
+}
+
+/** A value read as readNumber reads it, but null when it is not a number, for callers that must refuse it. */
+export function numberOrNull(value: unknown): number | null {
+  if (typeof value === "number") return Number.isFinite(value) ? value : null;
+  if (typeof value !== "string") return null;
   const text = normaliseNumberText(value);
-  if (!DECIMAL_TEXT.test(text)) return 0;
+  if (!DECIMAL_TEXT.test(text)) return null;
   const n = Number(text);
-  return Number.isFinite(n) ? n : 0;
+  return Number.isFinite(n) ? n : null;
 }
 
 /** Nearest integer, exact halves towards +infinity (2.5 → 3, −2.5 → −2); never −0. */

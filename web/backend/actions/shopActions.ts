@@ -1,6 +1,8 @@
 import { DomainError } from "../../domain/errors";
+import { readNumber } from "../../domain/numbers";
 import { firstRow } from "../../domain/query";
 import type { DbHandle } from "../../storage/dbHandle.types";
+import { applyRepricing } from "../repricing/dollarRepricing";
 import { defineActions } from "./actionContext";
 import { readSetting, writeSetting } from "./settingsStore";
 import { SHOP_KEYS, isRestaurant, storedShopValue, type ShopSettings } from "./shopSettings";
@@ -35,7 +37,7 @@ export const shopActions = defineActions({
     return { ...shop, merchant_id: "local", inv_counter: await invoiceCounter(db) };
   },
 
-  async upsertShop(payload: ShopPatch, { db }) {
+  async upsertShop(payload: ShopPatch, { db, now, ctx }) {
     return db.transaction(async () => {
       const current = (await readShop(db)) ?? {};
 
@@ -57,8 +59,13 @@ export const shopActions = defineActions({
         next.lan_enabled = false;
       }
       await writeSetting(db, "shop", next);
-      // No product carries a dollar price in this build yet, so a new rate re-prices nothing.
-      return [{ ...next, merchant_id: "local", repriced: 0, recipe_costs: 0 }];
+      const rate = readNumber(next.exchange_rate);
+      const step = readNumber(next.price_rounding_step);
+      const dollarsChanged = rate !== readNumber(current.exchange_rate) || step !== readNumber(current.price_rounding_step);
+      const counts = dollarsChanged
+        ? await applyRepricing(db, rate, step, ctx.user_id, now)
+        : { repriced: 0, recipe_costs: 0 };
+      return [{ ...next, merchant_id: "local", ...counts }];
     });
   },
 });

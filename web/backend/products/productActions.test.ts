@@ -181,7 +181,9 @@ describe("updateProduct", () => {
   });
 
   it("leaves the cost of a product with a recipe to its recipe", async () => {
-    await addRecipe("P1", []);
+    // 0.1 kilo at 80.00 a kilo: the recipe costs 8.00, as P1 does now.
+    await insert({ id: "M", name: "طحين", buy: 80 });
+    await addRecipe("P1", ["M"]);
     await writeSetting(db, "shop", { exchange_rate: 15000 });
     const product = await update("P1", { buy: 99, dollar_buy: 2, sell: 20 });
     expect(product).toMatchObject({ buy: 8, sell: 20, has_recipe: true, dollar_buy: 2 });

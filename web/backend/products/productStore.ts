@@ -3,8 +3,10 @@ import { writeAudit } from "../../domain/audit";
 import { applyDollarPrices, dollarPricing, type DollarPricing } from "../../domain/dollarPricing";
 import { DomainError } from "../../domain/errors";
 import { validateExpiryDate } from "../../domain/expiry";
+import type { CostChange } from "../../domain/recipes/costChanges";
 import type { DbHandle } from "../../storage/dbHandle.types";
 import { newPrefixedId, omitKeys, PRODUCT_FIELDS, toMilli, toMinor } from "../actions/conventions";
+import { auditCostChanges, recomputeRecipeCosts } from "../recipes/recipeGraphStore";
 import { moveStock } from "../sales/stockMoves";
 import { readShopSettings } from "../shop/readShopSettings";
 import { DEFAULT_UNIT, PRODUCT_SELECT, productExtra, type ProductRow } from "./productRecords";
@@ -64,8 +66,11 @@ async function setProductQty(db: DbHandle, row: ProductRow, qty: unknown, userId
   await moveStock(db, row.id, toMilli(qty) - row.qty_milli, "adjustment", null, null, userId, now);
 }
 
-/** Applies the keys an update carries; the cost of a product with a recipe belongs to its recipe. */
-export async function changeProduct(db: DbHandle, id: string, upd: ProductInput, userId: string, now: string): Promise<void> {
+/**
+ * Applies the keys an update carries; the cost of a product with a recipe belongs to its recipe.
+ * Answers the recipe costs the change moved.
+ */
+export async function changeProduct(db: DbHandle, id: string, upd: ProductInput, userId: string, now: string): Promise<CostChange[]> {
   const row = await readLiveProduct(db, id);
   const stored = productExtra(row);
   const dollars = {
@@ -96,14 +101,17 @@ export async function changeProduct(db: DbHandle, id: string, upd: ProductInput,
   // A product made to order keeps no count, so a quantity sent with it is ignored.
   if (has(applied, "qty") && tracked) await setProductQty(db, row, applied.qty, userId, now);
   await writeAudit(db, "product_update", "product", id, userId, now, applied);
+  const changes = await recomputeRecipeCosts(db);
+  await auditCostChanges(db, changes, `تغيّر سعر ${row.name}`, userId, now);
+  return changes;
 }
 
-/** Names of the products still on sale whose recipe uses the ingredient. */
+/** Names of the products still on sale whose recipe uses the ingredient, by name, each once. */
 export async function dishesUsing(db: DbHandle, ingredientId: string): Promise<string[]> {
   const rows = await db.all<{ name: string }>(
-    `SELECT p.name FROM products p WHERE p.archived = 0
+    `SELECT DISTINCT p.name FROM products p WHERE p.archived = 0
        AND EXISTS (SELECT 1 FROM recipe_lines l WHERE l.product_id = p.id AND l.ingredient_id = ?)
-     ORDER BY p.created_at, p.rowid`,
+     ORDER BY p.name`,
     [ingredientId],
   );
   return rows.map((row) => row.name);
