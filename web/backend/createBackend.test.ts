@@ -35,7 +35,7 @@ describe("createBackend", () => {
     });
   });
 
-  it.each(["print.afterSale", "support.report", "link.status", "nonsense"])(
+  it.each(["files.save", "support.report", "link.status", "nonsense"])(
     "answers UNKNOWN_OP for %s, whose area is not in this build",
     async (op) => {
       const test = await startTestBackend();

@@ -16,6 +16,8 @@ export interface DeviceConfigStore {
   write(config: DeviceConfig): Promise<void>;
   /** One queued read-and-write job: the stored object with the patch's keys over it. */
   update(patch: DeviceConfig): Promise<DeviceConfig>;
+  /** One queued read-and-write job whose new object is computed from the stored one. */
+  edit(change: (config: DeviceConfig) => DeviceConfig): Promise<DeviceConfig>;
   /** One queued job that appends a failure to `recent_errors`. */
   recordError(entry: RecentError): Promise<DeviceConfig>;
   externalBackupDir(): Promise<string | null>;
@@ -53,6 +55,7 @@ export function createDeviceConfigStore(
     read,
     write,
     update: (patch) => change((config) => ({ ...config, ...patch })),
+    edit: change,
     recordError: (entry) =>
       change((config) => ({
         ...config,

@@ -1,3 +1,4 @@
+import { renderReceipt } from "../backend/printing/receipt/renderReceipt";
 import { createDbHandle } from "../storage/dbHandle";
 import * as pageHost from "./host";
 import { joinPath, normalisePath, plainFileName, separatorFor } from "./paths";
@@ -97,6 +98,7 @@ export async function createPlatform(host: HostClient = pageHost): Promise<Platf
     sendRaw: (printerHost, port, bytes) =>
       host.invoke("print_network", { host: printerHost, port, bytes: byteList(bytes) }),
     sendDriverRaw: (printer, bytes) => host.invoke("print_driver_raw", { printer, bytes: byteList(bytes) }),
+    renderReceipt,
   };
 
   if (android) {

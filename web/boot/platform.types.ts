@@ -1,3 +1,4 @@
+import type { ReceiptRenderer } from "../backend/printing/receipt/renderReceipt";
 import type { DbHandle } from "../storage/dbHandle.types";
 import type { PathSeparator } from "./paths";
 
@@ -78,4 +79,6 @@ export interface Platform {
   listPrinters(): Promise<PrinterInfo[]>;
   sendRaw(host: string, port: number, bytes: Uint8Array): Promise<null>;
   sendDriverRaw(printer: string, bytes: Uint8Array): Promise<null>;
+  /** Draws a receipt on a canvas of the page: its PNG and its 1-bit image. */
+  renderReceipt: ReceiptRenderer;
 }

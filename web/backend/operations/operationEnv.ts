@@ -3,6 +3,7 @@ import type { BackupService } from "../backups/backupService";
 import type { DeviceConfigStore } from "../deviceConfig";
 import type { BackendQueues } from "../queues/backendQueues";
 import type { Session } from "../session/session";
+import type { PublicUser } from "../session/userRecords";
 import type { BackendPlatform } from "../platformNeeds";
 
 export interface BackendPaths {
@@ -30,6 +31,11 @@ export interface OperationEnv {
   isLinkedTill(): boolean;
   /** The link client's status on a linked till, else null. */
   linkStatus(): unknown;
+  /**
+   * On a linked till: one database action run on the main till as the given user. Call it only
+   * from a second phase on the to-main queue, never while holding the main queue.
+   */
+  mainTillAction?(action: string, payload: unknown, user: PublicUser): Promise<unknown>;
 }
 
 // Handlers name their own payload type, which the joined table passes on to callers.

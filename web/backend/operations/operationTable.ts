@@ -1,5 +1,6 @@
 import { joinHandlerTables, type JoinedTable } from "../handlerTable";
 import type { SecondPhase } from "../queues/queuedJob";
+import { printOperations } from "../printing/printOperations";
 import { authOperations } from "./authOperations";
 import { backupOperations } from "./backupOperations";
 import { dbOperation } from "./dbOperation";
@@ -8,7 +9,7 @@ import type { OperationHandler } from "./operationEnv";
 import { statusOperation } from "./statusOperation";
 
 /** One map per area; an area that lands adds its map here. */
-const OPERATION_AREAS = [authOperations, dbOperation, statusOperation, kitchenOperations, backupOperations] as const;
+const OPERATION_AREAS = [authOperations, dbOperation, statusOperation, printOperations, kitchenOperations, backupOperations] as const;
 
 export function buildOperationTable(): ReadonlyMap<string, OperationHandler> {
   return joinHandlerTables<OperationHandler>(OPERATION_AREAS, "operation");

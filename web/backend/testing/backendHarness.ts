@@ -25,13 +25,19 @@ afterEach(async () => {
   await Promise.all(running.splice(0).map((driver) => driver.close()));
 });
 
-export async function startTestBackend(): Promise<TestBackend> {
+export interface TestBackendOptions {
+  /** The test runner has no canvas: tests that print hand in their own renderer. */
+  renderReceipt?: Platform["renderReceipt"];
+}
+
+export async function startTestBackend(options: TestBackendOptions = {}): Promise<TestBackend> {
   const driver = startHostDriver();
   running.push(driver);
-  const platform = await createPlatform({
+  const hostPlatform = await createPlatform({
     invoke: driver.invoke,
     shell: () => Promise.reject("لا نوافذ في الاختبار"),
   });
+  const platform: Platform = options.renderReceipt ? { ...hostPlatform, renderReceipt: options.renderReceipt } : hostPlatform;
   const clock = { now: Date.UTC(2026, 2, 1, 9, 0, 0) };
   const backend = await createBackend(platform, { now: () => clock.now });
   const invoke = (name: string, payload: unknown = {}) => backend.invoke(name, payload);
@@ -55,8 +61,9 @@ export const OWNER_PIN = "1234";
 /** A set-up shop with its owner signed in. */
 export async function startSetUpBackend(
   setup: Partial<OperationPayload<"auth.setup">> = {},
+  options: TestBackendOptions = {},
 ): Promise<TestBackend & { ownerId: string }> {
-  const test = await startTestBackend();
+  const test = await startTestBackend(options);
   const owner = await test.call("auth.setup", {
     shop_name: "بقالة الأمل",
     name: "سامر",

@@ -1,0 +1,233 @@
+// Where every line of a receipt goes, computed without a canvas: the drawing layer only replays
+// these operations, and the canvas is made exactly as tall as the layout says.
+import { readNumber } from "../../../domain/numbers";
+import { code128Bars } from "../../../domain/sales/code128";
+import { receiptBarcode } from "../../../domain/sales/invoiceCode";
+import { PAPER_DOTS } from "../escpos";
+import type { PaperWidth } from "../printerConfig";
+import type { ReceiptDocument } from "./receiptDocument";
+import {
+  amendsNote,
+  discountLines,
+  formatAmount,
+  formatQty,
+  invoiceBanner,
+  modifiersText,
+  orderTitle,
+  paymentLabel,
+  receiptDateTime,
+  type AmountRow,
+} from "./receiptText";
+
+export const RECEIPT_FONT = "'IBM Plex Sans Arabic', 'Segoe UI', Tahoma, Arial, sans-serif";
+
+export type TextAlign = "left" | "right" | "center";
+
+export type ReceiptOp =
+  | {
+      kind: "text";
+      text: string;
+      /** The anchor: the right end, the left end or the middle of the text, by `align`. */
+      x: number;
+      /** The top of the text. */
+      y: number;
+      size: number;
+      bold: boolean;
+      align: TextAlign;
+      direction: "rtl" | "ltr";
+    }
+  | { kind: "rule"; x1: number; x2: number; y: number; width: number; dashed: boolean }
+  | { kind: "frame"; x: number; y: number; w: number; h: number; width: number }
+  | { kind: "bar"; x: number; y: number; w: number; h: number };
+
+export interface ReceiptLayout {
+  width: number;
+  height: number;
+  ops: ReceiptOp[];
+}
+
+/** Width in pixels of a text drawn in the receipt font at a size and weight. */
+export type MeasureText = (text: string, size: number, bold: boolean) => number;
+
+export interface ReceiptGeometry {
+  width: number;
+  margin: number;
+  body: number;
+  shopName: number;
+  meta: number;
+  total: number;
+  small: number;
+}
+
+export const RECEIPT_GEOMETRY: Readonly<Record<PaperWidth, ReceiptGeometry>> = {
+  58: { width: PAPER_DOTS[58], margin: 6, body: 20, shopName: 30, meta: 18, total: 30, small: 16 },
+  80: { width: PAPER_DOTS[80], margin: 10, body: 24, shopName: 36, meta: 21, total: 36, small: 18 },
+};
+
+const FIRST_PEN = 8;
+const BOTTOM_MARGIN = 24;
+const NAME_COLUMN_SHARE = 0.55;
+const QTY_COLUMN_SHARE = 0.375;
+
+/** The pen's advance after a line of text of this size: 1.35 times the size, halves up. */
+export const lineAdvance = (size: number) => Math.round((size * 135) / 100);
+
+/** Greedy word wrap; a single word wider than the limit keeps a line of its own. */
+export function wrapWords(text: string, maxWidth: number, fits: (line: string) => number): string[] {
+  const words = text.split(/\s+/).filter((word) => word !== "");
+  if (words.length === 0) return [""];
+  const lines: string[] = [];
+  let line = words[0];
+  for (const word of words.slice(1)) {
+    const longer = `${line} ${word}`;
+    if (fits(longer) <= maxWidth) {
+      line = longer;
+    } else {
+      lines.push(line);
+      line = word;
+    }
+  }
+  lines.push(line);
+  return lines;
+}
+
+const textOf = (value: unknown) => (value === undefined || value === null ? "" : String(value));
+
+export function layoutReceipt(doc: ReceiptDocument, measure: MeasureText, now: Date): ReceiptLayout {
+  const { invoice, shop, options } = doc;
+  const g = RECEIPT_GEOMETRY[options.paper === 58 ? 58 : 80];
+  const W = g.width;
+  const m = g.margin;
+  const inner = W - 2 * m;
+  const qtyX = m + QTY_COLUMN_SHARE * inner;
+  const ops: ReceiptOp[] = [];
+  let pen = FIRST_PEN;
+
+  const text = (value: string, x: number, align: TextAlign, size: number, bold = false, direction: "rtl" | "ltr" = "rtl") =>
+    ops.push({ kind: "text", text: value, x, y: pen, size, bold, align, direction });
+  const atRight = (value: string, size: number, bold = false) => text(value, W - m, "right", size, bold);
+  const atLeft = (value: string, size: number, bold = false, direction: "rtl" | "ltr" = "ltr") =>
+    text(value, m, "left", size, bold, direction);
+  const centred = (value: string, size: number, bold = false, direction: "rtl" | "ltr" = "rtl") =>
+    text(value, W / 2, "center", size, bold, direction);
+  const advance = (size: number) => {
+    pen += lineAdvance(size);
+  };
+  const rule = (width: number, dashed: boolean) => {
+    pen += 6;
+    ops.push({ kind: "rule", x1: m, x2: W - m, y: pen, width, dashed });
+    pen += 8;
+  };
+  const boxHeight = lineAdvance(g.total) + 8;
+  const box = (title: string) => {
+    ops.push({ kind: "frame", x: m, y: pen, w: inner, h: boxHeight, width: 3 });
+    pen += 4;
+    centred(title, g.total, true);
+    pen += boxHeight - 4 + 6;
+  };
+  const amountRow = (label: string, amount: string) => {
+    atRight(label, g.body);
+    atLeft(amount, g.body);
+    advance(g.body);
+  };
+
+  // Shop block.
+  centred(shop.name || "Dafrel", g.shopName, true);
+  advance(g.shopName);
+  if (shop.address) {
+    centred(shop.address, g.meta);
+    advance(g.meta);
+  }
+  if (shop.phone) {
+    centred(shop.phone, g.meta, false, "ltr");
+    advance(g.meta);
+  }
+  rule(2, true);
+
+  const boxes = [options.test ? "طباعة تجريبية" : "", invoiceBanner(invoice), orderTitle(invoice)];
+  for (const title of boxes) if (title) box(title);
+
+  const number = invoice.number === undefined || invoice.number === null ? invoice.id : invoice.number;
+  atRight(`فاتورة ${textOf(number)}`, g.meta);
+  atLeft(receiptDateTime(invoice.created_at, now), g.meta);
+  advance(g.meta);
+  const people = [
+    amendsNote(invoice),
+    options.cashier ? `الكاشير: ${options.cashier}` : "",
+    invoice.client_name ? `الزبون: ${textOf(invoice.client_name)}` : "",
+  ];
+  for (const line of people) {
+    if (!line) continue;
+    atRight(line, g.meta);
+    advance(g.meta);
+  }
+  rule(2, true);
+
+  atRight("الصنف", g.meta, true);
+  text("الكمية", qtyX, "center", g.meta, true);
+  atLeft("المبلغ", g.meta, true, "rtl");
+  advance(g.meta);
+  pen += 2;
+  rule(2, false);
+  pen += 6;
+
+  const nameWidth = NAME_COLUMN_SHARE * inner;
+  for (const item of Array.isArray(invoice.items) ? invoice.items : []) {
+    const qty = readNumber(item?.qty);
+    if (!(qty > 0)) continue;
+    atLeft(formatAmount(readNumber(item.price) * qty), g.body);
+    text(formatQty(qty), qtyX, "center", g.body, false, "ltr");
+    for (const line of wrapWords(textOf(item.name), nameWidth, (t) => measure(t, g.body, false))) {
+      atRight(line, g.body);
+      advance(g.body);
+    }
+    const extras = modifiersText(item.modifiers);
+    if (extras) {
+      atRight(extras, g.small);
+      advance(g.small);
+    }
+    pen += 4;
+  }
+
+  rule(2, true);
+  const rows: Array<AmountRow & { prefix: string }> = [
+    { label: "المجموع", amount: readNumber(invoice.sub_total), prefix: "" },
+    ...discountLines(invoice).map((row) => ({ ...row, prefix: "- " })),
+    { label: "الضريبة", amount: readNumber(invoice.vat_amt), prefix: "" },
+    { label: "التقريب", amount: readNumber(invoice.rounding_amount), prefix: "+ " },
+  ];
+  for (const row of rows) if (row.amount !== 0) amountRow(row.label, row.prefix + formatAmount(row.amount));
+  rule(3, false);
+
+  atRight("الإجمالي", g.total, true);
+  atLeft(`${formatAmount(invoice.total)} ل.س`, g.total, true, "rtl");
+  advance(g.total);
+  atRight("الدفع", g.body);
+  atLeft(paymentLabel(invoice.payment), g.body, false, "rtl");
+  advance(g.body);
+  pen += 10;
+
+  const notes = textOf(invoice.notes).trim();
+  if (notes) {
+    for (const line of wrapWords(notes, inner, (t) => measure(t, g.meta, false))) {
+      centred(line, g.meta);
+      advance(g.meta);
+    }
+  }
+  centred(shop.footer || "شكرًا لزيارتكم", g.meta);
+  advance(g.meta);
+
+  const code = receiptBarcode({ id: invoice.id, number: invoice.number }, options);
+  if (code) {
+    const symbol = code128Bars(code, W);
+    pen += 12;
+    for (const bar of symbol.bars) {
+      ops.push({ kind: "bar", x: symbol.left + bar.x, y: pen, w: bar.width, h: symbol.height });
+    }
+    pen += symbol.height + 4;
+    centred(code, g.small, false, "ltr");
+    advance(g.small);
+  }
+
+  return { width: W, height: pen + BOTTOM_MARGIN, ops };
+}
