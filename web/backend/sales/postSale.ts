@@ -10,6 +10,7 @@ import { isSameSale } from "../../domain/sales/sameSale";
 import { invoiceTotals } from "../../domain/sales/totals";
 import type { DbHandle } from "../../storage/dbHandle.types";
 import type { InvoiceLineRow, InvoiceRow } from "../invoices/invoiceRows";
+import { writeInvoiceDebt } from "./invoiceDebt";
 import { nextInvoiceNumber, numberTaken } from "./invoiceNumber";
 import { moveStocks } from "./stockMoves";
 
@@ -182,10 +183,15 @@ export async function writeNewSale(db: DbHandle, request: SaleRequest): Promise<
     { reason: "sale", invoice_id: request.id, user_id: request.user_id, now },
   );
   if (request.payment === "debt" && clientId) {
-    await db.run(
-      "INSERT INTO debt_txns (client_id, type, amount_minor, invoice_id, note, created_by, created_at) VALUES (?, 'debt', ?, ?, ?, ?, ?)",
-      [clientId, totals.total_minor, request.id, `فاتورة ${number}`, request.user_id, now],
-    );
+    await writeInvoiceDebt(db, {
+      client_id: clientId,
+      type: "debt",
+      amount_minor: totals.total_minor,
+      invoice_id: request.id,
+      note: `فاتورة ${number}`,
+      user_id: request.user_id,
+      now,
+    });
   }
   await writeAudit(db, "sale", "invoice", request.id, request.user_id, now, {
     number,

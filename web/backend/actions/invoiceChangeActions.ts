@@ -1,0 +1,84 @@
+import { DomainError } from "../../domain/errors";
+import type { InvoiceRecord } from "../../domain/sales/invoiceRecord.types";
+import { kitchenItems } from "../../domain/kitchen/kitchenItems";
+import { readNumber } from "../../domain/numbers";
+import type { DbHandle } from "../../storage/dbHandle.types";
+import { amendInvoice } from "../invoiceChanges/amendInvoice";
+import { returnLine } from "../invoiceChanges/returnLine";
+import { voidInvoice } from "../invoiceChanges/voidInvoice";
+import { invoiceExtra } from "../invoices/invoiceForUi";
+import { loadInvoice } from "../invoices/invoiceQueries";
+import { amendKitchenTicket, cancelInvoiceTickets, cancelKitchenTicket } from "../kitchen/kitchenTickets";
+import { givenText, looseObject, saleLineOf } from "../sales/salePayload";
+import { defineActions } from "./actionContext";
+import { fromMinor, toMilli } from "./conventions";
+
+const VOID_ACTIONS: ReadonlySet<string> = new Set(["void", "delete"]);
+
+async function recordOf(db: DbHandle, id: string): Promise<InvoiceRecord> {
+  const record = await loadInvoice(db, id);
+  if (!record) throw new Error(`invoice ${id} vanished`);
+  return record;
+}
+
+export const invoiceChangeActions = defineActions({
+  async mutateInvoice(payload: { id?: unknown; action?: unknown; upd?: unknown }, { db, now, ctx }) {
+    const action = (givenText(payload.action) || "update").toLowerCase();
+    if (!VOID_ACTIONS.has(action)) {
+      throw new DomainError(
+        "EDIT_NOT_ALLOWED",
+        "الفاتورة المعتمدة لا تُكتب فوق نفسها. استخدم زر التعديل (يحفظ نسخة معدّلة)، أو الترجيع، أو الإلغاء.",
+      );
+    }
+    const id = givenText(payload.id);
+    return db.transaction(async () => {
+      const voided = await voidInvoice(db, { invoice_id: id, reason: looseObject(payload.upd).void_reason, user_id: ctx.user_id, now });
+      // A version voided earlier, by an amendment too, must leave the live revision's ticket alone.
+      if (!voided.alreadyVoid) {
+        const extra = invoiceExtra(voided.invoice);
+        await cancelKitchenTicket(db, givenText(extra.amend_root) || id, now);
+        const tableOrderId = givenText(extra.table_order_id);
+        if (tableOrderId) await cancelInvoiceTickets(db, tableOrderId, now);
+      }
+      return recordOf(db, id);
+    });
+  },
+
+  async amendInvoice(payload: { id?: unknown; items?: unknown; reason?: unknown }, { db, now, ctx }) {
+    const items = (Array.isArray(payload.items) ? payload.items : []).map(looseObject).filter((item) => readNumber(item.qty) > 0);
+    const lines = items.map((item) => ({ ...saleLineOf(item), source_line_id: givenText(item.id) || null }));
+    return db.transaction(async () => {
+      const amended = await amendInvoice(db, {
+        invoice_id: givenText(payload.id),
+        lines,
+        reason: payload.reason,
+        user_id: ctx.user_id,
+        now,
+        device_no: ctx.device_no,
+      });
+      const root = givenText(invoiceExtra(amended.invoice).amend_root);
+      await amendKitchenTicket(db, root, amended.invoice.id, kitchenItems(items), now);
+      return {
+        invoice: await recordOf(db, amended.invoice.id),
+        original_id: amended.original.id,
+        difference: fromMinor(amended.difference_minor),
+      };
+    });
+  },
+
+  async returnLine(payload: { invoice_id?: unknown; line_id?: unknown; qty?: unknown; reason?: unknown }, { db, now, ctx }) {
+    const qtyMilli = toMilli(payload.qty);
+    const invoiceId = givenText(payload.invoice_id);
+    return db.transaction(async () => {
+      const returned = await returnLine(db, {
+        invoice_id: invoiceId,
+        line_id: givenText(payload.line_id),
+        qty_milli: qtyMilli,
+        reason: payload.reason,
+        user_id: ctx.user_id,
+        now,
+      });
+      return { invoice: await recordOf(db, invoiceId), refund: fromMinor(returned.refund_minor) };
+    });
+  },
+});
