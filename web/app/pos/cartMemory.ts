@@ -49,3 +49,8 @@ export function rememberCart(userKey: string, cart: CartState): void {
 export function clearedCart(cart: CartState): CartState {
   return { ...EMPTY_CART_STATE, roundingStep: cart.roundingStep };
 }
+
+/** Tests start each case from a fresh page life. */
+export function forgetCarts(): void {
+  carts.clear();
+}

@@ -12,7 +12,11 @@ export function useAppData(session: Session | null, notify: (text: string, type?
   const [data, setData] = useState<AppData>(EMPTY_APP_DATA);
   const [loading, setLoading] = useState(false);
   const current = useRef(session);
-  current.current = session;
+  useEffect(() => {
+    current.current = session;
+  });
+  // Raised at sign-out, so a load still running then cannot bring the data back.
+  const signOuts = useRef(0);
   const shown = useRef(data);
   useEffect(() => {
     shown.current = data;
@@ -22,11 +26,11 @@ export function useAppData(session: Session | null, notify: (text: string, type?
     async (forSession?: Session) => {
       const target = forSession ?? current.current;
       if (!target) return;
+      const epoch = signOuts.current;
       setLoading(true);
       try {
         const result = await loadAppData(target, dbCall);
-        // A sign-out while loading must not bring the data back.
-        if (current.current === null) return;
+        if (signOuts.current !== epoch) return;
         if (result.ok) setData(result.data);
         else notify(result.message, "err");
       } finally {
@@ -57,7 +61,10 @@ export function useAppData(session: Session | null, notify: (text: string, type?
     setData((before) => withSaleApplied(before, { invoice, lines, newClient, debt, invCounter, updatedClient }));
   }, []);
 
-  const clear = useCallback(() => setData(EMPTY_APP_DATA), []);
+  const clear = useCallback(() => {
+    signOuts.current += 1;
+    setData(EMPTY_APP_DATA);
+  }, []);
 
   return { data, loading, refreshAll, saveShop, updateProductQty, applySaleLocally, clear };
 }

@@ -1,0 +1,151 @@
+// @vitest-environment happy-dom
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { invoiceCode } from "../../domain/sales/invoiceCode";
+import { bridgedShop, find, settleBridge, waitFor } from "../testing/desktopBackend";
+import { DialogHost } from "../ui/dialogs/DialogHost";
+import { buttonByText, click, renderInDom, type Rendered } from "../ui/testing/renderInDom";
+import { AppRoot } from "./AppRoot";
+import { resetKitchenAutoOpen } from "./kitchenAutoOpen";
+import { takePendingInvoiceCode } from "./pendingInvoiceCode";
+
+let rendered: Rendered | null = null;
+beforeEach(() => resetKitchenAutoOpen());
+afterEach(async () => {
+  await settleBridge();
+  await rendered?.unmount();
+  rendered = null;
+  delete window.dafrelKitchen;
+  takePendingInvoiceCode();
+});
+
+async function showRoot() {
+  rendered = await renderInDom(
+    <>
+      <AppRoot boot={{ kind: "running" }} />
+      <DialogHost />
+    </>,
+  );
+  return rendered.container;
+}
+
+const navLabels = (scope: ParentNode) => [...scope.querySelectorAll(".nav-list button")].map((button) => button.textContent);
+const calls = (test: { sent: Array<{ op: string; payload: unknown }> }, action: string) =>
+  test.sent.filter((call) => call.op === "db" && (call.payload as { action: string }).action === action);
+
+async function writeShop(test: Awaited<ReturnType<typeof bridgedShop>>, shop: object | null) {
+  if (shop === null) await test.driver.invoke("db_run", { sql: "DELETE FROM settings WHERE key = 'shop'", params: [] });
+  else await test.driver.invoke("db_run", { sql: "UPDATE settings SET value_json = ? WHERE key = 'shop'", params: [JSON.stringify(shop)] });
+}
+
+describe("signed in", () => {
+  it("shows the owner's frame on the sales page, loads the data, and signs out to the PIN pad", async () => {
+    const test = await bridgedShop();
+    const container = await showRoot();
+    await waitFor(() => container.querySelector(".app-shell.pos-mode .pos"));
+    await waitFor(() => find(container, ".brand strong", "بقالة الأمل"));
+    expect(navLabels(container)).toEqual(["البيع", "المنتجات", "العروض", "الفواتير", "العملاء", "المصاريف", "التقارير", "الحسابات", "الإعدادات"]);
+    expect(container.querySelector(".brand small")?.textContent).toBe("محل تجاري");
+    expect(calls(test, "listInvoices").map((call) => call.payload)).toEqual([{ action: "listInvoices", payload: { limit: 200, today: true } }]);
+
+    await click(find(container, ".nav-list button", "العملاء")!);
+    await waitFor(() => find(container, ".page-content", "هذه الصفحة غير متاحة في هذه النسخة بعد."));
+    expect(container.querySelector(".app-shell")?.classList.contains("pos-mode")).toBe(false);
+
+    await click(buttonByText(container, "خروج"));
+    await waitFor(() => container.querySelector(".pin-pad"));
+    expect(test.sent.some((call) => call.op === "auth.logout")).toBe(true);
+  });
+
+  it("offers a cashier only sales and invoices", async () => {
+    const test = await bridgedShop();
+    const cashier = await test.call("auth.addCashier", { name: "رنا", pin: "4321" });
+    await test.call("auth.logout", {});
+    await test.call("auth.login", { user_id: cashier.id, pin: "4321" });
+    const container = await showRoot();
+    await waitFor(() => container.querySelector(".pos"));
+    expect(navLabels(container)).toEqual(["البيع", "الفواتير"]);
+    expect(find(container, ".pos-who", "الكاشير: رنا")).not.toBeNull();
+  });
+
+  it("asks an owner the shop kind until one is picked, saving only that change", async () => {
+    const test = await bridgedShop({ business_type: "restaurant" });
+    await writeShop(test, { name: "مطعم الياسمين", business_type: "restaurant", phone: "0999" });
+    const container = await showRoot();
+    const modal = await waitFor(() => document.querySelector(".kind-panel"));
+    expect(modal.querySelector("button.on")?.textContent).toBe("مطعم أو كافيه");
+
+    await click(buttonByText(modal as HTMLElement, "مطعم أو كافيه"));
+    await waitFor(() => document.querySelector(".kind-panel") === null);
+    expect(calls(test, "upsertShop").map((call) => call.payload)).toEqual([
+      { action: "upsertShop", payload: { business_type: "restaurant", kind_chosen: true } },
+    ]);
+    const [row] = await test.query<{ value_json: string }>("SELECT value_json FROM settings WHERE key = 'shop'");
+    expect(JSON.parse(row.value_json)).toEqual({ name: "مطعم الياسمين", business_type: "restaurant", phone: "0999", kind_chosen: true });
+    expect(navLabels(container)).toContain("المنيو");
+  });
+
+  it("works with a fallback retail shop when none is stored", async () => {
+    const test = await bridgedShop({ business_type: "restaurant" });
+    await writeShop(test, null);
+    const container = await showRoot();
+    await waitFor(() => document.querySelector(".kind-panel"));
+    expect(container.querySelector(".brand small")?.textContent).toBe("محل تجاري");
+    expect(find(container, ".brand strong", "سامر")).not.toBeNull();
+  });
+});
+
+describe("page events", () => {
+  it("reloads once, 2.5 s after the last of two sales-changed events", async () => {
+    const test = await bridgedShop();
+    const container = await showRoot();
+    await waitFor(() => calls(test, "getShop").length === 1 && container.querySelector(".pos"));
+    window.dispatchEvent(new Event("dafrel:sales-changed"));
+    await new Promise((resolve) => setTimeout(resolve, 1000));
+    window.dispatchEvent(new Event("dafrel:sales-changed"));
+    await new Promise((resolve) => setTimeout(resolve, 2200));
+    expect(calls(test, "getShop")).toHaveLength(1);
+    await waitFor(() => calls(test, "getShop").length === 2, 2000);
+    await new Promise((resolve) => setTimeout(resolve, 300));
+    expect(calls(test, "getShop")).toHaveLength(2);
+  }, 15_000);
+
+  it("shows the kitchen's ready toast", async () => {
+    await bridgedShop();
+    const container = await showRoot();
+    await waitFor(() => container.querySelector(".pos"));
+    window.dispatchEvent(new CustomEvent("dafrel:kitchen-ready", { detail: { order_no: 7 } }));
+    await waitFor(() => find(container, ".toast.ok", "طلب 7 جاهز"));
+    window.dispatchEvent(new CustomEvent("dafrel:kitchen-ready", { detail: {} }));
+    await waitFor(() => find(container, ".toast.ok", "طلب جاهز من المطبخ"));
+  });
+
+  it("opens the sales page for a receipt code scanned on another page", async () => {
+    await bridgedShop();
+    const container = await showRoot();
+    await waitFor(() => container.querySelector(".pos"));
+    await click(find(container, ".nav-list button", "المنتجات")!);
+    await waitFor(() => container.querySelector(".product-page"));
+    const code = invoiceCode({ id: "INV-1001-ABC", number: 1001 });
+    for (const key of [...code, "Enter"]) window.dispatchEvent(new KeyboardEvent("keydown", { key, bubbles: true, cancelable: true }));
+    await waitFor(() => container.querySelector(".pos"));
+    expect(takePendingInvoiceCode()).toBe(code);
+  });
+
+  it("opens the kitchen window once per page life in a restaurant with the kitchen screen on", async () => {
+    const test = await bridgedShop({ business_type: "restaurant" });
+    await test.call("db", { action: "upsertShop", payload: { kitchen_screen: true } });
+    const open = vi.fn(async () => "opened");
+    window.dafrelKitchen = { open };
+    const container = await showRoot();
+    await waitFor(() => open.mock.calls.length === 1);
+    expect(open).toHaveBeenCalledWith(true);
+
+    await click(buttonByText(container, "خروج"));
+    await waitFor(() => container.querySelector(".pin-pad"));
+    for (const digit of "1234") await click(buttonByText(container.querySelector(".pin-pad")!, digit));
+    await click(buttonByText(container, "دخول"));
+    await waitFor(() => container.querySelector(".pos"));
+    await waitFor(() => find(container, ".brand strong", "بقالة الأمل"));
+    expect(open).toHaveBeenCalledTimes(1);
+  });
+});

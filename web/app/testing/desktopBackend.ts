@@ -1,0 +1,88 @@
+// Screens under test talk to a real backend (real host commands over the stdio driver) through
+// the same bridge global the boot installs.
+import { act } from "react";
+import { afterEach } from "vitest";
+import type { OpResult } from "../../backend/envelope";
+import { startSetUpBackend, startTestBackend, type TestBackend } from "../../backend/testing/backendHarness";
+
+/** Changes one operation's answer on its way to the screen, as a test needs it. */
+export type AnswerEdit = (op: string, payload: unknown, result: OpResult) => OpResult | Promise<OpResult>;
+
+export interface BridgedBackend extends TestBackend {
+  /** Operations the screens sent, in order. */
+  sent: Array<{ op: string; payload: unknown }>;
+  editAnswers(edit: AnswerEdit): void;
+}
+
+let inFlight = 0;
+
+afterEach(() => {
+  delete window.dafrelDesktop;
+});
+
+/** Waits until no call through the bridge is still running, so a test ends before its backend. */
+export async function settleBridge(timeoutMs = 3000): Promise<void> {
+  const deadline = Date.now() + timeoutMs;
+  while (inFlight > 0 && Date.now() < deadline) {
+    await act(async () => {
+      await new Promise((resolve) => setTimeout(resolve, 10));
+    });
+  }
+}
+
+function bridge(test: TestBackend): BridgedBackend {
+  const sent: BridgedBackend["sent"] = [];
+  let edit: AnswerEdit = (_op, _payload, result) => result;
+  window.dafrelDesktop = {
+    async invoke(op, payload = {}) {
+      sent.push({ op, payload });
+      inFlight += 1;
+      try {
+        return await edit(op, payload, await test.backend.invoke(op, payload));
+      } finally {
+        inFlight -= 1;
+      }
+    },
+  };
+  return { ...test, sent, editAnswers: (next) => (edit = next) };
+}
+
+export async function bridgedFreshBackend(): Promise<BridgedBackend> {
+  return bridge(await startTestBackend());
+}
+
+/** A shop set up by its owner, who stays signed in on the backend. */
+export async function bridgedShop(setup: Parameters<typeof startSetUpBackend>[0] = {}): Promise<BridgedBackend & { ownerId: string }> {
+  const test = await startSetUpBackend(setup);
+  return { ...bridge(test), ownerId: test.ownerId };
+}
+
+/** Polls inside act until the check passes; fails with the last error after the time is up. */
+export async function waitFor<T>(check: () => T, timeoutMs = 5000): Promise<T> {
+  const deadline = Date.now() + timeoutMs;
+  for (;;) {
+    try {
+      const value = check();
+      if (value !== false && value !== null && value !== undefined) return value;
+      throw new Error("condition not met");
+    } catch (error) {
+      if (Date.now() > deadline) throw error;
+    }
+    await act(async () => {
+      await new Promise((resolve) => setTimeout(resolve, 20));
+    });
+  }
+}
+
+/** The first element of the selector whose text contains the given text. */
+export function find<E extends Element = HTMLElement>(scope: ParentNode, selector: string, text: string): E | null {
+  return ([...scope.querySelectorAll(selector)].find((element) => element.textContent?.includes(text)) as E | undefined) ?? null;
+}
+
+/** The input inside the label whose text contains the given words. */
+export function inputLabelled(scope: ParentNode, words: string): HTMLInputElement {
+  const label = find(scope, "label", words);
+  const input = label?.querySelector("input, textarea, select");
+  if (!input) throw new Error(`no field labelled ${words}`);
+  return input as HTMLInputElement;
+}
