@@ -86,7 +86,7 @@ describe("startPage", () => {
     };
     const { cleanUp } = await start("", vi.fn(async () => outcome));
     expect(cleanUp).toHaveBeenCalledTimes(cleaned ? 1 : 0);
-    await vi.waitFor(() => expect(shownState()).toBe("signed-out"));
+    await vi.waitFor(() => expect(document.querySelector(".pin-screen")).not.toBeNull());
   });
 
   it("shows the booting state until the boot ends", async () => {

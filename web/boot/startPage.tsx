@@ -1,5 +1,6 @@
 // What the page does at load: pick its screen; in the main window boot the backend, then show the
 // root with the dialog host beside it.
+import { AppRoot } from "../app/root/AppRoot";
 import { DialogHost } from "../app/ui/dialogs/DialogHost";
 import { bootDesktop, type BootOutcome } from "./bootDesktop";
 import { runCleanUpOnce } from "./cleanUp";
@@ -47,7 +48,7 @@ async function startMainWindow(boot: () => Promise<BootOutcome>, cleanUp: () => 
   }
   renderRoot(
     <>
-      <MainRootPlaceholder state={outcome} />
+      <AppRoot boot={outcome} />
       <DialogHost />
     </>,
   );

@@ -4,6 +4,7 @@ import type { BootOutcome } from "../../boot/bootDesktop";
 import { desktopCall } from "../../boot/desktopCall";
 import { isDesktop } from "../../boot/environment";
 import { BootFailureScreen } from "../../boot/screens/BootFailureScreen";
+import { PendingScreen } from "../../boot/screens/PendingScreen";
 import { businessTypeOfKind, type ShopKind, shopKindOf } from "../navigation/businessTypes";
 import { frameBusinessType, visibleTabs } from "../navigation/navTabs";
 import { ShopKindModal } from "../navigation/ShopKindModal";
@@ -69,7 +70,7 @@ export function AppRoot({ boot }: AppRootProps) {
   if (!desktop) {
     if (boot?.kind === "failed") return <BootFailureScreen reason={boot.reason} dataDir={boot.dataDir} />;
     // The web sign-in of the online build is not part of this program.
-    return <NotBuiltPanel title="Dafrel" />;
+    return <PendingScreen state="outside" title="Dafrel" note="تسجيل الدخول عبر الإنترنت لم يُضف إلى هذه النسخة بعد." />;
   }
   if (!session) return <SignInScreen onLogin={signIn} />;
 
