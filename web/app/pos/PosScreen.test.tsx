@@ -31,7 +31,7 @@ async function addProduct(test: BridgedBackend, fields: Record<string, unknown>)
   await test.call("db", { action: "insertProduct", payload: { unit: "قطعة", qty: 50, ...fields } as never });
 }
 
-async function openSales(test: BridgedBackend) {
+async function openSales() {
   rendered = await renderInDom(
     <>
       <AppRoot boot={{ kind: "running" }} />
@@ -61,7 +61,7 @@ describe("a cash sale from the screen", () => {
   it("adds a tile twice as one line, saves the invoice, empties the cart and prints without waiting", async () => {
     const test = await bridgedShop();
     await addProduct(test, { id: "t1", code: "t1", name: "شاي", sell: 3000, category: "مشروبات" });
-    const container = await openSales(test);
+    const container = await openSales();
     expect(find(container, ".pos-cart h2", "الطلب 1001")).not.toBeNull();
 
     await click(tile(container, "شاي"));
@@ -85,7 +85,7 @@ describe("a cash sale from the screen", () => {
   it("keeps the rounding choice after the sale and clears discount and VAT", async () => {
     const test = await bridgedShop();
     await addProduct(test, { id: "p", code: "p", name: "سلة", sell: 12340 });
-    const container = await openSales(test);
+    const container = await openSales();
     await click(tile(container, "سلة"));
     await click(buttonByText(container, "الزبون والخصم والملاحظات"));
     const rounding = inputLabelled(container, "التقريب") as unknown as HTMLSelectElement;
@@ -105,7 +105,7 @@ describe("a cash sale from the screen", () => {
   it("stores a discount larger than the subtotal as the subtotal", async () => {
     const test = await bridgedShop();
     await addProduct(test, { id: "p", code: "p", name: "سلة", sell: 5000 });
-    const container = await openSales(test);
+    const container = await openSales();
     await click(tile(container, "سلة"));
     await click(buttonByText(container, "الزبون والخصم والملاحظات"));
     await typeInto(inputLabelled(container, "الخصم (ل.س)"), "9000");
@@ -120,7 +120,7 @@ describe("credit sales", () => {
   it("opens the customer panel and sends nothing without both name and phone", async () => {
     const test = await bridgedShop();
     await addProduct(test, { id: "t1", code: "t1", name: "شاي", sell: 3000 });
-    const container = await openSales(test);
+    const container = await openSales();
     await click(tile(container, "شاي"));
     await waitFor(() => container.querySelector(".pos-ln"));
     await click(pay(container, "آجل"));
@@ -136,7 +136,7 @@ describe("credit sales", () => {
     await addProduct(test, { id: "t1", code: "t1", name: "شاي", sell: 3000 });
     await test.call("db", { action: "insertClient", payload: { name: "سامر", phone: "0933111222" } as never });
     const [{ id: samerId }] = await test.query<{ id: string }>("SELECT id FROM clients");
-    const container = await openSales(test);
+    const container = await openSales();
 
     const creditSale = async (name: string, phone: string) => {
       await click(tile(container, "شاي"));
@@ -177,7 +177,7 @@ describe("offers", () => {
       action: "addOffer",
       payload: { kind: "price", name: "شاي بنصف السعر", rule: { product_id: "t1", percent: 50 } } as never,
     })) as { id: string };
-    const container = await openSales(test);
+    const container = await openSales();
     await click(tile(container, "شاي"));
     await waitFor(() => find(container, ".pos-sum", "عرض: شاي بنصف السعر"));
     expect(find(container, ".cart-total", "1,500 ل.س")).not.toBeNull();
@@ -197,7 +197,7 @@ describe("adding products", () => {
   it("asks the weight of a product sold by the kilo and refuses 0", async () => {
     const test = await bridgedShop();
     await addProduct(test, { id: "k", code: "k", name: "جبنة", sell: 40000, unit: "كيلو" });
-    const container = await openSales(test);
+    const container = await openSales();
     expect(find(container, ".pos-tile", "40,000 ل.س / كيلو")).not.toBeNull();
 
     await click(tile(container, "جبنة"));
@@ -218,7 +218,7 @@ describe("adding products", () => {
   it("keeps the cart when the cashier leaves the sales page and comes back", async () => {
     const test = await bridgedShop();
     await addProduct(test, { id: "t1", code: "t1", name: "شاي", sell: 3000 });
-    const container = await openSales(test);
+    const container = await openSales();
     await click(tile(container, "شاي"));
     await waitFor(() => container.querySelector(".pos-ln"));
     await click(find(container, ".nav-list button", "المنتجات")!);

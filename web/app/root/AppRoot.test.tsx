@@ -71,10 +71,10 @@ describe("signed in", () => {
     const test = await bridgedShop({ business_type: "restaurant" });
     await writeShop(test, { name: "مطعم الياسمين", business_type: "restaurant", phone: "0999" });
     const container = await showRoot();
-    const modal = await waitFor(() => document.querySelector(".kind-panel"));
+    const modal = await waitFor(() => document.querySelector<HTMLElement>(".kind-panel"));
     expect(modal.querySelector("button.on")?.textContent).toBe("مطعم أو كافيه");
 
-    await click(buttonByText(modal as HTMLElement, "مطعم أو كافيه"));
+    await click(buttonByText(modal, "مطعم أو كافيه"));
     await waitFor(() => document.querySelector(".kind-panel") === null);
     expect(calls(test, "upsertShop").map((call) => call.payload)).toEqual([
       { action: "upsertShop", payload: { business_type: "restaurant", kind_chosen: true } },

@@ -13,7 +13,6 @@ import { SignInScreen } from "../signin/SignInScreen";
 import { useToast } from "../ui/useToast";
 import { AppFrame } from "./AppFrame";
 import { openKitchenOnce } from "./kitchenAutoOpen";
-import { NotBuiltPanel } from "./NotBuiltPanel";
 import { PageRouter } from "./PageRouter";
 import { setPendingInvoiceCode } from "./pendingInvoiceCode";
 import { useAppData } from "./useAppData";

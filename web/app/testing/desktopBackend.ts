@@ -58,12 +58,12 @@ export async function bridgedShop(setup: Parameters<typeof startSetUpBackend>[0]
 }
 
 /** Polls inside act until the check passes; fails with the last error after the time is up. */
-export async function waitFor<T>(check: () => T, timeoutMs = 5000): Promise<T> {
+export async function waitFor<T>(check: () => T, timeoutMs = 5000): Promise<Exclude<T, null | undefined | false>> {
   const deadline = Date.now() + timeoutMs;
   for (;;) {
     try {
       const value = check();
-      if (value !== false && value !== null && value !== undefined) return value;
+      if (value !== false && value !== null && value !== undefined) return value as Exclude<T, null | undefined | false>;
       throw new Error("condition not met");
     } catch (error) {
       if (Date.now() > deadline) throw error;
