@@ -30,7 +30,11 @@ export const LATER_SUBSYSTEMS: LaterSubsystems = {
   serveKitchen: null,
   createLanBridge: null,
   runSelftest: null,
-  runUiSelftest: null,
+  runUiSelftest: (dataDir) => {
+    import("./selftest/uiSelftest")
+      .then((module) => module.runUiSelftest(dataDir))
+      .catch((error) => console.error("[dafrel] interface self test did not run", error));
+  },
   installBackButtonRule: null,
 };
 
