@@ -251,8 +251,10 @@ export function SignInScreen({ onLogin }: SignInScreenProps) {
     );
   }
 
+  // Tells where the boot ended up, like the boot's own notices do.
+  const shownState = status === null ? (error ? "status-failed" : "running") : status.setup_done ? "signed-out" : "setup";
   return (
-    <main className="pin-screen">
+    <main className="pin-screen" data-boot-state={shownState}>
       {view}
       {policyOpen && <UsagePolicyModal onClose={() => setPolicyOpen(false)} />}
     </main>
