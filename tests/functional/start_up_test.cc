@@ -72,7 +72,8 @@ void PrintTo(const SignalCase& c, std::ostream* out) { *out << c.name; }
 
 class CloseSignal : public ::testing::TestWithParam<SignalCase> {};
 
-// The real program's page does not intercept closing, so the signal destroys the main window.
+// The signal is a close request: the page shuts its backend down and destroys the window, or,
+// before the page listens, the host destroys it.
 TEST_P(CloseSignal, EndsTheRunningProgramWithCode0) {
     TempFolders folders;
     RunningProgram program(DAFREL_EXE, {}, folders.environment());

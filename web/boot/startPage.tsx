@@ -7,7 +7,6 @@ import { runCleanUpOnce } from "./cleanUp";
 import { hasHostBridge } from "./host";
 import { renderRoot } from "./renderRoot";
 import { KITCHEN_TITLE, pickScreen, WAITER_TITLE, type Screen } from "./screen";
-import { MainRootPlaceholder } from "./screens/MainRootPlaceholder";
 import { PendingScreen } from "./screens/PendingScreen";
 
 export interface PageStart {
@@ -41,7 +40,7 @@ function showWaiter(): void {
 }
 
 async function startMainWindow(boot: () => Promise<BootOutcome>, cleanUp: () => Promise<void>): Promise<void> {
-  renderRoot(<MainRootPlaceholder state={{ kind: "booting" }} />);
+  renderRoot(<PendingScreen state="booting" title="Dafrel" note="جارٍ فتح بيانات البرنامج…" />);
   const outcome = await boot();
   if (outcome.kind === "running" && outcome.bootError === undefined) {
     await cleanUp().catch((error) => console.warn("[dafrel] clean-up failed", error));

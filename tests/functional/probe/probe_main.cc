@@ -5,8 +5,12 @@
 //   --mock-cameras     stand-in cameras for getUserMedia
 //   --host-events      send host events to the main page from another thread until it closes
 //   --observe-bridge   log every page call of the host and its answer as "[observe] ..." lines
+//   --init-script=PATH run that file in the main window before the page's own scripts
 #include <chrono>
+#include <fstream>
 #include <iostream>
+#include <sstream>
+#include <stdexcept>
 #include <string_view>
 #include <thread>
 
@@ -48,6 +52,14 @@ void send_host_events(dafrel::WindowHost& windows) {
     }).detach();
 }
 
+std::string file_text(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) throw std::runtime_error("cannot read " + path);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -64,6 +76,8 @@ int main(int argc, char** argv) {
             options.on_windows_ready = send_host_events;
         } else if (arg == "--observe-bridge") {
             options.main_init_scripts.emplace_back(bridge_observer);
+        } else if (arg.starts_with("--init-script=")) {
+            options.main_init_scripts.push_back(file_text(std::string(arg.substr(14))));
         }
     }
     return dafrel::run_app(options);

@@ -1,0 +1,187 @@
+// The page's boot in the real program: the database opened and migrated in the data folder, the
+// bridge answering, the error screen for a data folder it cannot use, and the shutdown on close.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fstream>
+#include <iterator>
+
+#include "program_run.hh"
+#include "sqlite_handles.hh"
+
+namespace dafrel::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+const std::string watch_script = std::string("--init-script=") + DAFREL_SOURCE_DIR +
+                                 "/tests/functional/init_scripts/boot_watch.js";
+
+SqlitePtr open_database(const fs::path& path, int flags = SQLITE_OPEN_READWRITE) {
+    sqlite3* raw = nullptr;
+    int rc = sqlite3_open_v2(path.c_str(), &raw, flags, nullptr);
+    SqlitePtr db(raw);
+    if (rc != SQLITE_OK) return nullptr;
+    sqlite3_busy_timeout(db.get(), 5000);
+    return db;
+}
+
+std::optional<int> schema_version(const fs::path& path) {
+    SqlitePtr db = open_database(path);
+    if (!db) return std::nullopt;
+    sqlite3_stmt* raw = nullptr;
+    if (sqlite3_prepare_v2(db.get(), "SELECT version FROM schema_version", -1, &raw, nullptr) !=
+        SQLITE_OK) {
+        return std::nullopt;
+    }
+    StatementPtr statement(raw);
+    if (sqlite3_step(statement.get()) != SQLITE_ROW) return std::nullopt;
+    return sqlite3_column_int(statement.get(), 0);
+}
+
+std::string file_bytes(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+TEST(WebBoot, TheProgramBootsOnAnEmptyDataFolderAndClosesItsDatabaseWhenTheWindowCloses) {
+    TempFolders folders;
+    const fs::path database = folders.root() / "data" / "dafrel.db";
+    RunningProgram program(DAFREL_EXE, {}, folders.environment());
+    ASSERT_TRUE(program.wait_for_line("[dafrel] boot finished")) << program.output();
+    EXPECT_EQ(schema_version(database), 14);
+    // The program's connection is open in WAL mode, so its log file stands beside the database.
+    EXPECT_TRUE(fs::exists(database.string() + "-wal"));
+
+    program.send_signal(SIGTERM);
+    auto code = program.wait_exit(30s);
+    ASSERT_TRUE(code.has_value()) << program.output();
+    EXPECT_EQ(*code, 0) << program.output();
+    // Only a closed last connection folds the log back and removes it; an exit alone leaves it.
+    EXPECT_FALSE(fs::exists(database.string() + "-wal")) << program.output();
+    EXPECT_EQ(schema_version(database), 14);
+    EXPECT_EQ(program.output().find("failed"), std::string::npos) << program.output();
+}
+
+TEST(WebBoot, AuthStatusAnswersThroughTheBridgeAndLaterSubsystemsAnswerAPlainFailure) {
+    TempFolders folders;
+    EnvChanges env = folders.environment();
+    env["DAFREL_INSTALL_KIND"] = "shop";
+    RunningProgram app(SHELL_PROBE_APP_EXE, {watch_script}, env);
+    auto report = app.wait_for_report("boot", 60s);
+    ASSERT_TRUE(report.has_value()) << app.output();
+    const json& r = *report;
+
+    EXPECT_EQ(r["state"], "setup") << r.dump();
+    EXPECT_EQ(r["globals"], json::array({"object", "object", "object"}));
+    EXPECT_EQ(r["auth_status"], (json{{"ok", true},
+                                      {"data",
+                                       {{"setup_done", false},
+                                        {"user", nullptr},
+                                        {"users", json::array()},
+                                        {"linked", nullptr},
+                                        {"install_kind", "shop"}}}}));
+    EXPECT_EQ(
+        r["unknown_op"],
+        (json{{"ok", false}, {"code", "UNKNOWN_OP"}, {"message", "عملية غير معروفة: no.such.op"}}));
+    EXPECT_EQ(r["kitchen_open"],
+              (json{{"ok", false}, {"error", "شاشة المطبخ غير متاحة في هذه النسخة بعد"}}));
+    EXPECT_EQ(r["lan_info"],
+              (json{{"ok", false}, {"error", "شبكة المحل غير متاحة في هذه النسخة بعد"}}));
+
+    app.send_signal(SIGTERM);
+    EXPECT_EQ(app.wait_exit(), 0) << app.output();
+}
+
+struct UnusableDataCase {
+    const char* name;
+    // Spoils the data folder under the test's root; answers the DAFREL_USER_DATA to use.
+    fs::path (*spoil)(const fs::path& root);
+    const char* reason;
+    bool folder_known;
+};
+
+void PrintTo(const UnusableDataCase& c, std::ostream* out) { *out << c.name; }
+
+class UnusableData : public ::testing::TestWithParam<UnusableDataCase> {};
+
+void expect_error_screen(const json& r, const std::string& reason, const std::string& folder) {
+    EXPECT_EQ(r["state"], "failed") << r.dump();
+    EXPECT_EQ(r["globals"], json::array({"undefined", "undefined", "undefined"}));
+    const std::string text = r["text"];
+    EXPECT_NE(text.find("تعذّر فتح بيانات البرنامج"), std::string::npos) << text;
+    EXPECT_NE(text.find(reason), std::string::npos) << text;
+    EXPECT_NE(text.find(folder), std::string::npos) << text;
+}
+
+// No sign-in is offered: the page shows why the data did not open and where it is.
+TEST_P(UnusableData, ShowsTheErrorScreenWithTheReasonAndLeavesTheFileAlone) {
+    const auto& param = GetParam();
+    TempFolders folders;
+    fs::path data = param.spoil(folders.root());
+    const fs::path database = data / "dafrel.db";
+    const std::string before = fs::is_regular_file(database) ? file_bytes(database) : "";
+    EnvChanges env = folders.environment();
+    env["DAFREL_USER_DATA"] = data.string();
+
+    RunningProgram app(SHELL_PROBE_APP_EXE, {watch_script}, env);
+    auto report = app.wait_for_report("boot", 60s);
+    ASSERT_TRUE(report.has_value()) << app.output();
+    expect_error_screen(*report, param.reason, param.folder_known ? data.string() : "لم يُعرف");
+    EXPECT_NE(app.output().find("[dafrel] boot failed"), std::string::npos) << app.output();
+
+    app.send_signal(SIGTERM);
+    EXPECT_EQ(app.wait_exit(), 0) << app.output();
+    if (!before.empty()) {
+        EXPECT_EQ(file_bytes(database), before);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UnusableData,
+    ::testing::Values(UnusableDataCase{"DatabaseIsAFolder",
+                                       [](const fs::path& root) {
+                                           fs::create_directories(root / "data" / "dafrel.db");
+                                           return root / "data";
+                                       },
+                                       "unable to open database file", true},
+                      UnusableDataCase{
+                          "DatabaseIsNotADatabase",
+                          [](const fs::path& root) {
+                              std::ofstream(root / "data" / "dafrel.db", std::ios::binary)
+                                  << std::string(8192, '\x5a');
+                              return root / "data";
+                          },
+                          "file is not a database", true},
+                      UnusableDataCase{"DataFolderCannotBeMade",
+                                       [](const fs::path& root) {
+                                           std::ofstream(root / "occupied")
+                                               << "a file, not a folder";
+                                           return root / "occupied" / "data";
+                                       },
+                                       "Not a directory (os error 20)", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(WebBoot, ADatabaseLockedByAnotherProgramShowsTheErrorScreen) {
+    TempFolders folders;
+    const fs::path data = folders.root() / "data";
+    SqlitePtr holder =
+        open_database(data / "dafrel.db", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    ASSERT_TRUE(holder);
+    ASSERT_EQ(
+        sqlite3_exec(holder.get(), "CREATE TABLE t(x); BEGIN EXCLUSIVE; INSERT INTO t VALUES (1);",
+                     nullptr, nullptr, nullptr),
+        SQLITE_OK);
+
+    RunningProgram app(SHELL_PROBE_APP_EXE, {watch_script}, folders.environment());
+    auto report = app.wait_for_report("boot", 60s);
+    ASSERT_TRUE(report.has_value()) << app.output();
+    expect_error_screen(*report, "database is locked", data.string());
+
+    app.send_signal(SIGTERM);
+    EXPECT_EQ(app.wait_exit(), 0) << app.output();
+}
+
+}  // namespace
+}  // namespace dafrel::testing
