@@ -6,7 +6,7 @@ import { dbCall, desktopCall } from "../../boot/desktopCall";
 import { formatMoney } from "../format/format";
 import { shopBusinessType } from "../navigation/businessTypes";
 import type { PageProps } from "../root/pageProps";
-import { addToCart, lineOfProduct, qtyByProduct, removeLine, setLineQty } from "./cartLines";
+import { addToCart, lineOfProduct, qtyByProduct, removeLine, sameLine, setLineQty } from "./cartLines";
 import { type LoadedOffer, summarizeCart } from "./cartSummary";
 import { askModifiers, askQuantity, stockWarning } from "./addProduct";
 import { CartDetails } from "./CartDetails";
@@ -21,6 +21,8 @@ import { usePaySale } from "./usePaySale";
 import { usePolled, useTick } from "./usePolled";
 import { usePosCart } from "./usePosCart";
 import { useMostlyVisible } from "./useMostlyVisible";
+import { OrderControls, TablesStrip } from "./RestaurantControls";
+import { useRestaurant } from "./useRestaurant";
 
 const OFFERS_EVERY_MS = 60_000;
 const BACKUP_EVERY_MS = 60_000;
@@ -90,19 +92,31 @@ export function PosScreen(props: PageProps) {
     [notify, updateCart],
   );
 
+  const tableCount = typeof data.shop?.table_count === "number" ? data.shop.table_count : 0;
+  const kitchenScreen = data.shop?.kitchen_screen === true;
+  const restaurantPart = useRestaurant({ active: restaurant && tableCount > 0, kitchenScreen, cart, updateCart, notify });
+  const owner = session.merchant._isOwner;
+
   const { busy, pay } = usePaySale({
     props,
     cart,
     summary,
-    orderType: null,
+    orderType: restaurant ? (cart.tableOrder ? "dine_in" : restaurantPart.orderType) : null,
     updateCart,
     openDetails: () => setDetailsOpen(true),
     reloadOffers,
+    ...(restaurant
+      ? { settleTable: restaurantPart.settleTable, onTableFailure: restaurantPart.onPayFailure, afterSaved: restaurantPart.reloadTables }
+      : {}),
   });
 
   const inCart = useMemo(() => qtyByProduct(cart.lines), [cart.lines]);
   const shopName = typeof data.shop?.name === "string" && data.shop.name.trim() ? data.shop.name : "Dafrel";
-  const title = cart.heldLabel || (restaurant ? "طلب جديد" : `الطلب ${nextInvoiceNumber(data.shop)}`);
+  const table = cart.tableOrder;
+  const title =
+    cart.heldLabel ||
+    (table ? `طاولة ${table.table_no}${table.order_no !== null ? ` · طلب ${table.order_no}` : ""}` : restaurant ? "طلب جديد" : `الطلب ${nextInvoiceNumber(data.shop)}`);
+  const hasUnsent = (index: number) => restaurantPart.unsent.some((line) => sameLine(line, cart.lines[index])) || table === null;
   const lineCount = cart.lines.length;
 
   return (
@@ -146,7 +160,13 @@ export function PosScreen(props: PageProps) {
             >
               إفراغ
             </button>
+            {table !== null && table.id !== "" && lineCount === 0 && (
+              <button type="button" className="ghost-button" onClick={restaurantPart.leaveTable}>
+                رجوع
+              </button>
+            )}
           </div>
+          {restaurant && <TablesStrip restaurant={restaurantPart} owner={owner} />}
 
           <div className="pos-lines">
             {lineCount === 0 ? (
@@ -158,6 +178,7 @@ export function PosScreen(props: PageProps) {
                   line={line}
                   onQty={(qty) => updateCart((before) => ({ ...before, lines: setLineQty(before.lines, index, qty) }))}
                   onRemove={() => updateCart((before) => ({ ...before, lines: removeLine(before.lines, index) }))}
+                  onNote={restaurant && hasUnsent(index) ? () => void restaurantPart.editNote(index) : undefined}
                 />
               ))
             )}
@@ -170,6 +191,16 @@ export function PosScreen(props: PageProps) {
             onChange={(patch) => updateCart((before) => ({ ...before, ...patch }))}
           />
           <CartSummaryView summary={summary} />
+          {restaurant && (
+            <OrderControls
+              restaurant={restaurantPart}
+              tableCount={tableCount}
+              owner={owner}
+              kitchenScreen={kitchenScreen}
+              busy={busy}
+              onOpenSettings={() => openPage("settings")}
+            />
+          )}
           <PayButtons ref={payButtons} busy={busy} onPay={(method) => void pay(method)} />
         </section>
       </div>

@@ -1,0 +1,94 @@
+import { X } from "lucide-react";
+import type { TableOrder } from "../../backend/tables/tableOrderRecords";
+import { ORDER_TYPE_LABELS, ORDER_TYPES } from "../../domain/orderTypes";
+import { formatMoney } from "../format/format";
+import type { Restaurant } from "./useRestaurant";
+import { freeTables } from "./tableOrders";
+
+export function TablesStrip({ restaurant, owner }: { restaurant: Restaurant; owner: boolean }) {
+  if (restaurant.tables.length === 0) return null;
+  return (
+    <div className="pos-strip" role="group" aria-label="طاولات تنتظر الدفع">
+      <strong className="pos-strip-title">طاولات تنتظر الدفع</strong>
+      <div className="pos-strip-items">
+        {restaurant.tables.map((order: TableOrder) => (
+          <div key={order.id} className={restaurant.table?.id === order.id ? "pos-table on" : "pos-table"}>
+            <button type="button" className="pos-table-pick" onClick={() => void restaurant.pickWaiting(order)}>
+              <strong>طاولة {order.table_no}</strong>
+              <span>{formatMoney(order.total)}</span>
+              <small>
+                {order.order_no !== null && `طلب ${order.order_no}`}
+                {order.rounds > 1 && ` · ${order.rounds} جولات`}
+              </small>
+            </button>
+            {owner && (
+              <button type="button" className="icon-button pos-table-cancel" aria-label={`إلغاء طاولة ${order.table_no}`} onClick={() => void restaurant.cancel(order)}>
+                <X size={14} aria-hidden="true" />
+              </button>
+            )}
+          </div>
+        ))}
+      </div>
+    </div>
+  );
+}
+
+interface OrderControlsProps {
+  restaurant: Restaurant;
+  tableCount: number;
+  owner: boolean;
+  kitchenScreen: boolean;
+  busy: boolean;
+  onOpenSettings: () => void;
+}
+
+export function OrderControls({ restaurant, tableCount, owner, kitchenScreen, busy, onOpenSettings }: OrderControlsProps) {
+  const { table, unsent, orderType } = restaurant;
+  // An order already on a table keeps its type; only a new order chooses.
+  const existing = table !== null && table.id !== "";
+  return (
+    <div className="pos-order">
+      {!existing && (
+        <div className="pos-order-types" role="radiogroup" aria-label="نوع الطلب">
+          {ORDER_TYPES.map((type) => (
+            <button
+              key={type}
+              type="button"
+              role="radio"
+              aria-checked={orderType === type}
+              className={orderType === type ? "chip on" : "chip"}
+              onClick={() => restaurant.setOrderType(type)}
+            >
+              {ORDER_TYPE_LABELS[type]}
+            </button>
+          ))}
+        </div>
+      )}
+      {!existing && orderType === "dine_in" && tableCount > 0 && table === null && (
+        <div className="pos-free-tables" role="group" aria-label="الطاولة">
+          <small>الطاولة</small>
+          {freeTables(tableCount, restaurant.tables).map((tableNo) => (
+            <button key={tableNo} type="button" className="chip" onClick={() => restaurant.chooseTable(tableNo)}>
+              {tableNo}
+            </button>
+          ))}
+        </div>
+      )}
+      {!existing && table !== null && (
+        <button type="button" className="ghost-button" onClick={restaurant.dropTable}>
+          غيّر الطاولة
+        </button>
+      )}
+      {!existing && orderType === "dine_in" && tableCount === 0 && owner && (
+        <button type="button" className="ghost-button" onClick={onOpenSettings}>
+          لطلب برقم طاولة: اكتب عدد الطاولات في الإعدادات
+        </button>
+      )}
+      {table !== null && unsent.length > 0 && (
+        <button type="button" className="primary-button pos-send" disabled={busy} onClick={() => void restaurant.send()}>
+          {kitchenScreen ? `أرسل إلى المطبخ (${unsent.length})` : `احفظ على الطاولة (${unsent.length})`}
+        </button>
+      )}
+    </div>
+  );
+}
