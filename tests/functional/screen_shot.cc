@@ -57,6 +57,26 @@ std::optional<ScreenShot> save_screen_png(const fs::path& path, std::string& err
     return ScreenShot{width, height, sampled_colours(picture.get())};
 }
 
+PrivateDisplay::PrivateDisplay() {
+    // -displayfd 1: the server picks a free display and writes its number to its output.
+    m_server = std::make_unique<RunningProgram>(
+        "/usr/bin/Xvfb",
+        std::vector<std::string>{"-displayfd", "1", "-screen", "0", "1366x900x24", "-nolisten",
+                                 "tcp"},
+        EnvChanges{});
+    auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (std::chrono::steady_clock::now() < deadline && !m_server->has_exited()) {
+        std::string output = m_server->output();
+        std::size_t end = output.find('\n');
+        std::size_t start = output.find_first_of("0123456789");
+        if (end != std::string::npos && start < end) {
+            m_name = ":" + output.substr(start, end - start);
+            return;
+        }
+        std::this_thread::sleep_for(20ms);  // the server gives no other sign of being ready
+    }
+}
+
 fs::path artifacts_folder(const fs::path& fallback) {
     const char* chosen = std::getenv("DAFREL_ARTIFACTS");
     fs::path folder = chosen && *chosen ? fs::path(chosen) : fallback;

@@ -1,8 +1,11 @@
 #pragma once
 // Photographs the whole X screen the tests run on (Xvfb), for pictures kept beside the results.
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
+
+#include "program_run.hh"
 
 namespace dafrel::testing {
 
@@ -13,7 +16,20 @@ struct ScreenShot {
     int colours = 0;
 };
 
-// Saves the screen as PNG; the error text when the display cannot be read or the file written.
+// An X server of the test's own, so windows of tests running beside it never cover its pictures.
+class PrivateDisplay {
+  public:
+    PrivateDisplay();
+    // The display name, e.g. ":7"; empty when the server did not start.
+    const std::string& name() const { return m_name; }
+
+  private:
+    std::unique_ptr<RunningProgram> m_server;
+    std::string m_name;
+};
+
+// Saves the screen of the display named by DISPLAY as PNG; the error text when the display cannot
+// be read or the file written.
 std::optional<ScreenShot> save_screen_png(const std::filesystem::path& path, std::string& error);
 
 // Where pictures of a test run go: $DAFREL_ARTIFACTS when set, else the given fallback folder.

@@ -3,6 +3,7 @@
 // same run held at two moments to photograph the setup form and the sales screen.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 
@@ -94,12 +95,18 @@ TEST(InterfaceSelfTest, SetsUpSellsAndSignsInAgainThroughTheScreensOfAFreshInsta
 }
 
 TEST(InterfaceSelfTest, TheSetupFormAndTheSalesScreenArePhotographedOnTheWay) {
+    PrivateDisplay display;
+    ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+    // The program and this process's photographs both use the private display.
+    setenv("DISPLAY", display.name().c_str(), 1);
     TempFolders folders;
     const fs::path data = folders.root() / "data";
     const fs::path pictures = artifacts_folder(folders.root() / "pictures");
     const std::string pauses = std::string("--init-script=") + DAFREL_SOURCE_DIR +
                                "/tests/functional/init_scripts/screen_pauses.js";
-    RunningProgram program(SHELL_PROBE_APP_EXE, {pauses}, selftest_environment(folders));
+    EnvChanges env = selftest_environment(folders);
+    env["DISPLAY"] = display.name();
+    RunningProgram program(SHELL_PROBE_APP_EXE, {pauses}, env);
 
     for (const std::string moment : {"setup", "sale"}) {
         SCOPED_TRACE(moment);
