@@ -29,7 +29,10 @@ export interface LaterSubsystems {
 export const LATER_SUBSYSTEMS: LaterSubsystems = {
   serveKitchen: null,
   createLanBridge: null,
-  runSelftest: null,
+  runSelftest: async (invoke, dataDir, port) => {
+    const module = await import("./selftest/backendSelftest");
+    await module.runSelftest(invoke, dataDir, port);
+  },
   runUiSelftest: (dataDir) => {
     import("./selftest/uiSelftest")
       .then((module) => module.runUiSelftest(dataDir))
