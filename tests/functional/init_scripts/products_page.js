@@ -1,0 +1,89 @@
+// Drives the real pages as a person would: first setup on its screen, then the products page,
+// where a product is added through the form and its price edited. Says what it saw as
+// "[probe] products-page <json>": the steps that passed, the rows listed, and the page's font.
+(() => {
+  const report = (name, value) => console.log(`[probe] ${name} ${JSON.stringify(value)}`);
+  const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+  async function waitFor(what, probe) {
+    const deadline = Date.now() + 15000;
+    for (;;) {
+      const found = probe();
+      if (found) return found;
+      if (Date.now() > deadline) throw new Error(`timeout: ${what}`);
+      await sleep(100);
+    }
+  }
+  const find = (selector, text) =>
+    [...document.querySelectorAll(selector)].find((element) => element.textContent.trim().includes(text)) || null;
+  const field = (label) => {
+    const found = [...document.querySelectorAll("label")].find((element) => element.textContent.trim().startsWith(label));
+    return found ? found.querySelector("input") : null;
+  };
+  // The native setter and a bubbling input event: the screen's own handlers see typing.
+  function type(input, text) {
+    Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set.call(input, text);
+    input.dispatchEvent(new Event("input", { bubbles: true }));
+  }
+  const click = async (what, probe) => (await waitFor(what, probe)).click();
+  const rows = () => [...document.querySelectorAll(".product-row")].map((row) => row.textContent.trim());
+
+  async function fontSeen() {
+    await document.fonts.ready;
+    const page = document.querySelector(".product-page");
+    const faces = [...document.fonts].filter((face) => face.family.replace(/["']/g, "") === "IBM Plex Sans Arabic");
+    return {
+      family: page ? getComputedStyle(page).fontFamily : "",
+      loaded_faces: faces.filter((face) => face.status === "loaded").length,
+      check: document.fonts.check('16px "IBM Plex Sans Arabic"', "المنتجات"),
+    };
+  }
+
+  async function drive(steps) {
+    await click("shop kind button", () => find("button", "محل أو بقالة"));
+    type(await waitFor("shop name field", () => field("اسم المحل")), "بقالة التجربة");
+    type(await waitFor("owner name field", () => field("اسمك")), "المالك");
+    type(await waitFor("PIN field", () => field("رمز الدخول")), "2580");
+    type(await waitFor("repeated PIN field", () => field("أعد كتابة الرمز")), "2580");
+    await sleep(50);
+    await click("start button", () => find("button", "ابدأ"));
+    await waitFor("sales screen", () => document.querySelector(".pos"));
+    steps.push("set up");
+
+    await click("products tab", () => find(".nav-list button", "المنتجات"));
+    await waitFor("products page", () => document.querySelector(".product-page"));
+    steps.push("products page");
+
+    await click("add tab", () => find(".product-page button", "إضافة"));
+    await click("new code button", () => find("button", "رمز جديد"));
+    await waitFor("a new code", () => field("الكود") && field("الكود").value !== "");
+    type(await waitFor("name field", () => field("الاسم")), "عدس مجروش");
+    type(await waitFor("price field", () => field("سعر البيع")), "12000");
+    type(await waitFor("quantity field", () => field("الكمية")), "7");
+    await click("save button", () => document.querySelector("form.product-form button[type=submit]"));
+    await waitFor("the new row", () => find(".product-row", "عدس مجروش"));
+    steps.push("added");
+
+    await click("edit button", () => document.querySelector('[aria-label="تعديل عدس مجروش"]'));
+    await waitFor("the form with the product", () => field("الاسم") && field("الاسم").value === "عدس مجروش");
+    type(field("سعر البيع"), "12500");
+    await click("save button", () => document.querySelector("form.product-form button[type=submit]"));
+    await waitFor("the edited row", () => find(".product-row", "12,500"));
+    steps.push("edited");
+  }
+
+  async function run() {
+    const steps = [];
+    let error = null;
+    try {
+      await waitFor("setup heading", () => find("h1", "أهلًا بك في Dafrel"));
+      await drive(steps);
+    } catch (caught) {
+      error = String(caught && caught.message ? caught.message : caught);
+    }
+    report("products-page", { steps, error, rows: rows(), font: await fontSeen() });
+  }
+
+  if (document.readyState === "loading") document.addEventListener("DOMContentLoaded", () => void run());
+  else void run();
+})();
