@@ -3,8 +3,7 @@
 // It writes what passed into the data folder and closes the program.
 import type { OpResult } from "../../backend/envelope";
 import type { OperationRunner } from "../bridgeGlobals";
-import * as pageHost from "../host";
-import { joinPath, separatorFor } from "../paths";
+import { pageSelftestHost, writeResultAndClose, type SelftestHost } from "./selftestResult";
 
 const RESULT_FILE = "selftest.json";
 const OWNER_PIN = "2468";
@@ -20,16 +19,7 @@ export interface SelftestResult {
   preview_png?: string;
 }
 
-/** The host commands the test needs beside the bridge; the real page by default. */
-export interface SelftestHost {
-  invoke(cmd: string, args: Record<string, unknown>): Promise<unknown>;
-  shell(cmd: string): Promise<unknown>;
-}
-
-const defaultHost: SelftestHost = {
-  invoke: (cmd, args) => pageHost.invoke(cmd, args),
-  shell: (cmd) => pageHost.shell(cmd),
-};
+export type { SelftestHost };
 
 class StepFailure extends Error {}
 
@@ -212,16 +202,12 @@ function answerText(result: OpResult): string {
   return typeof message === "string" ? message : JSON.stringify(result.data);
 }
 
-export function selftestResultPath(dataDir: string): string {
-  return joinPath(separatorFor(dataDir, false), dataDir, RESULT_FILE);
-}
-
 /** Runs every step, writes the result file and closes the main window, whatever happened. */
 export async function runSelftest(
   invoke: OperationRunner,
   dataDir: string,
   port: number,
-  host: SelftestHost = defaultHost,
+  host: SelftestHost = pageSelftestHost,
 ): Promise<void> {
   const runner = new StepRunner(invoke, port);
   let result: SelftestResult;
@@ -232,11 +218,5 @@ export async function runSelftest(
     const message = error instanceof Error ? error.message : String(error);
     result = { ok: false, steps: runner.steps, error: message };
   }
-  try {
-    await host.invoke("fs_write_text", { path: selftestResultPath(dataDir), text: JSON.stringify(result) });
-  } catch (error) {
-    // The harness sees a missing file as a failure; a window left open would only hang it.
-    console.error("[dafrel] self test could not write its result", error);
-  }
-  await host.shell("window.destroy");
+  await writeResultAndClose(host, dataDir, RESULT_FILE, result);
 }

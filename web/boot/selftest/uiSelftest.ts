@@ -2,6 +2,7 @@
 // reload, and writes what passed into the data folder before closing the program.
 import type { OpResult } from "../../backend/envelope";
 import * as pageHost from "../host";
+import { writeResultAndClose, type SelftestHost } from "./selftestResult";
 
 const STAGE_KEY = "dafrel-selftest-ui-stage";
 const STEPS_KEY = "dafrel-selftest-ui-steps";
@@ -18,9 +19,7 @@ export interface UiSelftestResult {
 }
 
 /** What the test needs of the page; the real page by default, a fake in tests. */
-export interface UiSelftestHost {
-  invoke(cmd: string, args: Record<string, unknown>): Promise<unknown>;
-  shell(cmd: string): Promise<unknown>;
+export interface UiSelftestHost extends SelftestHost {
   reload(): void;
 }
 
@@ -152,14 +151,7 @@ async function stageTwo(steps: string[]): Promise<void> {
 async function finish(dataDir: string, result: UiSelftestResult, host: UiSelftestHost): Promise<void> {
   sessionStorage.removeItem(STAGE_KEY);
   sessionStorage.removeItem(STEPS_KEY);
-  try {
-    await host.invoke("fs_write_text", { path: `${dataDir}/${RESULT_FILE}`, text: JSON.stringify(result) });
-  } catch (error) {
-    // Without its result the harness would read the closing as a pass; keep the window open.
-    console.error("[dafrel] interface self test could not write its result", error);
-    return;
-  }
-  await host.shell("window.destroy");
+  await writeResultAndClose(host, dataDir, RESULT_FILE, result);
 }
 
 function storedSteps(): string[] {
