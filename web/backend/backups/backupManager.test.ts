@@ -1,4 +1,4 @@
-import { existsSync, mkdirSync, readdirSync, statSync, writeFileSync } from "node:fs";
+import { existsSync, mkdirSync, readFileSync, readdirSync, statSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { beforeAll, describe, expect, it, vi } from "vitest";
 import { createPlatform, type Platform } from "../../boot/platform";
@@ -54,6 +54,21 @@ describe("backup manager", () => {
     writeFileSync(join(folder, snapshotFileName(T0) + ".partial"), "half a copy");
     const record = await createBackupManager(platform).createBackup("unused", folder, T0);
     expect(readdirSync(folder)).toEqual([record.file]);
+  });
+
+  it("never replaces a snapshot taken in the same millisecond: the next one takes the next free name", async () => {
+    const folder = newFolder();
+    const manager = createBackupManager(platform);
+    writeFileSync(join(folder, snapshotFileName(T0)), "the snapshot being restored");
+    const first = await manager.createBackup("unused", folder, T0);
+    const second = await manager.createBackup("unused", folder, T0);
+
+    expect([first.created_at, second.created_at]).toEqual([
+      "2026-01-10T08:00:00.001Z",
+      "2026-01-10T08:00:00.002Z",
+    ]);
+    expect(readFileSync(join(folder, snapshotFileName(T0)), "utf8")).toBe("the snapshot being restored");
+    expect(readdirSync(folder)).toHaveLength(3);
   });
 
   it("removes the partial file and passes the error on when the snapshot fails its check", async () => {

@@ -34,7 +34,11 @@ export function createBackupManager(platform: BackupPlatform) {
   /** One verified snapshot in the folder; the file only gets its final name once verified. */
   async function createBackup(dbPath: string, folder: string, time: number): Promise<BackupFile> {
     await fs.mkdir(folder);
-    const file = snapshotFileName(time);
+    // Never replace a snapshot: with a clock that stands still (or a restore's own backup in the
+    // same millisecond as the snapshot it restores) take the next free millisecond.
+    let stamp = time;
+    while (await fs.exists(platform.join(folder, snapshotFileName(stamp)))) stamp += 1;
+    const file = snapshotFileName(stamp);
     const path = platform.join(folder, file);
     const partial = path + ".partial";
     await fs.remove(partial);
@@ -49,7 +53,7 @@ export function createBackupManager(platform: BackupPlatform) {
       throw error;
     }
     await fs.rename(partial, path);
-    return { file, path, size: await fs.size(path), created_at: new Date(time).toISOString() };
+    return { file, path, size: await fs.size(path), created_at: new Date(stamp).toISOString() };
   }
 
   /** The folder's snapshots, newest name first; none when the folder does not exist. */
