@@ -1,11 +1,11 @@
 // A shop with a few products and a credit customer, and readers of what voids, amendments and
 // returns leave behind: stock, stock movements, the customer's account and the audit rows.
-import { DomainError } from "../domain/errors";
 import type { DbHandle } from "../storage/dbHandle.types";
 import type { ActionContext } from "../backend/actions/actionContext";
 import { runAction } from "../backend/actions/runAction";
 import type { CompletedSale } from "../backend/sales/completeSale";
 import { insertStockedProduct, salePayload, type CartLineInput } from "./postingFixture";
+import { refusalOf } from "./refusal";
 import { insertClientRow, insertUser } from "./salesFixture";
 
 /** The time of the sales; changes happen later, at NOW. */
@@ -45,15 +45,7 @@ export function changeBench(db: () => DbHandle): ChangeBench {
       const credit = invoice.payment === "debt" ? { debt_txn: { client_id: CUSTOMER } } : {};
       return act<CompletedSale>("completeSaleFast", salePayload(id, items, { created_at: SALE_TIME, ...invoice }, credit));
     },
-    async refusal(work) {
-      try {
-        await work;
-      } catch (error) {
-        if (error instanceof DomainError) return { code: error.code, message: error.message };
-        throw error;
-      }
-      throw new Error("the call was accepted");
-    },
+    refusal: (work) => refusalOf(work),
     async lineIds(invoiceId) {
       return (await rows<{ id: string }>("SELECT id FROM invoice_lines WHERE invoice_id = ? ORDER BY position", [invoiceId])).map((row) => row.id);
     },

@@ -1,7 +1,7 @@
 import { beforeEach, describe, expect, it } from "vitest";
-import { DomainError } from "../../domain/errors";
 import type { DbHandle } from "../../storage/dbHandle.types";
 import { useHostDriver } from "../../test/hostDriver";
+import { refusalOf } from "../../test/refusal";
 import { insertDebtRow } from "../../test/salesFixture";
 import { openMigratedDatabase } from "../../test/testDatabase";
 import { runAction } from "../actions/runAction";
@@ -13,15 +13,7 @@ let db: DbHandle;
 let now: string;
 const act = <T>(action: string, payload: unknown = {}) => runAction(db, action, payload, { user_id: "OWNER", now: () => now }) as Promise<T>;
 
-async function refusal(action: string, payload: unknown): Promise<{ code: string; message: string }> {
-  try {
-    await act(action, payload);
-  } catch (error) {
-    if (error instanceof DomainError) return { code: error.code, message: error.message };
-    throw error;
-  }
-  throw new Error(`${action} was accepted`);
-}
+const refusal = (action: string, payload: unknown) => refusalOf(act(action, payload), action);
 
 beforeEach(async () => {
   db = await openMigratedDatabase(driver);

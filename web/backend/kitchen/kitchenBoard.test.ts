@@ -1,8 +1,8 @@
 import { beforeEach, describe, expect, it } from "vitest";
-import { DomainError } from "../../domain/errors";
 import type { KitchenItem } from "../../domain/kitchen/kitchenItems";
 import type { DbHandle } from "../../storage/dbHandle.types";
 import { useHostDriver } from "../../test/hostDriver";
+import { refusalOf } from "../../test/refusal";
 import { openMigratedDatabase } from "../../test/testDatabase";
 import { startTestBackend } from "../testing/backendHarness";
 import { listKitchenTickets, setTicketStatus } from "./kitchenBoard";
@@ -21,15 +21,7 @@ const ticket = (key: string, now: string, invoiceId = key) =>
 const statusOf = async (key: string) =>
   (await db.all<{ status: string; amended: number; invoice_id: string }>("SELECT status, amended, invoice_id FROM kitchen_tickets WHERE order_key = ?", [key]))[0];
 
-async function refusal(work: Promise<unknown>): Promise<{ code: string; message: string }> {
-  try {
-    await work;
-  } catch (error) {
-    if (error instanceof DomainError) return { code: error.code, message: error.message };
-    throw error;
-  }
-  throw new Error("the call was accepted");
-}
+const refusal = (work: Promise<unknown>) => refusalOf(work);
 
 beforeEach(async () => {
   db = await openMigratedDatabase(driver);

@@ -1,7 +1,7 @@
 import { beforeEach, describe, expect, it } from "vitest";
-import { DomainError } from "../../domain/errors";
 import type { DbHandle } from "../../storage/dbHandle.types";
 import { useHostDriver } from "../../test/hostDriver";
+import { refusalOf } from "../../test/refusal";
 import { insertInvoice } from "../../test/salesFixture";
 import { openMigratedDatabase } from "../../test/testDatabase";
 import { runAction } from "../actions/runAction";
@@ -15,15 +15,7 @@ let now: string;
 const act = <T = unknown>(action: string, payload: unknown = {}) =>
   runAction(db, action, payload, { user_id: "OWNER", now: () => now }) as Promise<T>;
 
-async function refusal(action: string, payload: unknown): Promise<{ code: string; message: string }> {
-  try {
-    await act(action, payload);
-  } catch (error) {
-    if (error instanceof DomainError) return { code: error.code, message: error.message };
-    throw error;
-  }
-  throw new Error(`${action} was accepted`);
-}
+const refusal = (action: string, payload: unknown) => refusalOf(act(action, payload), action);
 
 const insert = async (product: Record<string, unknown>) => (await act<ProductRecord[]>("insertProduct", product))[0];
 const update = async (id: string, upd: Record<string, unknown>) => (await act<ProductRecord[]>("updateProduct", { id, upd }))[0];

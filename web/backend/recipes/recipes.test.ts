@@ -1,7 +1,7 @@
 import { beforeEach, describe, expect, it } from "vitest";
-import { DomainError } from "../../domain/errors";
 import type { DbHandle } from "../../storage/dbHandle.types";
 import { useHostDriver } from "../../test/hostDriver";
+import { refusalOf } from "../../test/refusal";
 import { openMigratedDatabase } from "../../test/testDatabase";
 import { runAction } from "../actions/runAction";
 import { writeSetting } from "../actions/settingsStore";
@@ -13,15 +13,7 @@ const NOW = "2026-03-01T09:00:00.000Z";
 const act = <T = unknown>(action: string, payload: unknown = {}) =>
   runAction(db, action, payload, { user_id: "OWNER", now: () => NOW }) as Promise<T>;
 
-async function refusal(action: string, payload: unknown): Promise<{ code: string; message: string }> {
-  try {
-    await act(action, payload);
-  } catch (error) {
-    if (error instanceof DomainError) return { code: error.code, message: error.message };
-    throw error;
-  }
-  throw new Error(`${action} was accepted`);
-}
+const refusal = (action: string, payload: unknown) => refusalOf(act(action, payload), action);
 
 const insert = (product: Record<string, unknown>) => act<ProductRecord[]>("insertProduct", product);
 const costOf = async (id: string) => (await db.all<{ cost_minor: number }>("SELECT cost_minor FROM products WHERE id = ?", [id]))[0].cost_minor;

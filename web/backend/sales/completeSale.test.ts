@@ -1,9 +1,9 @@
 import { beforeEach, describe, expect, it } from "vitest";
-import { DomainError } from "../../domain/errors";
 import type { InvoiceRecord } from "../../domain/sales/invoiceRecord.types";
 import type { DbHandle } from "../../storage/dbHandle.types";
 import { useHostDriver } from "../../test/hostDriver";
 import { insertStockedProduct, saleRowCounts, salePayload, type CartLineInput } from "../../test/postingFixture";
+import { refusalOf } from "../../test/refusal";
 import { insertUser } from "../../test/salesFixture";
 import { openMigratedDatabase } from "../../test/testDatabase";
 import type { ActionContext } from "../actions/actionContext";
@@ -18,15 +18,7 @@ let context: ActionContext;
 const act = <T>(action: string, payload: unknown = {}) => runAction(db, action, payload, context) as Promise<T>;
 const sell = (payload: unknown) => act<CompletedSale>("completeSaleFast", payload);
 
-async function refusal(payload: unknown): Promise<{ code: string; message: string }> {
-  try {
-    await sell(payload);
-  } catch (error) {
-    if (error instanceof DomainError) return { code: error.code, message: error.message };
-    throw error;
-  }
-  throw new Error("the sale was accepted");
-}
+const refusal = (payload: unknown) => refusalOf(sell(payload), "the sale");
 
 const rows = <T = Record<string, unknown>>(sql: string, params: unknown[] = []) => db.all(sql, params as never[]) as Promise<T[]>;
 

@@ -1,8 +1,8 @@
 import { beforeEach, describe, expect, it } from "vitest";
-import { DomainError } from "../../domain/errors";
 import type { DbHandle } from "../../storage/dbHandle.types";
 import { useHostDriver } from "../../test/hostDriver";
 import { insertStockedProduct, saleRowCounts, salePayload } from "../../test/postingFixture";
+import { refusalOf } from "../../test/refusal";
 import { insertUser } from "../../test/salesFixture";
 import { openMigratedDatabase } from "../../test/testDatabase";
 import { runAction } from "../actions/runAction";
@@ -19,15 +19,7 @@ const act = <T>(action: string, payload: unknown = {}, user = "U1") => runAction
 const send = (table_no: unknown, lines: unknown[], request_id: string) => act<SentRound>("sendTableOrder", { table_no, lines, request_id });
 const rows = <T = Record<string, unknown>>(sql: string, params: unknown[] = []) => db.all(sql, params as never[]) as Promise<T[]>;
 
-async function refusal(work: Promise<unknown>): Promise<{ code: string; message: string }> {
-  try {
-    await work;
-  } catch (error) {
-    if (error instanceof DomainError) return { code: error.code, message: error.message };
-    throw error;
-  }
-  throw new Error("the call was accepted");
-}
+const refusal = (work: Promise<unknown>) => refusalOf(work);
 
 const shop = (settings: Record<string, unknown>) =>
   act("upsertShop", { business_type: "restaurant", kind_chosen: true, table_count: 5, kitchen_screen: false, ...settings }, "OWNER");

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { DomainError } from "../errors";
+import { refusalOfSync } from "../../test/refusal";
 import { productIdsOfRule, validateOfferRule, type OfferProduct } from "./offerRules";
 import type { OfferKind } from "./offerTypes";
 
@@ -9,15 +9,7 @@ const PRODUCTS: Record<string, OfferProduct> = {
 };
 const lookup = (id: string) => PRODUCTS[id] ?? null;
 
-function refusal(kind: OfferKind, rule: unknown): { code: string; message: string } {
-  try {
-    validateOfferRule(kind, rule, lookup);
-  } catch (error) {
-    if (error instanceof DomainError) return { code: error.code, message: error.message };
-    throw error;
-  }
-  throw new Error("the rule was accepted");
-}
+const refusal = (kind: OfferKind, rule: unknown) => refusalOfSync(() => validateOfferRule(kind, rule, lookup), "the rule");
 
 describe("validateOfferRule accepts and keeps only the kind's fields", () => {
   it.each<[string, OfferKind, unknown, unknown]>([

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { DomainError } from "../errors";
+import { refusalOfSync } from "../../test/refusal";
 import { buildRoundLines, checkRequestId, mergeOrderItems, modifierSignature, productModifiers, tableItemsTotal } from "./roundLines";
 import type { RoundProduct } from "./tableLines.types";
 
@@ -19,15 +19,7 @@ const cheese: RoundProduct = { id: "P2", code: null, name: "جبن", unit: "كي
 const catalogue = new Map([shawarma, cheese].map((product) => [product.id, product]));
 const find = (id: string) => catalogue.get(id) ?? null;
 
-function refusal(lines: unknown): { code: string; message: string } {
-  try {
-    buildRoundLines(lines, find);
-  } catch (error) {
-    if (error instanceof DomainError) return { code: error.code, message: error.message };
-    throw error;
-  }
-  throw new Error("the round was accepted");
-}
+const refusal = (lines: unknown) => refusalOfSync(() => buildRoundLines(lines, find), "the round");
 
 describe("buildRoundLines", () => {
   it("prices a line from the catalogue, extras included, with the note last", () => {
