@@ -7,18 +7,13 @@
 // Needs the host build (dafrel-stdio) in $DAFREL_BUILD_DIR, else in build/, and the web
 // packages installed in web/node_modules. The data folder decides what an fsync costs: give a
 // folder on the disk the till would use (the default is the system's temporary folder).
-import { spawn } from "node:child_process";
-import { existsSync, mkdtempSync, rmSync, statfsSync } from "node:fs";
-import { createRequire } from "node:module";
+import { mkdtempSync, rmSync, statfsSync } from "node:fs";
 import { tmpdir } from "node:os";
-import { dirname, join, resolve } from "node:path";
+import { join } from "node:path";
 import { performance } from "node:perf_hooks";
-import { createInterface } from "node:readline";
-import { fileURLToPath, pathToFileURL } from "node:url";
 import { parseArgs } from "node:util";
+import { startDriver, startWebLoader } from "./benchHost.mjs";
 
-const repo = resolve(dirname(fileURLToPath(import.meta.url)), "..");
-const webDir = join(repo, "web");
 const { values: options } = parseArgs({
   options: { dir: { type: "string" }, sales: { type: "string", default: "500" } },
 });
@@ -27,49 +22,8 @@ const LINES_PER_SALE = 5;
 const SALES = Number(options.sales);
 const WARM_UP = 20;
 
-const driverPath = resolve(process.env.DAFREL_BUILD_DIR ?? join(repo, "build"), "dafrel-stdio");
-if (!existsSync(driverPath)) throw new Error(`build the host first: ${driverPath} is missing`);
-
-/** The host's stdio driver with the page's call semantics: resolves with the value, rejects with the text. */
-function startDriver(dataDir) {
-  const child = spawn(driverPath, [], { env: { ...process.env, DAFREL_USER_DATA: dataDir }, stdio: ["pipe", "pipe", "inherit"] });
-  const pending = new Map();
-  let nextId = 1;
-  createInterface({ input: child.stdout }).on("line", (line) => {
-    const reply = JSON.parse(line);
-    const call = pending.get(reply.id);
-    pending.delete(reply.id);
-    if (reply.ok) call.resolve(reply.value);
-    else call.reject(reply.error);
-  });
-  const exited = new Promise((done) => child.on("close", done));
-  return {
-    invoke(cmd, args = {}) {
-      const id = nextId++;
-      return new Promise((resolveCall, reject) => {
-        pending.set(id, { resolve: resolveCall, reject });
-        child.stdin.write(JSON.stringify({ cmd, args, window: "main", id }) + "\n");
-      });
-    },
-    close() {
-      child.stdin.end();
-      return exited;
-    },
-  };
-}
-
-// The backend is TypeScript: Vite loads it as it does for the tests.
-const requireFromWeb = createRequire(join(webDir, "package.json"));
-const { createServer } = await import(pathToFileURL(requireFromWeb.resolve("vite")).href);
-const vite = await createServer({
-  root: webDir,
-  configFile: false,
-  logLevel: "error",
-  appType: "custom",
-  server: { middlewareMode: true, hmr: false },
-  optimizeDeps: { noDiscovery: true, include: [] },
-});
-const load = (path) => vite.ssrLoadModule(path);
+const web = await startWebLoader();
+const load = web.load;
 const { createDbHandle } = await load("/storage/dbHandle.ts");
 const { migrate } = await load("/storage/migrate.ts");
 const { runAction } = await load("/backend/actions/runAction.ts");
@@ -179,6 +133,6 @@ try {
   console.log(`one bare round trip (SELECT 1): median ${ms(quantile(bareTrip, 0.5))}   p99 ${ms(quantile(bareTrip, 0.99))}`);
 } finally {
   await driver.close();
-  await vite.close();
+  await web.close();
   rmSync(dataDir, { recursive: true, force: true });
 }
