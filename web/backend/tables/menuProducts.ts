@@ -3,18 +3,13 @@ import { productModifiers } from "../../domain/tables/roundLines";
 import type { RoundProduct } from "../../domain/tables/tableLines.types";
 import type { DbHandle } from "../../storage/dbHandle.types";
 import { parseJsonObject } from "../actions/conventions";
+import type { ProductRow } from "../products/productRecords";
 
-export interface MenuProductRow {
-  [column: string]: unknown;
-  id: string;
-  code: string | null;
-  name: string;
-  category: string | null;
-  unit: string | null;
-  price_minor: number;
-  cost_minor: number;
-  extra_json: string;
-}
+/** The columns of a product row that the menu reads. */
+export type MenuProductRow = Pick<
+  ProductRow,
+  "id" | "code" | "name" | "category" | "unit" | "price_minor" | "cost_minor" | "extra_json"
+>;
 
 const MENU_COLUMNS = "id, code, name, category, unit, price_minor, cost_minor, extra_json";
 
