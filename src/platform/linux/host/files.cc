@@ -9,7 +9,8 @@
 #include <cstdio>
 #include <memory>
 #include <random>
-#include <system_error>
+
+#include "os_error.hh"
 
 namespace dafrel::platform {
 namespace {
@@ -124,10 +125,7 @@ class TempBeside {
 
 }  // namespace
 
-OsError::OsError(int code)
-    : std::runtime_error(std::system_category().message(code) + " (os error " +
-                         std::to_string(code) + ")"),
-      m_code(code) {}
+OsError::OsError(int code) : std::runtime_error(os_error_text(code)), m_code(code) {}
 
 bool path_exists(const std::string& path) {
     struct stat info {};

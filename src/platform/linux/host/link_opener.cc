@@ -1,10 +1,10 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
-#include <cstring>
 #include <string>
 
 #include "lib/command_error.hh"
+#include "os_error.hh"
 #include "platform/platform.hh"
 
 extern char** environ;
@@ -21,8 +21,7 @@ public:
         pid_t pid = 0;
         int error = posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ);
         if (error != 0) {
-            throw CommandError(std::string(std::strerror(error)) + " (os error " +
-                               std::to_string(error) + ")");
+            throw CommandError(os_error_text(error));
         }
         int status = 0;
         waitpid(pid, &status, 0);
