@@ -5,7 +5,8 @@
 type HostEnvelope = { ok: true; value: unknown } | { ok: false; error: string };
 
 interface HostBridge {
-  postMessage(message: unknown): Promise<HostEnvelope>;
+  /** Answers the envelope as one JSON text. */
+  postMessage(message: unknown): Promise<string>;
 }
 
 type EventHandler = (event: { event: string; payload: unknown; source: string }) => void;
@@ -29,7 +30,7 @@ export function hasHostBridge(): boolean {
 async function post(kind: string, body: Record<string, unknown>): Promise<unknown> {
   const host = bridge();
   if (!host) throw "الجهاز المضيف غير متاح";
-  const reply = await host.postMessage({ kind, ...body });
+  const reply = JSON.parse(await host.postMessage({ kind, ...body })) as HostEnvelope;
   if (reply.ok) return reply.value;
   // Failures reject with the host's plain text, never an Error object.
   throw reply.error;

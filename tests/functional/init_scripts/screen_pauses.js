@@ -4,7 +4,7 @@
 (() => {
   const report = (name, value) => console.log(`[probe] ${name} ${JSON.stringify(value)}`);
   const invoke = async (cmd, args) => {
-    const reply = await window.webkit.messageHandlers.dafrelHost.postMessage({ kind: "invoke", cmd, args });
+    const reply = JSON.parse(await window.webkit.messageHandlers.dafrelHost.postMessage({ kind: "invoke", cmd, args }));
     if (!reply.ok) throw reply.error;
     return reply.value;
   };

@@ -29,7 +29,7 @@ constexpr std::string_view bridge_observer = R"js(
   const watched = {
     postMessage(message) {
       return post(message).then((reply) => {
-        console.log("[observe] " + JSON.stringify({ message, reply }));
+        console.log("[observe] " + JSON.stringify({ message, reply: JSON.parse(reply) }));
         return reply;
       });
     },

@@ -9,8 +9,8 @@ const results = {
   missing_key: await settle(invoke("uri_copy_in", { path: "/tmp/x" })),
   unknown_command: await settle(invoke("no_such_command")),
   unknown_shell_command: await settle(shell("window.hack")),
-  bad_message: await bridge.postMessage({ kind: "other", cmd: "app_info" }),
-  not_an_object: await bridge.postMessage("app_info"),
+  bad_message: JSON.parse(await bridge.postMessage({ kind: "other", cmd: "app_info" })),
+  not_an_object: JSON.parse(await bridge.postMessage("app_info")),
   inner_size: [window.innerWidth, window.innerHeight],
 };
 const many = await Promise.all(

@@ -17,13 +17,15 @@ await listen("probe:ping", async ({ payload, source }) => {
     dialog_open: await settle(shell("dialog.open", { options: {} })),
     emit_host_only: await settle(emit("lan:request", {})),
     db_close: await settle(invoke("db_close")),
-    db_close_claiming_main: await bridge.postMessage({
-      kind: "invoke",
-      cmd: "db_close",
-      args: {},
-      window: "main",
-      label: "main",
-    }),
+    db_close_claiming_main: JSON.parse(
+      await bridge.postMessage({
+        kind: "invoke",
+        cmd: "db_close",
+        args: {},
+        window: "main",
+        label: "main",
+      }),
+    ),
   };
   await emitTo("main", "probe:kitchen-checks", checks);
 });

@@ -19,12 +19,10 @@ void PageReply::answer(const CommandOutcome& outcome) {
     m_answered = true;
     Json envelope = outcome.ok ? Json{{"ok", true}, {"value", outcome.value}}
                                : Json{{"ok", false}, {"error", outcome.error}};
+    // One JSON text crosses to the web process far faster than an object graph of the same size;
+    // the page client parses it.
     std::string text = envelope.dump(-1, ' ', false, Json::error_handler_t::replace);
-    JSCValue* value = jsc_value_new_from_json(m_context, text.c_str());
-    if (!value) {
-        webkit_script_message_reply_return_error_message(m_reply, "unreadable host answer");
-        return;
-    }
+    JSCValue* value = jsc_value_new_string(m_context, text.c_str());
     webkit_script_message_reply_return_value(m_reply, value);
     g_object_unref(value);
 }
