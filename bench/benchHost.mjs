@@ -49,7 +49,8 @@ export async function startWebLoader() {
     configFile: false,
     logLevel: "error",
     appType: "custom",
-    server: { middlewareMode: true, hmr: false },
+    // A benchmark loads the code once; watching the tree would only spend inotify instances.
+    server: { middlewareMode: true, hmr: false, watch: null },
     optimizeDeps: { noDiscovery: true, include: [] },
   });
   return { load: (path) => vite.ssrLoadModule(path), close: () => vite.close() };
