@@ -93,20 +93,20 @@ std::string describe_json_value(const Json& value) {
     }
 }
 
-CommandArgs CommandArgs::read(const CommandSpec& spec, const Json& args) {
+CommandArgs CommandArgs::read(const CommandEntry& entry, const Json& args) {
     CommandArgs result;
-    for (const ArgSpec& arg : spec.args) {
+    for (const ArgEntry& arg : entry.args) {
         std::string key(arg.key);
         try {
             auto it = args.is_object() ? args.find(key) : args.end();
             if (it == args.end()) {
-                throw ArgFailure{"command " + std::string(spec.name) + " missing required key " +
+                throw ArgFailure{"command " + std::string(entry.name) + " missing required key " +
                                  key};
             }
             result.m_values.emplace(key, convert(*it, arg.type));
         } catch (const ArgFailure& failure) {
             throw CommandError("invalid args `" + key + "` for command `" +
-                               std::string(spec.name) + "`: " + failure.reason);
+                               std::string(entry.name) + "`: " + failure.reason);
         }
     }
     return result;

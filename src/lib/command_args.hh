@@ -7,20 +7,20 @@
 #include <variant>
 #include <vector>
 
-#include "command_spec.hh"
+#include "command_table.hh"
 
 namespace dafrel {
 
 using Json = nlohmann::json;
 
-// Arguments of one call, read and converted against the command's spec before its body runs.
+// Arguments of one call, read and converted against the command's entry before its body runs.
 class CommandArgs {
 public:
     using Value = std::variant<std::string, std::uint64_t, bool, Json, std::vector<std::uint8_t>>;
 
-    // Reads every key of the spec in order; throws CommandError with the argument text on the
-    // first key that is missing or of the wrong type. Keys not in the spec are ignored.
-    static CommandArgs read(const CommandSpec& spec, const Json& args);
+    // Reads every key of the entry in order; throws CommandError with the argument text on the
+    // first key that is missing or of the wrong type. Keys not in the entry are ignored.
+    static CommandArgs read(const CommandEntry& entry, const Json& args);
 
     const std::string& text(std::string_view key) const;
     std::uint64_t number(std::string_view key) const;

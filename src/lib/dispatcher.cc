@@ -35,16 +35,16 @@ Dispatcher::~Dispatcher() {
 }
 
 void Dispatcher::register_body(std::string_view name, CommandBody body) {
-    if (!find_command_spec(name)) throw std::logic_error("no such command: " + std::string(name));
+    if (!find_command(name)) throw std::logic_error("no such command: " + std::string(name));
     auto [it, inserted] = m_bodies.emplace(std::string(name), std::move(body));
     if (!inserted) throw std::logic_error("command bound twice: " + std::string(name));
 }
 
-CommandOutcome Dispatcher::execute(const CommandSpec& spec, const CommandCall& call) {
+CommandOutcome Dispatcher::execute(const CommandEntry& entry, const CommandCall& call) {
     try {
-        CommandArgs args = CommandArgs::read(spec, call.args);
-        check_window(spec.window, call.window);
-        auto body = m_bodies.find(spec.name);
+        CommandArgs args = CommandArgs::read(entry, call.args);
+        check_window(entry.window, call.window);
+        auto body = m_bodies.find(entry.name);
         if (body == m_bodies.end()) {
             throw CommandError("هذا الأمر غير متاح في هذه النسخة");
         }
@@ -58,28 +58,28 @@ CommandOutcome Dispatcher::execute(const CommandSpec& spec, const CommandCall& c
 }
 
 CommandOutcome Dispatcher::run_now(const CommandCall& call) {
-    const CommandSpec* spec = find_command_spec(call.name);
-    if (!spec) return CommandOutcome::failure(not_found_text(call.name));
-    return execute(*spec, call);
+    const CommandEntry* entry = find_command(call.name);
+    if (!entry) return CommandOutcome::failure(not_found_text(call.name));
+    return execute(*entry, call);
 }
 
 void Dispatcher::dispatch(CommandCall call, Responder respond) {
-    const CommandSpec* spec = find_command_spec(call.name);
-    if (!spec) {
+    const CommandEntry* entry = find_command(call.name);
+    if (!entry) {
         respond(CommandOutcome::failure(not_found_text(call.name)));
         return;
     }
     {
         std::lock_guard lock(m_mutex);
         ++m_in_flight;
-        if (spec->mode == CommandMode::sync) {
+        if (entry->mode == CommandMode::sync) {
             m_sync_queue.emplace_back(std::move(call), std::move(respond));
             m_work_ready.notify_one();
             return;
         }
     }
-    std::thread([this, spec, call = std::move(call), respond = std::move(respond)] {
-        respond(execute(*spec, call));
+    std::thread([this, entry, call = std::move(call), respond = std::move(respond)] {
+        respond(execute(*entry, call));
         finish_one();
     }).detach();
 }
@@ -94,7 +94,7 @@ void Dispatcher::sync_worker_loop() {
             job = std::move(m_sync_queue.front());
             m_sync_queue.pop_front();
         }
-        job.second(execute(*find_command_spec(job.first.name), job.first));
+        job.second(execute(*find_command(job.first.name), job.first));
         finish_one();
     }
 }

@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "command_args.hh"
-#include "command_spec.hh"
+#include "command_table.hh"
 #include "host_context.hh"
 
 namespace dafrel {
@@ -62,7 +62,7 @@ public:
     void drain();
 
 private:
-    CommandOutcome execute(const CommandSpec& spec, const CommandCall& call);
+    CommandOutcome execute(const CommandEntry& entry, const CommandCall& call);
     void sync_worker_loop();
     void finish_one();
 

@@ -81,11 +81,11 @@ INSTANTIATE_TEST_SUITE_P(
                   "أندرويد فقط"}));
 
 TEST(Dispatcher, EveryDocumentedCommandIsInTheTable) {
-    EXPECT_EQ(command_specs().size(), 32u);
+    EXPECT_EQ(command_entries().size(), 32u);
     std::size_t sync = 0;
-    for (const auto& spec : command_specs()) {
-        EXPECT_EQ(find_command_spec(spec.name), &spec);
-        if (spec.mode == CommandMode::sync) ++sync;
+    for (const auto& entry : command_entries()) {
+        EXPECT_EQ(find_command(entry.name), &entry);
+        if (entry.mode == CommandMode::sync) ++sync;
     }
     EXPECT_EQ(sync, 21u);  // print_network runs as a task of its own
 }

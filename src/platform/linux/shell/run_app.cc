@@ -15,7 +15,7 @@
 #include "shell_commands.hh"
 #include "shell_windows.hh"
 #include "web_context.hh"
-#include "window_spec.hh"
+#include "window_options.hh"
 
 namespace dafrel {
 namespace {
@@ -76,12 +76,12 @@ int run_app(const AppOptions& options) {
     host.windows = &windows;
     windows_in_use = &windows;
 
-    shell::WindowSpec main_spec = shell::main_window_spec();
-    main_spec.page = options.main_page;
-    main_spec.init_scripts = options.main_init_scripts;
-    main_spec.mock_cameras = options.mock_cameras;
-    windows.create_window(main_spec);
-    if (options.with_kitchen_window) windows.create_window(shell::kitchen_window_spec());
+    shell::WindowOptions main_options = shell::main_window_options();
+    main_options.page = options.main_page;
+    main_options.init_scripts = options.main_init_scripts;
+    main_options.mock_cameras = options.mock_cameras;
+    windows.create_window(main_options);
+    if (options.with_kitchen_window) windows.create_window(shell::kitchen_window_options());
     if (options.on_windows_ready) options.on_windows_ready(windows);
 
     gtk_main();

@@ -84,9 +84,9 @@ ShellCommands::ShellCommands(ShellWindows& windows) : m_windows(windows) {
     });
 }
 
-void ShellCommands::add(std::string_view name, std::vector<ArgSpec> args, Handler handler) {
-    CommandSpec spec{name, CommandMode::sync, WindowRule::any, std::move(args)};
-    m_table.emplace(std::string(name), std::make_pair(std::move(spec), std::move(handler)));
+void ShellCommands::add(std::string_view name, std::vector<ArgEntry> args, Handler handler) {
+    CommandEntry entry{name, CommandMode::sync, WindowRule::any, std::move(args)};
+    m_table.emplace(std::string(name), std::make_pair(std::move(entry), std::move(handler)));
 }
 
 void ShellCommands::run(WebWindow& caller, const std::string& name, const Json& args,

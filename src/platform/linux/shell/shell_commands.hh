@@ -28,10 +28,10 @@ class ShellCommands {
     };
     using Handler = std::function<void(Call&)>;
 
-    void add(std::string_view name, std::vector<ArgSpec> args, Handler handler);
+    void add(std::string_view name, std::vector<ArgEntry> args, Handler handler);
 
     ShellWindows& m_windows;
-    std::map<std::string, std::pair<CommandSpec, Handler>, std::less<>> m_table;
+    std::map<std::string, std::pair<CommandEntry, Handler>, std::less<>> m_table;
 };
 
 }  // namespace dafrel::shell

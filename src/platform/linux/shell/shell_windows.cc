@@ -17,13 +17,13 @@ ShellWindows::~ShellWindows() {
     g_object_unref(m_context);
 }
 
-WebWindow& ShellWindows::create_window(const WindowSpec& spec) {
-    if (auto* existing = find(spec.label)) return *existing;
-    auto window = std::make_unique<WebWindow>(*this, m_context, spec);
+WebWindow& ShellWindows::create_window(const WindowOptions& options) {
+    if (auto* existing = find(options.label)) return *existing;
+    auto window = std::make_unique<WebWindow>(*this, m_context, options);
     auto& created = *window;
-    m_windows.emplace(spec.label, std::move(window));
+    m_windows.emplace(options.label, std::move(window));
     std::lock_guard lock(m_labels_mutex);
-    m_labels.insert(spec.label);
+    m_labels.insert(options.label);
     return created;
 }
 

@@ -27,8 +27,8 @@ class ShellWindows final : public WindowHost, public WebWindow::Owner {
                  std::function<void()> on_main_destroyed);
     ~ShellWindows() override;
 
-    // Creates the window of the spec's label, or answers the one that already exists.
-    WebWindow& create_window(const WindowSpec& spec);
+    // Creates the window of the label of its options, or answers the one that already exists.
+    WebWindow& create_window(const WindowOptions& options);
     WebWindow* find(std::string_view label);
 
     // A close request: a page that listens to the close event gets it and keeps its window

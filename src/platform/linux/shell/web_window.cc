@@ -30,16 +30,16 @@ void report_script_result(GObject* view, GAsyncResult* result, gpointer) {
 
 }  // namespace
 
-WebWindow::WebWindow(Owner& owner, WebKitWebContext* context, const WindowSpec& spec)
-    : m_owner(owner), m_label(spec.label) {
+WebWindow::WebWindow(Owner& owner, WebKitWebContext* context, const WindowOptions& options)
+    : m_owner(owner), m_label(options.label) {
     m_content = webkit_user_content_manager_new();
-    for (const auto& source : spec.init_scripts) add_init_script(m_content, source);
+    for (const auto& source : options.init_scripts) add_init_script(m_content, source);
     webkit_user_content_manager_register_script_message_handler_with_reply(m_content, bridge_name,
                                                                            nullptr);
     g_signal_connect(m_content, "script-message-with-reply-received::dafrelHost",
                      G_CALLBACK(on_page_message), this);
 
-    GObjectPtr<WebKitSettings> settings(new_page_settings(spec.mock_cameras));
+    GObjectPtr<WebKitSettings> settings(new_page_settings(options.mock_cameras));
     m_view = WEBKIT_WEB_VIEW(g_object_ref_sink(
         g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
                      m_content, "settings", settings.get(), nullptr)));
@@ -48,18 +48,18 @@ WebWindow::WebWindow(Owner& owner, WebKitWebContext* context, const WindowSpec& 
     g_signal_connect(m_view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), this);
 
     m_window = GTK_WIDGET(g_object_ref(gtk_window_new(GTK_WINDOW_TOPLEVEL)));
-    gtk_window_set_title(GTK_WINDOW(m_window), spec.title.c_str());
-    gtk_window_set_default_size(GTK_WINDOW(m_window), spec.geometry.width, spec.geometry.height);
+    gtk_window_set_title(GTK_WINDOW(m_window), options.title.c_str());
+    gtk_window_set_default_size(GTK_WINDOW(m_window), options.geometry.width, options.geometry.height);
     // The minimum applies to the page area, not to the frame around it.
-    gtk_widget_set_size_request(GTK_WIDGET(m_view), spec.geometry.min_width,
-                                spec.geometry.min_height);
+    gtk_widget_set_size_request(GTK_WIDGET(m_view), options.geometry.min_width,
+                                options.geometry.min_height);
     gtk_container_add(GTK_CONTAINER(m_window), GTK_WIDGET(m_view));
     g_signal_connect(m_window, "delete-event", G_CALLBACK(on_delete), this);
     g_signal_connect(m_window, "destroy", G_CALLBACK(on_destroy), this);
 
     // Shown before the page loads: the web process takes a moment to start.
     gtk_widget_show_all(m_window);
-    webkit_web_view_load_uri(m_view, app_page_uri(spec.page).c_str());
+    webkit_web_view_load_uri(m_view, app_page_uri(options.page).c_str());
 }
 
 WebWindow::~WebWindow() {

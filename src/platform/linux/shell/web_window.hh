@@ -5,7 +5,7 @@
 #include <set>
 #include <string>
 
-#include "window_spec.hh"
+#include "window_options.hh"
 
 namespace dafrel::shell {
 
@@ -24,7 +24,7 @@ class WebWindow {
         virtual void window_destroyed(WebWindow& window) = 0;
     };
 
-    WebWindow(Owner& owner, WebKitWebContext* context, const WindowSpec& spec);
+    WebWindow(Owner& owner, WebKitWebContext* context, const WindowOptions& options);
     ~WebWindow();
     WebWindow(const WebWindow&) = delete;
     WebWindow& operator=(const WebWindow&) = delete;

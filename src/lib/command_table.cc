@@ -1,4 +1,4 @@
-#include "command_spec.hh"
+#include "command_table.hh"
 
 #include <array>
 
@@ -9,8 +9,8 @@ using enum CommandMode;
 using enum WindowRule;
 using T = ArgType;
 
-const std::vector<CommandSpec>& table() {
-    static const std::vector<CommandSpec> specs = {
+const std::vector<CommandEntry>& table() {
+    static const std::vector<CommandEntry> entries = {
         {"app_info", sync, any, {}},
         {"db_open", sync, main_database, {{"path", T::text}}},
         {"db_run", sync, main_database, {{"sql", T::text}, {"params", T::params}}},
@@ -55,26 +55,26 @@ const std::vector<CommandSpec>& table() {
         {"uri_copy_in", async, any, {{"uri", T::text}, {"path", T::text}}},
         {"uri_copy_out", async, any, {{"path", T::text}, {"uri", T::text}}},
     };
-    return specs;
+    return entries;
 }
 
 // Names grouped by length so a lookup compares only names of the caller's length.
 struct LengthIndex {
-    std::array<std::vector<const CommandSpec*>, 32> by_length;
+    std::array<std::vector<const CommandEntry*>, 32> by_length;
     LengthIndex() {
-        for (const auto& spec : table()) by_length.at(spec.name.size()).push_back(&spec);
+        for (const auto& entry : table()) by_length.at(entry.name.size()).push_back(&entry);
     }
 };
 
 }  // namespace
 
-std::span<const CommandSpec> command_specs() { return table(); }
+std::span<const CommandEntry> command_entries() { return table(); }
 
-const CommandSpec* find_command_spec(std::string_view name) {
+const CommandEntry* find_command(std::string_view name) {
     static const LengthIndex index;
     if (name.size() >= index.by_length.size()) return nullptr;
-    for (const CommandSpec* spec : index.by_length[name.size()]) {
-        if (spec->name == name) return spec;
+    for (const CommandEntry* entry : index.by_length[name.size()]) {
+        if (entry->name == name) return entry;
     }
     return nullptr;
 }

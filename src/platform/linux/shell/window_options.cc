@@ -1,12 +1,12 @@
-#include "window_spec.hh"
+#include "window_options.hh"
 
 namespace dafrel::shell {
 
-WindowSpec main_window_spec() {
+WindowOptions main_window_options() {
     return {"main", std::string(config::product_name), config::main_window, "index.html", {}};
 }
 
-WindowSpec kitchen_window_spec() {
+WindowOptions kitchen_window_options() {
     return {"kitchen",
             "Dafrel — شاشة المطبخ",
             config::kitchen_window,

@@ -7,7 +7,7 @@
 namespace dafrel::shell {
 
 // How one window of the program is built.
-struct WindowSpec {
+struct WindowOptions {
     std::string label;
     std::string title;
     config::WindowGeometry geometry;
@@ -16,9 +16,9 @@ struct WindowSpec {
     bool mock_cameras = false;              // the test probe's stand-in cameras
 };
 
-WindowSpec main_window_spec();
+WindowOptions main_window_options();
 
 // The kitchen display: the same page with the kitchen screen chosen before it starts.
-WindowSpec kitchen_window_spec();
+WindowOptions kitchen_window_options();
 
 }  // namespace dafrel::shell

@@ -13,23 +13,23 @@ enum class WindowRule { any, main_database, main_sales };
 
 enum class ArgType { text, port, status, id, timeout_ms, boolean, params, bytes };
 
-struct ArgSpec {
+struct ArgEntry {
     std::string_view key;
     ArgType type;
 };
 
-struct CommandSpec {
+struct CommandEntry {
     std::string_view name;
     CommandMode mode;
     WindowRule window;
-    std::vector<ArgSpec> args;
+    std::vector<ArgEntry> args;
 };
 
 // The fixed table of every host command, in the documented order.
-std::span<const CommandSpec> command_specs();
+std::span<const CommandEntry> command_entries();
 
 // Selection by name: length first, then byte-wise comparison. nullptr when unknown.
-const CommandSpec* find_command_spec(std::string_view name);
+const CommandEntry* find_command(std::string_view name);
 
 inline constexpr std::string_view main_database_window_text = "قاعدة البيانات للنافذة الرئيسية فقط";
 inline constexpr std::string_view main_sales_window_text = "شبكة المحل لنافذة البيع فقط";
