@@ -16,7 +16,9 @@ describe("invoice status on screens", () => {
     expect(isNotVoid(invoice)).toBe(notVoid);
   });
 
-  it("reads a void status in any letter case as void", () => {
+  it("reads a status in any letter case, so a label never says paid for a void invoice", () => {
     expect(isNotVoid({ status: "VOID" })).toBe(false);
+    expect(invoiceStatusLabel({ status: "VOID" })).toEqual({ label: "ملغاة", tone: "muted" });
+    expect(invoiceStatusLabel({ status: "Debt" })).toEqual({ label: "آجل", tone: "warning" });
   });
 });

@@ -16,7 +16,7 @@ interface StatusFields {
 
 export function invoiceStatusLabel(invoice: StatusFields): StatusLabel {
   if (invoice.amended_by) return { label: "معدّلة", tone: "muted" };
-  const status = String(invoice.status ?? "");
+  const status = String(invoice.status ?? "paid").toLowerCase();
   if (VOID_STATUSES.has(status)) return { label: "ملغاة", tone: "muted" };
   if (status === "returned") return { label: "مُرجَعة", tone: "muted" };
   if (status === "debt") return { label: "آجل", tone: "warning" };
