@@ -41,8 +41,10 @@ std::map<std::string, std::optional<std::string>> TempFolders::environment() con
         {"XDG_CACHE_HOME", (m_root / "xdg-cache").string()},
         {"XDG_CONFIG_HOME", (m_root / "xdg-config").string()},
         {"DAFREL_ALLOW_MULTI", std::nullopt},
-        // No accessibility bus in the test session.
+        // No accessibility bus in the test session, and no session bus for the web process to
+        // start one through: its helper daemons would outlive every test.
         {"NO_AT_BRIDGE", "1"},
+        {"DBUS_SESSION_BUS_ADDRESS", "disabled:"},
     };
 }
 
