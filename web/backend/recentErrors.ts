@@ -1,3 +1,5 @@
+import { cutToCodePoints } from "../domain/text";
+
 export const RECENT_ERRORS_KEPT = 15;
 export const RECENT_ERROR_MESSAGE_LENGTH = 200;
 
@@ -9,8 +11,7 @@ export interface RecentError {
 
 export function recentErrorEntry(op: string, error: unknown, nowMs: number): RecentError {
   const text = error instanceof Error ? error.message : String(error);
-  // Cut by code points so a surrogate pair is never split.
-  const message = Array.from(text).slice(0, RECENT_ERROR_MESSAGE_LENGTH).join("");
+  const message = cutToCodePoints(text, RECENT_ERROR_MESSAGE_LENGTH);
   return { at: new Date(nowMs).toISOString(), op, message };
 }
 

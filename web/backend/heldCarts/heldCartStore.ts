@@ -5,6 +5,7 @@
 import { writeAudit } from "../../domain/audit";
 import { DomainError } from "../../domain/errors";
 import { readNumber } from "../../domain/numbers";
+import { cutToCodePoints } from "../../domain/text";
 import type { DbHandle } from "../../storage/dbHandle.types";
 import { newPrefixedId, parseJsonObject } from "../actions/conventions";
 
@@ -68,7 +69,7 @@ function cartTotal(items: readonly unknown[]): number {
 /** Trimmed and cut to 60 characters (whole characters, not halves of a pair); null when empty. */
 function heldLabel(label: unknown): string | null {
   if (label === undefined || label === null) return null;
-  const text = Array.from(String(label).trim()).slice(0, MAX_HELD_LABEL).join("");
+  const text = cutToCodePoints(String(label).trim(), MAX_HELD_LABEL);
   return text === "" ? null : text;
 }
 

@@ -8,6 +8,7 @@ import { isoTimeFromText } from "../../domain/sales/offerTime";
 import { productIdsOfRule, validateOfferRule, type OfferProduct } from "../../domain/sales/offerRules";
 import { offerState } from "../../domain/sales/offerState";
 import { OFFER_KINDS, type OfferKind, type OfferRecord } from "../../domain/sales/offerTypes";
+import { cutToCodePoints } from "../../domain/text";
 import type { DbHandle } from "../../storage/dbHandle.types";
 import { newPrefixedId, parseJsonObject } from "../actions/conventions";
 import { offerFromRow, type OfferRow } from "./offerRows";
@@ -27,7 +28,7 @@ const invalid = (message: string) => new DomainError("INVALID_OFFER", message);
 
 function offerName(name: unknown): string {
   const text = typeof name === "string" ? name.trim().replace(/\s+/g, " ") : "";
-  return Array.from(text).slice(0, MAX_NAME_LENGTH).join("");
+  return cutToCodePoints(text, MAX_NAME_LENGTH);
 }
 
 const isGiven = (value: unknown) => value !== undefined && value !== null && value !== "";
