@@ -1,5 +1,5 @@
 import type { ActionAnswer, ActionName, ActionPayload } from "../../backend/actions/actionTable";
-import type { ShopSettings } from "../../backend/actions/shopSettings";
+import type { ShopSettings } from "../../backend/shop/shopSettings";
 import type { ProductRecord } from "../../backend/products/productRecords";
 
 /** A database action through the bridge; rejects with an error carrying the Arabic message. */

@@ -1,5 +1,5 @@
 // The working copy of the shop's data that every page reads, and the local update after a sale.
-import type { ShopSettings } from "../../backend/actions/shopSettings";
+import type { ShopSettings } from "../../backend/shop/shopSettings";
 import type { ClientRecord, DebtTxnRecord } from "../../backend/clients/clientRecords";
 import type { ProductRecord } from "../../backend/products/productRecords";
 import { parseQty } from "../../domain/money";

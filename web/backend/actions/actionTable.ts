@@ -1,16 +1,16 @@
 import { joinHandlerTables, type JoinedTable } from "../handlerTable";
 import type { ActionHandler } from "./actionContext";
-import { clientActions } from "./clientActions";
-import { heldCartActions } from "./heldCartActions";
-import { invoiceChangeActions } from "./invoiceChangeActions";
-import { invoiceActions } from "./invoiceActions";
-import { offerActions } from "./offerActions";
-import { productActions } from "./productActions";
-import { recipeActions } from "./recipeActions";
-import { repricingActions } from "./repricingActions";
-import { saleActions } from "./saleActions";
-import { shopActions } from "./shopActions";
-import { tableActions } from "./tableActions";
+import { clientActions } from "../clients/clientActions";
+import { heldCartActions } from "../heldCarts/heldCartActions";
+import { invoiceChangeActions } from "../invoiceChanges/invoiceChangeActions";
+import { invoiceActions } from "../invoices/invoiceActions";
+import { offerActions } from "../offers/offerActions";
+import { productActions } from "../products/productActions";
+import { recipeActions } from "../recipes/recipeActions";
+import { repricingActions } from "../repricing/repricingActions";
+import { saleActions } from "../sales/saleActions";
+import { shopActions } from "../shop/shopActions";
+import { tableActions } from "../tables/tableActions";
 
 /** One map per area; an area that lands adds its map here. */
 const ACTION_AREAS = [shopActions, offerActions, invoiceActions, clientActions, productActions, saleActions, tableActions, recipeActions, repricingActions, heldCartActions, invoiceChangeActions] as const;

@@ -1,7 +1,7 @@
 import type { DbHandle } from "../../storage/dbHandle.types";
 import type { ActionContext } from "./actionContext";
 import { ACTIONS } from "./actionTable";
-import { notAvailable } from "./conventions";
+import { notAvailable } from "../conventions";
 
 function payloadObject(payload: unknown): Record<string, unknown> {
   return payload !== null && typeof payload === "object" ? (payload as Record<string, unknown>) : {};

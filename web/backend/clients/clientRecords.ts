@@ -1,5 +1,5 @@
 /** Clients and their debt movements as the screens see them. */
-import { fromMinor, parseJsonObject } from "../actions/conventions";
+import { fromMinor, parseJsonObject } from "../conventions";
 
 export interface ClientRow {
   [column: string]: unknown;

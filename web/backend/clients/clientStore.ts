@@ -1,7 +1,7 @@
 /** Client rows: insert-if-missing for sales, and changes of name, phone and extra keys. */
 import { DomainError } from "../../domain/errors";
 import type { DbHandle } from "../../storage/dbHandle.types";
-import { CLIENT_FIELDS, omitKeys } from "../actions/conventions";
+import { CLIENT_FIELDS, omitKeys } from "../conventions";
 import { clientExtra, type ClientRow } from "./clientRecords";
 
 const DEFAULT_CLIENT_NAME = "زبون";

@@ -7,7 +7,7 @@ import { DomainError } from "../../domain/errors";
 import { readNumber } from "../../domain/numbers";
 import { cutToCodePoints } from "../../domain/text";
 import type { DbHandle } from "../../storage/dbHandle.types";
-import { newPrefixedId, parseJsonObject } from "../actions/conventions";
+import { newPrefixedId, parseJsonObject } from "../conventions";
 
 export const MAX_HELD_LINES = 300;
 export const MAX_HELD_LABEL = 60;

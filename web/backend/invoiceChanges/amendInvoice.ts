@@ -10,7 +10,7 @@ import { baseUnitPrice } from "../../domain/sales/offerRecords";
 import { nextRevision } from "../../domain/sales/revisions";
 import { isSameSale } from "../../domain/sales/sameSale";
 import type { DbHandle } from "../../storage/dbHandle.types";
-import { omitKeys } from "../actions/conventions";
+import { omitKeys } from "../conventions";
 import type { InvoiceLineRow, InvoiceRow } from "../invoices/invoiceRows";
 import { repriceOffers } from "../offers/repriceOffers";
 import { getInvoiceRow, writeNewSale, type SaleLine } from "../sales/postSale";

@@ -1,6 +1,6 @@
 /** Kitchen ticket rows and the ticket as screens and tablets receive it. */
 import type { KitchenItem } from "../../domain/kitchen/kitchenItems";
-import { parseJsonObject } from "../actions/conventions";
+import { parseJsonObject } from "../conventions";
 
 export type KitchenStatus = "new" | "ready" | "cancelled";
 

@@ -2,7 +2,7 @@
 import type { OfferCartLine, OfferRecord } from "../../domain/sales/offerTypes";
 import { baseUnitPrice } from "../../domain/sales/offerRecords";
 import type { DbHandle } from "../../storage/dbHandle.types";
-import { parseJsonObject } from "../actions/conventions";
+import { parseJsonObject } from "../conventions";
 import { OFFER_ORDER, offerFromRow, type OfferRow } from "./offerRows";
 
 // The last condition keeps offers created after `at` away from a sale dated earlier.

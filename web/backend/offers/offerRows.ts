@@ -1,7 +1,7 @@
 /** Offers as stored, and their reading into `OfferRecord`s. */
 import type { OfferListItem, OfferRecord } from "../../domain/sales/offerTypes";
 import { offerState } from "../../domain/sales/offerState";
-import { parseJsonObject } from "../actions/conventions";
+import { parseJsonObject } from "../conventions";
 
 /** Every evaluation sees offers oldest first. */
 export const OFFER_ORDER = "ORDER BY created_at, rowid";

@@ -10,7 +10,7 @@ import { offerState } from "../../domain/sales/offerState";
 import { OFFER_KINDS, type OfferKind, type OfferRecord } from "../../domain/sales/offerTypes";
 import { cutToCodePoints } from "../../domain/text";
 import type { DbHandle } from "../../storage/dbHandle.types";
-import { newPrefixedId, parseJsonObject } from "../actions/conventions";
+import { newPrefixedId, parseJsonObject } from "../conventions";
 import { offerFromRow, type OfferRow } from "./offerRows";
 
 const MAX_NAME_LENGTH = 80;

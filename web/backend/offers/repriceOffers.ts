@@ -3,7 +3,7 @@ import { evaluateOffers } from "../../domain/sales/evaluateOffers";
 import { recordedOffers, toRecordedOffers } from "../../domain/sales/offerRecords";
 import type { OfferCartLine, RecordedOffer } from "../../domain/sales/offerTypes";
 import type { DbHandle } from "../../storage/dbHandle.types";
-import { omitKeys } from "../actions/conventions";
+import { omitKeys } from "../conventions";
 import { invoiceExtra } from "../invoices/invoiceForUi";
 import { offersForInvoice } from "./offerQueries";
 

@@ -1,12 +1,12 @@
 import { joinHandlerTables, type JoinedTable } from "../handlerTable";
 import type { SecondPhase } from "../queues/queuedJob";
 import { printOperations } from "../printing/printOperations";
-import { authOperations } from "./authOperations";
-import { backupOperations } from "./backupOperations";
-import { dbOperation } from "./dbOperation";
-import { kitchenOperations } from "./kitchenOperations";
+import { authOperations } from "../session/authOperations";
+import { backupOperations } from "../backups/backupOperations";
+import { dbOperation } from "../actions/dbOperation";
+import { kitchenOperations } from "../kitchen/kitchenOperations";
 import type { OperationHandler } from "./operationEnv";
-import { statusOperation } from "./statusOperation";
+import { statusOperation } from "../status/statusOperation";
 
 /** One map per area; an area that lands adds its map here. */
 const OPERATION_AREAS = [authOperations, dbOperation, statusOperation, printOperations, kitchenOperations, backupOperations] as const;

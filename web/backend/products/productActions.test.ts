@@ -5,7 +5,7 @@ import { refusalOf } from "../../test/refusal";
 import { insertInvoice } from "../../test/salesFixture";
 import { openMigratedDatabase } from "../../test/testDatabase";
 import { runAction } from "../actions/runAction";
-import { writeSetting } from "../actions/settingsStore";
+import { writeSetting } from "../shop/settingsStore";
 import { startSetUpBackend } from "../testing/backendHarness";
 import type { ProductRecord } from "./productRecords";
 

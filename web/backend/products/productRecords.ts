@@ -1,5 +1,5 @@
 /** Products as stored and as the screens see them. */
-import { fromMilli, fromMinor, parseJsonObject } from "../actions/conventions";
+import { fromMilli, fromMinor, parseJsonObject } from "../conventions";
 
 export const DEFAULT_UNIT = "قطعة";
 

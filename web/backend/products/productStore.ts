@@ -5,7 +5,7 @@ import { DomainError } from "../../domain/errors";
 import { validateExpiryDate } from "../../domain/expiry";
 import type { CostChange } from "../../domain/recipes/costChanges";
 import type { DbHandle } from "../../storage/dbHandle.types";
-import { newPrefixedId, omitKeys, PRODUCT_FIELDS, toMilli, toMinor } from "../actions/conventions";
+import { newPrefixedId, omitKeys, PRODUCT_FIELDS, toMilli, toMinor } from "../conventions";
 import { auditCostChanges, recomputeRecipeCosts } from "../recipes/recipeGraphStore";
 import { moveStock } from "../sales/stockMoves";
 import { readShopSettings } from "../shop/readShopSettings";

@@ -4,7 +4,7 @@ import { useHostDriver } from "../../test/hostDriver";
 import { refusalOf } from "../../test/refusal";
 import { openMigratedDatabase } from "../../test/testDatabase";
 import { runAction } from "../actions/runAction";
-import { writeSetting } from "../actions/settingsStore";
+import { writeSetting } from "../shop/settingsStore";
 import type { ProductRecord } from "../products/productRecords";
 
 const driver = useHostDriver();

@@ -5,7 +5,7 @@ import { useHostDriver } from "../../test/hostDriver";
 import { recordCalls } from "../../test/recordCalls";
 import { openMigratedDatabase } from "../../test/testDatabase";
 import { runAction } from "../actions/runAction";
-import { readSetting } from "../actions/settingsStore";
+import { readSetting } from "../shop/settingsStore";
 import type { ProductRecord } from "../products/productRecords";
 import { startSetUpBackend } from "../testing/backendHarness";
 

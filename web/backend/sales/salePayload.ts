@@ -1,7 +1,7 @@
 /** Reading the sales screen's `completeSaleFast` payload, in pounds and units, into stored units. */
 import { DomainError } from "../../domain/errors";
 import { isoTimeFromText } from "../../domain/sales/offerTime";
-import { PAYMENT_METHODS, type PaymentMethod, toMilli, toMinor } from "../actions/conventions";
+import { PAYMENT_METHODS, type PaymentMethod, toMilli, toMinor } from "../conventions";
 import type { SaleLine } from "./postSale";
 
 export interface SalePayload {

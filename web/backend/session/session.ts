@@ -3,7 +3,7 @@ import type { DbHandle } from "../../storage/dbHandle.types";
 import { writeAudit } from "../../domain/audit";
 import { runAction } from "../actions/runAction";
 import { CASHIER_ACTIONS } from "../actions/roleSets";
-import { isRestaurant, tableCount } from "../actions/shopSettings";
+import { isRestaurant, tableCount } from "../shop/shopSettings";
 import { OWNER_ONLY_MESSAGE, requireOwner, requireSignedIn } from "./guards";
 import { LoginLockout } from "./lockout";
 import { hashPin, newPinRecord, sameHash } from "./pinHash";

@@ -1,6 +1,6 @@
 import type { DbHandle } from "../../storage/dbHandle.types";
-import { readSetting } from "../actions/settingsStore";
-import type { ShopSettings } from "../actions/shopSettings";
+import { readSetting } from "./settingsStore";
+import type { ShopSettings } from "./shopSettings";
 
 export type StoredShopSettings = ShopSettings & Record<string, unknown>;
 

@@ -2,7 +2,7 @@
 import { productModifiers } from "../../domain/tables/roundLines";
 import type { RoundProduct } from "../../domain/tables/tableLines.types";
 import type { DbHandle } from "../../storage/dbHandle.types";
-import { parseJsonObject } from "../actions/conventions";
+import { parseJsonObject } from "../conventions";
 import type { ProductRow } from "../products/productRecords";
 
 /** The columns of a product row that the menu reads. */

@@ -1,7 +1,7 @@
 /** Table order rows and the `TableOrder` answered to screens and waiter devices. */
 import { tableItemsTotal } from "../../domain/tables/roundLines";
 import type { DbHandle } from "../../storage/dbHandle.types";
-import { parseJsonObject } from "../actions/conventions";
+import { parseJsonObject } from "../conventions";
 
 export type TableOrderStatus = "open" | "paid" | "cancelled";
 

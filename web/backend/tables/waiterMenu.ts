@@ -2,7 +2,7 @@
 import type { TableModifier } from "../../domain/tables/tableLines.types";
 import { DEFAULT_UNIT } from "../../domain/tables/roundLines";
 import type { DbHandle } from "../../storage/dbHandle.types";
-import { tableCount } from "../actions/shopSettings";
+import { tableCount } from "../shop/shopSettings";
 import { readShopSettings } from "../shop/readShopSettings";
 import { menuProductRows, roundProductOf } from "./menuProducts";
 import { openTableOrders, type TableOrder } from "./tableOrderRecords";

@@ -1,5 +1,5 @@
-import { DomainError } from "../../domain/errors";
-import { readNumber, roundHalfUp } from "../../domain/numbers";
+import { DomainError } from "../domain/errors";
+import { readNumber, roundHalfUp } from "../domain/numbers";
 
 function scaled(value: unknown, factor: number): number {
   const result = roundHalfUp(readNumber(value) * factor);

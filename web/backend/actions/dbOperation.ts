@@ -1,5 +1,5 @@
-import type { ActionName, ActionPayload } from "../actions/actionTable";
-import { defineOperations } from "./operationEnv";
+import type { ActionName, ActionPayload } from "./actionTable";
+import { defineOperations } from "../operations/operationEnv";
 
 export interface DbOperationPayload<K extends ActionName = ActionName> {
   action: K;

@@ -1,8 +1,8 @@
 import { mkdirSync, readdirSync, readFileSync, rmSync, statSync } from "node:fs";
 import { join } from "node:path";
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { EXTERNAL_MISSING } from "../backups/backupManager";
-import { snapshotFileName } from "../backups/snapshotNames";
+import { EXTERNAL_MISSING } from "./backupManager";
+import { snapshotFileName } from "./snapshotNames";
 import { startSetUpBackend, startTestBackend, type TestBackend } from "../testing/backendHarness";
 
 const HOUR = 3_600_000;

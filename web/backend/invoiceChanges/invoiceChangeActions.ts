@@ -3,15 +3,15 @@ import type { InvoiceRecord } from "../../domain/sales/invoiceRecord.types";
 import { kitchenItems } from "../../domain/kitchen/kitchenItems";
 import { readNumber } from "../../domain/numbers";
 import type { DbHandle } from "../../storage/dbHandle.types";
-import { amendInvoice } from "../invoiceChanges/amendInvoice";
-import { returnLine } from "../invoiceChanges/returnLine";
-import { voidInvoice } from "../invoiceChanges/voidInvoice";
+import { amendInvoice } from "./amendInvoice";
+import { returnLine } from "./returnLine";
+import { voidInvoice } from "./voidInvoice";
 import { invoiceExtra } from "../invoices/invoiceForUi";
 import { loadInvoice } from "../invoices/invoiceQueries";
 import { amendKitchenTicket, cancelInvoiceTickets, cancelKitchenTicket } from "../kitchen/kitchenTickets";
 import { givenText, looseObject, saleLineOf } from "../sales/salePayload";
-import { defineActions } from "./actionContext";
-import { fromMinor, toMilli } from "./conventions";
+import { defineActions } from "../actions/actionContext";
+import { fromMinor, toMilli } from "../conventions";
 
 const VOID_ACTIONS: ReadonlySet<string> = new Set(["void", "delete"]);
 

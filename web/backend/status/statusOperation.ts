@@ -1,5 +1,5 @@
 import { SCHEMA_VERSION } from "../../storage/migrate";
-import { defineOperations } from "./operationEnv";
+import { defineOperations } from "../operations/operationEnv";
 
 export const statusOperation = defineOperations({
   async status(_payload: Record<string, never>, env) {

@@ -1,5 +1,5 @@
 import type { DbHandle } from "../../storage/dbHandle.types";
-import { parseJsonObject } from "./conventions";
+import { parseJsonObject } from "../conventions";
 
 /** The stored JSON value of a settings key, or null when the key has no row. */
 export async function readSetting(db: DbHandle, key: string): Promise<unknown> {

@@ -1,7 +1,7 @@
-import { cancelOpenTableOrder } from "../tables/cancelTableOrder";
-import { sendTableRound } from "../tables/sendTableRound";
-import { openTableOrders } from "../tables/tableOrderRecords";
-import { defineActions } from "./actionContext";
+import { cancelOpenTableOrder } from "./cancelTableOrder";
+import { sendTableRound } from "./sendTableRound";
+import { openTableOrders } from "./tableOrderRecords";
+import { defineActions } from "../actions/actionContext";
 
 export const tableActions = defineActions({
   async getTableOrders(_payload: Record<string, never>, { db }) {

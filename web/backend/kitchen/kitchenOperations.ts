@@ -1,5 +1,5 @@
-import { listKitchenTickets, setTicketStatus } from "../kitchen/kitchenBoard";
-import { defineOperations } from "./operationEnv";
+import { listKitchenTickets, setTicketStatus } from "./kitchenBoard";
+import { defineOperations } from "../operations/operationEnv";
 
 export const kitchenOperations = defineOperations({
   async "kitchen.list"(_payload: Record<string, never>, env) {

@@ -1,4 +1,4 @@
-import { defineOperations } from "./operationEnv";
+import { defineOperations } from "../operations/operationEnv";
 
 export type SetupPayload = {
   shop_name?: string;

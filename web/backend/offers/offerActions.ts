@@ -1,10 +1,10 @@
 import type { DbHandle } from "../../storage/dbHandle.types";
 import type { OfferRecord } from "../../domain/sales/offerTypes";
-import { defineActions } from "./actionContext";
-import { offerFromRow, offerListItem, type OfferRow } from "../offers/offerRows";
-import { currentOffers } from "../offers/offerQueries";
-import { offerRuleFromUi } from "../offers/offerRuleInput";
-import { insertOffer, readOffer, stopOfferRow } from "../offers/offerStore";
+import { defineActions } from "../actions/actionContext";
+import { offerFromRow, offerListItem, type OfferRow } from "./offerRows";
+import { currentOffers } from "./offerQueries";
+import { offerRuleFromUi } from "./offerRuleInput";
+import { insertOffer, readOffer, stopOfferRow } from "./offerStore";
 
 /** An offer as the offers page sends it: the rule in pounds and units. */
 export interface OfferInput {

@@ -1,9 +1,9 @@
 import { DomainError } from "../../domain/errors";
-import { ageOfNewest } from "../backups/backupManager";
-import type { BackupFile } from "../backups/backupTypes";
-import { restoreFrom, type RestoreResult } from "../backups/restoreFrom";
+import { ageOfNewest } from "./backupManager";
+import type { BackupFile } from "./backupTypes";
+import { restoreFrom, type RestoreResult } from "./restoreFrom";
 import { requireOwner, requireOwnerOnceSetUp } from "../session/guards";
-import { defineOperations, type OperationEnv } from "./operationEnv";
+import { defineOperations, type OperationEnv } from "../operations/operationEnv";
 
 const STATUS_LIST_LENGTH = 10;
 const UNKNOWN_FOLDER_MESSAGE = "هذه النسخة ليست من مجلدات النسخ المعروفة";

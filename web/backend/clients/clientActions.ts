@@ -1,9 +1,9 @@
 import { writeAudit } from "../../domain/audit";
 import { DomainError } from "../../domain/errors";
-import { defineActions } from "./actionContext";
-import { newPrefixedId, toMinor } from "./conventions";
-import { clientForUi, debtTxnForUi, type ClientRecord, type ClientRow, type DebtTxnRow } from "../clients/clientRecords";
-import { changeClient, ensureClient, readClient, type ClientInput } from "../clients/clientStore";
+import { defineActions } from "../actions/actionContext";
+import { newPrefixedId, toMinor } from "../conventions";
+import { clientForUi, debtTxnForUi, type ClientRecord, type ClientRow, type DebtTxnRow } from "./clientRecords";
+import { changeClient, ensureClient, readClient, type ClientInput } from "./clientStore";
 import type { DbHandle } from "../../storage/dbHandle.types";
 
 async function clientRecord(db: DbHandle, id: string): Promise<ClientRecord[]> {

@@ -3,7 +3,7 @@ import { useHostDriver } from "../../test/hostDriver";
 import { openMigratedDatabase } from "../../test/testDatabase";
 import type { DbHandle } from "../../storage/dbHandle.types";
 import { readSetting, writeSetting } from "./settingsStore";
-import { runAction } from "./runAction";
+import { runAction } from "../actions/runAction";
 
 const driver = useHostDriver();
 const ctx = { user_id: "owner-1", now: () => "2026-03-01T09:00:00.000Z" };

@@ -1,6 +1,6 @@
-import { completeSale } from "../sales/completeSale";
-import type { SalePayload } from "../sales/salePayload";
-import { defineActions } from "./actionContext";
+import { completeSale } from "./completeSale";
+import type { SalePayload } from "./salePayload";
+import { defineActions } from "../actions/actionContext";
 
 export const saleActions = defineActions({
   async completeSaleFast(payload: SalePayload, { db, now, ctx }) {

@@ -1,9 +1,9 @@
 import { DomainError } from "../../domain/errors";
 import { assignProductCodes, newProductCode } from "../../domain/productCodes";
 import type { DbHandle } from "../../storage/dbHandle.types";
-import { PRODUCT_SELECT, productForUi, type ProductRecord, type ProductRow } from "../products/productRecords";
-import { archiveProduct, changeProduct, createProduct, readProduct, type ProductInput } from "../products/productStore";
-import { defineActions } from "./actionContext";
+import { PRODUCT_SELECT, productForUi, type ProductRecord, type ProductRow } from "./productRecords";
+import { archiveProduct, changeProduct, createProduct, readProduct, type ProductInput } from "./productStore";
+import { defineActions } from "../actions/actionContext";
 
 async function productRecord(db: DbHandle, id: string): Promise<ProductRecord[]> {
   const row = await readProduct(db, id);

@@ -3,7 +3,7 @@ import { readNumber } from "../../domain/numbers";
 import { firstRow } from "../../domain/query";
 import type { DbHandle } from "../../storage/dbHandle.types";
 import { applyRepricing } from "../repricing/dollarRepricing";
-import { defineActions } from "./actionContext";
+import { defineActions } from "../actions/actionContext";
 import { readSetting, writeSetting } from "./settingsStore";
 import { SHOP_KEYS, isRestaurant, storedShopValue, type ShopSettings } from "./shopSettings";
 

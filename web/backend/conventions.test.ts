@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { DomainError } from "../../domain/errors";
+import { DomainError } from "../domain/errors";
 import { fromMinor, newPrefixedId, omitKeys, parseJsonObject, toMilli, toMinor } from "./conventions";
 
 describe("toMinor and toMilli", () => {

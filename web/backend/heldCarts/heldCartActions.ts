@@ -1,5 +1,5 @@
-import { discardHeldCart, holdCart, listHeldCarts, resumeHeldCart, type HoldRequest } from "../heldCarts/heldCartStore";
-import { defineActions } from "./actionContext";
+import { discardHeldCart, holdCart, listHeldCarts, resumeHeldCart, type HoldRequest } from "./heldCartStore";
+import { defineActions } from "../actions/actionContext";
 
 const idOf = (payload: { id?: unknown }): string => (payload.id == null ? "" : String(payload.id));
 

@@ -1,8 +1,8 @@
 import { DomainError } from "../../domain/errors";
 import { readNumber } from "../../domain/numbers";
-import { previewRepricing } from "../repricing/dollarRepricing";
-import { defineActions } from "./actionContext";
-import { fromMinor } from "./conventions";
+import { previewRepricing } from "./dollarRepricing";
+import { defineActions } from "../actions/actionContext";
+import { fromMinor } from "../conventions";
 
 export const repricingActions = defineActions({
   async previewDollarRepricing(payload: { exchange_rate?: unknown; price_rounding_step?: unknown }, { db }) {

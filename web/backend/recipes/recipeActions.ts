@@ -1,9 +1,9 @@
-import { updateIngredientPrice, type IngredientPricePayload } from "../recipes/ingredientPrice";
-import type { RecipePayload } from "../recipes/recipeInput";
-import { activeRecipes } from "../recipes/recipeStore";
-import { deleteRecipe, saveRecipe } from "../recipes/saveRecipe";
-import { defineActions } from "./actionContext";
-import { fromMilli } from "./conventions";
+import { updateIngredientPrice, type IngredientPricePayload } from "./ingredientPrice";
+import type { RecipePayload } from "./recipeInput";
+import { activeRecipes } from "./recipeStore";
+import { deleteRecipe, saveRecipe } from "./saveRecipe";
+import { defineActions } from "../actions/actionContext";
+import { fromMilli } from "../conventions";
 
 export const recipeActions = defineActions({
   async getRecipes(_payload: Record<string, never>, { db }) {

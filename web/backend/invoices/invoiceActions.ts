@@ -1,5 +1,5 @@
-import { defineActions } from "./actionContext";
-import { allInvoices, findInvoiceByBarcode, listInvoices, loadInvoice, type ListInvoicesRequest } from "../invoices/invoiceQueries";
+import { defineActions } from "../actions/actionContext";
+import { allInvoices, findInvoiceByBarcode, listInvoices, loadInvoice, type ListInvoicesRequest } from "./invoiceQueries";
 
 export const invoiceActions = defineActions({
   async getInvoices(_payload: Record<string, never>, { db }) {
