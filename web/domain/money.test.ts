@@ -1,5 +1,17 @@
 import { describe, expect, it } from "vitest";
-import { amountMinor, costFromDollars, parseQty, round2, roundPriceToStep, roundUpToStep, sellFromDollars } from "./money";
+import { DomainError } from "./errors";
+import {
+  amountMinor,
+  costFromDollars,
+  fromMinor,
+  parseQty,
+  round2,
+  roundPriceToStep,
+  roundUpToStep,
+  sellFromDollars,
+  toMilli,
+  toMinor,
+} from "./money";
 
 describe("amountMinor", () => {
   it.each([
@@ -141,5 +153,47 @@ describe("parseQty", () => {
   it("never returns −0 or a value that overflows when scaled", () => {
     expect(Object.is(parseQty("-0.0004"), 0)).toBe(true);
     expect(parseQty(Number.MAX_VALUE)).toBe(0);
+  });
+});
+
+describe("toMinor and toMilli", () => {
+  it.each([
+    ["12.5", 1250],
+    [12.5, 1250],
+    [0.125, 13],
+    [-0.125, -12],
+    [1.005, 100],
+    ["", 0],
+    [" ", 0],
+    [null, 0],
+    [undefined, 0],
+    ["0x10", 0],
+    [true, 0],
+    ["1e400", 0],
+    [Infinity, 0],
+    [Number.NaN, 0],
+    ["12,5", 0],
+    [{ valueOf: () => 5 }, 0],
+    [[7], 0],
+  ])("toMinor(%j) is %j", (amount, minor) => {
+    expect(toMinor(amount)).toBe(minor);
+  });
+
+  it.each([
+    [1.0005, 1001],
+    ["2.5", 2500],
+    ["-0.0005", 0],
+  ])("toMilli(%j) is %j", (quantity, milli) => {
+    expect(Object.is(toMilli(quantity), milli)).toBe(true);
+  });
+
+  it("refuses an amount too large to be stored exactly instead of storing a rounded one", () => {
+    expect(() => toMinor(1e300)).toThrow(DomainError);
+    expect(() => toMilli("99999999999999")).toThrow(DomainError);
+  });
+
+  it("turns stored integers back into display units", () => {
+    expect(fromMinor(1250)).toBe(12.5);
+    expect(fromMinor(null)).toBe(0);
   });
 });

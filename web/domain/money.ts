@@ -71,3 +71,17 @@ export function parseQty(text: unknown): number {
   const qty = roundHalfUp(n * 1000) / 1000;
   return Number.isFinite(qty) ? qty : 0;
 }
+
+function scaled(value: unknown, factor: number): number {
+  const result = roundHalfUp(readNumber(value) * factor);
+  // Beyond this the integer column would silently get an inexact value.
+  if (!Number.isSafeInteger(result)) throw new DomainError("INVALID", "الرقم خارج المجال");
+  return result;
+}
+
+/** Pounds (a number or a decimal text; anything else counts as 0) to integer hundredths. */
+export const toMinor = (amount: unknown): number => scaled(amount, 100);
+/** Units (as for toMinor) to integer thousandths. */
+export const toMilli = (quantity: unknown): number => scaled(quantity, 1000);
+export const fromMinor = (minor: unknown): number => readNumber(minor) / 100;
+export const fromMilli = (milli: unknown): number => readNumber(milli) / 1000;

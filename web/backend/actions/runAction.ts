@@ -1,7 +1,11 @@
+import { DomainError } from "../../domain/errors";
 import type { DbHandle } from "../../storage/dbHandle.types";
 import type { ActionContext } from "./actionContext";
 import { ACTIONS } from "./actionTable";
-import { notAvailable } from "../conventions";
+
+function notAvailable(): never {
+  throw new DomainError("NOT_AVAILABLE", "هذه الميزة غير متاحة في نسخة الجهاز بعد");
+}
 
 function payloadObject(payload: unknown): Record<string, unknown> {
   return payload !== null && typeof payload === "object" ? (payload as Record<string, unknown>) : {};

@@ -1,7 +1,8 @@
 import { writeAudit } from "../../domain/audit";
 import { DomainError } from "../../domain/errors";
 import { defineActions } from "../actions/actionContext";
-import { newPrefixedId, toMinor } from "../conventions";
+import { toMinor } from "../../domain/money";
+import { newPrefixedId } from "../conventions";
 import { clientForUi, debtTxnForUi, type ClientRecord, type ClientRow, type DebtTxnRow } from "./clientRecords";
 import { changeClient, ensureClient, readClient, type ClientInput } from "./clientStore";
 import type { DbHandle } from "../../storage/dbHandle.types";

@@ -1,5 +1,11 @@
 /** Clients and their debt movements as the screens see them. */
-import { fromMinor, parseJsonObject } from "../conventions";
+import { fromMinor } from "../../domain/money";
+import { parseJsonObject } from "../conventions";
+
+/** The keys stored in columns; every other key of an incoming client goes to `extra_json`. */
+export const CLIENT_FIELDS: ReadonlySet<string> = new Set([
+  "id", "merchant_id", "name", "phone", "created_at", "balance",
+]);
 
 export interface ClientRow {
   [column: string]: unknown;

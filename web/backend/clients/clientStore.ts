@@ -1,8 +1,8 @@
 /** Client rows: insert-if-missing for sales, and changes of name, phone and extra keys. */
 import { DomainError } from "../../domain/errors";
 import type { DbHandle } from "../../storage/dbHandle.types";
-import { CLIENT_FIELDS, omitKeys } from "../conventions";
-import { clientExtra, type ClientRow } from "./clientRecords";
+import { omitKeys } from "../conventions";
+import { CLIENT_FIELDS, clientExtra, type ClientRow } from "./clientRecords";
 
 const DEFAULT_CLIENT_NAME = "زبون";
 /** The only keys a sale may change on its customer. */

@@ -11,7 +11,7 @@ import { loadInvoice } from "../invoices/invoiceQueries";
 import { amendKitchenTicket, cancelInvoiceTickets, cancelKitchenTicket } from "../kitchen/kitchenTickets";
 import { givenText, looseObject, saleLineOf } from "../sales/salePayload";
 import { defineActions } from "../actions/actionContext";
-import { fromMinor, toMilli } from "../conventions";
+import { fromMinor, toMilli } from "../../domain/money";
 
 const VOID_ACTIONS: ReadonlySet<string> = new Set(["void", "delete"]);
 

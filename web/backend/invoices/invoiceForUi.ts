@@ -1,7 +1,8 @@
 /** Maps stored invoice rows to the `InvoiceRecord` the screens, receipts and tills use. */
 import type { InvoiceItem, InvoiceRecord, InvoiceStatus } from "../../domain/sales/invoiceRecord.types";
 import { recordedOffers } from "../../domain/sales/offerRecords";
-import { fromMilli, fromMinor, parseJsonObject } from "../conventions";
+import { fromMilli, fromMinor } from "../../domain/money";
+import { parseJsonObject } from "../conventions";
 import type { InvoiceLineRow, InvoiceRow } from "./invoiceRows";
 
 /** The record's own fields; an extra key of the same name never shows through. */

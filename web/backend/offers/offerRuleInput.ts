@@ -1,5 +1,5 @@
 /** The offers page sends rules in pounds and units; they are stored in minor and milli units. */
-import { toMilli, toMinor } from "../conventions";
+import { toMilli, toMinor } from "../../domain/money";
 
 type Input = Record<string, unknown>;
 

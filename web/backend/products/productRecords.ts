@@ -1,5 +1,12 @@
 /** Products as stored and as the screens see them. */
-import { fromMilli, fromMinor, parseJsonObject } from "../conventions";
+import { fromMilli, fromMinor } from "../../domain/money";
+import { parseJsonObject } from "../conventions";
+
+/** The keys stored in columns; every other key of an incoming record goes to `extra_json`. */
+export const PRODUCT_FIELDS: ReadonlySet<string> = new Set([
+  "id", "merchant_id", "code", "name", "category", "unit", "sell", "buy", "qty", "min_qty",
+  "created_at", "has_recipe", "track_stock",
+]);
 
 export const DEFAULT_UNIT = "قطعة";
 

@@ -3,7 +3,7 @@ import type { RecipePayload } from "./recipeInput";
 import { activeRecipes } from "./recipeStore";
 import { deleteRecipe, saveRecipe } from "./saveRecipe";
 import { defineActions } from "../actions/actionContext";
-import { fromMilli } from "../conventions";
+import { fromMilli } from "../../domain/money";
 
 export const recipeActions = defineActions({
   async getRecipes(_payload: Record<string, never>, { db }) {

@@ -3,7 +3,7 @@ import { writeAudit } from "../../domain/audit";
 import { costChangesAuditDetail, type CostChange } from "../../domain/recipes/costChanges";
 import { recipeCosts, type GraphRecipe, type RecipeGraph } from "../../domain/recipes/recipeGraph";
 import type { DbHandle } from "../../storage/dbHandle.types";
-import { fromMinor } from "../conventions";
+import { fromMinor } from "../../domain/money";
 
 interface GraphLineRow {
   [column: string]: unknown;

@@ -4,7 +4,7 @@ import { DomainError } from "../../domain/errors";
 import { readNumber } from "../../domain/numbers";
 import { recipeCyclePath } from "../../domain/recipes/recipeGraph";
 import type { DbHandle } from "../../storage/dbHandle.types";
-import { fromMinor } from "../conventions";
+import { fromMinor } from "../../domain/money";
 import { productExtra } from "../products/productRecords";
 import { readLiveProduct } from "../products/productStore";
 import { auditCostChanges, costChangeForUi, loadRecipeGraph, recomputeRecipeCosts } from "./recipeGraphStore";

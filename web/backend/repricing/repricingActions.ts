@@ -2,7 +2,7 @@ import { DomainError } from "../../domain/errors";
 import { readNumber } from "../../domain/numbers";
 import { previewRepricing } from "./dollarRepricing";
 import { defineActions } from "../actions/actionContext";
-import { fromMinor } from "../conventions";
+import { fromMinor } from "../../domain/money";
 
 export const repricingActions = defineActions({
   async previewDollarRepricing(payload: { exchange_rate?: unknown; price_rounding_step?: unknown }, { db }) {

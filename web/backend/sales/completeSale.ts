@@ -14,7 +14,8 @@ import { baseUnitPrice, recordedOffers, toRecordedOffers } from "../../domain/sa
 import type { RecordedOffer } from "../../domain/sales/offerTypes";
 import type { DbHandle } from "../../storage/dbHandle.types";
 import type { ActionContext } from "../actions/actionContext";
-import { omitKeys, toMinor } from "../conventions";
+import { toMinor } from "../../domain/money";
+import { omitKeys } from "../conventions";
 import { isRestaurant } from "../shop/shopSettings";
 import { ensureClient } from "../clients/clientStore";
 import { invoiceForUi } from "../invoices/invoiceForUi";

@@ -1,8 +1,11 @@
 /** Reading the sales screen's `completeSaleFast` payload, in pounds and units, into stored units. */
 import { DomainError } from "../../domain/errors";
 import { isoTimeFromText } from "../../domain/sales/offerTime";
-import { PAYMENT_METHODS, type PaymentMethod, toMilli, toMinor } from "../conventions";
+import { toMilli, toMinor } from "../../domain/money";
 import type { SaleLine } from "./postSale";
+
+export const PAYMENT_METHODS = ["cash", "card", "wallet", "debt"] as const;
+export type PaymentMethod = (typeof PAYMENT_METHODS)[number];
 
 export interface SalePayload {
   invoice?: unknown;
