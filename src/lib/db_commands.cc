@@ -30,6 +30,8 @@ Json db_open(const CommandArgs& args, CommandContext& context) {
     if (!parent.empty()) platform::make_folders(parent, 0777);
     // Opened outside the lock: a failure leaves the previous connection in place and in use.
     std::unique_ptr<DbConnection> opened = DbConnection::open(path);
+    // SQLite flushes the folder for its journals, not for a database file it has just created.
+    platform::sync_folder_entry(path);
 
     DbState& db = *context.host.db;
     std::unique_ptr<DbConnection> previous;
@@ -71,7 +73,10 @@ Json db_close(const CommandArgs&, CommandContext& context) {
 Json db_vacuum_into(const CommandArgs& args, CommandContext& context) {
     DbState& db = *context.host.db;
     std::lock_guard lock(db.mutex);
-    open_connection(db).vacuum_into(file_path(args));
+    const std::string& path = file_path(args);
+    open_connection(db).vacuum_into(path);
+    // VACUUM INTO leaves its copy in the page cache; a snapshot must be on disk before it is named.
+    platform::sync_file(path);
     return nullptr;
 }
 

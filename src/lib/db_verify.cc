@@ -1,6 +1,9 @@
 #include "db_verify.hh"
 
+#include <vector>
+
 #include "command_error.hh"
+#include "platform/files.hh"
 #include "sqlite_handles.hh"
 #include "utf8_text.hh"
 
@@ -20,9 +23,24 @@ StatementPtr first_row(sqlite3* db, const char* sql) {
     return statement;
 }
 
-}  // namespace
+// Opening a WAL-mode file, even read-only, creates its -wal and -shm beside it; the check removes
+// the ones it made, so a checked stick or backup folder is left as it was.
+class CompanionFiles {
+  public:
+    explicit CompanionFiles(const std::string& path) {
+        for (const char* suffix : {"-wal", "-shm"}) {
+            if (!platform::path_exists(path + suffix)) m_made_here.push_back(path + suffix);
+        }
+    }
+    void remove_new_ones() const {
+        for (const std::string& companion : m_made_here) platform::remove_file(companion);
+    }
 
-void verify_database_file(const std::string& path) {
+  private:
+    std::vector<std::string> m_made_here;
+};
+
+void check_database(const std::string& path) {
     sqlite3* raw = nullptr;
     int rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr);
     SqlitePtr db(raw);  // closed on every path out
@@ -38,6 +56,19 @@ void verify_database_file(const std::string& path) {
     }
     // Only a file of this program has the table; the count itself is not needed.
     first_row(raw, "SELECT COUNT(*) FROM invoices");
+}
+
+}  // namespace
+
+void verify_database_file(const std::string& path) {
+    CompanionFiles companions(path);
+    try {
+        check_database(path);
+    } catch (...) {
+        companions.remove_new_ones();
+        throw;
+    }
+    companions.remove_new_ones();
 }
 
 }  // namespace dafrel

@@ -24,6 +24,9 @@ class OsError : public std::runtime_error {
 // True when the path's metadata (links followed) can be read.
 bool path_exists(const std::string& path);
 
+// Every change of a folder's names below (create, rename, delete) is flushed to disk with the
+// folder before the call returns, so what a caller was told survives a power cut.
+
 // Creates the folder and every missing folder above it with `mode` (before the umask); an
 // existing folder is fine.
 void make_folders(const std::string& path, unsigned mode);
@@ -39,6 +42,12 @@ void rename_path(const std::string& from, const std::string& to);
 
 // Deletes a file; a path that does not exist is fine.
 void remove_file(const std::string& path);
+
+// Flushes a file someone else wrote (SQLite's VACUUM INTO does not) and its folder entry.
+void sync_file(const std::string& path);
+
+// Flushes the folder entry of a file someone else created.
+void sync_folder_entry(const std::string& path);
 
 // The whole file; nullopt when it does not exist.
 std::optional<std::string> read_file(const std::string& path);

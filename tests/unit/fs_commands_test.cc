@@ -276,6 +276,27 @@ TEST_F(FsCommands, VerifyOfAMissingPathCreatesNothing) {
     EXPECT_TRUE(entries("").empty());
 }
 
+TEST_F(FsCommands, VerifyOfAWalModeFileLeavesTheFolderAsItWas) {
+    build_database(folder.path("wal.db"),
+                   {"PRAGMA journal_mode = WAL", "CREATE TABLE invoices(id)"});
+    build_database(folder.path("other-wal.db"), {"PRAGMA journal_mode = WAL", "CREATE TABLE t(x)"});
+    std::vector<std::string> before = entries("");
+    EXPECT_EQ(ok(call("db_verify", {{"path", folder.path("wal.db")}})), nullptr);
+    EXPECT_EQ(error(call("db_verify", {{"path", folder.path("other-wal.db")}})),
+              "no such table: invoices");
+    EXPECT_EQ(entries(""), before);
+
+    // Companion files that were there before hold the writer's rows and stay.
+    sqlite3* writer = nullptr;
+    ASSERT_EQ(sqlite3_open(folder.path("wal.db").c_str(), &writer), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(writer, "INSERT INTO invoices VALUES (1)", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    std::vector<std::string> with_writer = entries("");
+    EXPECT_EQ(ok(call("db_verify", {{"path", folder.path("wal.db")}})), nullptr);
+    EXPECT_EQ(entries(""), with_writer);
+    sqlite3_close(writer);
+}
+
 TEST_F(FsCommands, VerifyLeavesTheOpenDatabaseAlone) {
     ok(call("db_open", {{"path", folder.path("live.db")}}));
     ok(call("db_run", {{"sql", "CREATE TABLE invoices(id)"}, {"params", Json::array()}}));

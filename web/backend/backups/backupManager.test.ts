@@ -107,6 +107,9 @@ describe("backup manager", () => {
     const folder = newFolder();
     const names = placeSnapshots(folder, 31);
     writeFileSync(join(folder, "notes.txt"), "x");
+    for (const leftover of [names[5] + ".partial", names[5] + ".partial-journal", ".dafrel-write-0a1b2c3d.partial"]) {
+      writeFileSync(join(folder, leftover), "left by a power cut");
+    }
 
     const run = await manager.runBackups({ dbPath: "unused", internalDir: folder, externalDir: null, time: T0 });
     expect(run).toEqual({ internal: expect.objectContaining({ file: snapshotFileName(T0) }), external: null });

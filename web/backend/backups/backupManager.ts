@@ -1,6 +1,6 @@
 import { BACKUPS_KEPT, type BackupFile, type BackupPlatform, type BackupRun } from "./backupTypes";
 import { restoreSnapshot } from "./restoreSnapshot";
-import { createdAtOfName, isSnapshotName, snapshotFileName } from "./snapshotNames";
+import { createdAtOfName, isLeftoverName, isSnapshotName, snapshotFileName } from "./snapshotNames";
 
 export const EXTERNAL_MISSING = "المجلد الخارجي غير موجود (هل الفلاشة موصولة؟)";
 
@@ -68,8 +68,15 @@ export function createBackupManager(platform: BackupPlatform) {
     );
   }
 
-  /** Deletes all but the newest `keep` snapshots, never `spare`; answers the deleted names. */
+  /**
+   * Deletes all but the newest `keep` snapshots, never `spare`, and what interrupted copies left;
+   * answers the deleted snapshot names. Runs between copies, so no partial file is being written.
+   */
   async function pruneBackups(folder: string, keep: number, spare?: string): Promise<string[]> {
+    if (!(await fs.exists(folder))) return [];
+    for (const name of (await fs.list(folder)).filter(isLeftoverName)) {
+      await fs.remove(platform.join(folder, name));
+    }
     const deleted: string[] = [];
     for (const record of (await listBackups(folder)).slice(keep)) {
       if (record.path === spare) continue;

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { createdAtOfName, isSnapshotName, snapshotFileName } from "./snapshotNames";
+import { createdAtOfName, isLeftoverName, isSnapshotName, snapshotFileName } from "./snapshotNames";
 
 describe("snapshot names", () => {
   it("names a snapshot by its UTC time with no ':' or '.', and reads the time back", () => {
@@ -19,5 +19,17 @@ describe("snapshot names", () => {
   ])("%s: listed %s, created at %s", (name, listed, createdAt) => {
     expect(isSnapshotName(name)).toBe(listed);
     if (createdAt !== null) expect(createdAtOfName(name)).toBe(createdAt);
+  });
+
+  it.each([
+    ["dafrel-2025-03-01T14-05-09-123Z.db.partial", true],
+    ["dafrel-2025-03-01T14-05-09-123Z.db.partial-journal", true],
+    ["dafrel.db.restore.partial-wal", true],
+    [".dafrel-write-0a1b2c3d.partial", true],
+    ["dafrel-2025-03-01T14-05-09-123Z.db", false],
+    ["dafrel.db-journal", false],
+    ["notes.partial.txt", false],
+  ])("%s is a leftover: %s", (name, leftover) => {
+    expect(isLeftoverName(name)).toBe(leftover);
   });
 });

@@ -25,3 +25,11 @@ export function createdAtOfName(name: string): string {
   const [, date, hours, minutes, seconds, millis] = match;
   return `${date}T${hours}:${minutes}:${seconds}.${millis}Z`;
 }
+
+// A copy being written carries ".partial" (SQLite may add its own "-journal", "-wal", "-shm"); one
+// still there when nothing is writing is what an interrupted backup or restore left behind.
+const LEFTOVER = /\.partial(-journal|-wal|-shm)?$/;
+
+export function isLeftoverName(name: string): boolean {
+  return LEFTOVER.test(name);
+}

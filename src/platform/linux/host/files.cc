@@ -78,6 +78,12 @@ void fsync_folder(const std::string& folder) {
     fd.close_checked();
 }
 
+// A created, renamed or deleted name survives a power cut only once its folder is flushed.
+void sync_entry_of(const std::string& path) {
+    std::string parent = parent_of(path);
+    fsync_folder(parent.empty() ? "." : parent);
+}
+
 // A new file beside the target; removed again unless it was renamed into place.
 class TempBeside {
   public:
@@ -87,7 +93,8 @@ class TempBeside {
         std::random_device entropy;
         for (int attempt = 0; attempt < 100; ++attempt) {
             char name[32];
-            std::snprintf(name, sizeof name, "/.dafrel-write-%08x.tmp", entropy());
+            // Ends in ".partial", so a start after a power cut knows it for a leftover.
+            std::snprintf(name, sizeof name, "/.dafrel-write-%08x.partial", entropy());
             m_path = m_folder + name;
             // The umask decides the mode, as for any file the program creates.
             int fd = ::open(m_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -135,14 +142,14 @@ bool path_exists(const std::string& path) {
 void make_folders(const std::string& path, unsigned mode) {
     if (path.empty()) return;
     const char* c = c_path(path);
-    if (::mkdir(c, mode) == 0) return;
+    if (::mkdir(c, mode) == 0) return sync_entry_of(path);
     int error = errno;
     if (is_directory(path)) return;
     if (error != ENOENT) throw OsError(error);
     std::string parent = parent_of(path);
     if (parent.empty() || parent == path) throw OsError(error);
     make_folders(parent, mode);
-    if (::mkdir(c, mode) == 0) return;
+    if (::mkdir(c, mode) == 0) return sync_entry_of(path);
     error = errno;
     if (is_directory(path)) return;
     throw OsError(error);
@@ -174,10 +181,29 @@ std::uint64_t file_size(const std::string& path) {
 
 void rename_path(const std::string& from, const std::string& to) {
     if (::rename(c_path(from), c_path(to)) != 0) throw OsError(errno);
+    sync_entry_of(to);
+    if (parent_of(from) != parent_of(to)) sync_entry_of(from);
 }
 
 void remove_file(const std::string& path) {
-    if (::unlink(c_path(path)) != 0 && errno != ENOENT) throw OsError(errno);
+    if (::unlink(c_path(path)) != 0) {
+        if (errno == ENOENT) return;
+        throw OsError(errno);
+    }
+    sync_entry_of(path);
+}
+
+void sync_file(const std::string& path) {
+    UniqueFd fd(::open(c_path(path), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0) throw OsError(errno);
+    if (::fsync(fd.get()) != 0) throw OsError(errno);
+    fd.close_checked();
+    sync_entry_of(path);
+}
+
+void sync_folder_entry(const std::string& path) {
+    c_path(path);
+    sync_entry_of(path);
 }
 
 std::optional<std::string> read_file(const std::string& path) {
