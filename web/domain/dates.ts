@@ -2,9 +2,7 @@
  * Calendar days and the business day. A shop that closes after midnight counts its late sales
  * to the day on which it opened: the business day starts at the day-start minute, local time.
  */
-import type { DbHandle } from "../storage/dbHandle.types";
 import { DomainError } from "./errors";
-import { firstRow } from "./query";
 
 export const DEFAULT_DAY_START_MINUTE = 240;
 const MINUTES_PER_DAY = 1440;
@@ -87,17 +85,6 @@ export function dayStartMinute(shop: unknown): number {
   const closed = (start - end + MINUTES_PER_DAY) % MINUTES_PER_DAY;
   if (closed === 0) return start;
   return (end + Math.floor(closed / 2)) % MINUTES_PER_DAY;
-}
-
-/** The day start of the stored shop settings; unreadable settings give 04:00. */
-export async function readDayStartMinute(db: DbHandle): Promise<number> {
-  const row = await firstRow<{ value_json: unknown }>(db, "SELECT value_json FROM settings WHERE key = ?", ["shop"]);
-  if (!row || typeof row.value_json !== "string") return DEFAULT_DAY_START_MINUTE;
-  try {
-    return dayStartMinute(JSON.parse(row.value_json));
-  } catch {
-    return DEFAULT_DAY_START_MINUTE;
-  }
 }
 
 /**

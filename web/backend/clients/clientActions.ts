@@ -1,4 +1,4 @@
-import { writeAudit } from "../../domain/audit";
+import { writeAudit } from "../audit/auditLog";
 import { DomainError } from "../../domain/errors";
 import { defineActions } from "../actions/actionContext";
 import { toMinor } from "../../domain/money";

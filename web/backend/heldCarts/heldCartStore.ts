@@ -2,7 +2,7 @@
  * Carts parked at the counter. They live in this till's own database, and resuming or
  * discarding one deletes it; every hold, resume and discard is audited.
  */
-import { writeAudit } from "../../domain/audit";
+import { writeAudit } from "../audit/auditLog";
 import { DomainError } from "../../domain/errors";
 import { readNumber } from "../../domain/numbers";
 import { cutToCodePoints } from "../../domain/text";

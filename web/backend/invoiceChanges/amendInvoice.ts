@@ -3,7 +3,7 @@
  * corrected lines, keeping the sale's time, so reports count it on the day of the sale. Offers
  * are applied again by the rules that were in force at that time.
  */
-import { writeAudit } from "../../domain/audit";
+import { writeAudit } from "../audit/auditLog";
 import { DomainError } from "../../domain/errors";
 import { checkSaleLine } from "../../domain/sales/lineChecks";
 import { baseUnitPrice } from "../../domain/sales/offerRecords";

@@ -2,7 +2,7 @@
  * Taking back part of one line of a posted invoice: the quantity goes back to stock, the offers
  * are applied again to what is left, the invoice's totals drop, and the difference is refunded.
  */
-import { writeAudit } from "../../domain/audit";
+import { writeAudit } from "../audit/auditLog";
 import { DomainError } from "../../domain/errors";
 import { invoiceTotals } from "../../domain/sales/totals";
 import type { DbHandle } from "../../storage/dbHandle.types";

@@ -3,7 +3,7 @@
  * remaining debt is reversed, and the invoice is marked void for good. An amendment voids the
  * version it replaces with the same steps.
  */
-import { writeAudit } from "../../domain/audit";
+import { writeAudit } from "../audit/auditLog";
 import type { DbHandle } from "../../storage/dbHandle.types";
 import { invoiceExtra } from "../invoices/invoiceForUi";
 import type { InvoiceRow } from "../invoices/invoiceRows";

@@ -1,5 +1,6 @@
 /** Reading invoices back: one, all, by receipt barcode, and the paged search. */
-import { businessDayStart, readDayStartMinute } from "../../domain/dates";
+import { businessDayStart } from "../../domain/dates";
+import { readDayStartMinute } from "../shop/readShopSettings";
 import type { InvoiceRecord } from "../../domain/sales/invoiceRecord.types";
 import { invoiceCode, parseInvoiceCode, TEST_INVOICE } from "../../domain/sales/invoiceCode";
 import { readNumber } from "../../domain/numbers";

@@ -1,5 +1,6 @@
 /** What the kitchen display lists, and the kitchen marking a ticket ready or back to waiting. */
-import { businessDayStart, readDayStartMinute } from "../../domain/dates";
+import { businessDayStart } from "../../domain/dates";
+import { readDayStartMinute } from "../shop/readShopSettings";
 import { DomainError } from "../../domain/errors";
 import type { DbHandle } from "../../storage/dbHandle.types";
 import { ticketFromRow, type KitchenTicket, type KitchenTicketRow } from "./kitchenRows";

@@ -2,7 +2,7 @@
  * Adding and stopping offers. An offer is never edited: an edit stops it and adds its
  * replacement. Every function here runs inside the caller's transaction.
  */
-import { writeAudit } from "../../domain/audit";
+import { writeAudit } from "../audit/auditLog";
 import { DomainError } from "../../domain/errors";
 import { isoTimeFromText } from "../../domain/sales/offerTime";
 import { productIdsOfRule, validateOfferRule, type OfferProduct } from "../../domain/sales/offerRules";

@@ -23,8 +23,12 @@ export type OperationAnswer<K extends OperationName> = SecondPhase<
   Awaited<ReturnType<Operations[K]>>
 >;
 
-/** The operations a linked till refuses with LINKED. */
-export const MAIN_ONLY_OPS: ReadonlySet<string> = new Set([
+/**
+ * The operations a linked till refuses with LINKED. A name outside the table is refused as
+ * unknown first, so the shop network's pairing, device and cashier operations and the legacy
+ * import join this list in the same change that adds them to the table.
+ */
+export const MAIN_ONLY_OPS: ReadonlySet<OperationName> = new Set<OperationName>([
   "auth.setup",
   "auth.addCashier",
   "auth.changePin",
@@ -33,11 +37,6 @@ export const MAIN_ONLY_OPS: ReadonlySet<string> = new Set([
   "clearExternalBackup",
   "restoreBackup",
   "restoreFromFile",
-  "importLegacy",
   "kitchen.list",
   "kitchen.setStatus",
-  "lan.pairStart",
-  "lan.devices",
-  "lan.revoke",
-  "lan.cashiers",
 ]);

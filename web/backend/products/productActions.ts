@@ -1,5 +1,5 @@
 import { DomainError } from "../../domain/errors";
-import { assignProductCodes, newProductCode } from "../../domain/productCodes";
+import { assignProductCodes, newProductCode } from "./productCodeStore";
 import type { DbHandle } from "../../storage/dbHandle.types";
 import { PRODUCT_SELECT, productForUi, type ProductRecord, type ProductRow } from "./productRecords";
 import { archiveProduct, changeProduct, createProduct, readProduct, type ProductInput } from "./productStore";

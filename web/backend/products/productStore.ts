@@ -1,5 +1,5 @@
 /** Product rows: create, change, quantity, archive. Callers hold the transaction. */
-import { writeAudit } from "../../domain/audit";
+import { writeAudit } from "../audit/auditLog";
 import { applyDollarPrices, dollarPricing, type DollarPricing } from "../../domain/dollarPricing";
 import { DomainError } from "../../domain/errors";
 import { validateExpiryDate } from "../../domain/expiry";

@@ -1,5 +1,5 @@
 /** The stored recipes as a graph, and the costs rolled up through it written back. */
-import { writeAudit } from "../../domain/audit";
+import { writeAudit } from "../audit/auditLog";
 import { costChangesAuditDetail, type CostChange } from "../../domain/recipes/costChanges";
 import { recipeCosts, type GraphRecipe, type RecipeGraph } from "../../domain/recipes/recipeGraph";
 import type { DbHandle } from "../../storage/dbHandle.types";

@@ -1,5 +1,5 @@
 /** Saving a recipe: checked, free of cycles, costed, and every moved cost audited. */
-import { writeAudit } from "../../domain/audit";
+import { writeAudit } from "../audit/auditLog";
 import { DomainError } from "../../domain/errors";
 import { readNumber } from "../../domain/numbers";
 import { recipeCyclePath } from "../../domain/recipes/recipeGraph";

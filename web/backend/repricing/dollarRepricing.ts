@@ -1,5 +1,5 @@
 /** Pound prices brought in line with a new exchange rate or rounding step, all products at once. */
-import { writeAudit } from "../../domain/audit";
+import { writeAudit } from "../audit/auditLog";
 import { repricingEntries, type PricedProduct, type RepricingEntry } from "../../domain/dollarRepricing";
 import type { DbHandle } from "../../storage/dbHandle.types";
 import { auditCostChanges, loadRecipeGraph, recomputeRecipeCosts } from "../recipes/recipeGraphStore";

@@ -3,7 +3,7 @@
  * (customer, offers at the sale's time, order number, table order, loyalty, kitchen ticket) and
  * posted, all in one transaction.
  */
-import { nextOrderNo } from "../../domain/counters";
+import { nextOrderNo } from "../counters/counterStore";
 import { DomainError } from "../../domain/errors";
 import { kitchenItems } from "../../domain/kitchen/kitchenItems";
 import { readNumber, roundHalfUp } from "../../domain/numbers";

@@ -3,7 +3,7 @@
  * transaction. Posting is idempotent by invoice id: the same sale sent again is answered from
  * what is stored, and a different sale under a known id is refused.
  */
-import { writeAudit } from "../../domain/audit";
+import { writeAudit } from "../audit/auditLog";
 import { DomainError } from "../../domain/errors";
 import { checkSaleLine } from "../../domain/sales/lineChecks";
 import { isSameSale } from "../../domain/sales/sameSale";

@@ -1,6 +1,6 @@
 import { DomainError } from "../../domain/errors";
 import type { DbHandle } from "../../storage/dbHandle.types";
-import { writeAudit } from "../../domain/audit";
+import { writeAudit } from "../audit/auditLog";
 import { runAction } from "../actions/runAction";
 import { CASHIER_ACTIONS } from "../actions/roleSets";
 import { isRestaurant, tableCount } from "../shop/shopSettings";

@@ -1,4 +1,4 @@
-import { firstRow } from "../../domain/query";
+import { firstRow } from "../../storage/query";
 import type { DbHandle } from "../../storage/dbHandle.types";
 
 export type Role = "owner" | "cashier";

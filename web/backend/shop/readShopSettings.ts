@@ -1,4 +1,6 @@
+import { DEFAULT_DAY_START_MINUTE, dayStartMinute } from "../../domain/dates";
 import type { DbHandle } from "../../storage/dbHandle.types";
+import { firstRow } from "../../storage/query";
 import { readSetting } from "./settingsStore";
 import type { ShopSettings } from "./shopSettings";
 
@@ -8,4 +10,15 @@ export type StoredShopSettings = ShopSettings & Record<string, unknown>;
 export async function readShopSettings(db: DbHandle): Promise<StoredShopSettings> {
   const value = await readSetting(db, "shop");
   return value !== null && typeof value === "object" && !Array.isArray(value) ? (value as StoredShopSettings) : {};
+}
+
+/** The day start of the stored shop settings; unreadable settings give 04:00. */
+export async function readDayStartMinute(db: DbHandle): Promise<number> {
+  const row = await firstRow<{ value_json: unknown }>(db, "SELECT value_json FROM settings WHERE key = ?", ["shop"]);
+  if (!row || typeof row.value_json !== "string") return DEFAULT_DAY_START_MINUTE;
+  try {
+    return dayStartMinute(JSON.parse(row.value_json));
+  } catch {
+    return DEFAULT_DAY_START_MINUTE;
+  }
 }

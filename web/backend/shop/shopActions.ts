@@ -1,6 +1,6 @@
 import { DomainError } from "../../domain/errors";
 import { readNumber } from "../../domain/numbers";
-import { firstRow } from "../../domain/query";
+import { firstRow } from "../../storage/query";
 import type { DbHandle } from "../../storage/dbHandle.types";
 import { applyRepricing } from "../repricing/dollarRepricing";
 import { defineActions } from "../actions/actionContext";

@@ -1,4 +1,4 @@
-import { writeAudit } from "../../domain/audit";
+import { writeAudit } from "../audit/auditLog";
 import type { DbHandle } from "../../storage/dbHandle.types";
 import { cancelInvoiceTickets } from "../kitchen/kitchenTickets";
 import { tableClosed } from "./tablePayment";

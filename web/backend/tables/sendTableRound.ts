@@ -2,8 +2,8 @@
  * A round sent to a table: priced lines merged into the table's one open order, counted once
  * per request id however often a tablet sends it again after a lost reply.
  */
-import { writeAudit } from "../../domain/audit";
-import { nextOrderNo } from "../../domain/counters";
+import { writeAudit } from "../audit/auditLog";
+import { nextOrderNo } from "../counters/counterStore";
 import { DomainError } from "../../domain/errors";
 import { kitchenItems } from "../../domain/kitchen/kitchenItems";
 import { readNumber } from "../../domain/numbers";

@@ -1,8 +1,9 @@
 import { beforeEach, describe, expect, it } from "vitest";
-import type { DbHandle } from "../storage/dbHandle.types";
-import { useHostDriver } from "../test/hostDriver";
-import { openMigratedDatabase } from "../test/testDatabase";
-import { assignProductCodes, newProductCode, productCodeFromSeq, uniqueProductCode } from "./productCodes";
+import type { DbHandle } from "../../storage/dbHandle.types";
+import { useHostDriver } from "../../test/hostDriver";
+import { openMigratedDatabase } from "../../test/testDatabase";
+import { productCodeFromSeq } from "../../domain/productCodes";
+import { assignProductCodes, newProductCode, uniqueProductCode } from "./productCodeStore";
 
 const driver = useHostDriver();
 const NOW = "2024-06-05T10:00:00.000Z";

@@ -1,4 +1,4 @@
-import type { DbHandle } from "../storage/dbHandle.types";
+import type { DbHandle } from "../../storage/dbHandle.types";
 
 /** The one writer of `audit_log`: one row, the detail stored as JSON text. */
 export async function writeAudit(

@@ -1,4 +1,4 @@
-import type { DbHandle, Row, SqlValue } from "../storage/dbHandle.types";
+import type { DbHandle, Row, SqlValue } from "./dbHandle.types";
 
 /** The first row a query answers, or null. */
 export async function firstRow<T extends Row = Row>(db: DbHandle, sql: string, params: SqlValue[] = []): Promise<T | null> {

@@ -1,9 +1,10 @@
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from "vitest";
-import type { DbHandle } from "../storage/dbHandle.types";
-import { useHostDriver } from "../test/hostDriver";
-import { openMigratedDatabase } from "../test/testDatabase";
-import { nextCounter, nextOrderNo } from "./counters";
-import { businessDate, readDayStartMinute, sqlBusinessDate } from "./dates";
+import type { DbHandle } from "../../storage/dbHandle.types";
+import { useHostDriver } from "../../test/hostDriver";
+import { openMigratedDatabase } from "../../test/testDatabase";
+import { nextCounter, nextOrderNo } from "./counterStore";
+import { businessDate, sqlBusinessDate } from "../../domain/dates";
+import { readDayStartMinute } from "../shop/readShopSettings";
 
 // Both sides read local time in Berlin, whose clocks change: the page here, SQLite in the host.
 const ZONE = "Europe/Berlin";

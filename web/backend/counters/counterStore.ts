@@ -1,0 +1,30 @@
+/** Named counters that number invoices, orders, purchases, damages and product codes. */
+import type { DbHandle } from "../../storage/dbHandle.types";
+import { businessDate } from "../../domain/dates";
+import { readDayStartMinute } from "../shop/readShopSettings";
+import { firstRow } from "../../storage/query";
+
+// The caller's transaction makes the three steps one.
+async function raiseCounter(db: DbHandle, name: string, startValue: number): Promise<number> {
+  await db.run("INSERT INTO counters (name, value) VALUES (?, ?) ON CONFLICT(name) DO NOTHING", [name, startValue]);
+  await db.run("UPDATE counters SET value = value + 1 WHERE name = ?", [name]);
+  const row = await firstRow<{ value: unknown }>(db, "SELECT value FROM counters WHERE name = ?", [name]);
+  if (!row) throw new Error(`counter ${name} vanished`);
+  return Number(row.value);
+}
+
+/** The next value of a counter; a new counter issues 1001 first. */
+export function nextCounter(db: DbHandle, name: string): Promise<number> {
+  return raiseCounter(db, name, 1000);
+}
+
+/** The next daily order number of the business day containing `now`; each day starts at 1. */
+export async function nextOrderNo(db: DbHandle, now: Date | string): Promise<number> {
+  const day = businessDate(now, await readDayStartMinute(db));
+  return raiseCounter(db, `order_no:${day}`, 0);
+}
+
+/** Body of the action `incInvCounter`. */
+export async function incInvCounter(db: DbHandle): Promise<{ counter: number }> {
+  return { counter: await nextCounter(db, "order") };
+}
