@@ -1,7 +1,9 @@
 import type { DbHandle } from "../storage/dbHandle.types";
 import { migrate } from "../storage/migrate";
+import { requireCompleteSchema } from "../storage/schemaTables";
 import { createBackupManager } from "./backups/backupManager";
 import { createBackupService, type IntervalFunction } from "./backups/backupService";
+import { openAtStart } from "./backups/startRecovery";
 import { guardDbHandle } from "./dbGuard";
 import { createDeviceConfigStore } from "./deviceConfig";
 import type { OpResult } from "./envelope";
@@ -31,6 +33,8 @@ export interface Backend {
   shutdown(): Promise<void>;
 }
 
+const DATABASE_FILE = "dafrel.db";
+
 function runningUnderTest(): boolean {
   return (import.meta as { env?: { MODE?: string } }).env?.MODE === "test";
 }
@@ -42,7 +46,7 @@ export async function createBackend(
   const now = options.now ?? Date.now;
   const guard = options.guardDatabase ?? runningUnderTest();
   const paths: BackendPaths = {
-    db: platform.join(platform.dataDir, "dafrel.db"),
+    db: platform.join(platform.dataDir, DATABASE_FILE),
     backups: platform.join(platform.dataDir, "backups"),
     deviceConfig: platform.join(platform.dataDir, "device-config.json"),
   };
@@ -52,14 +56,25 @@ export async function createBackend(
   let rawDb: DbHandle | undefined;
   let db: DbHandle | undefined;
   let session: Session | undefined;
-  // Also used after a restore, which replaces the handle and signs everybody out.
-  const openLiveDatabase = async () => {
+  const openLiveDatabase = async (checkTables: boolean) => {
     rawDb = await platform.openDb(paths.db);
     db = guard ? guardDbHandle(rawDb, queues.insideMainJob) : rawDb;
     session = createSession(db, now);
     await migrate(db);
+    if (checkTables) await requireCompleteSchema(db);
   };
-  await queues.mainQueue(openLiveDatabase);
+  await queues.mainQueue(() =>
+    openAtStart({
+      platform,
+      dataDir: platform.dataDir,
+      liveName: DATABASE_FILE,
+      copyFolders: [platform.dataDir, paths.backups],
+      open: openLiveDatabase,
+      close: async () => {
+        await rawDb?.close();
+      },
+    }),
+  );
   const backups = createBackupService({
     manager: createBackupManager(platform),
     deviceConfig,
@@ -85,7 +100,8 @@ export async function createBackend(
       await db!.close();
       session = createSession(db!, now);
     },
-    reopenDatabase: openLiveDatabase,
+    // A restore replaces the handle, signs everybody out and must find every table.
+    reopenDatabase: () => openLiveDatabase(true),
     now,
     // Until tills can be linked, every device is a main till.
     isLinkedTill: () => false,

@@ -19,12 +19,20 @@ export interface HostDriver {
   /** The data folder the host reports through `app_info` (a fresh temporary folder). */
   readonly dataDir: string;
   invoke<T = unknown>(cmd: string, args?: Record<string, unknown>, window?: string): Promise<T>;
+  /** Sends a signal to the host process and waits until it has ended. */
+  kill(signal?: NodeJS.Signals): Promise<void>;
+  /** Sends a signal to the host process and returns at once. */
+  signal(signal: NodeJS.Signals): void;
+  /** Settles when the host process has ended. */
+  readonly exited: Promise<void>;
   close(): Promise<void>;
 }
 
 export interface HostDriverOptions {
   /** Extra environment of the host process; inherited DAFREL_* variables are never passed on. */
   env?: Record<string, string>;
+  /** An existing data folder, as a later start of the program finds it; the test removes it. */
+  dataDir?: string;
 }
 
 const webDir = resolve(dirname(fileURLToPath(import.meta.url)), "..");
@@ -51,7 +59,8 @@ export function startHostDriver(options: HostDriverOptions = {}): HostDriver {
     );
   }
 
-  const dataDir = mkdtempSync(join(tmpdir(), "dafrel-test-"));
+  const ownsDataDir = options.dataDir === undefined;
+  const dataDir = options.dataDir ?? mkdtempSync(join(tmpdir(), "dafrel-test-"));
   const child: ChildProcessWithoutNullStreams = spawn(binary, [], {
     env: hostEnvironment(dataDir, options.env ?? {}),
     stdio: ["pipe", "pipe", "pipe"],
@@ -99,8 +108,17 @@ export function startHostDriver(options: HostDriverOptions = {}): HostDriver {
     else entry.reject(reply.error);
   });
 
+  const running = () => child.exitCode === null && child.signalCode === null;
   return {
     dataDir,
+    exited,
+    signal(signal) {
+      if (running()) child.kill(signal);
+    },
+    async kill(signal = "SIGKILL") {
+      if (running()) child.kill(signal);
+      await exited;
+    },
     invoke<T>(cmd: string, args: Record<string, unknown> = {}, window = "main"): Promise<T> {
       if (failure) return Promise.reject(failure);
       const id = nextId++;
@@ -110,13 +128,13 @@ export function startHostDriver(options: HostDriverOptions = {}): HostDriver {
       });
     },
     async close() {
-      if (child.exitCode === null && child.signalCode === null) {
+      if (running()) {
         child.stdin.end();
         const killer = setTimeout(() => child.kill("SIGKILL"), 5000);
         await exited;
         clearTimeout(killer);
       }
-      rmSync(dataDir, { recursive: true, force: true });
+      if (ownsDataDir) rmSync(dataDir, { recursive: true, force: true });
     },
   };
 }

@@ -131,6 +131,12 @@ describe("backup manager", () => {
     const run = await manager.runBackups({ dbPath: "unused", internalDir, externalDir, time: T0 });
     expect(run.external).toEqual({ ok: true, backup: { ...run.internal, path: join(externalDir, run.internal.file) } });
 
+    // A name taken in either folder moves both copies to the next free millisecond.
+    writeFileSync(join(externalDir, snapshotFileName(T0 + 10)), "a stick's older copy");
+    const clash = await manager.runBackups({ dbPath: "unused", internalDir, externalDir, time: T0 + 10 });
+    expect(clash.internal.file).toBe(snapshotFileName(T0 + 11));
+    expect(clash.external).toEqual({ ok: true, backup: { ...clash.internal, path: join(externalDir, clash.internal.file) } });
+
     const missing = join(driver.dataDir, "unplugged-stick");
     const unplugged = await manager.runBackups({ dbPath: "unused", internalDir, externalDir: missing, time: T0 + 1 });
     expect(unplugged.external).toEqual({ ok: false, error: EXTERNAL_MISSING });

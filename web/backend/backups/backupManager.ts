@@ -1,5 +1,6 @@
 import { BACKUPS_KEPT, type BackupFile, type BackupPlatform, type BackupRun } from "./backupTypes";
 import { restoreSnapshot } from "./restoreSnapshot";
+import { stageVerified } from "./stagedCopy";
 import { createdAtOfName, isLeftoverName, isSnapshotName, snapshotFileName } from "./snapshotNames";
 
 export const EXTERNAL_MISSING = "المجلد الخارجي غير موجود (هل الفلاشة موصولة؟)";
@@ -31,27 +32,26 @@ export function ageOfNewest(records: readonly BackupFile[], now: number): number
 export function createBackupManager(platform: BackupPlatform) {
   const { fs } = platform;
 
+  /** The first stamp from `time` on whose snapshot name is free in every folder given. */
+  async function freeStamp(folders: readonly string[], time: number): Promise<number> {
+    let stamp = time;
+    for (;;) {
+      const taken = await Promise.all(folders.map((folder) => fs.exists(platform.join(folder, snapshotFileName(stamp)))));
+      if (!taken.includes(true)) return stamp;
+      stamp += 1;
+    }
+  }
+
   /** One verified snapshot in the folder; the file only gets its final name once verified. */
   async function createBackup(dbPath: string, folder: string, time: number): Promise<BackupFile> {
     await fs.mkdir(folder);
     // Never replace a snapshot: with a clock that stands still (or a restore's own backup in the
     // same millisecond as the snapshot it restores) take the next free millisecond.
-    let stamp = time;
-    while (await fs.exists(platform.join(folder, snapshotFileName(stamp)))) stamp += 1;
+    const stamp = await freeStamp([folder], time);
     const file = snapshotFileName(stamp);
     const path = platform.join(folder, file);
     const partial = path + ".partial";
-    await fs.remove(partial);
-    try {
-      await platform.vacuumInto(dbPath, partial);
-      await platform.verifyDb(partial);
-    } catch (error) {
-      // A half-written or unsound copy must never be mistaken for a backup.
-      await fs.remove(partial).catch((removeError) =>
-        console.error("[dafrel] removing a failed snapshot failed", removeError),
-      );
-      throw error;
-    }
+    await stageVerified(platform, partial, () => platform.vacuumInto(dbPath, partial));
     await fs.rename(partial, path);
     return { file, path, size: await fs.size(path), created_at: new Date(stamp).toISOString() };
   }
@@ -88,12 +88,16 @@ export function createBackupManager(platform: BackupPlatform) {
 
   async function runBackups(request: RunBackupsRequest): Promise<BackupRun> {
     const keep = request.keep ?? BACKUPS_KEPT;
-    const internal = await createBackup(request.dbPath, request.internalDir, request.time);
+    // Both copies of one run carry one name, free in both folders.
+    const external = request.externalDir;
+    const reachable = external !== null && (await fs.exists(external));
+    const time = await freeStamp(reachable ? [request.internalDir, external] : [request.internalDir], request.time);
+    const internal = await createBackup(request.dbPath, request.internalDir, time);
     await pruneBackups(request.internalDir, keep, request.spare);
     if (request.externalDir === null) return { internal, external: null };
     try {
       if (!(await fs.exists(request.externalDir))) throw EXTERNAL_MISSING;
-      const backup = await createBackup(request.dbPath, request.externalDir, request.time);
+      const backup = await createBackup(request.dbPath, request.externalDir, Date.parse(internal.created_at));
       await pruneBackups(request.externalDir, keep, request.spare);
       return { internal, external: { ok: true, backup } };
     } catch (error) {

@@ -1,4 +1,5 @@
 import { DomainError } from "../../domain/errors";
+import { IncompleteSchemaError } from "../../storage/schemaTables";
 import type { BackupPlatform } from "./backupTypes";
 import type { BackupService } from "./backupService";
 
@@ -18,7 +19,7 @@ export interface RestoreParts {
   now(): number;
   /** Closes the database handle; nobody is signed in afterwards. */
   closeDatabase(): Promise<void>;
-  /** Opens the live path, migrates it and starts a new session. */
+  /** Opens the live path, migrates it, checks it holds every table, and starts a new session. */
   reopenDatabase(): Promise<void>;
 }
 
@@ -46,8 +47,9 @@ async function reopenOriginal(parts: RestoreParts): Promise<void> {
 
 /**
  * Replaces the live database with a verified snapshot: a fresh backup first (which never prunes
- * the source), then the swap, then a new handle and session. Any failure after the database was
- * closed puts the original files back and reopens them before the error is answered.
+ * the source), then the swap, then a new handle and session. A file that does not open, migrate
+ * or hold every table of its version is taken away again and the original files reopened before
+ * the error is answered.
  */
 export async function restoreFrom(parts: RestoreParts, source: string): Promise<RestoreResult> {
   if (source === parts.dbPath) throw new DomainError("INVALID", LIVE_DATABASE_MESSAGE);
@@ -60,15 +62,20 @@ export async function restoreFrom(parts: RestoreParts, source: string): Promise<
     try {
       await parts.reopenDatabase();
     } catch (error) {
-      // The restored file did not open or migrate: the original goes back in its place.
       await parts.closeDatabase().catch((closeError) =>
         console.error("[dafrel] closing the restored database failed", closeError),
       );
       await swapped.undo().catch((undoError) =>
         console.error("[dafrel] putting the database back failed", undoError),
       );
+      if (error instanceof IncompleteSchemaError) {
+        console.error("[dafrel] restore refused a file that is not a whole database:", error.message);
+        throw new DomainError("INVALID", NOT_A_BACKUP_MESSAGE);
+      }
       throw error;
     }
+    // A marker left by a failure here only makes the next start check the restored file again.
+    await swapped.finish().catch((error) => console.error("[dafrel] finishing the restore failed", error));
     return { restored: source, previous: swapped.previous };
   } catch (error) {
     await reopenOriginal(parts);

@@ -1,26 +1,39 @@
 import type { BackupPlatform } from "./backupTypes";
 import { snapshotStamp } from "./snapshotNames";
+import { removeWithCompanions, stageVerified } from "./stagedCopy";
 
-// SQLite's companion files travel with the database they belong to.
-const DATABASE_FILES = ["", "-wal", "-shm"] as const;
+/** Names the set-aside database while a restore may still be undone; read at the next start. */
+export const restoreMarkerPath = (livePath: string) => livePath + ".restoring";
+
+export const UNCLEAN_CLOSE_MESSAGE = "the database did not close cleanly: its -wal file still holds changes";
 
 export interface SwappedIn {
   /** The set-aside database, or null when there was no live file. */
   previous: string | null;
-  /** Takes the restored files away again and puts the set-aside ones back. */
+  /** Puts the set-aside database back in place of the restored one (which must be closed). */
   undo(): Promise<void>;
+  /** The restore stands: a later start no longer needs to know what it set aside. */
+  finish(): Promise<void>;
 }
 
-type Move = { from: string; to: string };
+type Files = BackupPlatform["fs"];
 
-async function moveBack(platform: BackupPlatform, moves: readonly Move[]): Promise<void> {
-  for (const move of [...moves].reverse()) await platform.fs.rename(move.to, move.from);
+/**
+ * The closed live file's -wal and -shm must not stay beside the file renamed over it: SQLite would
+ * read the old file's log into the new one. A clean close leaves an empty log or none.
+ */
+async function clearClosedCompanions(fs: Files, livePath: string): Promise<void> {
+  if ((await fs.exists(livePath + "-wal")) && (await fs.size(livePath + "-wal")) > 0) {
+    throw UNCLEAN_CLOSE_MESSAGE;
+  }
+  await fs.remove(livePath + "-wal");
+  await fs.remove(livePath + "-shm");
 }
 
 /**
- * Puts a snapshot in place of the closed live database. The snapshot is first copied beside the
- * live file (the host's copy is flushed to disk) and verified there, so the live files are set
- * aside only once a sound replacement is ready; any failure after that moves them back.
+ * Puts a snapshot in place of the closed live database. The snapshot is copied beside the live
+ * file and verified there; the live file is copied aside and the copy renamed over it, so a
+ * whole database stands under the live name at every instant, also after a power cut.
  */
 export async function restoreSnapshot(
   platform: BackupPlatform,
@@ -29,45 +42,46 @@ export async function restoreSnapshot(
   time: number,
 ): Promise<SwappedIn> {
   const { fs } = platform;
+  const marker = restoreMarkerPath(livePath);
   await platform.verifyDb(source);
 
   const staged = livePath + ".restore.partial";
-  await fs.remove(staged);
-  try {
-    await fs.copy(source, staged);
-    await platform.verifyDb(staged);
-  } catch (error) {
-    await fs.remove(staged).catch((removeError) =>
-      console.error("[dafrel] removing a staged restore failed", removeError),
-    );
-    throw error;
-  }
+  await stageVerified(platform, staged, () => fs.copy(source, staged));
 
-  const aside = livePath + ".before-restore-" + snapshotStamp(time);
-  const moves: Move[] = [];
+  let previous: string | null = null;
   try {
-    for (const suffix of DATABASE_FILES) {
-      if (!(await fs.exists(livePath + suffix))) continue;
-      await fs.rename(livePath + suffix, aside + suffix);
-      moves.push({ from: livePath + suffix, to: aside + suffix });
+    await clearClosedCompanions(fs, livePath);
+    if (await fs.exists(livePath)) {
+      previous = livePath + ".before-restore-" + snapshotStamp(time);
+      await fs.writeText(marker, previous);
+      await fs.copy(livePath, previous);
     }
     await fs.rename(staged, livePath);
   } catch (error) {
-    await moveBack(platform, moves).catch((moveError) =>
-      console.error("[dafrel] putting the database back failed", moveError),
-    );
-    await fs.remove(staged).catch((removeError) =>
-      console.error("[dafrel] removing a staged restore failed", removeError),
-    );
+    // The live file was not replaced: nothing of this restore may stay behind, unless the live
+    // file went missing, when the set-aside copy is what the next start brings back.
+    const liveStands = await fs.exists(livePath);
+    const cleanUp = [staged, ...(previous !== null && liveStands ? [previous, marker] : [])];
+    for (const path of cleanUp) {
+      await removeWithCompanions(fs, path).catch((removeError) =>
+        console.error("[dafrel] cleaning up a failed restore failed", path, removeError),
+      );
+    }
     throw error;
   }
 
   return {
-    previous: moves.length > 0 && moves[0].from === livePath ? aside : null,
+    previous,
     async undo() {
-      // The restored copy may have grown companion files while it was open.
-      for (const suffix of DATABASE_FILES) await fs.remove(livePath + suffix);
-      await moveBack(platform, moves);
+      // The refused copy's own -wal and -shm go with it.
+      await fs.remove(livePath + "-wal");
+      await fs.remove(livePath + "-shm");
+      if (previous === null) await fs.remove(livePath);
+      else await fs.rename(previous, livePath);
+      await fs.remove(marker);
+    },
+    async finish() {
+      await fs.remove(marker);
     },
   };
 }

@@ -26,12 +26,14 @@ afterEach(async () => {
 });
 
 export interface TestBackendOptions {
+  /** The host process to use (a later start on an existing data folder); one of its own by default. */
+  driver?: HostDriver;
   /** The test runner has no canvas: tests that print hand in their own renderer. */
   renderReceipt?: Platform["renderReceipt"];
 }
 
 export async function startTestBackend(options: TestBackendOptions = {}): Promise<TestBackend> {
-  const driver = startHostDriver();
+  const driver = options.driver ?? startHostDriver();
   running.push(driver);
   const hostPlatform = await createPlatform({
     invoke: driver.invoke,

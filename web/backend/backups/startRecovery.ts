@@ -1,0 +1,72 @@
+import type { BackupPlatform } from "./backupTypes";
+import { restoreMarkerPath } from "./restoreSnapshot";
+import { isLeftoverName } from "./snapshotNames";
+
+export interface StartParts {
+  platform: BackupPlatform;
+  dataDir: string;
+  /** The live database file's bare name. */
+  liveName: string;
+  /** Folders where a cut backup or restore may have left copies. */
+  copyFolders: readonly string[];
+  /** Opens, migrates and, when asked, checks that every table of the version is there. */
+  open(checkTables: boolean): Promise<void>;
+  close(): Promise<void>;
+}
+
+/** Deletes what an interrupted copy left; nothing writes copies while the program starts. */
+async function removeLeftovers(parts: StartParts): Promise<void> {
+  const { fs } = parts.platform;
+  for (const folder of parts.copyFolders) {
+    if (!(await fs.exists(folder))) continue;
+    for (const name of (await fs.list(folder)).filter(isLeftoverName)) {
+      await fs.remove(parts.platform.join(folder, name));
+    }
+  }
+}
+
+/** The newest set-aside database, by the stamp in its name. */
+async function newestSetAside(parts: StartParts): Promise<string | null> {
+  const prefix = parts.liveName + ".before-restore-";
+  const names = (await parts.platform.fs.list(parts.dataDir))
+    .filter((name) => name.startsWith(prefix) && !/-(wal|shm|journal)$/.test(name))
+    .sort();
+  return names.length === 0 ? null : parts.platform.join(parts.dataDir, names[names.length - 1]);
+}
+
+/**
+ * Opens the live database after whatever a power cut or a killed process interrupted: removes
+ * leftover copies, brings set-aside data back when the live file is missing, and when a restore
+ * was cut short and its file does not open whole, puts back the data it had set aside.
+ */
+export async function openAtStart(parts: StartParts): Promise<void> {
+  const { fs } = parts.platform;
+  const livePath = parts.platform.join(parts.dataDir, parts.liveName);
+  const marker = restoreMarkerPath(livePath);
+  await removeLeftovers(parts);
+
+  const markedAside = (await fs.readText(marker))?.trim() || null;
+  const previous = markedAside !== null && (await fs.exists(markedAside)) ? markedAside : null;
+  if (!(await fs.exists(livePath))) {
+    // Opening would create an empty database while the shop's data stand beside it.
+    const aside = previous ?? (await newestSetAside(parts));
+    if (aside !== null) {
+      console.error("[dafrel] no database at start; bringing back", aside);
+      if (await fs.exists(aside + "-wal")) await fs.copy(aside + "-wal", livePath + "-wal");
+      await fs.copy(aside, livePath);
+    }
+  }
+
+  try {
+    await parts.open(markedAside !== null);
+  } catch (error) {
+    if (previous === null) throw error;
+    console.error("[dafrel] the file of an interrupted restore does not open whole; the data from before it come back", error);
+    await parts.close().catch((closeError) => console.error("[dafrel] closing the refused file failed", closeError));
+    await fs.remove(livePath + "-wal");
+    await fs.remove(livePath + "-shm");
+    await fs.rename(previous, livePath);
+    await parts.open(false);
+  }
+  if (markedAside !== null) await fs.remove(marker);
+}
