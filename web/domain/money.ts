@@ -4,7 +4,7 @@
  * integer thousandths of a unit (`_milli`).
  */
 import { DomainError } from "./errors";
-import { normaliseNumberText, readNumber, roundHalfUp } from "./numbers";
+import { normaliseNumberText, numberOrNaN, readNumber, roundHalfUp } from "./numbers";
 
 /** Sale-price rounding steps of re-priced dollar prices, whole pounds (0 = none). */
 export const PRICE_ROUNDING_STEPS = [0, 100, 250, 500, 1000] as const;
@@ -83,5 +83,15 @@ function scaled(value: unknown, factor: number): number {
 export const toMinor = (amount: unknown): number => scaled(amount, 100);
 /** Units (as for toMinor) to integer thousandths. */
 export const toMilli = (quantity: unknown): number => scaled(quantity, 1000);
+/** The value times the factor, rounded; NaN when it is not a number or the result is no exact integer. */
+function scaledOrNaN(value: unknown, factor: number): number {
+  const result = roundHalfUp(numberOrNaN(value) * factor);
+  return Number.isSafeInteger(result) ? result : Number.NaN;
+}
+
+/** Pounds to integer hundredths; NaN for a mistyped value, which every range check then refuses. */
+export const minorOrNaN = (amount: unknown): number => scaledOrNaN(amount, 100);
+/** Units to integer thousandths; NaN for a mistyped value. */
+export const milliOrNaN = (quantity: unknown): number => scaledOrNaN(quantity, 1000);
 export const fromMinor = (minor: unknown): number => readNumber(minor) / 100;
 export const fromMilli = (milli: unknown): number => readNumber(milli) / 1000;

@@ -40,6 +40,16 @@ export function numberOrNull(value: unknown): number | null {
   return Number.isFinite(n) ? n : null;
 }
 
+/** A typed number as numberOrNull reads it, NaN for anything else: NaN fails every range check, so it is refused, never read as 0. */
+export function numberOrNaN(value: unknown): number {
+  return numberOrNull(value) ?? Number.NaN;
+}
+
+/** A value a payload left out: undefined, null or blank text. */
+export function isBlank(value: unknown): boolean {
+  return value === undefined || value === null || (typeof value === "string" && value.trim() === "");
+}
+
 /** Nearest integer, exact halves towards +infinity (2.5 → 3, −2.5 → −2); never −0. */
 export function roundHalfUp(n: number): number {
   return Math.round(n) + 0;

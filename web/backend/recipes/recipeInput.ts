@@ -3,9 +3,10 @@
  * A value that is not a number is refused: read as 0 it would save a wrong recipe silently.
  */
 import { DomainError } from "../../domain/errors";
-import { numberOrNull, roundHalfUp } from "../../domain/numbers";
 import { invalidYield, MAX_MARKUP_PCT, MAX_RECIPE_LINES, MAX_RECIPE_MILLI } from "../../domain/recipes/recipeCosting";
 import type { RecipeLine } from "../../domain/recipes/recipeGraph";
+import { milliOrNaN, minorOrNaN } from "../../domain/money";
+import { isBlank, numberOrNaN } from "../../domain/numbers";
 
 export interface RecipePayload {
   product_id?: unknown;
@@ -25,15 +26,6 @@ export interface RecipeInput {
   price_minor: number | null;
 }
 
-const isBlank = (value: unknown): boolean =>
-  value === undefined || value === null || (typeof value === "string" && value.trim() === "");
-
-/** The value times the factor, rounded; NaN for anything that is not a number. */
-function scaledOrNaN(value: unknown, factor: number): number {
-  const n = numberOrNull(value);
-  return n === null ? Number.NaN : roundHalfUp(n * factor);
-}
-
 const isWithin = (n: number, low: number, high: number): boolean => Number.isInteger(n) && n >= low && n <= high;
 
 export function checkRecipePayload(payload: RecipePayload): RecipeInput {
@@ -44,14 +36,14 @@ export function checkRecipePayload(payload: RecipePayload): RecipeInput {
   if (lines.length > MAX_RECIPE_LINES) {
     throw new DomainError("INVALID", `الوصفة طويلة جدًا (الحد ${MAX_RECIPE_LINES} مكوّنًا)`);
   }
-  const yieldMilli = isBlank(payload.yield) ? 1000 : scaledOrNaN(payload.yield, 1000);
+  const yieldMilli = isBlank(payload.yield) ? 1000 : milliOrNaN(payload.yield);
   if (!isWithin(yieldMilli, 1, MAX_RECIPE_MILLI)) invalidYield();
 
-  const markup = isBlank(payload.target_markup_pct) ? null : (numberOrNull(payload.target_markup_pct) ?? Number.NaN);
+  const markup = isBlank(payload.target_markup_pct) ? null : numberOrNaN(payload.target_markup_pct);
   if (markup !== null && !isWithin(markup, 0, MAX_MARKUP_PCT)) {
     throw new DomainError("INVALID", "نسبة الربح المطلوبة غير صحيحة");
   }
-  const price = isBlank(payload.sell) ? null : scaledOrNaN(payload.sell, 100);
+  const price = isBlank(payload.sell) ? null : minorOrNaN(payload.sell);
   if (price !== null && !isWithin(price, 0, Number.MAX_SAFE_INTEGER)) {
     throw new DomainError("INVALID_PRICE", "سعر البيع غير صحيح");
   }
@@ -82,7 +74,7 @@ export const lineIngredientIds = (lines: readonly unknown[]): string[] => lines.
 export function checkRecipeLines(lines: readonly unknown[], activeIds: ReadonlySet<string>): RecipeLine[] {
   return lines.map((line) => {
     const qty = lineFields(line).qty;
-    const qtyMilli = isBlank(qty) ? Number.NaN : scaledOrNaN(qty, 1000);
+    const qtyMilli = isBlank(qty) ? Number.NaN : milliOrNaN(qty);
     if (!isWithin(qtyMilli, 1, MAX_RECIPE_MILLI)) throw new DomainError("INVALID_QTY", "كمية غير صحيحة في الوصفة");
     const ingredientId = ingredientOf(line);
     if (!activeIds.has(ingredientId)) {

@@ -3,6 +3,7 @@ import type { InvoiceRecord } from "../../domain/sales/invoiceRecord.types";
 import type { DbHandle } from "../../storage/dbHandle.types";
 import { useHostDriver } from "../../test/hostDriver";
 import { insertStockedProduct, saleRowCounts, salePayload, type CartLineInput } from "../../test/postingFixture";
+import { databaseRows } from "../../test/databaseRows";
 import { refusalOf } from "../../test/refusal";
 import { insertUser } from "../../test/salesFixture";
 import { openMigratedDatabase } from "../../test/testDatabase";
@@ -119,35 +120,94 @@ describe("completeSaleFast: a new sale", () => {
   });
 });
 
+describe("completeSaleFast: mistyped and out-of-range numbers", () => {
+  const line = (change: Partial<CartLineInput>): CartLineInput[] => [{ product_id: "B", name: "كولا", qty: 1, price: 50, ...change }];
+
+  it.each<[string, CartLineInput[], Record<string, unknown>, string, string]>([
+    ["a price that is no number", line({ price: "abc" }), {}, "INVALID_PRICE", "سعر غير صحيح: كولا"],
+    ["an empty price", line({ price: "" }), {}, "INVALID_PRICE", "سعر غير صحيح: كولا"],
+    ["a missing price", [{ product_id: "B", name: "كولا", qty: 1 } as CartLineInput], {}, "INVALID_PRICE", "سعر غير صحيح: كولا"],
+    ["a price beyond exact integers", line({ price: 1e17 }), {}, "INVALID_PRICE", "سعر غير صحيح: كولا"],
+    ["a price written as Infinity", line({ price: "Infinity" }), {}, "INVALID_PRICE", "سعر غير صحيح: كولا"],
+    ["a quantity that is no number", line({ qty: "abc" }), {}, "INVALID_QTY", "كمية غير صحيحة: كولا"],
+    ["an empty quantity", line({ qty: "" }), {}, "INVALID_QTY", "كمية غير صحيحة: كولا"],
+    ["a negative VAT rate", line({}), { vat_rate: -50 }, "INVALID", "نسبة الضريبة غير صحيحة"],
+    ["a VAT rate above 100", line({}), { vat_rate: 100.5 }, "INVALID", "نسبة الضريبة غير صحيحة"],
+    ["a VAT rate that is no number", line({}), { vat_rate: "abc" }, "INVALID", "نسبة الضريبة غير صحيحة"],
+    ["a rounding step that is no number", line({}), { rounding_step: "abc" }, "INVALID", "خطوة التقريب غير صحيحة"],
+    ["a negative rounding step", line({}), { rounding_step: -5 }, "INVALID", "خطوة التقريب غير صحيحة"],
+    ["a discount that is no number", line({}), { disc_amt: "abc" }, "INVALID_AMOUNT", "مبلغ الخصم غير صحيح"],
+  ])("refuses %s and leaves every row as it was", async (_case, lines, invoice, code, message) => {
+    const before = await databaseRows(db);
+    expect(await refusal(salePayload("INV-N1", lines, invoice))).toEqual({ code, message });
+    expect(await databaseRows(db)).toEqual(before);
+  });
+
+  it("reads typed texts with Arabic digits, and a blank VAT rate, step or discount as none", async () => {
+    const answer = await sell(salePayload("INV-N2", line({ qty: "٢", price: "١٢٫٥" }), { vat_rate: "", rounding_step: " ", disc_amt: null }));
+    expect(answer.invoice).toMatchObject({ sub_total: 25, vat_rate: 0, disc_amt: 0, total: 25 });
+    const taxed = await sell(salePayload("INV-N3", line({ price: 100 }), { vat_rate: "١٠٠" }));
+    expect(taxed.invoice).toMatchObject({ vat_amt: 100, total: 200 });
+  });
+});
+
 describe("completeSaleFast: the same invoice id again", () => {
-  const payload = () => salePayload("INV-2001-K3Z", threeLines);
+  beforeEach(async () => {
+    context = { user_id: "OWNER", now: () => "2026-03-01T08:00:00.000Z" };
+    await act("addOffer", { kind: "price", name: "خصم الكولا", rule: { product_id: "B", percent: 10 }, starts_at: "2026-03-01T08:00:00Z" });
+    context = { user_id: "U1", now: () => NOW };
+    for (const id of ["CL-A", "CL-B"]) await db.run("INSERT INTO clients (id, name, created_at) VALUES (?, ?, ?)", [id, id, NOW]);
+  });
+
+  // A credit sale with every figure that decides what is stored: 1,497.50 less 10 manual and 7.50 of offers.
+  const terms = { payment: "debt", disc_amt: 10, vat_rate: 5, rounding_step: 5, offers_minor: 750 };
+  const payload = (lines = threeLines, invoice: Record<string, unknown> = {}, debtor = "CL-A") =>
+    salePayload("INV-2001-K3Z", lines, { ...terms, ...invoice }, { debt_txn: { client_id: debtor } });
 
   it("answers the stored invoice as a duplicate and writes nothing more", async () => {
     const first = await sell(payload());
-    const after = await saleRowCounts(db);
-    const again = await sell(payload());
-    expect(again.duplicate).toBe(true);
-    expect(again.invoice).toEqual(first.invoice);
-    expect(await saleRowCounts(db)).toEqual(after);
+    expect(first.invoice).toMatchObject({ disc_amt: 17.5, vat_rate: 5, rounding_step: 5, client_id: "CL-A" });
+    const after = await databaseRows(db);
+    for (const again of [payload(), payload(threeLines, { offers_minor: undefined })]) {
+      const answer = await sell(again);
+      expect(answer.duplicate).toBe(true);
+      expect(answer.invoice).toEqual(first.invoice);
+    }
+    expect(await databaseRows(db)).toEqual(after);
   });
 
-  it.each<[string, (lines: CartLineInput[]) => void, Record<string, unknown>]>([
+  it("still knows the sale after a return repriced its discounts", async () => {
+    const first = await sell(payload());
+    context = { user_id: "OWNER", now: () => NOW };
+    await act("returnLine", { invoice_id: "INV-2001-K3Z", line_id: first.invoice.items[1].id, qty: 1.5, reason: "تالف" });
+    context = { user_id: "U1", now: () => NOW };
+    expect((await sell(payload())).duplicate).toBe(true);
+  });
+
+  it.each<[string, (lines: CartLineInput[]) => void, Record<string, unknown>, string?]>([
     ["another quantity on one line", (lines) => void (lines[1].qty = 2), {}],
     ["another unit price", (lines) => void (lines[3].price = 13), {}],
     ["another product on a line", (lines) => void (lines[2].product_id = "B"), {}],
     ["other modifiers", (lines) => void (lines[0].modifiers = [{ id: "X2", name: "حار", price: 5 }]), {}],
-    ["another payment", () => {}, { payment: "wallet" }],
     ["one line more", (lines) => void lines.push({ product_id: "B", qty: 1, price: 50 }), {}],
-  ])("refuses a different sale with %s as ID_CONFLICT and changes nothing", async (_case, change, invoice) => {
+    ["another payment", () => {}, { payment: "wallet" }],
+    ["another manual discount", () => {}, { disc_amt: 11 }],
+    ["no manual discount", () => {}, { disc_amt: undefined }],
+    ["another offers total", () => {}, { offers_minor: 0 }],
+    ["another VAT rate", () => {}, { vat_rate: 5.5 }],
+    ["no VAT", () => {}, { vat_rate: 0 }],
+    ["another rounding step", () => {}, { rounding_step: 10 }],
+    ["another debtor", () => {}, {}, "CL-B"],
+  ])("refuses a different sale with %s as ID_CONFLICT and changes nothing", async (_case, change, invoice, debtor) => {
     await sell(payload());
-    const after = await saleRowCounts(db);
+    const after = await databaseRows(db);
     const lines = structuredClone(threeLines);
     change(lines);
-    expect(await refusal(salePayload("INV-2001-K3Z", lines, invoice))).toEqual({
+    expect(await refusal(payload(lines, invoice, debtor))).toEqual({
       code: "ID_CONFLICT",
       message: "معرّف الفاتورة مستخدم لفاتورة مختلفة",
     });
-    expect(await saleRowCounts(db)).toEqual(after);
+    expect(await databaseRows(db)).toEqual(after);
   });
 });
 

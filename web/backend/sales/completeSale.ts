@@ -14,7 +14,8 @@ import { baseUnitPrice, recordedOffers, toRecordedOffers } from "../../domain/sa
 import type { RecordedOffer } from "../../domain/sales/offerTypes";
 import type { DbHandle } from "../../storage/dbHandle.types";
 import type { ActionContext } from "../actions/actionContext";
-import { toMinor } from "../../domain/money";
+import { minorOrNaN } from "../../domain/money";
+import { isBlank, numberOrNaN } from "../../domain/numbers";
 import { omitKeys } from "../conventions";
 import { isRestaurant } from "../shop/shopSettings";
 import { ensureClient } from "../clients/clientStore";
@@ -25,7 +26,7 @@ import { activeOffersAt } from "../offers/offerQueries";
 import { readShopSettings } from "../shop/readShopSettings";
 import { checkTableOrderForPayment, markTableOrderPaid } from "../tables/tablePayment";
 import type { TableOrder } from "../tables/tableOrderRecords";
-import { checkSaleRequest, findKnownSale, writeNewSale, type SaleLine } from "./postSale";
+import { checkSaleRequest, findKnownSale, writeNewSale, type ResentSale, type SaleLine } from "./postSale";
 import { addSaleLoyalty, LOYALTY_KEYS } from "./saleLoyalty";
 import { givenText, invoiceTime, looseObject, saleItems, saleLineOf, salePayment, type Loose, type SalePayload } from "./salePayload";
 
@@ -69,10 +70,20 @@ async function saleOffers(db: DbHandle, invoice: Loose, lines: readonly SaleLine
     })),
     await activeOffersAt(db, at),
   );
-  const shown = invoice.offers_minor;
-  if (shown !== undefined && shown !== null && roundHalfUp(readNumber(shown)) !== evaluation.total_minor) throw offersChanged();
+  const shown = statedOffers(invoice, context);
+  if (shown !== null && shown !== evaluation.total_minor) throw offersChanged();
   return toRecordedOffers(evaluation.applied);
 }
+
+/** The offers total the sale states: a linked till's recorded offers on replay, else the screen's figure; null when none is given. */
+function statedOffers(invoice: Loose, context: ActionContext): number | null {
+  if (context.replay && context.device_no) return recordedOffers({ offers: invoice.offers_recorded }).reduce((sum, offer) => sum + offer.amount_minor, 0);
+  const shown = invoice.offers_minor;
+  return shown === undefined || shown === null ? null : roundHalfUp(numberOrNaN(shown));
+}
+
+/** A figure the payload may leave out (then 0); one that is given must be a number. */
+const optionalMinor = (value: unknown): number => (isBlank(value) ? 0 : minorOrNaN(value));
 
 interface OrderContext {
   restaurant: boolean;
@@ -124,12 +135,24 @@ export async function completeSale(db: DbHandle, payload: SalePayload, context: 
   const at = invoiceTime(invoice.created_at, now);
   const lines = items.map(saleLineOf);
   const debtor = payment === "debt" ? debtorOf(payload) : null;
-  checkSaleRequest({ id, lines, payment, client_id: debtor });
+  // A negative manual discount would eat into the offers' saving.
+  const manualMinor = Math.max(0, optionalMinor(invoice.disc_amt));
+  const sent: ResentSale = {
+    id,
+    lines,
+    payment,
+    client_id: debtor,
+    vat_rate_pct: isBlank(invoice.vat_rate) ? 0 : numberOrNaN(invoice.vat_rate),
+    rounding_step_minor: optionalMinor(invoice.rounding_step),
+    manual_discount_minor: manualMinor,
+    offers_minor: statedOffers(invoice, context),
+  };
+  checkSaleRequest({ ...sent, discount_minor: manualMinor });
 
   return db.transaction(async () => {
     await ensureClient(db, newClient(payload), now);
     const settings = await readShopSettings(db);
-    if (await findKnownSale(db, { id, lines, payment })) return storedSale(db, id);
+    if (await findKnownSale(db, sent)) return storedSale(db, id);
 
     const tableRef = looseObject(payload.table_order);
     const tableOrderId = givenText(tableRef.id);
@@ -138,8 +161,6 @@ export async function completeSale(db: DbHandle, payload: SalePayload, context: 
       orderType,
       tableOrder: tableOrderId ? await checkTableOrderForPayment(db, tableOrderId, tableRef.version) : null,
     };
-    // A negative manual discount would eat into the offers' saving.
-    const manualMinor = Math.max(0, toMinor(invoice.disc_amt));
     const offers = await saleOffers(db, invoice, lines, at, context);
     const offersMinor = offers.reduce((sum, offer) => sum + offer.amount_minor, 0);
     const orderNo = await orderNumber(db, invoice, at, context, order);
@@ -151,8 +172,8 @@ export async function completeSale(db: DbHandle, payload: SalePayload, context: 
       payment,
       client_id: debtor,
       discount_minor: manualMinor + offersMinor,
-      vat_rate_pct: readNumber(invoice.vat_rate),
-      rounding_step_minor: toMinor(invoice.rounding_step),
+      vat_rate_pct: sent.vat_rate_pct,
+      rounding_step_minor: sent.rounding_step_minor,
       number: context.replay && wished > 0 ? wished : undefined,
       notes: givenText(invoice.notes) || null,
       extra: saleExtra(invoice, offers, manualMinor, orderNo, order),

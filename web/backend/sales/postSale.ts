@@ -5,10 +5,12 @@
  */
 import { writeAudit } from "../audit/auditLog";
 import { DomainError } from "../../domain/errors";
-import { checkSaleLine } from "../../domain/sales/lineChecks";
-import { isSameSale } from "../../domain/sales/sameSale";
+import { checkSaleFigures, checkSaleLine } from "../../domain/sales/lineChecks";
+import { recordedOffers } from "../../domain/sales/offerRecords";
+import { isSameResentSale, type SentSale } from "../../domain/sales/sameSale";
 import { invoiceTotals } from "../../domain/sales/totals";
 import type { DbHandle } from "../../storage/dbHandle.types";
+import { invoiceExtra } from "../invoices/invoiceForUi";
 import type { InvoiceLineRow, InvoiceRow } from "../invoices/invoiceRows";
 import { writeInvoiceDebt } from "./invoiceDebt";
 import { nextInvoiceNumber, numberTaken } from "./invoiceNumber";
@@ -54,11 +56,14 @@ export interface PostedSale {
 }
 
 /** The checks made before any database work. */
-export function checkSaleRequest(request: Pick<SaleRequest, "id" | "lines" | "payment" | "client_id">): void {
+export function checkSaleRequest(
+  request: Pick<SaleRequest, "id" | "lines" | "payment" | "client_id" | "discount_minor" | "vat_rate_pct" | "rounding_step_minor">,
+): void {
   if (!request.id) throw new DomainError("INVALID", "معرّف الفاتورة مطلوب");
   if (request.lines.length === 0) throw new DomainError("EMPTY_CART", "السلة فارغة");
   if (request.payment === "debt" && !request.client_id) throw new DomainError("CLIENT_REQUIRED", "اختر العميل للبيع الآجل");
   for (const line of request.lines) checkSaleLine(line);
+  checkSaleFigures(request);
 }
 
 export async function getInvoiceRow(db: DbHandle, id: string): Promise<InvoiceRow | null> {
@@ -79,18 +84,43 @@ function conflict(): DomainError {
   return new DomainError("ID_CONFLICT", "معرّف الفاتورة مستخدم لفاتورة مختلفة");
 }
 
+const offersTotal = (extra: unknown): number => recordedOffers(extra).reduce((sum, offer) => sum + offer.amount_minor, 0);
+
+/** A sale sent under a known id, with everything that decides what is stored. */
+export type ResentSale = Omit<SentSale, "lines"> & { id: string; lines: SaleLine[] };
+
 /**
  * The stored sale when the id is known and the request is that very sale (duplicate), null for a
  * new id; ID_CONFLICT for any other sale under a known id.
  */
-export async function findKnownSale(db: DbHandle, request: Pick<SaleRequest, "id" | "lines" | "payment">): Promise<PostedSale | null> {
-  const invoice = await getInvoiceRow(db, request.id);
+export async function findKnownSale(db: DbHandle, sent: ResentSale): Promise<PostedSale | null> {
+  const invoice = await getInvoiceRow(db, sent.id);
   if (!invoice) return null;
-  const lines = await db.all<InvoiceLineRow>("SELECT * FROM invoice_lines WHERE invoice_id = ? ORDER BY position", [request.id]);
-  const stored = { payment: invoice.payment, lines: lines.map((line) => ({ ...line, modifiers: line.modifiers_json })) };
-  const sent = { payment: request.payment, lines: request.lines.map((line) => ({ ...line, modifiers: line.modifiers ?? [] })) };
-  if (!isSameSale(stored, sent)) throw conflict();
+  const lines = await db.all<InvoiceLineRow>("SELECT * FROM invoice_lines WHERE invoice_id = ? ORDER BY position", [sent.id]);
+  const stored = {
+    ...invoice,
+    offers_minor: offersTotal(invoiceExtra(invoice)),
+    has_returns: lines.some((line) => line.returned_qty_milli > 0),
+    lines: lines.map((line) => ({ ...line, modifiers: line.modifiers_json })),
+  };
+  const resent = { ...sent, lines: sent.lines.map((line) => ({ ...line, modifiers: line.modifiers ?? [] })) };
+  if (!isSameResentSale(stored, resent)) throw conflict();
   return { invoice, lines, duplicate: true };
+}
+
+/** A posting request as the sale it would store; its offers are those its extra records. */
+function resentSale(request: SaleRequest): ResentSale {
+  const offers = offersTotal(request.extra ?? {});
+  return {
+    id: request.id,
+    lines: request.lines,
+    payment: request.payment,
+    client_id: request.client_id || null,
+    vat_rate_pct: request.vat_rate_pct ?? 0,
+    rounding_step_minor: request.rounding_step_minor ?? 0,
+    manual_discount_minor: (request.discount_minor ?? 0) - offers,
+    offers_minor: offers,
+  };
 }
 
 interface SaleProduct {
@@ -205,5 +235,5 @@ export async function writeNewSale(db: DbHandle, request: SaleRequest): Promise<
 export async function postSale(db: DbHandle, request: SaleRequest): Promise<PostedSale> {
   checkSaleRequest(request);
   const fixed = { ...request, now: request.now ?? new Date().toISOString() };
-  return db.transaction(async () => (await findKnownSale(db, fixed)) ?? writeNewSale(db, fixed));
+  return db.transaction(async () => (await findKnownSale(db, resentSale(fixed))) ?? writeNewSale(db, fixed));
 }

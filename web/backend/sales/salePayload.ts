@@ -1,7 +1,7 @@
 /** Reading the sales screen's `completeSaleFast` payload, in pounds and units, into stored units. */
 import { DomainError } from "../../domain/errors";
 import { isoTimeFromText } from "../../domain/sales/offerTime";
-import { toMilli, toMinor } from "../../domain/money";
+import { milliOrNaN, minorOrNaN } from "../../domain/money";
 import type { SaleLine } from "./postSale";
 
 export const PAYMENT_METHODS = ["cash", "card", "wallet", "debt"] as const;
@@ -49,7 +49,7 @@ export function saleItems(payload: SalePayload, invoice: Loose): Loose[] {
 
 const textOrNull = (value: unknown): string | null => givenText(value) || null;
 
-/** A cart line as a sale line; its cost is the product's, never the screen's. */
+/** A cart line as a sale line; its cost is the product's, never the screen's. A mistyped number stays NaN, which the line checks refuse. */
 export function saleLineOf(item: Loose): SaleLine {
   return {
     product_id: textOrNull(item.product_id),
@@ -57,7 +57,7 @@ export function saleLineOf(item: Loose): SaleLine {
     code: textOrNull(item.code),
     unit: textOrNull(item.unit),
     modifiers: Array.isArray(item.modifiers) ? item.modifiers : [],
-    qty_milli: toMilli(item.qty),
-    unit_price_minor: toMinor(item.price),
+    qty_milli: milliOrNaN(item.qty),
+    unit_price_minor: minorOrNaN(item.price),
   };
 }

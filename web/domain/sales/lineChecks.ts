@@ -1,4 +1,4 @@
-/** The checks every sale line passes before any database work. */
+/** The checks every sale line and the sale's own figures pass before any database work. */
 import { DomainError } from "../errors";
 
 export interface SaleLineInput {
@@ -33,4 +33,22 @@ export function checkSaleLine(line: SaleLineInput): void {
   if (typeof cost === "number" && !fitsAmount(qty, cost)) {
     throw new DomainError("INVALID_PRICE", `كلفة غير صحيحة: ${name}`);
   }
+}
+
+export interface SaleFiguresInput {
+  discount_minor?: unknown;
+  vat_rate_pct?: unknown;
+  rounding_step_minor?: unknown;
+}
+
+export const MAX_VAT_RATE_PCT = 100;
+
+/** Discount and rounding step integers of hundredths, the VAT rate a percentage from 0 to 100; absent means 0. */
+export function checkSaleFigures(figures: SaleFiguresInput): void {
+  const { discount_minor: discount = 0, vat_rate_pct: vat = 0, rounding_step_minor: step = 0 } = figures;
+  if (!isInteger(discount, Number.MIN_SAFE_INTEGER)) throw new DomainError("INVALID_AMOUNT", "مبلغ الخصم غير صحيح");
+  if (typeof vat !== "number" || !(vat >= 0 && vat <= MAX_VAT_RATE_PCT)) {
+    throw new DomainError("INVALID", "نسبة الضريبة غير صحيحة");
+  }
+  if (!isInteger(step, 0)) throw new DomainError("INVALID", "خطوة التقريب غير صحيحة");
 }

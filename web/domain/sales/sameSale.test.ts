@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { canonicalJson, isSameSale, type ComparableSale } from "./sameSale";
+import { canonicalJson, isSameResentSale, isSameSale, type ComparableSale, type StoredSale } from "./sameSale";
 
 const stored: ComparableSale = {
   payment: "cash",
@@ -36,6 +36,26 @@ describe("isSameSale", () => {
     ["one line fewer", (sale) => void (sale.lines = [sale.lines[0]])],
   ])("tells apart a sale with %s", (_case, change) => {
     expect(isSameSale(stored, sent(change))).toBe(false);
+  });
+});
+
+describe("isSameResentSale", () => {
+  // 605.00 with 5.00 of offers and a manual discount that posting capped at the subtotal.
+  const storedSale: StoredSale = {
+    ...stored, client_id: null, vat_rate_pct: 0, rounding_step_minor: 0,
+    sub_total_minor: 60_500, discount_minor: 60_500, offers_minor: 500, has_returns: false,
+  };
+  const resent = { ...sent(), client_id: null, vat_rate_pct: 0, rounding_step_minor: 0, manual_discount_minor: 70_000, offers_minor: null };
+
+  it("compares a discount the way posting capped it", () => {
+    expect(isSameResentSale(storedSale, resent)).toBe(true);
+    expect(isSameResentSale(storedSale, { ...resent, manual_discount_minor: 59_000 })).toBe(false);
+  });
+
+  it("compares no discount once a return repriced it, but still the rest", () => {
+    const returned = { ...storedSale, has_returns: true, discount_minor: 100 };
+    expect(isSameResentSale(returned, resent)).toBe(true);
+    expect(isSameResentSale(returned, { ...resent, vat_rate_pct: 1 })).toBe(false);
   });
 });
 

@@ -1,6 +1,6 @@
 /**
  * Whether a sale sent again under a known invoice id is the sale already stored. A retried or
- * replayed call sends the very same lines; anything else is a different sale that must not be
+ * replayed call sends the very same sale; anything else is a different sale that must not be
  * answered as saved.
  */
 
@@ -54,4 +54,39 @@ export function isSameSale(stored: ComparableSale, sent: ComparableSale): boolea
     stored.lines.length === sent.lines.length &&
     stored.lines.every((line, position) => sameLine(line, sent.lines[position]))
   );
+}
+
+/** What decides a stored sale beside its payment and lines. */
+interface SaleTerms extends ComparableSale {
+  client_id: string | null;
+  vat_rate_pct: number;
+  rounding_step_minor: number;
+}
+
+export interface StoredSale extends SaleTerms {
+  sub_total_minor: number;
+  /** Manual discount and offers, as stored. */
+  discount_minor: number;
+  /** The total of the offers the invoice keeps. */
+  offers_minor: number;
+  /** A return reprices the stored discounts, so they no longer show what was sent. */
+  has_returns: boolean;
+}
+
+export interface SentSale extends SaleTerms {
+  manual_discount_minor: number;
+  /** The offers total the sender states; null when it states none, as the offers then follow from the lines and the sale's time. */
+  offers_minor: number | null;
+}
+
+/** The same lines and payment, debtor, VAT rate, rounding step, manual discount and offers. */
+export function isSameResentSale(stored: StoredSale, sent: SentSale): boolean {
+  if (!isSameSale(stored, sent)) return false;
+  if ((stored.client_id ?? null) !== (sent.client_id ?? null)) return false;
+  if (stored.vat_rate_pct !== sent.vat_rate_pct || stored.rounding_step_minor !== sent.rounding_step_minor) return false;
+  if (stored.has_returns) return true;
+  if (sent.offers_minor !== null && sent.offers_minor !== stored.offers_minor) return false;
+  // Posting caps the whole discount at the subtotal; compare what it would have stored.
+  const discount = sent.manual_discount_minor + (sent.offers_minor ?? stored.offers_minor);
+  return Math.min(Math.max(discount, 0), stored.sub_total_minor) === stored.discount_minor;
 }
