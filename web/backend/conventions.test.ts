@@ -1,17 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { newPrefixedId, omitKeys, parseJsonObject } from "./conventions";
-
-describe("parseJsonObject", () => {
-  it.each([
-    ["", {}],
-    [null, {}],
-    ["{broken", {}],
-    ['{"a":1}', { a: 1 }],
-    ["[1]", [1]],
-  ])("parses %j as %j", (text, value) => {
-    expect(parseJsonObject(text)).toEqual(value);
-  });
-});
+import { newPrefixedId, omitKeys } from "./conventions";
 
 describe("newPrefixedId", () => {
   it("is the prefix and 12 upper-case hexadecimal digits, fresh each time", () => {

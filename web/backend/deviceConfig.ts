@@ -1,3 +1,4 @@
+import { parseJsonObject } from "../domain/json";
 import { appendRecentError, type RecentError } from "./recentErrors";
 import type { Runner } from "./queues/serialQueue";
 
@@ -23,24 +24,12 @@ export interface DeviceConfigStore {
   externalBackupDir(): Promise<string | null>;
 }
 
-function parseConfig(text: string | null): DeviceConfig {
-  if (!text || !text.trim()) return {};
-  try {
-    const value: unknown = JSON.parse(text);
-    return value !== null && typeof value === "object" && !Array.isArray(value)
-      ? (value as DeviceConfig)
-      : {};
-  } catch {
-    return {};
-  }
-}
-
 export function createDeviceConfigStore(
   files: TextFiles,
   path: string,
   configQueue: Runner,
 ): DeviceConfigStore {
-  const read = async () => parseConfig(await files.readText(path));
+  const read = async () => parseJsonObject<DeviceConfig>(await files.readText(path));
   const write = async (config: DeviceConfig) => {
     await files.writeText(path, JSON.stringify(config, null, 2));
   };

@@ -1,4 +1,5 @@
 // The navigation tabs and the rules that pick the ones a user sees.
+import { plainObject } from "../../domain/json";
 import {
   BadgeDollarSign,
   BadgePercent,
@@ -88,8 +89,7 @@ export function frameBusinessType({ session, shop, desktop }: NavContext): strin
 }
 
 function featureFlags(shop: NavContext["shop"]): FeatureFlags {
-  const flags = shop?.feature_flags;
-  return flags !== null && typeof flags === "object" && !Array.isArray(flags) ? (flags as FeatureFlags) : {};
+  return plainObject<FeatureFlags>(shop?.feature_flags);
 }
 
 /** The first rule that decides wins, in this order. */

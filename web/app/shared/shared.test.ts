@@ -1,7 +1,6 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { makeId } from "./makeId";
 import { monthKey } from "./monthKey";
-import { parseJsonObject } from "./parseJsonObject";
 import { productCategories } from "./productCategories";
 
 describe("makeId", () => {
@@ -37,21 +36,6 @@ describe("monthKey", () => {
     expect(monthKey(new Date(2025, 8, 1))).toBe("2025-09");
     const now = new Date();
     expect(monthKey()).toBe(`${now.getFullYear()}-${String(now.getMonth() + 1).padStart(2, "0")}`);
-  });
-});
-
-describe("parseJsonObject", () => {
-  it.each<[string | null | undefined, object]>([
-    ['{"a":1}', { a: 1 }],
-    ["", {}],
-    [null, {}],
-    [undefined, {}],
-    ["{broken", {}],
-    ["null", {}],
-    ["[1,2]", {}],
-    ["42", {}],
-  ])("reads %j as %j", (text, expected) => {
-    expect(parseJsonObject(text)).toEqual(expected);
   });
 });
 

@@ -1,6 +1,6 @@
 /** Clients and their debt movements as the screens see them. */
 import { fromMinor } from "../../domain/money";
-import { parseJsonObject } from "../conventions";
+import { parseJsonObject } from "../../domain/json";
 
 /** The keys stored in columns; every other key of an incoming client goes to `extra_json`. */
 export const CLIENT_FIELDS: ReadonlySet<string> = new Set([
@@ -57,8 +57,7 @@ export interface DebtTxnRecord {
 }
 
 export function clientExtra(row: Pick<ClientRow, "extra_json">): Record<string, unknown> {
-  const extra = parseJsonObject(row.extra_json);
-  return extra !== null && typeof extra === "object" && !Array.isArray(extra) ? (extra as Record<string, unknown>) : {};
+  return parseJsonObject(row.extra_json);
 }
 
 export function clientForUi(row: ClientRow): ClientRecord {

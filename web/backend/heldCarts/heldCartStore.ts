@@ -7,7 +7,8 @@ import { DomainError } from "../../domain/errors";
 import { readNumber } from "../../domain/numbers";
 import { cutToCodePoints } from "../../domain/text";
 import type { DbHandle } from "../../storage/dbHandle.types";
-import { newPrefixedId, parseJsonObject } from "../conventions";
+import { parseJsonObject } from "../../domain/json";
+import { newPrefixedId } from "../conventions";
 
 export const MAX_HELD_LINES = 300;
 export const MAX_HELD_LABEL = 60;
@@ -51,8 +52,7 @@ const itemsOf = (cart: unknown): unknown[] => {
 };
 
 function parsedCart(json: string): HeldCart {
-  const cart = parseJsonObject(json);
-  return cart !== null && typeof cart === "object" && !Array.isArray(cart) ? (cart as HeldCart) : {};
+  return parseJsonObject<HeldCart>(json);
 }
 
 function cartTotal(items: readonly unknown[]): number {

@@ -2,7 +2,7 @@
 import type { InvoiceItem, InvoiceRecord, InvoiceStatus } from "../../domain/sales/invoiceRecord.types";
 import { recordedOffers } from "../../domain/sales/offerRecords";
 import { fromMilli, fromMinor } from "../../domain/money";
-import { parseJsonObject } from "../conventions";
+import { parseJsonObject, parseStoredJson } from "../../domain/json";
 import type { InvoiceLineRow, InvoiceRow } from "./invoiceRows";
 
 /** The record's own fields; an extra key of the same name never shows through. */
@@ -12,12 +12,8 @@ const RECORD_FIELDS = [
   "payment", "status", "created_by_name", "created_at", "voided_at", "void_reason", "offers", "manual_disc",
 ] as const;
 
-function objectOf(value: unknown): Record<string, unknown> {
-  return value !== null && typeof value === "object" && !Array.isArray(value) ? (value as Record<string, unknown>) : {};
-}
-
 export function invoiceExtra(row: Pick<InvoiceRow, "extra_json">): Record<string, unknown> {
-  return objectOf(parseJsonObject(row.extra_json));
+  return parseJsonObject(row.extra_json);
 }
 
 export function invoiceStatus(row: InvoiceRow, lines: InvoiceLineRow[]): InvoiceStatus {
@@ -28,7 +24,7 @@ export function invoiceStatus(row: InvoiceRow, lines: InvoiceLineRow[]): Invoice
 }
 
 function itemForUi(line: InvoiceLineRow): InvoiceItem {
-  const modifiers = parseJsonObject(line.modifiers_json);
+  const modifiers = parseStoredJson(line.modifiers_json);
   return {
     id: line.id,
     ...(line.product_id ? { product_id: line.product_id } : {}),

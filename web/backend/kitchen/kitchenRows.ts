@@ -1,6 +1,6 @@
 /** Kitchen ticket rows and the ticket as screens and tablets receive it. */
 import type { KitchenItem } from "../../domain/kitchen/kitchenItems";
-import { parseJsonObject } from "../conventions";
+import { parseStoredJson } from "../../domain/json";
 
 export type KitchenStatus = "new" | "ready" | "cancelled";
 
@@ -34,7 +34,7 @@ export interface KitchenTicket {
 }
 
 export function ticketFromRow(row: KitchenTicketRow): KitchenTicket {
-  const items = parseJsonObject(row.items_json);
+  const items = parseStoredJson(row.items_json);
   return {
     key: row.order_key,
     invoice_id: row.invoice_id,

@@ -2,7 +2,7 @@
 import type { OfferCartLine, OfferRecord } from "../../domain/sales/offerTypes";
 import { baseUnitPrice } from "../../domain/sales/offerRecords";
 import type { DbHandle } from "../../storage/dbHandle.types";
-import { parseJsonObject } from "../conventions";
+import { parseStoredJson } from "../../domain/json";
 import { OFFER_ORDER, offerFromRow, type OfferRow } from "./offerRows";
 
 // The last condition keeps offers created after `at` away from a sale dated earlier.
@@ -43,6 +43,6 @@ export async function remainingLines(db: DbHandle, invoiceId: string): Promise<O
     product_id: row.product_id,
     qty_milli: row.qty,
     unit_minor: row.unit_price_minor,
-    base_minor: baseUnitPrice(row.unit_price_minor, parseJsonObject(row.modifiers_json)),
+    base_minor: baseUnitPrice(row.unit_price_minor, parseStoredJson(row.modifiers_json)),
   }));
 }

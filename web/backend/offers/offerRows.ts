@@ -1,7 +1,7 @@
 /** Offers as stored, and their reading into `OfferRecord`s. */
 import type { OfferListItem, OfferRecord } from "../../domain/sales/offerTypes";
 import { offerState } from "../../domain/sales/offerState";
-import { parseJsonObject } from "../conventions";
+import { parseJsonObject } from "../../domain/json";
 
 /** Every evaluation sees offers oldest first. */
 export const OFFER_ORDER = "ORDER BY created_at, rowid";
@@ -21,12 +21,11 @@ export interface OfferRow {
 }
 
 export function offerFromRow(row: OfferRow): OfferRecord {
-  const rule = parseJsonObject(row.rule_json);
   return {
     id: row.id,
     kind: row.kind,
     name: row.name,
-    rule: rule !== null && typeof rule === "object" && !Array.isArray(rule) ? (rule as Record<string, unknown>) : {},
+    rule: parseJsonObject(row.rule_json),
     starts_at: row.starts_at,
     ends_at: row.ends_at ?? null,
     stopped_at: row.stopped_at ?? null,

@@ -1,4 +1,5 @@
 /** The offers page sends rules in pounds and units; they are stored in minor and milli units. */
+import { plainObject } from "../../domain/json";
 import { toMilli, toMinor } from "../../domain/money";
 
 type Input = Record<string, unknown>;
@@ -7,7 +8,7 @@ const isGiven = (value: unknown) =>
   value !== undefined && value !== null && !(typeof value === "string" && value.trim() === "");
 
 function objectOf(value: unknown): Input {
-  return value !== null && typeof value === "object" && !Array.isArray(value) ? (value as Input) : {};
+  return plainObject<Input>(value);
 }
 
 function productId(value: unknown): string {

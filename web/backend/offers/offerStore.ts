@@ -10,7 +10,8 @@ import { offerState } from "../../domain/sales/offerState";
 import { OFFER_KINDS, type OfferKind, type OfferRecord } from "../../domain/sales/offerTypes";
 import { cutToCodePoints } from "../../domain/text";
 import type { DbHandle } from "../../storage/dbHandle.types";
-import { newPrefixedId, parseJsonObject } from "../conventions";
+import { parseJsonObject } from "../../domain/json";
+import { newPrefixedId } from "../conventions";
 import { offerFromRow, type OfferRow } from "./offerRows";
 
 const MAX_NAME_LENGTH = 80;
@@ -42,8 +43,7 @@ function offerTime(value: unknown): string {
 type ProductRow = { id: string; name: string; price_minor: number; archived: number; extra_json: string };
 
 function isRawMaterial(row: ProductRow): boolean {
-  const extra = parseJsonObject(row.extra_json) as { raw_material?: unknown } | null;
-  return Boolean(extra && typeof extra === "object" && extra.raw_material);
+  return Boolean(parseJsonObject(row.extra_json).raw_material);
 }
 
 /** The products a rule names that an offer may use: present, not archived, not raw materials. */

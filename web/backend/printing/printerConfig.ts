@@ -1,3 +1,4 @@
+import { plainObject } from "../../domain/json";
 import { readNumber, roundHalfUp } from "../../domain/numbers";
 import type { DeviceConfigStore } from "../deviceConfig";
 
@@ -33,12 +34,6 @@ export const PRINTER_DEFAULTS: Readonly<PrinterConfig> = Object.freeze({
 const MODES: readonly unknown[] = ["none", "driver", "network"];
 const BOOLEAN_FIELDS = ["auto_print", "cut", "drawer", "barcode"] as const;
 
-function objectOf(value: unknown): Record<string, unknown> {
-  return value !== null && typeof value === "object" && !Array.isArray(value)
-    ? (value as Record<string, unknown>)
-    : {};
-}
-
 function portOf(value: unknown): number {
   const port = roundHalfUp(readNumber(value));
   if (port === 0) return DEFAULT_PRINTER_PORT;
@@ -47,7 +42,7 @@ function portOf(value: unknown): number {
 
 /** Keeps the valid fields of a partial configuration and drops the rest without complaint. */
 export function sanitizePrinterConfig(input: unknown): Partial<PrinterConfig> {
-  const source = objectOf(input);
+  const source = plainObject(input);
   const has = (key: string) => Object.hasOwn(source, key);
   const clean: Partial<PrinterConfig> = {};
   if (MODES.includes(source.mode)) clean.mode = source.mode as PrinterMode;

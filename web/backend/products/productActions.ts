@@ -1,3 +1,4 @@
+import { plainObject } from "../../domain/json";
 import { DomainError } from "../../domain/errors";
 import { assignProductCodes, newProductCode } from "./productCodeStore";
 import type { DbHandle } from "../../storage/dbHandle.types";
@@ -11,8 +12,7 @@ async function productRecord(db: DbHandle, id: string): Promise<ProductRecord[]>
   return [productForUi(row)];
 }
 
-const objectOrEmpty = (value: unknown): ProductInput =>
-  value !== null && typeof value === "object" && !Array.isArray(value) ? (value as ProductInput) : {};
+const objectOrEmpty = (value: unknown): ProductInput => plainObject<ProductInput>(value);
 
 export const productActions = defineActions({
   async getProducts(_payload: Record<string, never>, { db }) {

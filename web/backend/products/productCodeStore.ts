@@ -1,4 +1,5 @@
 /** Giving products internal codes that no other product carries. */
+import { parseJsonObject } from "../../domain/json";
 import type { DbHandle } from "../../storage/dbHandle.types";
 import { writeAudit } from "../audit/auditLog";
 import { nextCounter } from "../counters/counterStore";
@@ -34,12 +35,7 @@ interface ProductCodeRow {
 }
 
 function isRawMaterial(extraJson: string | null): boolean {
-  try {
-    const extra: unknown = JSON.parse(extraJson ?? "");
-    return extra !== null && typeof extra === "object" && Boolean((extra as Record<string, unknown>).raw_material);
-  } catch {
-    return false;
-  }
+  return Boolean(parseJsonObject(extraJson).raw_material);
 }
 
 /**

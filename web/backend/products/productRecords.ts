@@ -1,6 +1,6 @@
 /** Products as stored and as the screens see them. */
 import { fromMilli, fromMinor } from "../../domain/money";
-import { parseJsonObject } from "../conventions";
+import { parseJsonObject } from "../../domain/json";
 
 /** The keys stored in columns; every other key of an incoming record goes to `extra_json`. */
 export const PRODUCT_FIELDS: ReadonlySet<string> = new Set([
@@ -60,8 +60,7 @@ export interface ProductRecord {
 }
 
 export function productExtra(row: Pick<ProductRow, "extra_json">): Record<string, unknown> {
-  const extra = parseJsonObject(row.extra_json);
-  return extra !== null && typeof extra === "object" && !Array.isArray(extra) ? (extra as Record<string, unknown>) : {};
+  return parseJsonObject(row.extra_json);
 }
 
 export function productForUi(row: ProductRow): ProductRecord {

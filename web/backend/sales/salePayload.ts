@@ -1,4 +1,5 @@
 /** Reading the sales screen's `completeSaleFast` payload, in pounds and units, into stored units. */
+import { plainObject } from "../../domain/json";
 import { DomainError } from "../../domain/errors";
 import { isoTimeFromText } from "../../domain/sales/offerTime";
 import { milliOrNaN, minorOrNaN } from "../../domain/money";
@@ -19,8 +20,7 @@ export interface SalePayload {
 
 export type Loose = Record<string, unknown>;
 
-export const looseObject = (value: unknown): Loose =>
-  value !== null && typeof value === "object" && !Array.isArray(value) ? (value as Loose) : {};
+export const looseObject = (value: unknown): Loose => plainObject(value);
 
 export const givenText = (value: unknown): string =>
   typeof value === "string" ? value : typeof value === "number" ? String(value) : "";

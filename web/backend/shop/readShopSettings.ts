@@ -1,3 +1,4 @@
+import { plainObject } from "../../domain/json";
 import { DEFAULT_DAY_START_MINUTE, dayStartMinute } from "../../domain/dates";
 import type { DbHandle } from "../../storage/dbHandle.types";
 import { firstRow } from "../../storage/query";
@@ -8,8 +9,7 @@ export type StoredShopSettings = ShopSettings & Record<string, unknown>;
 
 /** The stored `shop` settings object; an empty object when missing or not an object. */
 export async function readShopSettings(db: DbHandle): Promise<StoredShopSettings> {
-  const value = await readSetting(db, "shop");
-  return value !== null && typeof value === "object" && !Array.isArray(value) ? (value as StoredShopSettings) : {};
+  return plainObject<StoredShopSettings>(await readSetting(db, "shop"));
 }
 
 /** The day start of the stored shop settings; unreadable settings give 04:00. */

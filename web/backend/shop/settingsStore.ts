@@ -1,5 +1,5 @@
 import type { DbHandle } from "../../storage/dbHandle.types";
-import { parseJsonObject } from "../conventions";
+import { parseStoredJson } from "../../domain/json";
 
 /** The stored JSON value of a settings key, or null when the key has no row. */
 export async function readSetting(db: DbHandle, key: string): Promise<unknown> {
@@ -7,7 +7,7 @@ export async function readSetting(db: DbHandle, key: string): Promise<unknown> {
     "SELECT value_json FROM settings WHERE key = ?",
     [key],
   );
-  return rows.length === 0 ? null : parseJsonObject(rows[0].value_json);
+  return rows.length === 0 ? null : parseStoredJson(rows[0].value_json);
 }
 
 export async function writeSetting(db: DbHandle, key: string, value: unknown): Promise<void> {

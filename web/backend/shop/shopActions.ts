@@ -1,3 +1,4 @@
+import { plainObject } from "../../domain/json";
 import { DomainError } from "../../domain/errors";
 import { readNumber } from "../../domain/numbers";
 import { firstRow } from "../../storage/query";
@@ -14,7 +15,7 @@ export type StoredShop = ShopSettings & Record<string, unknown>;
 async function readShop(db: DbHandle): Promise<StoredShop | null> {
   const value = await readSetting(db, "shop");
   if (value === null) return null;
-  return typeof value === "object" && !Array.isArray(value) ? (value as StoredShop) : {};
+  return plainObject<StoredShop>(value);
 }
 
 async function invoiceCounter(db: DbHandle): Promise<number> {

@@ -2,7 +2,7 @@
 import { productModifiers } from "../../domain/tables/roundLines";
 import type { RoundProduct } from "../../domain/tables/tableLines.types";
 import type { DbHandle } from "../../storage/dbHandle.types";
-import { parseJsonObject } from "../conventions";
+import { parseJsonObject } from "../../domain/json";
 import type { ProductRow } from "../products/productRecords";
 
 /** The columns of a product row that the menu reads. */
@@ -14,8 +14,7 @@ export type MenuProductRow = Pick<
 const MENU_COLUMNS = "id, code, name, category, unit, price_minor, cost_minor, extra_json";
 
 export function isRawMaterial(row: Pick<MenuProductRow, "extra_json">): boolean {
-  const extra = parseJsonObject(row.extra_json);
-  return Boolean(extra && typeof extra === "object" && (extra as { raw_material?: unknown }).raw_material);
+  return Boolean(parseJsonObject(row.extra_json).raw_material);
 }
 
 export function roundProductOf(row: MenuProductRow): RoundProduct {

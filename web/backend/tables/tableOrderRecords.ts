@@ -1,7 +1,7 @@
 /** Table order rows and the `TableOrder` answered to screens and waiter devices. */
 import { tableItemsTotal } from "../../domain/tables/roundLines";
 import type { DbHandle } from "../../storage/dbHandle.types";
-import { parseJsonObject } from "../conventions";
+import { parseStoredJson } from "../../domain/json";
 
 export type TableOrderStatus = "open" | "paid" | "cancelled";
 
@@ -38,7 +38,7 @@ export interface TableOrder {
 }
 
 export function orderItems(row: Pick<TableOrderRow, "items_json">): unknown[] {
-  const items = parseJsonObject(row.items_json);
+  const items = parseStoredJson(row.items_json);
   return Array.isArray(items) ? items : [];
 }
 

@@ -1,4 +1,5 @@
 /** Checks an offer rule (stored units) against the products it names, and keeps only its fields. */
+import { plainObject } from "../json";
 import { DomainError } from "../errors";
 import { amountMinor } from "../money";
 import type { ComboItem, OfferKind, OfferRule } from "./offerTypes";
@@ -101,7 +102,7 @@ function invoiceRule(rule: Input): OfferRule {
 
 /** The rule as it is stored; a percentage offer is never tested for a saving. */
 export function validateOfferRule(kind: OfferKind, rule: unknown, productOf: OfferProductLookup): OfferRule {
-  const input = rule && typeof rule === "object" && !Array.isArray(rule) ? (rule as Input) : {};
+  const input = plainObject<Input>(rule);
   switch (kind) {
     case "price":
       return priceRule(input, productOf);

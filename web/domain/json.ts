@@ -1,0 +1,21 @@
+/** Reading JSON values that come from storage or from a caller, where any shape may arrive. */
+
+/** The value when it is an object and not an array; otherwise a fresh empty object. */
+export function plainObject<T extends object = Record<string, unknown>>(value: unknown): T {
+  return (value !== null && typeof value === "object" && !Array.isArray(value) ? value : {}) as T;
+}
+
+/** A stored JSON text as a value of any shape; empty, missing or malformed text gives {}. */
+export function parseStoredJson(text: unknown): unknown {
+  if (typeof text !== "string" || !text.trim()) return {};
+  try {
+    return JSON.parse(text);
+  } catch {
+    return {};
+  }
+}
+
+/** The JSON object a text holds; {} for empty or unreadable text or JSON that is not an object. */
+export function parseJsonObject<T extends object = Record<string, unknown>>(text: unknown): T {
+  return plainObject<T>(parseStoredJson(text));
+}
