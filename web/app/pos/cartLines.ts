@@ -1,20 +1,12 @@
 // Cart lines of the sales screen: adding, merging, quantities, and the part not yet sent to a table.
 import type { ProductRecord } from "../../backend/products/productRecords";
 import { parseQty, round2 } from "../../domain/money";
+import type { CartLine as SaleCartLine } from "../../domain/sales/cartLine.types";
 import { readNumber } from "../../domain/numbers";
 import { type Modifier, modifiersKey } from "../shared/modifiers";
 
-export interface CartLine {
-  product_id: string;
-  code: string;
-  name: string;
-  qty: number;
-  unit: string;
-  base_price: number;
-  price: number;
-  buy: number;
-  modifiers: Modifier[];
-}
+/** The screen's cart line; its extras always carry an id. */
+export type CartLine = SaleCartLine<Modifier>;
 
 /** Units sold by measure: their quantity is asked for and typed, not counted with + and −. */
 export const MEASURED_UNITS: ReadonlySet<string> = new Set(["كيلو", "لتر"]);

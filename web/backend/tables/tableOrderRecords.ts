@@ -25,7 +25,7 @@ export interface TableOrder {
   table_no: number;
   status: TableOrderStatus;
   order_no: number | null;
-  /** `TableCartLine`s as stored. */
+  /** Cart lines (`CartLine`) as stored. */
   items: unknown[];
   rounds: number;
   version: number;

@@ -6,7 +6,8 @@ import { DomainError } from "../errors";
 import { amountMinor } from "../money";
 import { readNumber, roundHalfUp } from "../numbers";
 import { cutToCodePoints } from "../text";
-import type { RoundProduct, TableCartLine, TableModifier } from "./tableLines.types";
+import type { CartLine } from "../sales/cartLine.types";
+import type { RoundProduct, TableModifier } from "./tableLines.types";
 
 export const MAX_ROUND_LINES = 100;
 export const MAX_NOTE_CHARS = 80;
@@ -63,7 +64,7 @@ function roundNote(line: Loose): TableModifier[] {
  * Checks and prices every line of a round, in order; `findProduct` answers the sellable
  * product (not archived, not a raw material) of an id, or null.
  */
-export function buildRoundLines(lines: unknown, findProduct: (id: string) => RoundProduct | null): TableCartLine[] {
+export function buildRoundLines(lines: unknown, findProduct: (id: string) => RoundProduct | null): CartLine<TableModifier>[] {
   if (!Array.isArray(lines) || lines.length === 0) throw new DomainError("EMPTY_ORDER", "لا أصناف في الطلب");
   if (lines.length > MAX_ROUND_LINES) throw new DomainError("INVALID", "الطلب كبير جدًا");
   return lines.map(looseObject).map((line) => {
@@ -99,7 +100,7 @@ export function modifierSignature(modifiers: unknown): string {
 const lineKey = (line: Loose): string => `${text(line.product_id)}\u0000${modifierSignature(line.modifiers)}`;
 
 /** The order's items with a round added: a line like an earlier one raises its quantity. */
-export function mergeOrderItems(items: readonly unknown[], round: readonly TableCartLine[]): unknown[] {
+export function mergeOrderItems(items: readonly unknown[], round: readonly CartLine<TableModifier>[]): unknown[] {
   const merged: unknown[] = items.map((item) => (item !== null && typeof item === "object" ? { ...(item as Loose) } : item));
   for (const line of round) {
     const key = lineKey(line as unknown as Loose);
