@@ -26,7 +26,9 @@ describe("bootBackend", () => {
   it("opens the data folder's database, installs the bridge and answers auth.status through it", async () => {
     const shell = startShellDouble({ env: { DAFREL_INSTALL_KIND: "restaurant" } });
     vi.spyOn(console, "info").mockImplementation(() => undefined);
+    const hostCalls = vi.spyOn(shell.host, "invoke");
     await boot(shell);
+    expect(hostCalls.mock.calls.filter(([cmd]) => cmd === "app_info")).toHaveLength(1);
 
     await expect(window.dafrelDesktop!.invoke("auth.status")).resolves.toEqual({
       ok: true,

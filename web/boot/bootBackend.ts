@@ -114,12 +114,12 @@ async function runBoot(deps: BootDeps, seen: { dataDir: string | null }): Promis
   const { host, win, subsystems } = deps;
   const every: IntervalFn = (callback, ms) => win.setInterval(callback, ms);
 
-  const platform = await createPlatform(host);
+  const info = await host.invoke<AppInfo>("app_info");
+  const platform = await createPlatform(host, info);
   seen.dataDir = platform.dataDir;
   const backend: BootedBackend = await createBackend(platform, deps.backendOptions);
   const run: OperationRunner = (op, payload) => backend.invoke(op, payload ?? {});
 
-  const info = await host.invoke<AppInfo>("app_info");
   if (info.android === true) {
     bootAndroid(win, backend, every, subsystems);
     return;
@@ -158,17 +158,16 @@ async function runBoot(deps: BootDeps, seen: { dataDir: string | null }): Promis
 
   startTimedDuties(backend, every);
 
-  const selftest = await host.invoke<AppInfo>("app_info");
-  if (selftest.selftest_port) {
+  if (info.selftest_port) {
     if (subsystems.runSelftest) {
-      await subsystems.runSelftest(invoke, selftest.data_dir, selftest.selftest_port);
+      await subsystems.runSelftest(invoke, info.data_dir, info.selftest_port);
       return;
     }
     skippedStep("backend self test");
   }
-  if (selftest.selftest_ui) {
+  if (info.selftest_ui) {
     const runUiSelftest = subsystems.runUiSelftest;
-    if (runUiSelftest) win.setTimeout(() => runUiSelftest(selftest.data_dir), 300);
+    if (runUiSelftest) win.setTimeout(() => runUiSelftest(info.data_dir), 300);
     else skippedStep("interface self test");
   }
   await installCloseHandler(host, () => backend.shutdown());

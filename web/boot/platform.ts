@@ -28,9 +28,12 @@ function fileWrappers(host: HostClient): PlatformFs {
   };
 }
 
-/** Builds the adapter from one `app_info` answer; fails with the host's text when that fails. */
-export async function createPlatform(host: HostClient = pageHost): Promise<Platform> {
-  const info = await host.invoke<AppInfo>("app_info");
+/**
+ * Builds the adapter from one `app_info` answer, the given one or else asked here; fails with the
+ * host's text when asking fails.
+ */
+export async function createPlatform(host: HostClient = pageHost, given?: AppInfo): Promise<Platform> {
+  const info = given ?? (await host.invoke<AppInfo>("app_info"));
   const android = info.android === true;
   const sep = separatorFor(info.data_dir, android);
   const join = (...parts: string[]) => joinPath(sep, ...parts);
