@@ -2,7 +2,9 @@
 
 #include <gdk/gdk.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <fstream>
 #include <set>
 
 #include "platform/linux/shell/glib_handles.hh"
@@ -57,12 +59,65 @@ std::optional<ScreenShot> save_screen_png(const fs::path& path, std::string& err
     return ScreenShot{width, height, sampled_colours(picture.get())};
 }
 
-PrivateDisplay::PrivateDisplay() {
+std::optional<Picture> Picture::load(const fs::path& path, std::string& error) {
+    GError* raw_error = nullptr;
+    GObjectPtr<GdkPixbuf> pixbuf(gdk_pixbuf_new_from_file(path.c_str(), &raw_error));
+    if (!pixbuf) {
+        GErrorPtr failure(raw_error);
+        error = failure ? failure->message : "the picture could not be read";
+        return std::nullopt;
+    }
+    Picture picture;
+    picture.m_width = gdk_pixbuf_get_width(pixbuf.get());
+    picture.m_height = gdk_pixbuf_get_height(pixbuf.get());
+    const int channels = gdk_pixbuf_get_n_channels(pixbuf.get());
+    const int stride = gdk_pixbuf_get_rowstride(pixbuf.get());
+    const guchar* pixels = gdk_pixbuf_read_pixels(pixbuf.get());
+    picture.m_rgb.reserve(static_cast<std::size_t>(picture.m_width) * picture.m_height * 3);
+    for (int y = 0; y < picture.m_height; ++y) {
+        for (int x = 0; x < picture.m_width; ++x) {
+            const guchar* p = pixels + y * stride + x * channels;
+            picture.m_rgb.insert(picture.m_rgb.end(), p, p + 3);
+        }
+    }
+    return picture;
+}
+
+int Picture::lightness(int x, int y) const {
+    const unsigned char* p = &m_rgb[(static_cast<std::size_t>(y) * m_width + x) * 3];
+    return (p[0] + p[1] + p[2]) / 3;
+}
+
+bool Picture::is_red(int x, int y) const {
+    const unsigned char* p = &m_rgb[(static_cast<std::size_t>(y) * m_width + x) * 3];
+    return p[0] > 200 && p[1] < 60 && p[2] < 60;
+}
+
+bool save_base64_png(const std::string& base64, const fs::path& path, std::string& error) {
+    gsize length = 0;
+    std::unique_ptr<guchar, void (*)(gpointer)> bytes(g_base64_decode(base64.c_str(), &length),
+                                                      g_free);
+    static const unsigned char signature[] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    if (length < sizeof signature || !std::equal(signature, signature + 8, bytes.get())) {
+        error = "not a PNG";
+        return false;
+    }
+    std::ofstream file(path, std::ios::binary);
+    file.write(reinterpret_cast<const char*>(bytes.get()), static_cast<std::streamsize>(length));
+    if (!file) {
+        error = "cannot write " + path.string();
+        return false;
+    }
+    return true;
+}
+
+PrivateDisplay::PrivateDisplay(int width, int height) {
     // -displayfd 1: the server picks a free display and writes its number to its output.
     m_server = std::make_unique<RunningProgram>(
         "/usr/bin/Xvfb",
-        std::vector<std::string>{"-displayfd", "1", "-screen", "0", "1366x900x24", "-nolisten",
-                                 "tcp"},
+        std::vector<std::string>{"-displayfd", "1", "-screen", "0",
+                                 std::to_string(width) + "x" + std::to_string(height) + "x24",
+                                 "-nolisten", "tcp"},
         EnvChanges{});
     auto deadline = std::chrono::steady_clock::now() + 20s;
     while (std::chrono::steady_clock::now() < deadline && !m_server->has_exited()) {
