@@ -10,7 +10,7 @@
 
 namespace dafrel::platform {
 
-// A failed system call; what() is the system's description of the error number followed by
+// A failed system call; what() is os_error_text: the (often Arabic) description followed by
 // " (os error N)".
 class OsError : public std::runtime_error {
   public:

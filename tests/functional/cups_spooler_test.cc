@@ -154,7 +154,7 @@ TEST_F(CupsSpooler, AQueueThatRejectsJobsRefusesTheDocument) {
     EXPECT_EQ(outcome.error, "الطابعة رفضت مهمة الطباعة");
 }
 
-TEST(CupsWithoutScheduler, ListsNoPrintersAndCannotOpenOne) {
+TEST(CupsWithoutScheduler, ListsNoPrintersAndSaysThePrintingServiceIsNotRunning) {
     testing::ScopedEnvironment environment;
     auto nowhere = std::filesystem::temp_directory_path() / "dafrel-no-cupsd" / "cups.sock";
     environment.set("CUPS_SERVER", nowhere.string());
@@ -166,7 +166,7 @@ TEST(CupsWithoutScheduler, ListsNoPrintersAndCannotOpenOne) {
 
     auto printed = host.call("print_driver_raw", {{"printer", "receipts"}, {"bytes", {1}}});
     EXPECT_FALSE(printed.ok);
-    EXPECT_EQ(printed.error.rfind(open_failed, 0), 0u) << printed.error;
+    EXPECT_EQ(printed.error, open_failed + "خدمة الطباعة لا تعمل");
 }
 
 }  // namespace

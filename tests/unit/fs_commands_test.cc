@@ -11,7 +11,7 @@ namespace {
 using namespace test_support;
 
 const std::string db_only = "قاعدة البيانات للنافذة الرئيسية فقط";
-const std::string not_found = "No such file or directory (os error 2)";
+const std::string not_found = "الملف أو المجلد غير موجود (os error 2)";
 
 class FsCommands : public ::testing::Test {
   protected:

@@ -74,8 +74,8 @@ TEST(NetworkPrinter, APortWhereNothingListensIsRefused) {
 
     std::string error = failure_of("127.0.0.1", port, {0x1b, 0x40});
 
-    EXPECT_TRUE(starts_with(error, connect_failed)) << error;
-    EXPECT_NE(error.find("Connection refused"), std::string::npos) << error;
+    EXPECT_EQ(error, connect_failed + "رفض الجهاز الاتصال (os error " +
+                         std::to_string(ECONNREFUSED) + ")");
 }
 
 TEST(NetworkPrinter, AHostNameThatCannotBeResolvedIsABadAddress) {
@@ -93,8 +93,8 @@ TEST(NetworkPrinter, AConnectionThatIsNeverAnsweredTimesOut) {
         failure_of("127.0.0.1", printer.port(), {0x1b, 0x40}, {.connect = 400ms, .send = 8s});
     auto waited = std::chrono::steady_clock::now() - started;
 
-    EXPECT_TRUE(starts_with(error, connect_failed)) << error;
-    EXPECT_NE(error.find("timed out"), std::string::npos) << error;
+    EXPECT_EQ(error, connect_failed + "انتهت مهلة الاتصال (os error " +
+                         std::to_string(ETIMEDOUT) + ")");
     EXPECT_GE(waited, 400ms);
     EXPECT_LT(waited, 4s);
 }
@@ -111,8 +111,7 @@ TEST(NetworkPrinter, APrinterThatStopsReadingEndsTheSendAfterItsTimeOut) {
                                    {.connect = 5s, .send = 300ms});
     auto waited = std::chrono::steady_clock::now() - started;
 
-    EXPECT_TRUE(starts_with(error, no_answer)) << error;
-    EXPECT_NE(error.find("timed out"), std::string::npos) << error;
+    EXPECT_EQ(error, no_answer + "انتهت مهلة الاتصال (os error " + std::to_string(ETIMEDOUT) + ")");
     EXPECT_GE(waited, 300ms);
     EXPECT_LT(waited, 10s);
 }

@@ -60,7 +60,7 @@ describe("createPlatform on this machine", () => {
     expect(await fs.mkdir(joinPath(dataDir, "one", "three"))).toBeNull();
     expect(await fs.remove(note)).toBeNull();
     expect(await fs.readText(note)).toBeNull();
-    await expect(fs.size(note)).rejects.toBe("No such file or directory (os error 2)");
+    await expect(fs.size(note)).rejects.toBe("الملف أو المجلد غير موجود (os error 2)");
   });
 
   it("opens a database, snapshots it and verifies the snapshot", async () => {

@@ -102,7 +102,7 @@ describe("restoreBackup", () => {
     ["taking the backup first", (test: TestBackend) =>
       vi.spyOn(test.platform, "vacuumInto").mockRejectedValueOnce("database or disk is full")],
     ["copying the snapshot beside the database", (test: TestBackend) =>
-      vi.spyOn(test.platform.fs, "copy").mockRejectedValueOnce("No space left on device (os error 28)")],
+      vi.spyOn(test.platform.fs, "copy").mockRejectedValueOnce("لا مساحة كافية على القرص (os error 28)")],
     ["checking the copied file", (test: TestBackend) => {
       const verify = test.platform.verifyDb;
       vi.spyOn(test.platform, "verifyDb").mockImplementation((path) =>

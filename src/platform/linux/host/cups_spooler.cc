@@ -12,6 +12,8 @@ namespace {
 constexpr std::string_view open_failed_text = "تعذّر فتح الطابعة: ";
 constexpr std::string_view refused_text = "الطابعة رفضت مهمة الطباعة";
 constexpr std::string_view incomplete_text = "لم تُرسل الفاتورة كاملة إلى الطابعة";
+// libcups calls a scheduler it cannot reach "Host is down"; here that means none is running.
+constexpr std::string_view no_service_text = "خدمة الطباعة لا تعمل";
 constexpr const char* job_title = "Dafrel receipt";
 
 struct HttpCloser {
@@ -68,7 +70,7 @@ public:
 
     void print_raw(const std::string& printer, std::span<const std::uint8_t> bytes) override {
         SchedulerConnection http = connect_to_scheduler();
-        if (!http) throw CommandError(std::string(open_failed_text) + last_cups_text());
+        if (!http) throw CommandError(std::string(open_failed_text) + std::string(no_service_text));
         OneDest dest(cupsGetNamedDest(http.get(), printer.c_str(), nullptr));
         if (!dest) throw CommandError(std::string(open_failed_text) + last_cups_text());
         // The scheduler refuses an empty document; nothing to print is not a failure.
