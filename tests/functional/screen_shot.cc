@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <set>
+#include <sstream>
 
 #include "platform/linux/shell/glib_handles.hh"
 
@@ -121,12 +122,14 @@ PrivateDisplay::PrivateDisplay(int width, int height) {
         EnvChanges{});
     auto deadline = std::chrono::steady_clock::now() + 20s;
     while (std::chrono::steady_clock::now() < deadline && !m_server->has_exited()) {
-        std::string output = m_server->output();
-        std::size_t end = output.find('\n');
-        std::size_t start = output.find_first_of("0123456789");
-        if (end != std::string::npos && start < end) {
-            m_name = ":" + output.substr(start, end - start);
-            return;
+        // The number comes on a line of its own; complaints about displays in use may come first.
+        std::istringstream lines(m_server->output());
+        std::string line;
+        while (std::getline(lines, line) && !lines.eof()) {
+            if (!line.empty() && line.find_first_not_of("0123456789") == std::string::npos) {
+                m_name = ":" + line;
+                return;
+            }
         }
         std::this_thread::sleep_for(20ms);  // the server gives no other sign of being ready
     }
