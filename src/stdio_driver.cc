@@ -2,21 +2,15 @@
 // Request: {"cmd": name, "args": {...}, "window": label (default "main"), "id": any}.
 // Answer: {"id": ..., "ok": true, "value": ...} or {"id": ..., "ok": false, "error": text}.
 // The web tests drive the real host commands and SQLite through it.
-#include <sys/stat.h>
-
 #include <iostream>
 #include <string>
 
-#include "commands.hh"
-#include "dispatcher.hh"
+#include "host.hh"
 
 int main() {
-    umask(077);
+    dafrel::platform::keep_new_files_private();
     std::ios::sync_with_stdio(false);
-    dafrel::HostContext host(dafrel::platform::make_system_spooler(),
-                             dafrel::platform::make_system_link_opener());
-    dafrel::Dispatcher dispatcher(host);
-    dafrel::register_all_commands(dispatcher);
+    dafrel::Host host;
 
     std::string line;
     while (std::getline(std::cin, line)) {
@@ -27,7 +21,7 @@ int main() {
             dafrel::CommandCall call{request.at("cmd").get<std::string>(),
                                      request.value("args", dafrel::Json::object()),
                                      request.value("window", std::string("main"))};
-            auto outcome = dispatcher.run_now(call);
+            auto outcome = host.dispatcher.run_now(call);
             answer = {{"id", request.value("id", dafrel::Json())}, {"ok", outcome.ok}};
             if (outcome.ok) {
                 answer["value"] = std::move(outcome.value);

@@ -1,6 +1,4 @@
 #pragma once
-#include <set>
-#include <string>
 #include <string_view>
 
 namespace dafrel::config {
@@ -29,11 +27,6 @@ inline constexpr WindowGeometry kitchen_window{1100, 720, 640, 480};
 inline constexpr std::string_view content_security_policy =
     "default-src 'self'; img-src 'self' data: blob:; style-src 'self' 'unsafe-inline'; "
     "font-src 'self' data:; script-src 'self'; connect-src 'self'";
-
-// Shell commands a window may call (own host commands are outside any grant).
-const std::set<std::string, std::less<>>& window_grants(std::string_view label);
-
-bool is_granted(std::string_view label, std::string_view shell_command);
 
 // Events only the host may send; a page that emits one is refused.
 bool is_host_only_event(std::string_view event);

@@ -21,6 +21,7 @@ std::string_view expected_name(ArgType type) {
         case ArgType::boolean: return "a boolean";
         case ArgType::params: return "a sequence";
         case ArgType::bytes: return "a sequence";
+        case ArgType::optional_value: return "a value";
     }
     return "a value";
 }
@@ -73,6 +74,7 @@ CommandArgs::Value convert(const Json& value, ArgType type) {
             }
             return bytes;
         }
+        case ArgType::optional_value: return value;
     }
     throw ArgFailure{"unknown argument type"};
 }
@@ -99,6 +101,10 @@ CommandArgs CommandArgs::read(const CommandEntry& entry, const Json& args) {
         std::string key(arg.key);
         try {
             auto it = args.is_object() ? args.find(key) : args.end();
+            if (it == args.end() && arg.type == ArgType::optional_value) {
+                result.m_values.emplace(key, Json(nullptr));
+                continue;
+            }
             if (it == args.end()) {
                 throw ArgFailure{"command " + std::string(entry.name) + " missing required key " +
                                  key};
@@ -126,6 +132,7 @@ std::uint64_t CommandArgs::number(std::string_view key) const {
 }
 bool CommandArgs::boolean(std::string_view key) const { return std::get<bool>(at(key)); }
 const Json& CommandArgs::params(std::string_view key) const { return std::get<Json>(at(key)); }
+const Json& CommandArgs::json(std::string_view key) const { return std::get<Json>(at(key)); }
 const std::vector<std::uint8_t>& CommandArgs::bytes(std::string_view key) const {
     return std::get<std::vector<std::uint8_t>>(at(key));
 }

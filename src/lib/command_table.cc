@@ -1,6 +1,7 @@
 #include "command_table.hh"
 
-#include <array>
+#include <stdexcept>
+#include <string>
 
 namespace dafrel {
 namespace {
@@ -54,29 +55,82 @@ const std::vector<CommandEntry>& table() {
         {"android_to_background", async, any, {}},
         {"uri_copy_in", async, any, {{"uri", T::text}, {"path", T::text}}},
         {"uri_copy_out", async, any, {{"path", T::text}, {"uri", T::text}}},
+        // The shell's commands, on the windows' thread and granted per window: the kitchen page
+        // only talks to the main window and may toggle its own full screen.
+        {"event.listen", main_thread, granted_to_both, {{"event", T::text}}},
+        {"event.unlisten", main_thread, granted_to_both, {{"event", T::text}}},
+        {"event.emit",
+         main_thread,
+         granted_to_both,
+         {{"event", T::text}, {"payload", T::optional_value}}},
+        {"event.emit_to",
+         main_thread,
+         granted_to_both,
+         {{"target", T::text}, {"event", T::text}, {"payload", T::optional_value}}},
+        {"window.is_fullscreen", main_thread, granted_to_both, {}},
+        {"window.set_fullscreen", main_thread, granted_to_kitchen, {{"fullscreen", T::boolean}}},
+        {"window.set_title", main_thread, granted_to_main, {{"title", T::text}}},
+        {"window.destroy", main_thread, granted_to_main, {}},
+        {"window.close", main_thread, granted_to_main, {}},
+        {"dialog.open", main_thread, granted_to_main, {{"options", T::optional_value}}},
+        {"dialog.save", main_thread, granted_to_main, {{"options", T::optional_value}}},
     };
     return entries;
 }
 
-// Names grouped by length so a lookup compares only names of the caller's length.
-struct LengthIndex {
-    std::array<std::vector<const CommandEntry*>, 32> by_length;
-    LengthIndex() {
-        for (const auto& entry : table()) by_length.at(entry.name.size()).push_back(&entry);
-    }
-};
-
 }  // namespace
 
-std::span<const CommandEntry> command_entries() { return table(); }
+CommandFamily family_of(const CommandEntry& entry) {
+    switch (entry.window) {
+        case WindowRule::any:
+        case WindowRule::main_database:
+        case WindowRule::main_sales: return CommandFamily::own;
+        case WindowRule::granted_to_main:
+        case WindowRule::granted_to_kitchen:
+        case WindowRule::granted_to_both: return CommandFamily::shell;
+    }
+    return CommandFamily::own;
+}
 
-const CommandEntry* find_command(std::string_view name) {
-    static const LengthIndex index;
-    if (name.size() >= index.by_length.size()) return nullptr;
-    for (const CommandEntry* entry : index.by_length[name.size()]) {
+bool is_granted(const CommandEntry& entry, std::string_view window) {
+    switch (entry.window) {
+        case WindowRule::granted_to_main: return window == "main";
+        case WindowRule::granted_to_kitchen: return window == "kitchen";
+        case WindowRule::granted_to_both: return window == "main" || window == "kitchen";
+        default: return true;
+    }
+}
+
+CommandIndex::CommandIndex(std::span<const CommandEntry> entries) {
+    for (const auto& entry : entries) {
+        if (entry.name.size() >= longest) {
+            throw std::logic_error("command name too long: " + std::string(entry.name));
+        }
+        for (const auto& family : m_by_length) {
+            for (const CommandEntry* listed : family[entry.name.size()]) {
+                if (listed->name == entry.name) {
+                    throw std::logic_error("command listed twice: " + std::string(entry.name));
+                }
+            }
+        }
+        m_by_length[static_cast<std::size_t>(family_of(entry))][entry.name.size()].push_back(
+            &entry);
+    }
+}
+
+const CommandEntry* CommandIndex::find(std::string_view name, CommandFamily family) const {
+    if (name.size() >= longest) return nullptr;
+    for (const CommandEntry* entry : m_by_length[static_cast<std::size_t>(family)][name.size()]) {
         if (entry->name == name) return entry;
     }
     return nullptr;
+}
+
+std::span<const CommandEntry> command_entries() { return table(); }
+
+const CommandEntry* find_command(std::string_view name, CommandFamily family) {
+    static const CommandIndex index(command_entries());
+    return index.find(name, family);
 }
 
 }  // namespace dafrel

@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -6,12 +7,29 @@
 
 namespace dafrel {
 
-enum class CommandMode { sync, async };
+// sync: one after another in arrival order on the dispatcher's worker; async: each on a task of
+// its own; main_thread: at once on the thread that delivers the page's message (the windows'),
+// and may answer later.
+enum class CommandMode { sync, async, main_thread };
 
-// Which caller a command accepts; checked after the arguments were read.
-enum class WindowRule { any, main_database, main_sales };
+// Which caller a command accepts. The own host commands take any window or check for the main
+// one after their arguments were read; the shell's commands are granted per window, and a window
+// without the grant does not see the command at all.
+enum class WindowRule {
+    any,
+    main_database,
+    main_sales,
+    granted_to_main,
+    granted_to_kitchen,
+    granted_to_both,
+};
 
-enum class ArgType { text, port, status, id, timeout_ms, boolean, params, bytes };
+// The two ways a page reaches the host: its own commands, and the shell's window, event and
+// dialog commands.
+enum class CommandFamily { own, shell };
+
+// optional_value: any JSON value, null when the key is missing.
+enum class ArgType { text, port, status, id, timeout_ms, boolean, params, bytes, optional_value };
 
 struct ArgEntry {
     std::string_view key;
@@ -25,11 +43,29 @@ struct CommandEntry {
     std::vector<ArgEntry> args;
 };
 
-// The fixed table of every host command, in the documented order.
+CommandFamily family_of(const CommandEntry& entry);
+
+// False only for a shell command the window has no grant for.
+bool is_granted(const CommandEntry& entry, std::string_view window);
+
+// Names grouped by family and length, so a lookup compares only names of the caller's length.
+// Refuses a name listed twice.
+class CommandIndex {
+public:
+    explicit CommandIndex(std::span<const CommandEntry> entries);
+    const CommandEntry* find(std::string_view name, CommandFamily family) const;
+
+private:
+    static constexpr std::size_t longest = 32;
+    std::array<std::array<std::vector<const CommandEntry*>, longest>, 2> m_by_length;
+};
+
+// The fixed table of every host command: the own ones in the documented order, then the shell's.
 std::span<const CommandEntry> command_entries();
 
-// Selection by name: length first, then byte-wise comparison. nullptr when unknown.
-const CommandEntry* find_command(std::string_view name);
+// Selection by name within a family: length first, then byte-wise comparison. nullptr when
+// unknown.
+const CommandEntry* find_command(std::string_view name, CommandFamily family = CommandFamily::own);
 
 inline constexpr std::string_view main_database_window_text = "قاعدة البيانات للنافذة الرئيسية فقط";
 inline constexpr std::string_view main_sales_window_text = "شبكة المحل لنافذة البيع فقط";

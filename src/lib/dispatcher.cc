@@ -1,5 +1,8 @@
 #include "dispatcher.hh"
 
+#include <memory>
+#include <optional>
+
 #include "command_error.hh"
 
 namespace dafrel {
@@ -8,21 +11,37 @@ std::string not_found_text(std::string_view name) {
     return "Command " + std::string(name) + " not found";
 }
 
+std::string unreachable_text(const CommandCall& call) {
+    if (call.family == CommandFamily::own) return not_found_text(call.name);
+    return "الأمر " + call.name + " غير مسموح للنافذة " + call.window;
+}
+
 namespace {
+
+// The grant of a shell command is part of its selection; the main-window rules of the own
+// commands come after the arguments, so a malformed call reports its arguments first.
+const CommandEntry* select(const CommandCall& call) {
+    const CommandEntry* entry = find_command(call.name, call.family);
+    if (!entry || !is_granted(*entry, call.window)) return nullptr;
+    return entry;
+}
 
 void check_window(WindowRule rule, std::string_view window) {
     if (window == "main") return;
     switch (rule) {
-        case WindowRule::any: return;
         case WindowRule::main_database: throw CommandError(std::string(main_database_window_text));
         case WindowRule::main_sales: throw CommandError(std::string(main_sales_window_text));
+        default: return;
     }
 }
 
 }  // namespace
 
 Dispatcher::Dispatcher(HostContext& host)
-    : m_host(host), m_sync_worker([this] { sync_worker_loop(); }) {}
+    : m_host(host), m_sync_worker([this] { sync_worker_loop(); }) {
+    command_entries();
+    find_command("");  // builds the index now, so a name listed twice stops the start
+}
 
 Dispatcher::~Dispatcher() {
     drain();
@@ -34,39 +53,62 @@ Dispatcher::~Dispatcher() {
     m_sync_worker.join();
 }
 
-void Dispatcher::register_body(std::string_view name, CommandBody body) {
-    if (!find_command(name)) throw std::logic_error("no such command: " + std::string(name));
+void Dispatcher::bind(std::string_view name, Body body) {
+    if (!find_command(name, CommandFamily::own) && !find_command(name, CommandFamily::shell)) {
+        throw std::logic_error("no such command: " + std::string(name));
+    }
     auto [it, inserted] = m_bodies.emplace(std::string(name), std::move(body));
     if (!inserted) throw std::logic_error("command bound twice: " + std::string(name));
 }
 
-CommandOutcome Dispatcher::execute(const CommandEntry& entry, const CommandCall& call) {
+void Dispatcher::register_body(std::string_view name, CommandBody body) {
+    bind(name, {std::move(body), nullptr});
+}
+
+void Dispatcher::register_later_body(std::string_view name, LaterBody body) {
+    bind(name, {nullptr, std::move(body)});
+}
+
+void Dispatcher::execute(const CommandEntry& entry, const CommandCall& call, Responder& respond) {
+    std::optional<CommandOutcome> outcome;
     try {
         CommandArgs args = CommandArgs::read(entry, call.args);
         check_window(entry.window, call.window);
         auto body = m_bodies.find(entry.name);
-        if (body == m_bodies.end()) {
-            throw CommandError("هذا الأمر غير متاح في هذه النسخة");
-        }
+        if (body == m_bodies.end()) throw CommandError(std::string(command_unavailable_text));
         CommandContext context{call.window, m_host};
-        return CommandOutcome::success(body->second(args, context));
+        if (body->second.now) {
+            outcome = CommandOutcome::success(body->second.now(args, context));
+        } else {
+            body->second.later(args, context, respond);
+        }
     } catch (const std::exception& error) {
-        return CommandOutcome::failure(error.what());
+        outcome = CommandOutcome::failure(error.what());
     } catch (...) {
-        return CommandOutcome::failure("خطأ غير معروف في المضيف");
+        outcome = CommandOutcome::failure("خطأ غير معروف في المضيف");
     }
+    // Outside the catch, so an answer is never given twice; empty when a later body took it.
+    if (outcome && respond) respond(std::move(*outcome));
 }
 
 CommandOutcome Dispatcher::run_now(const CommandCall& call) {
-    const CommandEntry* entry = find_command(call.name);
-    if (!entry) return CommandOutcome::failure(not_found_text(call.name));
-    return execute(*entry, call);
+    const CommandEntry* entry = select(call);
+    if (!entry) return CommandOutcome::failure(unreachable_text(call));
+    auto answer = std::make_shared<std::optional<CommandOutcome>>();
+    Responder respond = [answer](CommandOutcome outcome) { *answer = std::move(outcome); };
+    execute(*entry, call, respond);
+    if (!*answer) return CommandOutcome::failure(std::string(unanswered_text));
+    return std::move(**answer);
 }
 
 void Dispatcher::dispatch(CommandCall call, Responder respond) {
-    const CommandEntry* entry = find_command(call.name);
+    const CommandEntry* entry = select(call);
     if (!entry) {
-        respond(CommandOutcome::failure(not_found_text(call.name)));
+        respond(CommandOutcome::failure(unreachable_text(call)));
+        return;
+    }
+    if (entry->mode == CommandMode::main_thread) {
+        execute(*entry, call, respond);
         return;
     }
     {
@@ -78,8 +120,8 @@ void Dispatcher::dispatch(CommandCall call, Responder respond) {
             return;
         }
     }
-    std::thread([this, entry, call = std::move(call), respond = std::move(respond)] {
-        respond(execute(*entry, call));
+    std::thread([this, entry, call = std::move(call), respond = std::move(respond)]() mutable {
+        execute(*entry, call, respond);
         finish_one();
     }).detach();
 }
@@ -94,7 +136,7 @@ void Dispatcher::sync_worker_loop() {
             job = std::move(m_sync_queue.front());
             m_sync_queue.pop_front();
         }
-        job.second(execute(*find_command(job.first.name), job.first));
+        execute(*select(job.first), job.first, job.second);
         finish_one();
     }
 }

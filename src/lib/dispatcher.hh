@@ -4,11 +4,11 @@
 #include <functional>
 #include <map>
 #include <mutex>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
 
 #include "command_args.hh"
+#include "command_outcome.hh"
 #include "command_table.hh"
 #include "host_context.hh"
 
@@ -18,19 +18,8 @@ struct CommandCall {
     std::string name;
     Json args;
     std::string window;  // label of the calling window
+    CommandFamily family = CommandFamily::own;
 };
-
-struct CommandOutcome {
-    bool ok = false;
-    Json value;         // when ok
-    std::string error;  // when not ok
-
-    static CommandOutcome success(Json v) { return {true, std::move(v), {}}; }
-    static CommandOutcome failure(std::string text) { return {false, nullptr, std::move(text)}; }
-};
-
-// Settles the page's promise once; may be called on any thread.
-using Responder = std::function<void(CommandOutcome)>;
 
 struct CommandContext {
     std::string_view window;
@@ -40,9 +29,15 @@ struct CommandContext {
 // A command's body: answers a value or throws (CommandError or anything else) for its error text.
 using CommandBody = std::function<Json(const CommandArgs&, CommandContext&)>;
 
-// Selects the command, reads its arguments, applies its window rule and runs its body:
-// synchronous commands one after another in arrival order on one worker thread (so a slow
-// statement never freezes the windows), asynchronous ones each on its own task.
+// A body that answers later (a file dialog): it takes the responder over by moving it out once
+// nothing can fail any more; a throw before that is answered as the error text.
+using LaterBody = std::function<void(const CommandArgs&, CommandContext&, Responder&)>;
+
+// The one way in for every page call: selects the command, reads its arguments, applies its
+// window rule and runs its body; every failure is turned into the call's error text here.
+// Synchronous commands run one after another in arrival order on one worker thread (so a slow
+// statement never freezes the windows), asynchronous ones each on a task of its own, the shell's
+// at once on the calling (windows') thread.
 class Dispatcher {
 public:
     explicit Dispatcher(HostContext& host);
@@ -50,24 +45,33 @@ public:
     Dispatcher(const Dispatcher&) = delete;
     Dispatcher& operator=(const Dispatcher&) = delete;
 
-    // Refuses a body for a name outside the command table, or a name bound twice.
+    // Refuse a body for a name outside the command table, or a name bound twice.
     void register_body(std::string_view name, CommandBody body);
+    void register_later_body(std::string_view name, LaterBody body);
 
     void dispatch(CommandCall call, Responder respond);
 
-    // Runs one call to its end on the calling thread (stdio driver, tests).
+    // Runs one call to its end on the calling thread (stdio driver, tests); an answer that would
+    // come later is not waited for.
     CommandOutcome run_now(const CommandCall& call);
 
-    // Waits until every accepted call has been answered.
+    // Waits until every accepted synchronous and asynchronous call has been answered.
     void drain();
 
 private:
-    CommandOutcome execute(const CommandEntry& entry, const CommandCall& call);
+    // Exactly one of the two is set.
+    struct Body {
+        CommandBody now;
+        LaterBody later;
+    };
+
+    void bind(std::string_view name, Body body);
+    void execute(const CommandEntry& entry, const CommandCall& call, Responder& respond);
     void sync_worker_loop();
     void finish_one();
 
     HostContext& m_host;
-    std::map<std::string, CommandBody, std::less<>> m_bodies;
+    std::map<std::string, Body, std::less<>> m_bodies;
 
     std::mutex m_mutex;
     std::condition_variable m_work_ready;
@@ -79,5 +83,12 @@ private:
 };
 
 std::string not_found_text(std::string_view name);
+
+// The answer to a call the calling window cannot reach: no such command, or a shell command
+// outside the window's grant.
+std::string unreachable_text(const CommandCall& call);
+
+// A command of the table whose body this build does not have.
+inline constexpr std::string_view command_unavailable_text = "هذا الأمر غير متاح في هذه النسخة";
 
 }  // namespace dafrel

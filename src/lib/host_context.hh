@@ -2,6 +2,7 @@
 #include <memory>
 
 #include "platform/platform.hh"
+#include "window_actions.hh"
 #include "window_host.hh"
 
 namespace dafrel {
@@ -21,8 +22,9 @@ struct HostContext {
     std::unique_ptr<LanState> lan;
     std::unique_ptr<platform::Spooler> spooler;
     std::unique_ptr<platform::LinkOpener> links;
-    // Set by the web-view shell once its windows exist; null in headless front ends.
+    // Set by the web-view shell before its first window; null in headless front ends.
     WindowHost* windows = nullptr;
+    WindowActions* window_actions = nullptr;
 };
 
 }  // namespace dafrel

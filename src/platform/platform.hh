@@ -19,8 +19,13 @@ public:
 
 enum class InstanceCheck { first, another_runs };
 
-// Takes the per-user guard. `guard` stays valid while the process runs.
-InstanceCheck acquire_single_instance(std::unique_ptr<SingleInstanceGuard>& guard);
+// Takes the per-user guard of the application `app_id`. `guard` stays valid while the process
+// runs.
+InstanceCheck acquire_single_instance(const std::string& app_id,
+                                      std::unique_ptr<SingleInstanceGuard>& guard);
+
+// From now on, files and folders the process creates are its user's alone.
+void keep_new_files_private();
 
 // The per-user application data folder joined with the application id; nullopt when the system
 // does not say where it is.

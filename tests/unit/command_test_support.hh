@@ -8,8 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "commands.hh"
-#include "dispatcher.hh"
+#include "host.hh"
 
 namespace dafrel::test_support {
 
@@ -35,14 +34,11 @@ class TempFolder {
 };
 
 struct CommandHost {
-    CommandHost() { register_all_commands(dispatcher); }
-
     CommandOutcome call(const std::string& name, Json args, const std::string& window = "main") {
-        return dispatcher.run_now({name, std::move(args), window});
+        return host.dispatcher.run_now({name, std::move(args), window});
     }
 
-    HostContext host{platform::make_system_spooler(), platform::make_system_link_opener()};
-    Dispatcher dispatcher{host};
+    Host host;
 };
 
 // Sets the process umask for one test and puts the old one back.

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <future>
+#include <set>
 
 #include "commands.hh"
 
@@ -24,6 +25,7 @@ struct ErrorCase {
     Json args;
     std::string window;
     std::string error;
+    CommandFamily family = CommandFamily::own;
 };
 
 class DispatcherErrors : public ::testing::TestWithParam<ErrorCase> {};
@@ -32,7 +34,7 @@ TEST_P(DispatcherErrors, AnswersTheFixedText) {
     Headless h;
     register_all_commands(h.dispatcher);
     const auto& c = GetParam();
-    auto outcome = call(h.dispatcher, c.name, c.args, c.window);
+    auto outcome = h.dispatcher.run_now({c.name, c.args, c.window, c.family});
     EXPECT_FALSE(outcome.ok);
     EXPECT_EQ(outcome.error, c.error);
 }
@@ -78,16 +80,226 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"lan_start", Json::object(), "kitchen", sales_only},
         ErrorCase{"lan_reply", {{"id", 1}, {"status", 200}, {"body", ""}}, "kitchen", sales_only},
         ErrorCase{"uri_copy_in", {{"uri", "content://x"}, {"path", "/tmp/x"}}, "main",
-                  "أندرويد فقط"}));
+                  "أندرويد فقط"},
+        // A family finds only its own commands; the shell answers as for a missing grant.
+        ErrorCase{"event.listen", {{"event", "e"}}, "main", "Command event.listen not found"},
+        ErrorCase{"db_close", Json::object(), "main", "الأمر db_close غير مسموح للنافذة main",
+                  CommandFamily::shell},
+        ErrorCase{"window.hack", Json::object(), "main", "الأمر window.hack غير مسموح للنافذة main",
+                  CommandFamily::shell},
+        // The grant comes before the arguments.
+        ErrorCase{"window.set_title", Json::object(), "kitchen",
+                  "الأمر window.set_title غير مسموح للنافذة kitchen", CommandFamily::shell},
+        ErrorCase{"window.set_title", {{"title", 5}}, "main",
+                  "invalid args `title` for command `window.set_title`: invalid type: integer "
+                  "`5`, expected a string",
+                  CommandFamily::shell},
+        // Without windows (the stdio driver) the shell's commands have nothing to act on.
+        ErrorCase{"event.listen", {{"event", "e"}}, "main", "هذا الأمر غير متاح في هذه النسخة",
+                  CommandFamily::shell}));
 
-TEST(Dispatcher, EveryDocumentedCommandIsInTheTable) {
-    EXPECT_EQ(command_entries().size(), 32u);
-    std::size_t sync = 0;
-    for (const auto& entry : command_entries()) {
-        EXPECT_EQ(find_command(entry.name), &entry);
-        if (entry.mode == CommandMode::sync) ++sync;
+std::string_view type_name(ArgType type) {
+    switch (type) {
+        case ArgType::text: return "text";
+        case ArgType::port: return "port";
+        case ArgType::status: return "status";
+        case ArgType::id: return "id";
+        case ArgType::timeout_ms: return "timeout_ms";
+        case ArgType::boolean: return "boolean";
+        case ArgType::params: return "params";
+        case ArgType::bytes: return "bytes";
+        case ArgType::optional_value: return "optional";
     }
-    EXPECT_EQ(sync, 21u);  // print_network runs as a task of its own
+    return "?";
+}
+
+std::string_view mode_name(CommandMode mode) {
+    switch (mode) {
+        case CommandMode::sync: return "S";
+        case CommandMode::async: return "A";
+        case CommandMode::main_thread: return "windows' thread";
+    }
+    return "?";
+}
+
+std::string_view windows_name(WindowRule rule) {
+    switch (rule) {
+        case WindowRule::any: return "any";
+        case WindowRule::main_database: return "main";
+        case WindowRule::main_sales: return "main (sales window)";
+        case WindowRule::granted_to_main: return "granted: main";
+        case WindowRule::granted_to_kitchen: return "granted: kitchen";
+        case WindowRule::granted_to_both: return "granted: main, kitchen";
+    }
+    return "?";
+}
+
+// "name | key: type, ... | mode | windows", one line per command.
+std::string describe(const CommandEntry& entry) {
+    std::string args;
+    for (const auto& arg : entry.args) {
+        if (!args.empty()) args += ", ";
+        args += std::string(arg.key) + ": " + std::string(type_name(arg.type));
+    }
+    return std::string(entry.name) + " | " + (args.empty() ? "none" : args) + " | " +
+           std::string(mode_name(entry.mode)) + " | " + std::string(windows_name(entry.window));
+}
+
+// The documented command table, with the shell's commands and each window's grants after it.
+// Two rows differ from the plain table on purpose: print_network runs as a task of its own, so
+// a dead printer never holds the ordered commands; the verify and file commands serve only the
+// backend, which lives in the main window.
+const std::vector<std::string> documented_commands = {
+    "app_info | none | S | any",
+    "db_open | path: text | S | main",
+    "db_run | sql: text, params: params | S | main",
+    "db_all | sql: text, params: params | S | main",
+    "db_close | none | S | main",
+    "db_vacuum_into | path: text | S | main",
+    "db_verify | path: text | S | main",
+    "fs_exists | path: text | S | main",
+    "fs_mkdir | path: text | S | main",
+    "fs_list | path: text | S | main",
+    "fs_size | path: text | S | main",
+    "fs_rename | from: text, to: text | S | main",
+    "fs_remove | path: text | S | main",
+    "fs_copy | from: text, to: text | S | main",
+    "fs_read_text | path: text | S | main",
+    "fs_write_text | path: text, text: text | S | main",
+    "fs_write_bytes | path: text, bytes: bytes | S | main",
+    "print_network | host: text, port: port, bytes: bytes | A | any",
+    "lan_start | none | S | main (sales window)",
+    "lan_stop | none | S | main (sales window)",
+    "lan_info | none | S | any",
+    "lan_reply | id: id, status: status, body: text | S | main (sales window)",
+    "lan_local_ips | none | A | any",
+    "lan_fetch | host: text, port: port, path: text, token: text, body: text, timeoutMs: "
+    "timeout_ms | A | any",
+    "list_printers | none | A | any",
+    "print_driver_raw | printer: text, bytes: bytes | A | any",
+    "open_kitchen | auto: boolean | A | any",
+    "kitchen_refocus | none | A | any",
+    "open_url | url: text | A | main",
+    "android_to_background | none | A | any",
+    "uri_copy_in | uri: text, path: text | A | any",
+    "uri_copy_out | path: text, uri: text | A | any",
+    "event.listen | event: text | windows' thread | granted: main, kitchen",
+    "event.unlisten | event: text | windows' thread | granted: main, kitchen",
+    "event.emit | event: text, payload: optional | windows' thread | granted: main, kitchen",
+    "event.emit_to | target: text, event: text, payload: optional | windows' thread | granted: "
+    "main, kitchen",
+    "window.is_fullscreen | none | windows' thread | granted: main, kitchen",
+    "window.set_fullscreen | fullscreen: boolean | windows' thread | granted: kitchen",
+    "window.set_title | title: text | windows' thread | granted: main",
+    "window.destroy | none | windows' thread | granted: main",
+    "window.close | none | windows' thread | granted: main",
+    "dialog.open | options: optional | windows' thread | granted: main",
+    "dialog.save | options: optional | windows' thread | granted: main",
+};
+
+TEST(CommandTable, HoldsEveryDocumentedCommandWithItsArgumentsModeAndWindows) {
+    std::vector<std::string> table;
+    for (const auto& entry : command_entries()) table.push_back(describe(entry));
+    EXPECT_EQ(table, documented_commands);
+}
+
+TEST(CommandTable, EachCommandIsFoundOnlyInItsOwnFamily) {
+    for (const auto& entry : command_entries()) {
+        SCOPED_TRACE(entry.name);
+        CommandFamily other =
+            family_of(entry) == CommandFamily::own ? CommandFamily::shell : CommandFamily::own;
+        EXPECT_EQ(find_command(entry.name, family_of(entry)), &entry);
+        EXPECT_EQ(find_command(entry.name, other), nullptr);
+    }
+}
+
+TEST(CommandTable, ANameListedTwiceIsRefused) {
+    auto twice = [](std::string_view first_name, WindowRule first_rule,
+                    std::string_view second_name, WindowRule second_rule) {
+        std::vector<CommandEntry> entries = {
+            {first_name, CommandMode::sync, first_rule, {}},
+            {second_name, CommandMode::main_thread, second_rule, {}},
+        };
+        return CommandIndex(entries);
+    };
+    EXPECT_NO_THROW(twice("a_name", WindowRule::any, "b_name", WindowRule::any));
+    EXPECT_THROW(twice("a_name", WindowRule::any, "a_name", WindowRule::main_database),
+                 std::logic_error);
+    // One name for an own and a shell command would leave one of the two without its body.
+    EXPECT_THROW(twice("a_name", WindowRule::any, "a_name", WindowRule::granted_to_main),
+                 std::logic_error);
+}
+
+// Arguments of the right type for every key, so that only the window rule can refuse.
+Json valid_args(const CommandEntry& entry) {
+    Json args = Json::object();
+    for (const auto& arg : entry.args) {
+        switch (arg.type) {
+            case ArgType::text: args[arg.key] = "x"; break;
+            case ArgType::port:
+            case ArgType::status:
+            case ArgType::id:
+            case ArgType::timeout_ms: args[arg.key] = 1; break;
+            case ArgType::boolean: args[arg.key] = true; break;
+            case ArgType::params:
+            case ArgType::bytes: args[arg.key] = Json::array(); break;
+            case ArgType::optional_value: break;
+        }
+    }
+    return args;
+}
+
+std::set<std::string> admitted_windows(WindowRule rule) {
+    switch (rule) {
+        case WindowRule::any: return {"main", "kitchen", "other"};
+        case WindowRule::main_database:
+        case WindowRule::main_sales:
+        case WindowRule::granted_to_main: return {"main"};
+        case WindowRule::granted_to_kitchen: return {"kitchen"};
+        case WindowRule::granted_to_both: return {"main", "kitchen"};
+    }
+    return {};
+}
+
+// With no bodies bound, an admitted call reaches the missing body; a refused one never does.
+TEST(CommandTable, EveryCommandAdmitsItsWindowsAndRefusesTheOthersWithItsText) {
+    Headless h;
+    for (const auto& entry : command_entries()) {
+        for (std::string window : {"main", "kitchen", "other"}) {
+            SCOPED_TRACE(std::string(entry.name) + " from " + window);
+            CommandCall call{std::string(entry.name), valid_args(entry), window, family_of(entry)};
+            std::string expected;
+            if (admitted_windows(entry.window).contains(window)) {
+                expected = command_unavailable_text;
+            } else if (entry.window == WindowRule::main_database) {
+                expected = db_only;
+            } else if (entry.window == WindowRule::main_sales) {
+                expected = sales_only;
+            } else {
+                expected = "الأمر " + std::string(entry.name) + " غير مسموح للنافذة " + window;
+            }
+            EXPECT_EQ(h.dispatcher.run_now(call).error, expected);
+        }
+    }
+}
+
+TEST(Dispatcher, EveryCommandRefusesASecondBodyAtStartUp) {
+    Headless h;
+    register_all_commands(h.dispatcher);
+    auto body = [](const CommandArgs&, CommandContext&) { return Json(nullptr); };
+    std::vector<std::string> unbound;
+    for (const auto& entry : command_entries()) {
+        SCOPED_TRACE(entry.name);
+        try {
+            h.dispatcher.register_body(entry.name, body);
+            unbound.emplace_back(entry.name);
+        } catch (const std::logic_error&) {
+        }
+        EXPECT_THROW(h.dispatcher.register_body(entry.name, body), std::logic_error);
+    }
+    // Commands whose features are not in this build yet answer that they are not available.
+    EXPECT_EQ(unbound, (std::vector<std::string>{"lan_start", "lan_stop", "lan_info", "lan_reply",
+                                                 "lan_local_ips", "lan_fetch", "open_url"}));
 }
 
 TEST(Dispatcher, AnExceptionInsideABodyBecomesItsErrorText) {

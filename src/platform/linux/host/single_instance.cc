@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <string>
 
-#include "lib/app_config.hh"
 #include "platform/platform.hh"
 
 namespace dafrel::platform {
@@ -22,17 +21,18 @@ private:
     int m_fd;
 };
 
-std::string lock_folder() {
+std::string lock_folder(const std::string& app_id) {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     if (runtime && runtime[0] == '/') return runtime;
-    auto data = known_app_data_folder(std::string(config::app_id));
+    auto data = known_app_data_folder(app_id);
     return data ? *data : std::string("/tmp");
 }
 
 }  // namespace
 
-InstanceCheck acquire_single_instance(std::unique_ptr<SingleInstanceGuard>& guard) {
-    std::string folder = lock_folder();
+InstanceCheck acquire_single_instance(const std::string& app_id,
+                                      std::unique_ptr<SingleInstanceGuard>& guard) {
+    std::string folder = lock_folder(app_id);
     std::error_code ignored;
     std::filesystem::create_directories(folder, ignored);
     std::string path = folder + "/dafrel-pos-single-instance.lock";

@@ -6,73 +6,9 @@
 #include <vector>
 
 #include "glib_handles.hh"
-#include "lib/command_error.hh"
 
 namespace dafrel::shell {
 namespace {
-
-struct FileFilter {
-    std::string name;
-    std::vector<std::string> extensions;
-};
-
-struct DialogOptions {
-    std::string title;
-    bool directory = false;
-    bool multiple = false;
-    std::string default_path;
-    std::vector<FileFilter> filters;
-};
-
-[[noreturn]] void bad_option(std::string_view command, std::string_view why) {
-    throw CommandError("invalid args `options` for command `" + std::string(command) +
-                       "`: " + std::string(why));
-}
-
-std::string optional_text(const Json& options, const char* key, std::string_view command) {
-    auto it = options.find(key);
-    if (it == options.end() || it->is_null()) return {};
-    if (!it->is_string()) bad_option(command, std::string(key) + " must be a string");
-    return it->get<std::string>();
-}
-
-bool optional_flag(const Json& options, const char* key, std::string_view command) {
-    auto it = options.find(key);
-    if (it == options.end() || it->is_null()) return false;
-    if (!it->is_boolean()) bad_option(command, std::string(key) + " must be a boolean");
-    return it->get<bool>();
-}
-
-DialogOptions read_options(const Json& options, FileDialogKind kind) {
-    std::string_view command = kind == FileDialogKind::open ? "dialog.open" : "dialog.save";
-    DialogOptions read;
-    if (options.is_null()) return read;
-    if (!options.is_object()) bad_option(command, "expected a map");
-    read.title = optional_text(options, "title", command);
-    if (kind == FileDialogKind::open) {
-        read.directory = optional_flag(options, "directory", command);
-        read.multiple = optional_flag(options, "multiple", command);
-    } else {
-        read.default_path = optional_text(options, "defaultPath", command);
-    }
-    auto filters = options.find("filters");
-    if (filters == options.end() || filters->is_null()) return read;
-    if (!filters->is_array()) bad_option(command, "filters must be a sequence");
-    for (const auto& filter : *filters) {
-        if (!filter.is_object()) bad_option(command, "each filter must be a map");
-        FileFilter entry{optional_text(filter, "name", command), {}};
-        auto extensions = filter.find("extensions");
-        if (extensions == filter.end() || !extensions->is_array()) {
-            bad_option(command, "each filter needs a sequence of extensions");
-        }
-        for (const auto& extension : *extensions) {
-            if (!extension.is_string()) bad_option(command, "extensions must be strings");
-            entry.extensions.push_back(extension.get<std::string>());
-        }
-        read.filters.push_back(std::move(entry));
-    }
-    return read;
-}
 
 // "xlsx" → "*.[xX][lL][sS][xX]": file names on the shop's disks come in either case.
 std::string any_case_pattern(const std::string& extension) {
@@ -123,7 +59,7 @@ struct PendingDialog {
     GtkWidget* parent;
     gulong parent_gone_handler;
     bool multiple;
-    DialogAnswer answer;
+    Responder answer;
 };
 
 void finish(PendingDialog* pending) {
@@ -154,7 +90,7 @@ void on_response(GtkNativeDialog* dialog, gint response, gpointer data) {
     Json answer = response == GTK_RESPONSE_ACCEPT
                       ? chosen_paths(GTK_FILE_CHOOSER(dialog), pending->multiple)
                       : Json(nullptr);
-    DialogAnswer respond = std::move(pending->answer);
+    Responder respond = std::move(pending->answer);
     finish(pending);
     respond(CommandOutcome::success(std::move(answer)));
 }
@@ -163,9 +99,8 @@ void on_parent_gone(GtkWidget*, gpointer data) { finish(static_cast<PendingDialo
 
 }  // namespace
 
-void show_file_dialog(GtkWindow* parent, FileDialogKind kind, const Json& options,
-                      DialogAnswer&& answer) {
-    DialogOptions read = read_options(options, kind);
+void show_file_dialog(GtkWindow* parent, FileDialogKind kind, const DialogOptions& read,
+                      Responder answer) {
     GtkFileChooserAction action = kind == FileDialogKind::save ? GTK_FILE_CHOOSER_ACTION_SAVE
                                   : read.directory ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER
                                                    : GTK_FILE_CHOOSER_ACTION_OPEN;

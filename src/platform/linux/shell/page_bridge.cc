@@ -1,5 +1,7 @@
 #include "page_bridge.hh"
 
+#include <optional>
+
 #include "glib_handles.hh"
 #include "page_reply.hh"
 
@@ -12,10 +14,16 @@ Json read_message(JSCValue* message) {
     return Json::parse(text.get(), nullptr, false);
 }
 
+// The message's kind names the family of its command.
+std::optional<CommandFamily> family_of_kind(const Json& kind) {
+    if (kind == "invoke") return CommandFamily::own;
+    if (kind == "shell") return CommandFamily::shell;
+    return std::nullopt;
+}
+
 }  // namespace
 
-PageBridge::PageBridge(Dispatcher& dispatcher, ShellCommands& shell_commands)
-    : m_dispatcher(dispatcher), m_shell_commands(shell_commands) {}
+PageBridge::PageBridge(Dispatcher& dispatcher) : m_dispatcher(dispatcher) {}
 
 void PageBridge::handle(WebWindow& caller, JSCValue* message, WebKitScriptMessageReply* reply) {
     auto pending = make_shared_reply(reply, jsc_value_get_context(message));
@@ -29,15 +37,14 @@ void PageBridge::handle(WebWindow& caller, JSCValue* message, WebKitScriptMessag
     auto args_it = request.find("args");
     Json args = args_it == request.end() || args_it->is_null() ? Json::object() : *args_it;
 
-    if (*kind == "invoke") {
-        m_dispatcher.dispatch(CommandCall{cmd->get<std::string>(), std::move(args), caller.label()},
-                              main_thread_responder(pending));
-    } else if (*kind == "shell") {
-        m_shell_commands.run(caller, cmd->get<std::string>(), args,
-                             [pending](CommandOutcome outcome) { pending->answer(outcome); });
-    } else {
+    auto family = family_of_kind(*kind);
+    if (!family) {
         pending->answer(CommandOutcome::failure("رسالة غير مفهومة من الصفحة"));
+        return;
     }
+    m_dispatcher.dispatch(
+        CommandCall{cmd->get<std::string>(), std::move(args), caller.label(), *family},
+        main_thread_responder(pending));
 }
 
 }  // namespace dafrel::shell

@@ -9,7 +9,7 @@ PageReply::PageReply(WebKitScriptMessageReply* reply, JSCContext* context)
       m_context(JSC_CONTEXT(g_object_ref(context))) {}
 
 PageReply::~PageReply() {
-    answer(CommandOutcome::failure("لم يصل جواب المضيف"));
+    answer(CommandOutcome::failure(std::string(unanswered_text)));
     webkit_script_message_reply_unref(m_reply);
     g_object_unref(m_context);
 }

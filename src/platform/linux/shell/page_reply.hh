@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "lib/dispatcher.hh"
+#include "lib/command_outcome.hh"
 
 namespace dafrel::shell {
 

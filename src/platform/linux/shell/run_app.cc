@@ -1,35 +1,22 @@
 #include "run_app.hh"
 
 #include <gtk/gtk.h>
-#include <sys/stat.h>
 
-#include <cstdlib>
 #include <iostream>
 
 #include "close_signals.hh"
 #include "glib_handles.hh"
-#include "lib/asset_resolver.hh"
-#include "lib/commands.hh"
+#include "lib/host.hh"
 #include "page_bridge.hh"
-#include "platform/platform.hh"
 #include "shell_commands.hh"
 #include "shell_windows.hh"
 #include "web_context.hh"
 #include "window_options.hh"
 
 namespace dafrel {
-namespace {
-
-// Set to any valid UTF-8 text, the empty one included, lets a second copy run.
-bool multiple_copies_allowed() {
-    const char* value = std::getenv("DAFREL_ALLOW_MULTI");
-    return value && g_utf8_validate(value, -1, nullptr);
-}
-
-}  // namespace
 
 int run_app(const AppOptions& options) {
-    umask(077);
+    platform::keep_new_files_private();
 
     // Installed before the guard is taken, so a running copy always answers these signals.
     shell::ShellWindows* windows_in_use = nullptr;
@@ -40,17 +27,9 @@ int run_app(const AppOptions& options) {
     });
 
     std::unique_ptr<platform::SingleInstanceGuard> guard;
-    if (!multiple_copies_allowed() &&
-        platform::acquire_single_instance(guard) == platform::InstanceCheck::another_runs) {
-        return 0;
-    }
-
+    if (auto code = second_copy_exit(guard)) return *code;
     AssetLookup lookup = lookup_in(embedded_assets());
-    if (!lookup("/index.html")) {
-        std::cerr << "error: the generated configuration failed during creation: "
-                     "the embedded files have no index.html\n";
-        return 101;
-    }
+    if (auto code = broken_pages_exit(lookup)) return *code;
 
     g_set_prgname("dafrel");
     if (!gtk_init_check(nullptr, nullptr)) {
@@ -58,22 +37,17 @@ int run_app(const AppOptions& options) {
         return 101;
     }
 
-    HostContext host(platform::make_system_spooler(), platform::make_system_link_opener());
-    Dispatcher dispatcher(host);
-    register_all_commands(dispatcher);
-
+    Host host;
     shell::GObjectPtr<WebKitWebContext> context(shell::new_app_web_context(lookup));
-    shell::PageBridge* bridge = nullptr;
+    shell::PageBridge bridge(host.dispatcher);
     shell::ShellWindows windows(
         context.get(),
         [&bridge](shell::WebWindow& caller, JSCValue* message, WebKitScriptMessageReply* reply) {
-            bridge->handle(caller, message, reply);
+            bridge.handle(caller, message, reply);
         },
         [] { gtk_main_quit(); });
     shell::ShellCommands shell_commands(windows);
-    shell::PageBridge page_bridge(dispatcher, shell_commands);
-    bridge = &page_bridge;
-    host.windows = &windows;
+    host.attach_windows(windows, shell_commands);
     windows_in_use = &windows;
 
     shell::WindowOptions main_options = shell::main_window_options();

@@ -1,37 +1,33 @@
 #pragma once
-#include <functional>
-#include <map>
-#include <string>
-
-#include "lib/dispatcher.hh"
+#include "lib/window_actions.hh"
 #include "shell_windows.hh"
 
 namespace dafrel::shell {
 
-using ShellAnswer = std::function<void(CommandOutcome)>;
-
-// The shell's own commands for pages: window events, the calling window, file dialogs. Each
-// window may call only the commands granted to its label. Main thread only.
-class ShellCommands {
+// The GTK side of the window, event and dialog commands (their checks and answers are the
+// dispatcher's). Main thread only.
+class ShellCommands final : public WindowActions {
   public:
     explicit ShellCommands(ShellWindows& windows);
 
-    // Answers through `answer` exactly once, now or later (dialogs).
-    void run(WebWindow& caller, const std::string& name, const Json& args, ShellAnswer answer);
+    void listen(std::string_view caller, const std::string& event) override;
+    void unlisten(std::string_view caller, const std::string& event) override;
+    void emit(std::string_view caller, const std::string& event, const Json& payload) override;
+    void emit_to(std::string_view caller, std::string_view target, const std::string& event,
+                 const Json& payload) override;
+    bool is_fullscreen(std::string_view caller) override;
+    void set_fullscreen(std::string_view caller, bool fullscreen) override;
+    void set_title(std::string_view caller, const std::string& title) override;
+    void destroy_later(std::string_view caller) override;
+    void close_later(std::string_view caller) override;
+    void show_file_dialog(std::string_view caller, FileDialogKind kind,
+                          const DialogOptions& options, Responder answer) override;
 
   private:
-    struct Call {
-        WebWindow& caller;
-        const CommandArgs& args;
-        const Json& raw_args;
-        ShellAnswer& answer;
-    };
-    using Handler = std::function<void(Call&)>;
-
-    void add(std::string_view name, std::vector<ArgEntry> args, Handler handler);
+    // The window whose page just called; it exists while its message is handled.
+    WebWindow& window_of(std::string_view caller);
 
     ShellWindows& m_windows;
-    std::map<std::string, std::pair<CommandEntry, Handler>, std::less<>> m_table;
 };
 
 }  // namespace dafrel::shell

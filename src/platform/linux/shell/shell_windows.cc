@@ -1,6 +1,7 @@
 #include "shell_windows.hh"
 
 #include "lib/command_error.hh"
+#include "lib/dispatcher.hh"
 #include "main_thread.hh"
 #include "script_text.hh"
 
@@ -51,13 +52,12 @@ void ShellWindows::broadcast(const std::string& event, const Json& payload,
     for (auto& [label, window] : m_windows) deliver(*window, event, payload, source_label);
 }
 
+// The kitchen window is not built yet: the page sees what an unbound command answers.
 std::string ShellWindows::open_kitchen(bool) {
-    throw CommandError("نافذة المطبخ غير متاحة في هذه النسخة بعد");
+    throw CommandError(std::string(command_unavailable_text));
 }
 
-void ShellWindows::kitchen_refocus() {
-    throw CommandError("نافذة المطبخ غير متاحة في هذه النسخة بعد");
-}
+void ShellWindows::kitchen_refocus() { throw CommandError(std::string(command_unavailable_text)); }
 
 bool ShellWindows::emit_to(std::string_view label, std::string_view event, const Json& payload) {
     {
