@@ -1,11 +1,13 @@
 // A front end without windows: one JSON request per input line, one JSON answer per output line.
 // Request: {"cmd": name, "args": {...}, "window": label (default "main"), "id": any}.
 // Answer: {"id": ..., "ok": true, "value": ...} or {"id": ..., "ok": false, "error": text}.
-// The web tests drive the real host commands and SQLite through it.
+// The web tests drive the real host commands and SQLite through it. A line nested deeper than
+// max_message_depth is answered "bad request" without being parsed.
 #include <iostream>
 #include <string>
 
 #include "host.hh"
+#include "message_json.hh"
 
 int main() {
     dafrel::platform::keep_new_files_private();
@@ -17,7 +19,7 @@ int main() {
         if (line.empty()) continue;
         dafrel::Json answer;
         try {
-            auto request = dafrel::Json::parse(line);
+            auto request = dafrel::parse_message(line);
             dafrel::CommandCall call{request.at("cmd").get<std::string>(),
                                      request.value("args", dafrel::Json::object()),
                                      request.value("window", std::string("main"))};

@@ -13,7 +13,8 @@ struct ArgFailure {
 
 std::string_view expected_name(ArgType type) {
     switch (type) {
-        case ArgType::text: return "a string";
+        case ArgType::text:
+        case ArgType::payload: return "a string";
         case ArgType::port:
         case ArgType::status: return "u16";
         case ArgType::id:
@@ -50,7 +51,17 @@ std::uint64_t read_unsigned(const Json& value, std::uint64_t max, std::string_vi
 
 CommandArgs::Value convert(const Json& value, ArgType type) {
     switch (type) {
-        case ArgType::text:
+        case ArgType::text: {
+            if (!value.is_string()) fail_type(value, expected_name(type));
+            const auto& text = value.get_ref<const std::string&>();
+            // A C string would end at the NUL and silently mean something shorter.
+            if (text.find('\0') != std::string::npos) {
+                throw ArgFailure{"invalid value: a string holding a NUL byte, expected a string "
+                                 "without NUL bytes"};
+            }
+            return text;
+        }
+        case ArgType::payload:
             if (!value.is_string()) fail_type(value, expected_name(type));
             return value.get<std::string>();
         case ArgType::port:

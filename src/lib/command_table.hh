@@ -28,8 +28,21 @@ enum class WindowRule {
 // dialog commands.
 enum class CommandFamily { own, shell };
 
+// `text` ends up in C strings (paths, SQL, host names), so a NUL byte in it is refused; `payload`
+// is file or message contents, passed on with its length and free to hold any character.
 // optional_value: any JSON value, null when the key is missing.
-enum class ArgType { text, port, status, id, timeout_ms, boolean, params, bytes, optional_value };
+enum class ArgType {
+    text,
+    payload,
+    port,
+    status,
+    id,
+    timeout_ms,
+    boolean,
+    params,
+    bytes,
+    optional_value
+};
 
 struct ArgEntry {
     std::string_view key;
@@ -51,11 +64,11 @@ bool is_granted(const CommandEntry& entry, std::string_view window);
 // Names grouped by family and length, so a lookup compares only names of the caller's length.
 // Refuses a name listed twice.
 class CommandIndex {
-public:
+  public:
     explicit CommandIndex(std::span<const CommandEntry> entries);
     const CommandEntry* find(std::string_view name, CommandFamily family) const;
 
-private:
+  private:
     static constexpr std::size_t longest = 32;
     std::array<std::array<std::vector<const CommandEntry*>, longest>, 2> m_by_length;
 };

@@ -1,4 +1,3 @@
-#include <cerrno>
 #include <filesystem>
 
 #include "command_areas.hh"
@@ -12,20 +11,13 @@ namespace {
 
 constexpr std::string_view not_open_text = "قاعدة البيانات غير مفتوحة";
 
-// SQLite reads file names up to the first NUL byte, which would name another file.
-const std::string& file_path(const CommandArgs& args) {
-    const std::string& path = args.text("path");
-    if (path.find('\0') != std::string::npos) throw platform::OsError(EINVAL);
-    return path;
-}
-
 DbConnection& open_connection(DbState& db) {
     if (!db.connection) throw CommandError(std::string(not_open_text));
     return *db.connection;
 }
 
 Json db_open(const CommandArgs& args, CommandContext& context) {
-    const std::string& path = file_path(args);
+    const std::string& path = args.text("path");
     std::string parent = std::filesystem::path(path).parent_path().string();
     if (!parent.empty()) platform::make_folders(parent, 0777);
     // Opened outside the lock: a failure leaves the previous connection in place and in use.
@@ -73,7 +65,7 @@ Json db_close(const CommandArgs&, CommandContext& context) {
 Json db_vacuum_into(const CommandArgs& args, CommandContext& context) {
     DbState& db = *context.host.db;
     std::lock_guard lock(db.mutex);
-    const std::string& path = file_path(args);
+    const std::string& path = args.text("path");
     open_connection(db).vacuum_into(path);
     // VACUUM INTO leaves its copy in the page cache; a snapshot must be on disk before it is named.
     platform::sync_file(path);
@@ -81,7 +73,7 @@ Json db_vacuum_into(const CommandArgs& args, CommandContext& context) {
 }
 
 Json db_verify(const CommandArgs& args, CommandContext&) {
-    verify_database_file(file_path(args));
+    verify_database_file(args.text("path"));
     return nullptr;
 }
 

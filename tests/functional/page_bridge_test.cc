@@ -45,6 +45,9 @@ TEST(PageBridge, CommandsAnswerAndFailuresRejectWithThePlainText) {
     EXPECT_EQ(r["unknown_shell_command"]["error"], "الأمر window.hack غير مسموح للنافذة main");
     EXPECT_EQ(r["bad_message"], (json{{"ok", false}, {"error", "رسالة غير مفهومة من الصفحة"}}));
     EXPECT_EQ(r["not_an_object"], (json{{"ok", false}, {"error", "رسالة غير مفهومة من الصفحة"}}));
+    EXPECT_EQ(r["args_at_depth_limit"], (json{{"ok", true}, {"value", nullptr}}));
+    EXPECT_EQ(r["args_beyond_depth_limit"], r["bad_message"]);
+    EXPECT_EQ(r["args_20000_deep"], r["bad_message"]) << r["args_20000_deep"].dump();
     EXPECT_EQ(r["many"], (json{{"count", 40}, {"answered", true}}));
     EXPECT_EQ(r["inner_size"], json::array({1280, 800}));
 }

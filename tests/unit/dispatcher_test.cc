@@ -101,6 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
 std::string_view type_name(ArgType type) {
     switch (type) {
         case ArgType::text: return "text";
+        case ArgType::payload: return "payload";
         case ArgType::port: return "port";
         case ArgType::status: return "status";
         case ArgType::id: return "id";
@@ -165,15 +166,15 @@ const std::vector<std::string> documented_commands = {
     "fs_remove | path: text | S | main",
     "fs_copy | from: text, to: text | S | main",
     "fs_read_text | path: text | S | main",
-    "fs_write_text | path: text, text: text | S | main",
+    "fs_write_text | path: text, text: payload | S | main",
     "fs_write_bytes | path: text, bytes: bytes | S | main",
     "print_network | host: text, port: port, bytes: bytes | A | any",
     "lan_start | none | S | main (sales window)",
     "lan_stop | none | S | main (sales window)",
     "lan_info | none | S | any",
-    "lan_reply | id: id, status: status, body: text | S | main (sales window)",
+    "lan_reply | id: id, status: status, body: payload | S | main (sales window)",
     "lan_local_ips | none | A | any",
-    "lan_fetch | host: text, port: port, path: text, token: text, body: text, timeoutMs: "
+    "lan_fetch | host: text, port: port, path: text, token: text, body: payload, timeoutMs: "
     "timeout_ms | A | any",
     "list_printers | none | A | any",
     "print_driver_raw | printer: text, bytes: bytes | A | any",
@@ -235,7 +236,8 @@ Json valid_args(const CommandEntry& entry) {
     Json args = Json::object();
     for (const auto& arg : entry.args) {
         switch (arg.type) {
-            case ArgType::text: args[arg.key] = "x"; break;
+            case ArgType::text:
+            case ArgType::payload: args[arg.key] = "x"; break;
             case ArgType::port:
             case ArgType::status:
             case ArgType::id:

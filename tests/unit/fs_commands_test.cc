@@ -193,7 +193,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(FsCommands, APathWithANulByteIsRefusedInsteadOfNamingAnotherFile) {
     write_raw_file(folder.path("real"), "x");
     std::string path = folder.path("real") + std::string(1, '\0') + "ignored";
-    EXPECT_EQ(error(call("fs_remove", {{"path", path}})), "Invalid argument (os error 22)");
+    EXPECT_EQ(error(call("fs_remove", {{"path", path}})),
+              "invalid args `path` for command `fs_remove`: invalid value: a string holding a NUL "
+              "byte, expected a string without NUL bytes");
     EXPECT_TRUE(std::filesystem::exists(folder.path("real")));
 }
 

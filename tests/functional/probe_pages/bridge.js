@@ -3,6 +3,15 @@ import { invoke, shell } from "/host.js";
 
 // Host commands through the page client: answers, plain-text failures, and many calls at once.
 const bridge = window.webkit.messageHandlers.dafrelHost;
+const nest = (levels) => {
+  let value = null;
+  for (let i = 0; i < levels; i++) value = [value];
+  return value;
+};
+const post = async (message) => {
+  const answer = await settle(bridge.postMessage(message));
+  return answer.ok ? JSON.parse(answer.value) : answer;
+};
 const results = {
   android_to_background: await settle(invoke("android_to_background")),
   uri_copy_in: await settle(invoke("uri_copy_in", { uri: "content://x", path: "/tmp/x" })),
@@ -12,6 +21,11 @@ const results = {
   bad_message: JSON.parse(await bridge.postMessage({ kind: "other", cmd: "app_info" })),
   not_an_object: JSON.parse(await bridge.postMessage("app_info")),
   inner_size: [window.innerWidth, window.innerHeight],
+  // The message object and args are two levels; the host takes 64 in all.
+  args_at_depth_limit: await post({ kind: "invoke", cmd: "android_to_background", args: { a: nest(62) } }),
+  args_beyond_depth_limit: await post({ kind: "invoke", cmd: "android_to_background", args: { a: nest(63) } }),
+  // At 100,000 levels this WebKit answers nothing at all (the promise stays pending).
+  args_20000_deep: await post({ kind: "invoke", cmd: "android_to_background", args: nest(20000) }),
 };
 const many = await Promise.all(
   Array.from({ length: 40 }, (_, i) =>

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "glib_handles.hh"
+#include "lib/message_json.hh"
 #include "page_reply.hh"
 
 namespace dafrel::shell {
@@ -10,7 +11,8 @@ namespace {
 
 Json read_message(JSCValue* message) {
     GCharPtr text(jsc_value_to_json(message, 0));
-    if (!text) return nullptr;
+    // Too deep or not JSON: answered as a message the host does not understand.
+    if (!text || nests_deeper_than(text.get(), max_message_depth)) return nullptr;
     return Json::parse(text.get(), nullptr, false);
 }
 

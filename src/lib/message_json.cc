@@ -1,0 +1,45 @@
+#include "message_json.hh"
+
+#include <stdexcept>
+
+namespace dafrel {
+
+bool nests_deeper_than(std::string_view text, std::size_t limit) {
+    std::size_t depth = 0;
+    bool in_string = false;
+    bool escaped = false;
+    for (char c : text) {
+        if (in_string) {
+            if (escaped) {
+                escaped = false;
+            } else if (c == '\\') {
+                escaped = true;
+            } else if (c == '"') {
+                in_string = false;
+            }
+            continue;
+        }
+        switch (c) {
+            case '"': in_string = true; break;
+            case '[':
+            case '{':
+                if (++depth > limit) return true;
+                break;
+            case ']':
+            case '}':
+                if (depth > 0) --depth;
+                break;
+            default: break;
+        }
+    }
+    return false;
+}
+
+Json parse_message(std::string_view text) {
+    if (nests_deeper_than(text, max_message_depth)) {
+        throw std::invalid_argument(std::string(too_deep_text));
+    }
+    return Json::parse(text);
+}
+
+}  // namespace dafrel
