@@ -6,6 +6,7 @@
 
 #include "close_signals.hh"
 #include "glib_handles.hh"
+#include "interface_language.hh"
 #include "lib/host.hh"
 #include "page_bridge.hh"
 #include "shell_commands.hh"
@@ -32,10 +33,12 @@ int run_app(const AppOptions& options) {
     if (auto code = broken_pages_exit(lookup)) return *code;
 
     g_set_prgname("dafrel");
+    shell::use_arabic_interface();
     if (!gtk_init_check(nullptr, nullptr)) {
         std::cerr << "error while running Dafrel: cannot open the display\n";
         return 101;
     }
+    shell::use_right_to_left_widgets();
 
     Host host;
     shell::GObjectPtr<WebKitWebContext> context(shell::new_app_web_context(lookup));
