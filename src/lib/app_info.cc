@@ -106,6 +106,7 @@ Json build_app_info(const AppInfoSources& sources) {
     std::string data_dir = data_folder(sources);
     // The folder holds the database and the device's secrets: owner only.
     platform::make_folders(data_dir, 0700);
+    platform::restrict_to_owner(data_dir);
 
     Json selftest_port = nullptr;
     if (auto text = environment_text(sources, "DAFREL_SELFTEST")) {

@@ -1,5 +1,3 @@
-#include <filesystem>
-
 #include "command_areas.hh"
 #include "command_error.hh"
 #include "db_state.hh"
@@ -18,8 +16,10 @@ DbConnection& open_connection(DbState& db) {
 
 Json db_open(const CommandArgs& args, CommandContext& context) {
     const std::string& path = args.text("path");
-    std::string parent = std::filesystem::path(path).parent_path().string();
-    if (!parent.empty()) platform::make_folders(parent, 0777);
+    platform::make_parent_folders(path, 0777);
+    // A database (and a log a crash left) made under a wider umask or copied in is narrowed at
+    // every start; SQLite gives a new -wal and -shm the database file's mode.
+    for (const char* suffix : {"", "-wal", "-shm"}) platform::restrict_to_owner(path + suffix);
     // Opened outside the lock: a failure leaves the previous connection in place and in use.
     std::unique_ptr<DbConnection> opened = DbConnection::open(path);
     // SQLite flushes the folder for its journals, not for a database file it has just created.

@@ -61,6 +61,8 @@ void check_database(const std::string& path) {
 }  // namespace
 
 void verify_database_file(const std::string& path) {
+    // SQLite would wait for ever opening a FIFO, holding every later ordered command.
+    platform::require_regular_file(path);
     CompanionFiles companions(path);
     try {
         check_database(path);

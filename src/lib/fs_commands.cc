@@ -1,5 +1,3 @@
-#include <filesystem>
-
 #include "command_areas.hh"
 #include "command_error.hh"
 #include "platform/files.hh"
@@ -56,8 +54,7 @@ Json fs_read_text(const CommandArgs& args, CommandContext&) {
 
 Json fs_write_text(const CommandArgs& args, CommandContext&) {
     const std::string& path = args.text("path");
-    std::string parent = std::filesystem::path(path).parent_path().string();
-    if (!parent.empty()) platform::make_folders(parent, new_folder_mode);
+    platform::make_parent_folders(path, new_folder_mode);
     platform::write_file_atomically(path, args.text("text"));
     return nullptr;
 }

@@ -31,6 +31,15 @@ bool path_exists(const std::string& path);
 // existing folder is fine.
 void make_folders(const std::string& path, unsigned mode);
 
+// Creates the folders above a file about to be written, as make_folders does. A path that names
+// no file (empty, or ending in "/", "." or "..") is refused first, so the write it would fail
+// leaves no new folder behind.
+void make_parent_folders(const std::string& file_path, unsigned mode);
+
+// Takes the group's and others' rights off an existing file or folder (links followed); a
+// missing path is fine.
+void restrict_to_owner(const std::string& path);
+
 // Entry names of a folder in the system's order, without "." and "..".
 std::vector<std::string> list_folder(const std::string& path);
 
@@ -49,14 +58,20 @@ void sync_file(const std::string& path);
 // Flushes the folder entry of a file someone else created.
 void sync_folder_entry(const std::string& path);
 
-// The whole file; nullopt when it does not exist.
+// Refuses a path naming anything but a regular file (links followed): a folder with the
+// folder's error, a FIFO, device or socket with EINVAL. A missing path passes, for the caller's
+// own open to report.
+void require_regular_file(const std::string& path);
+
+// The whole file; nullopt when it does not exist; only a regular file is read.
 std::optional<std::string> read_file(const std::string& path);
 
 // Writes a temporary file beside `path`, flushes it to disk, renames it over `path` and flushes
 // the folder. The folder must exist.
 void write_file_atomically(const std::string& path, std::string_view bytes);
 
-// Copies `from`'s contents to `to` the same way as write_file_atomically.
+// Copies `from`'s contents to `to` the same way as write_file_atomically; `from` must be a
+// regular file.
 void copy_file_durably(const std::string& from, const std::string& to);
 
 }  // namespace dafrel::platform

@@ -63,6 +63,13 @@ TEST_F(AppInfo, CreatesMissingParentsAndRecreatesARemovedFolder) {
     EXPECT_EQ(permission_bits(folder.path("a/b/data")), 0700u);
 }
 
+TEST_F(AppInfo, AnExistingDataFolderOpenToOthersIsMadeTheOwnersOnly) {
+    std::filesystem::create_directory(folder.path("data"));
+    ASSERT_EQ(chmod(folder.path("data").c_str(), 0755), 0);
+    info();
+    EXPECT_EQ(permission_bits(folder.path("data")), 0700u);
+}
+
 TEST_F(AppInfo, AnUncreatableDataFolderFailsWithTheSystemText) {
     write_raw_file(folder.path("file"), "x");
     environment["DAFREL_USER_DATA"] = folder.path("file/data");

@@ -337,6 +337,23 @@ TEST_F(DbCommands, DatabaseFilesAndNewFoldersAreTheOwnersOnly) {
     EXPECT_EQ(permission_bits(folder.path("data/backup.db")), 0600u);
 }
 
+// A database copied in or made under a wider umask, and a log a crash left, are narrowed at the
+// next start's open; other files in the folder are not touched.
+TEST_F(DbCommands, AnOpenTakesTheWiderRightsOffAnExistingDatabaseAndItsLogs) {
+    std::filesystem::create_directory(folder.path("data"));
+    for (const char* name : {"shop.db", "shop.db-wal", "shop.db-shm", "notes.txt"}) {
+        write_raw_file(folder.path("data/") + name, "");
+        ASSERT_EQ(chmod(folder.path(std::string("data/") + name).c_str(), 0644), 0);
+    }
+    ASSERT_EQ(chmod(folder.path("data/shop.db-shm").c_str(), 0666), 0);
+    open(folder.path("data/shop.db"));
+    ok(run("CREATE TABLE t(v)"));
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+        EXPECT_EQ(permission_bits(folder.path("data/shop.db") + suffix), 0600u) << suffix;
+    }
+    EXPECT_EQ(permission_bits(folder.path("data/notes.txt")), 0644u);
+}
+
 TEST_F(DbCommands, VacuumIntoWritesACopyAndRefusesAFileThatHasContents) {
     ok(run("INSERT INTO t(v) VALUES ('sold')"));
     ok(host.call("db_vacuum_into", {{"path", folder.path("snapshot.db")}}));

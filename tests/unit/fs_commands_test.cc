@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <future>
 
 #include "command_test_support.hh"
 
@@ -197,6 +202,76 @@ TEST_F(FsCommands, APathWithANulByteIsRefusedInsteadOfNamingAnotherFile) {
               "invalid args `path` for command `fs_remove`: invalid value: a string holding a NUL "
               "byte, expected a string without NUL bytes");
     EXPECT_TRUE(std::filesystem::exists(folder.path("real")));
+}
+
+TEST_F(FsCommands, ARefusedWriteCreatesNoFolder) {
+    for (const char* name : {"new/", "new/sub/.", "new/sub/.."}) {
+        EXPECT_EQ(error(call("fs_write_text", {{"path", folder.path(name)}, {"text", "t"}})),
+                  "Is a directory (os error 21)")
+            << name;
+        EXPECT_EQ(error(call("db_open", {{"path", folder.path(name)}})),
+                  "Is a directory (os error 21)")
+            << name;
+    }
+    EXPECT_TRUE(entries("").empty());
+}
+
+// --- files that are not regular files
+
+struct SpecialFileCase {
+    std::string command;
+    std::string key;
+    std::string source;  // "fifo" or a device path
+    friend void PrintTo(const SpecialFileCase& c, std::ostream* os) {
+        *os << c.command << " of " << c.source;
+    }
+};
+
+class SpecialFiles : public FsCommands, public ::testing::WithParamInterface<SpecialFileCase> {};
+
+// A read of a FIFO waits for a writer and one of a device may never end: either would hold the
+// one ordered worker, and with it every later database call.
+TEST_P(SpecialFiles, AreRefusedAtOnceAndTheWorkerServesTheNextCall) {
+    const SpecialFileCase& c = GetParam();
+    std::string fifo = folder.path("fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::string source = c.source == "fifo" ? fifo : c.source;
+    Json args = {{c.key, source}};
+    if (c.command == "fs_copy") args["to"] = folder.path("copy");
+
+    std::promise<CommandOutcome> answered;
+    host.host.dispatcher.dispatch({c.command, args, "main"},
+                                  [&](CommandOutcome outcome) { answered.set_value(outcome); });
+    auto answer = answered.get_future();
+    if (answer.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+        // Lets a reader stuck on the FIFO go, so the failure does not hang the whole run.
+        ::close(::open(fifo.c_str(), O_WRONLY | O_NONBLOCK));
+        FAIL() << c.command << " waited on " << source;
+    }
+    EXPECT_EQ(error(answer.get()), "Invalid argument (os error 22)");
+
+    std::promise<CommandOutcome> next;
+    host.host.dispatcher.dispatch({"fs_exists", {{"path", fifo}}, "main"},
+                                  [&](CommandOutcome outcome) { next.set_value(outcome); });
+    auto next_answer = next.get_future();
+    ASSERT_EQ(next_answer.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    EXPECT_EQ(ok(next_answer.get()), true);
+    EXPECT_EQ(entries(""), std::vector<std::string>{"fifo"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SpecialFiles,
+    ::testing::Values(SpecialFileCase{"db_verify", "path", "fifo"},
+                      SpecialFileCase{"fs_read_text", "path", "fifo"},
+                      SpecialFileCase{"fs_copy", "from", "fifo"},
+                      SpecialFileCase{"db_verify", "path", "/dev/zero"},
+                      SpecialFileCase{"fs_read_text", "path", "/dev/zero"},
+                      SpecialFileCase{"fs_copy", "from", "/dev/zero"}));
+
+TEST_F(FsCommands, VerifyOfAFolderAnswersTheFolderError) {
+    std::filesystem::create_directory(folder.path("backups"));
+    EXPECT_EQ(error(call("db_verify", {{"path", folder.path("backups")}})),
+              "Is a directory (os error 21)");
 }
 
 TEST_F(FsCommands, EveryFileCommandRefusesTheKitchenWindowAndDoesNothing) {

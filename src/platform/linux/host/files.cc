@@ -46,6 +46,30 @@ struct DirCloser {
     void operator()(DIR* dir) const noexcept { closedir(dir); }
 };
 
+// Reading a FIFO or a device could wait for ever on the one ordered worker, or never end.
+void refuse_unless_regular(mode_t mode) {
+    if (S_ISDIR(mode)) throw OsError(EISDIR);
+    if (!S_ISREG(mode)) throw OsError(EINVAL);
+}
+
+// Opened without waiting (a FIFO's open waits for a writer) and refused unless a regular file.
+// A failed open answers -1 with errno set, as open does.
+int open_regular_for_reading(const std::string& path) {
+    int fd = ::open(c_path(path), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return fd;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        int error = errno;
+        ::close(fd);
+        throw OsError(error);
+    }
+    if (!S_ISREG(info.st_mode)) {
+        ::close(fd);
+        refuse_unless_regular(info.st_mode);
+    }
+    return fd;
+}
+
 bool is_directory(const std::string& path) {
     struct stat info {};
     return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
@@ -155,6 +179,24 @@ void make_folders(const std::string& path, unsigned mode) {
     throw OsError(error);
 }
 
+void make_parent_folders(const std::string& file_path, unsigned mode) {
+    c_path(file_path);
+    if (file_path.empty()) throw OsError(ENOENT);
+    std::string_view name = std::string_view(file_path).substr(file_path.rfind('/') + 1);
+    if (name.empty() || name == "." || name == "..") throw OsError(EISDIR);
+    make_folders(parent_of(file_path), mode);
+}
+
+void restrict_to_owner(const std::string& path) {
+    struct stat info {};
+    if (::stat(c_path(path), &info) != 0) {
+        if (errno == ENOENT) return;
+        throw OsError(errno);
+    }
+    if ((info.st_mode & 077) == 0) return;
+    if (::chmod(path.c_str(), info.st_mode & 07700) != 0) throw OsError(errno);
+}
+
 std::vector<std::string> list_folder(const std::string& path) {
     std::unique_ptr<DIR, DirCloser> dir(::opendir(c_path(path)));
     if (!dir) throw OsError(errno);
@@ -206,8 +248,14 @@ void sync_folder_entry(const std::string& path) {
     sync_entry_of(path);
 }
 
+void require_regular_file(const std::string& path) {
+    struct stat info {};
+    if (::stat(c_path(path), &info) != 0) return;
+    refuse_unless_regular(info.st_mode);
+}
+
 std::optional<std::string> read_file(const std::string& path) {
-    UniqueFd fd(::open(c_path(path), O_RDONLY | O_CLOEXEC));
+    UniqueFd fd(open_regular_for_reading(path));
     if (fd.get() < 0) {
         if (errno == ENOENT) return std::nullopt;
         throw OsError(errno);
@@ -234,7 +282,7 @@ void write_file_atomically(const std::string& path, std::string_view bytes) {
 }
 
 void copy_file_durably(const std::string& from, const std::string& to) {
-    UniqueFd source(::open(c_path(from), O_RDONLY | O_CLOEXEC));
+    UniqueFd source(open_regular_for_reading(from));
     if (source.get() < 0) throw OsError(errno);
     c_path(to);
     TempBeside temp(to);
