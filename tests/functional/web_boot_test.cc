@@ -5,6 +5,8 @@
 #include <csignal>
 #include <fstream>
 #include <iterator>
+#include <set>
+#include <thread>
 
 #include "program_run.hh"
 #include "sqlite_handles.hh"
@@ -62,6 +64,75 @@ TEST(WebBoot, TheProgramBootsOnAnEmptyDataFolderAndClosesItsDatabaseWhenTheWindo
     EXPECT_FALSE(fs::exists(database.string() + "-wal")) << program.output();
     EXPECT_EQ(schema_version(database), 14);
     EXPECT_EQ(program.output().find("failed"), std::string::npos) << program.output();
+}
+
+std::set<std::string> snapshot_names(const fs::path& folder) {
+    std::set<std::string> names;
+    std::error_code ignored;
+    for (const auto& entry : fs::directory_iterator(folder, ignored)) {
+        std::string name = entry.path().filename().string();
+        if (name.starts_with("dafrel-") && name.ends_with(".db")) names.insert(name);
+    }
+    return names;
+}
+
+std::optional<std::string> setting_in(const fs::path& database, const std::string& key) {
+    SqlitePtr db = open_database(database, SQLITE_OPEN_READONLY);
+    if (!db) return std::nullopt;
+    sqlite3_stmt* raw = nullptr;
+    if (sqlite3_prepare_v2(db.get(), "SELECT value_json FROM settings WHERE key = ?1", -1, &raw,
+                           nullptr) != SQLITE_OK) {
+        return std::nullopt;
+    }
+    StatementPtr statement(raw);
+    sqlite3_bind_text(statement.get(), 1, key.c_str(), -1, SQLITE_TRANSIENT);
+    if (sqlite3_step(statement.get()) != SQLITE_ROW) return std::nullopt;
+    return reinterpret_cast<const char*>(sqlite3_column_text(statement.get(), 0));
+}
+
+// The close request a signal makes runs the page's shutdown: one more snapshot, taken after
+// everything written so far, then the database closed so nothing but the file stays beside it.
+TEST(WebBoot, SigtermTakesTheExitSnapshotAndLeavesNoLogBesideTheDatabase) {
+    TempFolders folders;
+    const fs::path data = folders.root() / "data";
+    const fs::path database = data / "dafrel.db";
+    RunningProgram program(DAFREL_EXE, {}, folders.environment());
+    ASSERT_TRUE(program.wait_for_line("[dafrel] boot finished")) << program.output();
+    // The start's own snapshot first, so the one counted below is the exit's.
+    auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (snapshot_names(data / "backups").empty() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(100ms);
+    }
+    std::set<std::string> before = snapshot_names(data / "backups");
+    ASSERT_EQ(before.size(), 1u) << program.output();
+    {
+        SqlitePtr db = open_database(database);
+        ASSERT_TRUE(db);
+        ASSERT_EQ(sqlite3_exec(db.get(),
+                               "INSERT INTO settings(key, value_json) VALUES ('exit_marker', '1')",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK)
+            << sqlite3_errmsg(db.get());
+    }
+
+    program.send_signal(SIGTERM);
+    auto code = program.wait_exit(60s);
+    ASSERT_TRUE(code.has_value()) << program.output();
+    EXPECT_EQ(*code, 0) << program.output();
+
+    std::set<std::string> after = snapshot_names(data / "backups");
+    std::vector<std::string> taken;
+    std::set_difference(after.begin(), after.end(), before.begin(), before.end(),
+                        std::back_inserter(taken));
+    ASSERT_EQ(taken.size(), 1u) << program.output();
+    const fs::path snapshot = data / "backups" / taken.front();
+    EXPECT_EQ(schema_version(snapshot), 14);
+    EXPECT_EQ(setting_in(snapshot, "exit_marker"), "1");
+    EXPECT_EQ(setting_in(data / "backups" / *before.begin(), "exit_marker"), std::nullopt);
+    for (const char* suffix : {"-wal", "-shm"}) {
+        EXPECT_FALSE(fs::exists(database.string() + suffix)) << suffix;
+        EXPECT_FALSE(fs::exists(snapshot.string() + suffix)) << suffix;
+    }
 }
 
 TEST(WebBoot, AuthStatusAnswersThroughTheBridgeAndLaterSubsystemsAnswerAPlainFailure) {
