@@ -4,6 +4,8 @@ import {
   amountMinor,
   costFromDollars,
   fromMinor,
+  milliOrNaN,
+  minorOrNaN,
   parseQty,
   round2,
   roundPriceToStep,
@@ -157,26 +159,17 @@ describe("parseQty", () => {
 });
 
 describe("toMinor and toMilli", () => {
+  const refuse = () => new DomainError("INVALID_PRICE", "سعر غير صحيح");
+
   it.each([
     ["12.5", 1250],
     [12.5, 1250],
     [0.125, 13],
     [-0.125, -12],
     [1.005, 100],
-    ["", 0],
-    [" ", 0],
-    [null, 0],
-    [undefined, 0],
-    ["0x10", 0],
-    [true, 0],
-    ["1e400", 0],
-    [Infinity, 0],
-    [Number.NaN, 0],
-    ["12,5", 0],
-    [{ valueOf: () => 5 }, 0],
-    [[7], 0],
+    ["١٢٫٥", 1250],
   ])("toMinor(%j) is %j", (amount, minor) => {
-    expect(toMinor(amount)).toBe(minor);
+    expect(toMinor(amount, refuse)).toBe(minor);
   });
 
   it.each([
@@ -184,12 +177,21 @@ describe("toMinor and toMilli", () => {
     ["2.5", 2500],
     ["-0.0005", 0],
   ])("toMilli(%j) is %j", (quantity, milli) => {
-    expect(Object.is(toMilli(quantity), milli)).toBe(true);
+    expect(Object.is(toMilli(quantity, refuse), milli)).toBe(true);
   });
 
-  it("refuses an amount too large to be stored exactly instead of storing a rounded one", () => {
-    expect(() => toMinor(1e300)).toThrow(DomainError);
-    expect(() => toMilli("99999999999999")).toThrow(DomainError);
+  it.each([
+    "", " ", null, undefined, "abc", "0x10", true, "1e400", Infinity, Number.NaN, "12,5", { valueOf: () => 5 }, [7],
+    // Too large to be stored exactly.
+    1e300, 1e17,
+  ])("refuses %j with the caller's error, never reading it as 0", (amount) => {
+    expect(() => toMinor(amount, refuse)).toThrow(expect.objectContaining({ code: "INVALID_PRICE" }));
+    expect(Number.isNaN(minorOrNaN(amount))).toBe(true);
+  });
+
+  it("refuses a quantity too large to be stored exactly", () => {
+    expect(() => toMilli("99999999999999", refuse)).toThrow(DomainError);
+    expect(Number.isNaN(milliOrNaN("99999999999999"))).toBe(true);
   });
 
   it("turns stored integers back into display units", () => {

@@ -72,17 +72,6 @@ export function parseQty(text: unknown): number {
   return Number.isFinite(qty) ? qty : 0;
 }
 
-function scaled(value: unknown, factor: number): number {
-  const result = roundHalfUp(readNumber(value) * factor);
-  // Beyond this the integer column would silently get an inexact value.
-  if (!Number.isSafeInteger(result)) throw new DomainError("INVALID", "الرقم خارج المجال");
-  return result;
-}
-
-/** Pounds (a number or a decimal text; anything else counts as 0) to integer hundredths. */
-export const toMinor = (amount: unknown): number => scaled(amount, 100);
-/** Units (as for toMinor) to integer thousandths. */
-export const toMilli = (quantity: unknown): number => scaled(quantity, 1000);
 /** The value times the factor, rounded; NaN when it is not a number or the result is no exact integer. */
 function scaledOrNaN(value: unknown, factor: number): number {
   const result = roundHalfUp(numberOrNaN(value) * factor);
@@ -93,5 +82,22 @@ function scaledOrNaN(value: unknown, factor: number): number {
 export const minorOrNaN = (amount: unknown): number => scaledOrNaN(amount, 100);
 /** Units to integer thousandths; NaN for a mistyped value. */
 export const milliOrNaN = (quantity: unknown): number => scaledOrNaN(quantity, 1000);
+
+/** What a mistyped or out-of-range number is refused with: the calling action's own code. */
+export type NumberRefusal = () => DomainError;
+
+function scaledOrRefused(value: unknown, factor: number, refuse: NumberRefusal): number {
+  const result = scaledOrNaN(value, factor);
+  if (Number.isNaN(result)) throw refuse();
+  return result;
+}
+
+/**
+ * Pounds (a number or a decimal text) to integer hundredths. Anything else, or an amount too large
+ * to be stored exactly, is refused with the caller's error, never read as 0.
+ */
+export const toMinor = (amount: unknown, refuse: NumberRefusal): number => scaledOrRefused(amount, 100, refuse);
+/** Units to integer thousandths, refused as toMinor refuses. */
+export const toMilli = (quantity: unknown, refuse: NumberRefusal): number => scaledOrRefused(quantity, 1000, refuse);
 export const fromMinor = (minor: unknown): number => readNumber(minor) / 100;
 export const fromMilli = (milli: unknown): number => readNumber(milli) / 1000;

@@ -128,6 +128,9 @@ describe("debts", () => {
     ["a zero payment", { client_id: "CL1", type: "payment", amount: 0 }, "INVALID_AMOUNT", "اكتب مبلغًا صحيحًا"],
     ["a negative debt", { client_id: "CL1", type: "debt", amount: -5 }, "INVALID_AMOUNT", "اكتب مبلغًا صحيحًا"],
     ["an amount that rounds to 0", { client_id: "CL1", amount: 0.004 }, "INVALID_AMOUNT", "اكتب مبلغًا صحيحًا"],
+    ["an amount that is no number", { client_id: "CL1", amount: "abc" }, "INVALID_AMOUNT", "اكتب مبلغًا صحيحًا"],
+    ["an empty amount", { client_id: "CL1", amount: "" }, "INVALID_AMOUNT", "اكتب مبلغًا صحيحًا"],
+    ["an amount beyond exact integers", { client_id: "CL1", amount: 1e17 }, "INVALID_AMOUNT", "اكتب مبلغًا صحيحًا"],
     ["an unknown client", { client_id: "NOPE", amount: 10 }, "CLIENT_NOT_FOUND", "العميل غير موجود"],
   ])("refuses %s and writes nothing", async (_label, payload, code, message) => {
     expect(await refusal("insertDebtTxn", payload)).toEqual({ code, message });

@@ -62,8 +62,9 @@ export const clientActions = defineActions({
 
   async insertDebtTxn(payload: DebtTxnInput, { db, now, ctx }) {
     const type = payload.type === "payment" ? "payment" : "debt";
-    const amountMinor = toMinor(payload.amount);
-    if (!(amountMinor > 0)) throw new DomainError("INVALID_AMOUNT", "اكتب مبلغًا صحيحًا");
+    const invalidAmount = () => new DomainError("INVALID_AMOUNT", "اكتب مبلغًا صحيحًا");
+    const amountMinor = toMinor(payload.amount, invalidAmount);
+    if (!(amountMinor > 0)) throw invalidAmount();
     const clientId = String(payload.client_id ?? "");
     if (!(await readClient(db, clientId))) throw new DomainError("CLIENT_NOT_FOUND", "العميل غير موجود");
     await db.transaction(async () => {

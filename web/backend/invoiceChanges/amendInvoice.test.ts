@@ -183,6 +183,11 @@ describe("what an amendment refuses", () => {
     ["a line of an unknown product, found only while posting", null, "INV-1001-R",
       [{ product_id: "A", qty: 1, price: 100 }, { product_id: "ZZ", name: "مجهول", qty: 1, price: 5 }], "PRODUCT_NOT_FOUND", "الصنف غير موجود: مجهول"],
     ["a quantity too small to count", null, "INV-1001-R", [{ product_id: "A", name: "شاورما", qty: 0.0001, price: 100 }], "INVALID_QTY", "كمية غير صحيحة: شاورما"],
+    // Read as 0, a mistyped quantity would silently take the line out of the invoice.
+    ["a quantity that is no number", null, "INV-1001-R",
+      [{ product_id: "A", name: "شاورما", qty: 1, price: 100 }, { product_id: "B", name: "كولا", qty: "abc", price: 50 }], "INVALID_QTY", "كمية غير صحيحة: كولا"],
+    ["a price that is no number", null, "INV-1001-R", [{ product_id: "A", name: "شاورما", qty: 1, price: "abc" }], "INVALID_PRICE", "سعر غير صحيح: شاورما"],
+    ["a price beyond exact integers", null, "INV-1001-R", [{ product_id: "A", name: "شاورما", qty: 1, price: 1e17 }], "INVALID_PRICE", "سعر غير صحيح: شاورما"],
   ])("refuses %s and leaves the invoices as they were", async (_case, prepare, id, items, code, message) => {
     await sell("INV-1001-R", [{ product_id: "A", qty: 2, price: 100 }], { payment: "debt" });
     await prepare?.();

@@ -1,7 +1,7 @@
 import { DomainError } from "../../domain/errors";
 import type { InvoiceRecord } from "../../domain/sales/invoiceRecord.types";
 import { kitchenItems } from "../../domain/kitchen/kitchenItems";
-import { readNumber } from "../../domain/numbers";
+import { numberOrNaN } from "../../domain/numbers";
 import type { DbHandle } from "../../storage/dbHandle.types";
 import { amendInvoice } from "./amendInvoice";
 import { returnLine } from "./returnLine";
@@ -11,7 +11,7 @@ import { loadInvoice } from "../invoices/invoiceQueries";
 import { amendKitchenTicket, cancelInvoiceTickets, cancelKitchenTicket } from "../kitchen/kitchenTickets";
 import { givenText, looseObject, saleLineOf } from "../sales/salePayload";
 import { defineActions } from "../actions/actionContext";
-import { fromMinor, toMilli } from "../../domain/money";
+import { fromMinor, milliOrNaN } from "../../domain/money";
 
 const VOID_ACTIONS: ReadonlySet<string> = new Set(["void", "delete"]);
 
@@ -45,7 +45,8 @@ export const invoiceChangeActions = defineActions({
   },
 
   async amendInvoice(payload: { id?: unknown; items?: unknown; reason?: unknown }, { db, now, ctx }) {
-    const items = (Array.isArray(payload.items) ? payload.items : []).map(looseObject).filter((item) => readNumber(item.qty) > 0);
+    // A quantity of 0 takes the line out; a mistyped one stays in, for the line checks to refuse.
+    const items = (Array.isArray(payload.items) ? payload.items : []).map(looseObject).filter((item) => !(numberOrNaN(item.qty) <= 0));
     const lines = items.map((item) => ({ ...saleLineOf(item), source_line_id: givenText(item.id) || null }));
     return db.transaction(async () => {
       const amended = await amendInvoice(db, {
@@ -67,7 +68,7 @@ export const invoiceChangeActions = defineActions({
   },
 
   async returnLine(payload: { invoice_id?: unknown; line_id?: unknown; qty?: unknown; reason?: unknown }, { db, now, ctx }) {
-    const qtyMilli = toMilli(payload.qty);
+    const qtyMilli = milliOrNaN(payload.qty);
     const invoiceId = givenText(payload.invoice_id);
     return db.transaction(async () => {
       const returned = await returnLine(db, {

@@ -2,6 +2,7 @@ import { beforeEach, describe, expect, it } from "vitest";
 import type { OfferListItem, OfferRecord } from "../../domain/sales/offerTypes";
 import type { DbHandle } from "../../storage/dbHandle.types";
 import { useHostDriver } from "../../test/hostDriver";
+import { databaseRows } from "../../test/databaseRows";
 import { refusalOf } from "../../test/refusal";
 import { insertProduct } from "../../test/salesFixture";
 import { openMigratedDatabase } from "../../test/testDatabase";
@@ -96,6 +97,33 @@ describe("addOffer", () => {
     expect(await refusal("addOffer", { ...tenPercentOnA, ...change })).toEqual({ code, message });
     expect(await count("SELECT COUNT(*) AS n FROM offers")).toBe(0);
     expect(await count("SELECT COUNT(*) AS n FROM audit_log")).toBe(0);
+  });
+});
+
+describe("addOffer with mistyped numbers", () => {
+  const combo = (qty: unknown, price: unknown) => ({ items: [{ product_id: "A", qty }, { product_id: "B", qty: 1 }], price });
+
+  it.each<[string, string, Record<string, unknown>, string]>([
+    ["a special price that is no number", "price", { product_id: "A", price: "abc" }, "اكتب سعر العرض أو نسبة خصم صحيحة"],
+    ["a special price left empty", "price", { product_id: "A", price: "" }, "اكتب سعر العرض أو نسبة خصم صحيحة"],
+    ["a percent written in hexadecimal", "price", { product_id: "A", percent: "0x10" }, "اكتب سعر العرض أو نسبة خصم صحيحة"],
+    ["a quantity deal's pay that is no number", "quantity", { product_id: "B", buy: 2, pay: "abc" }, "اكتب سعر الكمية"],
+    ["a quantity deal's pay beyond exact integers", "quantity", { product_id: "B", buy: 2, pay: 1e17 }, "اكتب سعر الكمية"],
+    ["a quantity deal's count that is no number", "quantity", { product_id: "B", buy: "abc", pay: 1 }, "اكتب الكمية"],
+    ["a free count that is no number", "quantity", { product_id: "B", buy: 2, free: "abc" }, "اكتب كم يأخذ ببلاش"],
+    ["a combo price that is no number", "combo", combo(1, "abc"), "اكتب سعر المجموعة"],
+    ["a combo quantity that is no number", "combo", combo("abc", 100), "اكتب كمية شاورما"],
+    ["an invoice minimum that is no number", "invoice", { min_total: "abc", amount: 10 }, "اكتب أقل مبلغ للفاتورة"],
+    ["an invoice amount that is no number", "invoice", { min_total: 100, amount: "abc" }, "اكتب نسبة الخصم أو مبلغه"],
+  ])("refuses %s and leaves every row as it was", async (_label, kind, rule, message) => {
+    const before = await databaseRows(db);
+    expect(await refusal("addOffer", { kind, name: "عرض", rule })).toEqual({ code: "INVALID_OFFER", message });
+    expect(await databaseRows(db)).toEqual(before);
+  });
+
+  it("reads an invoice offer without a minimum as one for every invoice", async () => {
+    const offer = await act<OfferRecord>("addOffer", { kind: "invoice", name: "عرض", rule: { min_total: "", amount: "٢٥" } });
+    expect(offer.rule).toEqual({ min_total_minor: 0, amount_minor: 2_500 });
   });
 });
 

@@ -1,6 +1,7 @@
 import { beforeEach, describe, expect, it } from "vitest";
 import type { DbHandle } from "../../storage/dbHandle.types";
 import { useHostDriver } from "../../test/hostDriver";
+import { databaseRows } from "../../test/databaseRows";
 import { refusalOf } from "../../test/refusal";
 import { insertInvoice } from "../../test/salesFixture";
 import { openMigratedDatabase } from "../../test/testDatabase";
@@ -199,6 +200,59 @@ describe("updateProduct", () => {
     expect(await stored("P1")).toEqual(before);
     expect(await movements("P1")).toHaveLength(1);
     expect(await audits()).toHaveLength(1);
+  });
+});
+
+describe("mistyped and out-of-range numbers", () => {
+  const price = { code: "INVALID_PRICE", message: "سعر غير صحيح" };
+  const quantity = { code: "INVALID_QTY", message: "كمية غير صحيحة" };
+
+  beforeEach(async () => {
+    await insert({ id: "P1", name: "أرز", sell: 10, buy: 8, qty: 100_000, min_qty: 1 });
+  });
+
+  const refusesAndKeepsEveryRow = async (action: string, payload: unknown, expected: { code: string; message: string }) => {
+    const before = await databaseRows(db);
+    expect(await refusal(action, payload)).toEqual(expected);
+    expect(await databaseRows(db)).toEqual(before);
+  };
+
+  it.each<[string, Record<string, unknown>, { code: string; message: string }]>([
+    ["a sale price that is no number", { sell: "abc" }, price],
+    ["a negative sale price", { sell: -5 }, price],
+    ["a negative cost", { buy: "-1" }, price],
+    ["a cost beyond exact integers", { buy: 1e17 }, price],
+    ["a dollar price that is no number", { dollar_price: "abc" }, price],
+    ["a quantity that is no number", { qty: "abc" }, quantity],
+    ["a threshold that is no number", { min_qty: "abc" }, quantity],
+  ])("insertProduct refuses %s and leaves every row as it was", async (_label, fields, expected) => {
+    await refusesAndKeepsEveryRow("insertProduct", { id: "P2", name: "سكر", sell: 5, ...fields }, expected);
+  });
+
+  it.each<[string, Record<string, unknown>, { code: string; message: string }]>([
+    ["a sale price that is no number", { sell: "abc" }, price],
+    ["a negative sale price", { sell: -5 }, price],
+    ["a negative dollar cost", { dollar_buy: -2 }, price],
+    ["a quantity that is no number", { qty: "abc" }, quantity],
+    ["an empty quantity", { qty: "" }, quantity],
+    ["a null quantity", { qty: null }, quantity],
+    ["a quantity beyond exact integers", { qty: 1e13 }, quantity],
+    ["a threshold that is no number", { min_qty: "abc" }, quantity],
+  ])("updateProduct refuses %s and leaves every row as it was", async (_label, upd, expected) => {
+    await refusesAndKeepsEveryRow("updateProduct", { id: "P1", upd }, expected);
+  });
+
+  it.each<[string, unknown]>([
+    ["no number", "abc"],
+    ["empty", ""],
+    ["missing", undefined],
+    ["Infinity", "Infinity"],
+  ])("updateProductQty refuses a quantity that is %s and leaves every row as it was", async (_label, qty) => {
+    await refusesAndKeepsEveryRow("updateProductQty", { id: "P1", qty }, quantity);
+  });
+
+  it("reads prices and quantities typed with Arabic digits, and blank prices as none", async () => {
+    expect(await insert({ id: "P2", name: "سكر", sell: "١٢٫٥", buy: "", qty: "٣", min_qty: null })).toMatchObject({ sell: 12.5, buy: 0, qty: 3, min_qty: 0 });
   });
 });
 

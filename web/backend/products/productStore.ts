@@ -6,6 +6,7 @@ import { validateExpiryDate } from "../../domain/expiry";
 import type { CostChange } from "../../domain/recipes/costChanges";
 import type { DbHandle } from "../../storage/dbHandle.types";
 import { toMilli, toMinor } from "../../domain/money";
+import { isBlank } from "../../domain/numbers";
 import { newPrefixedId, omitKeys } from "../conventions";
 import { PRODUCT_FIELDS } from "./productRecords";
 import { auditCostChanges, recomputeRecipeCosts } from "../recipes/recipeGraphStore";
@@ -34,6 +35,24 @@ export async function readLiveProduct(db: DbHandle, id: string): Promise<Product
   return row;
 }
 
+const invalidPrice = () => new DomainError("INVALID_PRICE", "سعر غير صحيح");
+const invalidQty = () => new DomainError("INVALID_QTY", "كمية غير صحيحة");
+
+/** A price left out is 0; a given one must be a number of at least 0, never read as 0. */
+function priceMinor(value: unknown): number {
+  const minor = isBlank(value) ? 0 : toMinor(value, invalidPrice);
+  if (minor < 0) throw invalidPrice();
+  return minor;
+}
+
+/** A quantity left out is 0; a given one must be a number. */
+const qtyMilli = (value: unknown): number => (isBlank(value) ? 0 : toMilli(value, invalidQty));
+
+/** Dollar prices stay as given in the extra data, but must be prices too. */
+function checkDollarPrices(input: ProductInput): void {
+  for (const key of ["dollar_price", "dollar_buy"]) if (has(input, key)) priceMinor(input[key]);
+}
+
 /** An expiry day as stored: validated, and null for an empty one. */
 function withCheckedExpiry<T extends ProductInput>(input: T): T {
   return has(input, "expiry_date") ? { ...input, expiry_date: validateExpiryDate(input.expiry_date) } : input;
@@ -42,8 +61,10 @@ function withCheckedExpiry<T extends ProductInput>(input: T): T {
 export async function createProduct(db: DbHandle, input: ProductInput, userId: string, now: string): Promise<string> {
   const name = (textOrNull(input.name) ?? "").trim();
   if (!name) throw new DomainError("INVALID", "اسم الصنف مطلوب");
+  checkDollarPrices(input);
   const checked = withCheckedExpiry(input);
   const product = applyDollarPrices(checked, checked, await readDollarPricing(db));
+  const [price, cost, minQty, qty] = [priceMinor(product.sell), priceMinor(product.buy), qtyMilli(product.min_qty), qtyMilli(product.qty)];
   const id = textOrNull(product.id) || newPrefixedId("P");
   const tracked = product.track_stock !== false;
   const createdAt = typeof product.created_at === "string" && product.created_at ? product.created_at : now;
@@ -53,19 +74,19 @@ export async function createProduct(db: DbHandle, input: ProductInput, userId: s
        track_stock, created_at, extra_json) VALUES (?, ?, ?, ?, ?, ?, ?, 0, ?, ?, ?, ?)`,
     [
       id, textOrNull(product.code), name, textOrNull(product.category), textOrNull(product.unit) ?? DEFAULT_UNIT,
-      toMinor(product.sell), toMinor(product.buy), toMilli(product.min_qty), tracked ? 1 : 0, createdAt,
+      price, cost, minQty, tracked ? 1 : 0, createdAt,
       JSON.stringify(omitKeys(product, PRODUCT_FIELDS)),
     ],
   );
   // A new product holds nothing yet, so the opening movement brings it to the given quantity.
-  if (tracked) await moveStock(db, id, toMilli(product.qty), "opening", null, null, userId, now);
+  if (tracked) await moveStock(db, id, qty, "opening", null, null, userId, now);
   await writeAudit(db, "product_create", "product", id, userId, now, { name });
   return id;
 }
 
 /** Sets a counted product's quantity through one adjustment movement of the difference. */
-async function setProductQty(db: DbHandle, row: ProductRow, qty: unknown, userId: string, now: string): Promise<void> {
-  await moveStock(db, row.id, toMilli(qty) - row.qty_milli, "adjustment", null, null, userId, now);
+async function setProductQty(db: DbHandle, row: ProductRow, qtyMilli: number, userId: string, now: string): Promise<void> {
+  await moveStock(db, row.id, qtyMilli - row.qty_milli, "adjustment", null, null, userId, now);
 }
 
 /**
@@ -74,6 +95,9 @@ async function setProductQty(db: DbHandle, row: ProductRow, qty: unknown, userId
  */
 export async function changeProduct(db: DbHandle, id: string, upd: ProductInput, userId: string, now: string): Promise<CostChange[]> {
   const row = await readLiveProduct(db, id);
+  checkDollarPrices(upd);
+  // A quantity sent must be one: left out or mistyped it would empty the stock.
+  const newQty = has(upd, "qty") ? toMilli(upd.qty, invalidQty) : null;
   const stored = productExtra(row);
   const dollars = {
     dollar_price: has(upd, "dollar_price") ? upd.dollar_price : stored.dollar_price,
@@ -92,16 +116,16 @@ export async function changeProduct(db: DbHandle, id: string, upd: ProductInput,
       newName || row.name,
       has(applied, "category") ? textOrNull(applied.category) : row.category,
       has(applied, "unit") ? (textOrNull(applied.unit) ?? DEFAULT_UNIT) : row.unit,
-      has(applied, "sell") ? toMinor(applied.sell) : row.price_minor,
-      has(applied, "buy") ? toMinor(applied.buy) : row.cost_minor,
-      has(applied, "min_qty") ? toMilli(applied.min_qty) : row.min_qty_milli,
+      has(applied, "sell") ? priceMinor(applied.sell) : row.price_minor,
+      has(applied, "buy") ? priceMinor(applied.buy) : row.cost_minor,
+      has(applied, "min_qty") ? qtyMilli(applied.min_qty) : row.min_qty_milli,
       tracked ? 1 : 0,
       JSON.stringify({ ...stored, ...omitKeys(applied, PRODUCT_FIELDS) }),
       id,
     ],
   );
   // A product made to order keeps no count, so a quantity sent with it is ignored.
-  if (has(applied, "qty") && tracked) await setProductQty(db, row, applied.qty, userId, now);
+  if (newQty !== null && tracked) await setProductQty(db, row, newQty, userId, now);
   await writeAudit(db, "product_update", "product", id, userId, now, applied);
   const changes = await recomputeRecipeCosts(db);
   await auditCostChanges(db, changes, `تغيّر سعر ${row.name}`, userId, now);

@@ -1,7 +1,7 @@
 /** A new purchase price for an ingredient, and the dish costs that follow it. */
 import { dollarPricing } from "../../domain/dollarPricing";
 import { DomainError } from "../../domain/errors";
-import { numberOrNull } from "../../domain/numbers";
+import { isBlank, numberOrNull } from "../../domain/numbers";
 import type { DbHandle } from "../../storage/dbHandle.types";
 import { productForUi } from "../products/productRecords";
 import { changeProduct, readLiveProduct } from "../products/productStore";
@@ -20,7 +20,7 @@ function missingPrice(): never {
 
 /** An absent price is 0; a price that is not a number is refused, never read as 0. */
 function priceOf(value: unknown): number {
-  if (value === undefined || value === null || value === "") return 0;
+  if (isBlank(value)) return 0;
   return numberOrNull(value) ?? missingPrice();
 }
 
