@@ -122,6 +122,12 @@ describe("previewDollarRepricing", () => {
     });
   });
 
+  it("refuses a rounding step that is no number", async () => {
+    await expect(act("previewDollarRepricing", { exchange_rate: 15_000, price_rounding_step: "abc" })).rejects.toMatchObject({
+      code: "INVALID",
+      message: "خطوة التقريب غير صحيحة",
+    });
+  });
 });
 
 describe("who may price and cost", () => {

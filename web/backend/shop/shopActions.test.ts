@@ -1,5 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { useHostDriver } from "../../test/hostDriver";
+import { databaseRows } from "../../test/databaseRows";
+import { refusalOf } from "../../test/refusal";
 import { openMigratedDatabase } from "../../test/testDatabase";
 import type { DbHandle } from "../../storage/dbHandle.types";
 import { readSetting, writeSetting } from "./settingsStore";
@@ -73,7 +75,8 @@ describe("upsertShop", () => {
     [{ table_count: 250 }, { table_count: 200 }],
     [{ table_count: -4 }, { table_count: 0 }],
     [{ table_count: "17.8" }, { table_count: 17 }],
-    [{ table_count: "0x10" }, { table_count: 0 }],
+    [{ table_count: null }, { table_count: 0 }],
+    [{ exchange_rate: "١٥٠٠٠" }, { exchange_rate: 15_000 }],
     [{ price_rounding_step: -5 }, { price_rounding_step: 0 }],
     [{ price_rounding_step: "250" }, { price_rounding_step: 250 }],
     [{ kitchen_screen: 1, lan_enabled: "true", kind_chosen: true }, { kitchen_screen: true, lan_enabled: true, kind_chosen: true }],
@@ -82,6 +85,20 @@ describe("upsertShop", () => {
     const db = await openMigratedDatabase(driver);
     await upsert(db, payload);
     expect(await readSetting(db, "shop")).toEqual(stored);
+  });
+
+  it.each([
+    [{ exchange_rate: "abc" }, "سعر الصرف غير صحيح"],
+    [{ exchange_rate: "1e400" }, "سعر الصرف غير صحيح"],
+    [{ price_rounding_step: "abc" }, "خطوة التقريب غير صحيحة"],
+    [{ table_count: "0x10" }, "عدد الطاولات غير صحيح"],
+    [{ table_count: "abc", name: "محل" }, "عدد الطاولات غير صحيح"],
+  ])("refuses %j and leaves every row as it was", async (payload, message) => {
+    const db = await openMigratedDatabase(driver);
+    await upsert(db, { name: "قديم", exchange_rate: 15_000, price_rounding_step: 500, table_count: 4 });
+    const before = await databaseRows(db);
+    expect(await refusalOf(upsert(db, payload))).toEqual({ code: "INVALID", message });
+    expect(await databaseRows(db)).toEqual(before);
   });
 
   it("turns the kitchen screen and the shop network off when a restaurant becomes a shop", async () => {

@@ -1,4 +1,5 @@
-import { readNumber } from "../../domain/numbers";
+import { DomainError } from "../../domain/errors";
+import { isBlank, numberOrNull, readNumber } from "../../domain/numbers";
 
 /** The keys `upsertShop` accepts, in the order it stores them. */
 export const SHOP_KEYS = [
@@ -64,13 +65,29 @@ export function tableCount(value: unknown): number {
   return Math.min(MAX_TABLE_COUNT, Math.max(0, Math.floor(readNumber(value))));
 }
 
+const NUMBER_REFUSALS: Partial<Record<ShopKey, string>> = {
+  exchange_rate: "سعر الصرف غير صحيح",
+  price_rounding_step: "خطوة التقريب غير صحيحة",
+  table_count: "عدد الطاولات غير صحيح",
+};
+
+/** A number setting left blank keeps its meaning of none; one that is given must be a number, never read as 0. */
+function checkedNumber(key: ShopKey, value: unknown): unknown {
+  const message = NUMBER_REFUSALS[key];
+  if (message === undefined || isBlank(value)) return value;
+  const n = numberOrNull(value);
+  if (n === null) throw new DomainError("INVALID", message);
+  return n;
+}
+
 function flag(value: unknown): boolean {
   return value === true || value === 1 || value === "1" || value === "true";
 }
 
 /** The value `upsertShop` stores for a key: switches as booleans, the table count clamped. */
-export function storedShopValue(key: ShopKey, value: unknown): unknown {
-  if (BOOLEAN_KEYS.has(key)) return flag(value);
+export function storedShopValue(key: ShopKey, given: unknown): unknown {
+  if (BOOLEAN_KEYS.has(key)) return flag(given);
+  const value = checkedNumber(key, given);
   if (key === "table_count") return tableCount(value);
   if (key === "price_rounding_step") return Math.max(0, readNumber(value));
   return value;
