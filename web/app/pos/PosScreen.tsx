@@ -47,7 +47,7 @@ export function PosScreen(props: PageProps) {
   const mainTill = !session.merchant._linked;
   const restaurant = shopBusinessType(data.shop?.business_type, true) === "restaurant";
 
-  const [offers, reloadOffers] = usePolled<LoadedOffer[]>(() => dbCall("getActiveOffers", {}) as Promise<LoadedOffer[]>, OFFERS_EVERY_MS, []);
+  const [offers, reloadOffers] = usePolled<LoadedOffer[]>(() => dbCall("getActiveOffers", {}), OFFERS_EVERY_MS, []);
   const [backup, reloadBackup] = usePolled<BackupStatusFields | null>(
     mainTill ? () => desktopCall("backupStatus", {}) : null,
     BACKUP_EVERY_MS,

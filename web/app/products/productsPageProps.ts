@@ -4,6 +4,8 @@ import type { ProductRecord } from "../../backend/products/productRecords";
 
 /** A database action through the bridge; rejects with an error carrying the Arabic message. */
 export type DbCall = <K extends ActionName>(action: K, payload?: ActionPayload<K>) => Promise<ActionAnswer<K>>;
+/** A database action by any name, for actions that later builds add to the table. */
+export type AnyActionCall = (action: string, payload: unknown) => Promise<unknown>;
 
 export type ProductsShop = ShopSettings & Record<string, unknown>;
 

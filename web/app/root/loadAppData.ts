@@ -1,5 +1,5 @@
 // The data load: seven actions at once, then the optional ones, with each action's fallback.
-import type { DbCall } from "../products/productsPageProps";
+import type { AnyActionCall, DbCall } from "../products/productsPageProps";
 import { hasPermission, type Session } from "../signin/localSession";
 import { type AppData, type AppShop, fallbackShop } from "./appData";
 
@@ -15,8 +15,7 @@ function list<T>(value: unknown): T[] {
   return Array.isArray(value) ? (value as T[]) : [];
 }
 
-export async function loadAppData(session: Session, dbCall: DbCall): Promise<LoadResult> {
-  const any = dbCall as (action: string, payload?: unknown) => Promise<unknown>;
+export async function loadAppData(session: Session, dbCall: DbCall, any: AnyActionCall): Promise<LoadResult> {
   const products = dbCall("getProducts", {}).then(
     (answer) => ({ ok: true as const, answer }),
     (error: unknown) => ({ ok: false as const, error }),

@@ -1,3 +1,4 @@
+import type { ShopPatch } from "../../backend/shop/shopActions";
 import type { ClientRecord, DebtTxnRecord } from "../../backend/clients/clientRecords";
 import type { InvoiceRecord } from "../../domain/sales/invoiceRecord.types";
 import type { Session } from "../signin/localSession";
@@ -13,7 +14,7 @@ export interface PageProps {
   loading: boolean;
   notify: (text: string, type?: ToastType) => void;
   refreshAll: (session?: Session) => Promise<void>;
-  saveShop: (patch: Record<string, unknown>) => Promise<AppShop>;
+  saveShop: (patch: ShopPatch) => Promise<AppShop>;
   updateProductQty: (id: string, qty: unknown) => Promise<void>;
   applySaleLocally: (
     invoice: InvoiceRecord,

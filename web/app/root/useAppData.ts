@@ -1,6 +1,6 @@
 // The root's working data: the load, the shop save, stock changes and the local update after a sale.
 import { useCallback, useEffect, useRef, useState } from "react";
-import { dbCall } from "../../boot/desktopCall";
+import { callAction, dbCall } from "../../boot/desktopCall";
 import { parseQty } from "../../domain/money";
 import type { Session } from "../signin/localSession";
 import type { ToastType } from "../ui/useToast";
@@ -29,7 +29,7 @@ export function useAppData(session: Session | null, notify: (text: string, type?
       const epoch = signOuts.current;
       setLoading(true);
       try {
-        const result = await loadAppData(target, dbCall);
+        const result = await loadAppData(target, dbCall, callAction);
         if (signOuts.current !== epoch) return;
         if (result.ok) setData(result.data);
         else notify(result.message, "err");
@@ -42,8 +42,8 @@ export function useAppData(session: Session | null, notify: (text: string, type?
 
   const saveShop = useCallback<PageProps["saveShop"]>(async (patch) => {
     // Only the change goes out; the shop shown afterwards is the one the backend stored.
-    const [saved] = await dbCall("upsertShop", patch as never);
-    const shop = shopFromSaved(saved as Record<string, unknown>, shown.current.shop);
+    const [saved] = await dbCall("upsertShop", patch);
+    const shop = shopFromSaved(saved, shown.current.shop);
     setData((before) => ({ ...before, shop }));
     return shop;
   }, []);

@@ -1,8 +1,7 @@
 // The first screen of the program: one-time setup, restore or joining a till before setup;
 // afterwards who is working and their PIN.
 import { useEffect, useRef, useState } from "react";
-import type { OperationName } from "../../backend/operations/operationTable";
-import { desktopCall } from "../../boot/desktopCall";
+import { callOperation, desktopCall } from "../../boot/desktopCall";
 import { businessTypeOfKind, type ShopKind } from "../navigation/businessTypes";
 import { ShopKindPicker } from "../navigation/ShopKindPicker";
 import { JoinTillForm, type JoinFields } from "./JoinTillForm";
@@ -22,7 +21,7 @@ const EMPTY_SETUP: SetupFields = { shop_name: "", name: "", pin: "", pin2: "", t
 const EMPTY_JOIN: JoinFields = { address: "", code: "", name: "" };
 
 // The till link arrives with the linked-till subsystem; until then the backend answers UNKNOWN_OP.
-const LINK_JOIN = "link.join" as OperationName;
+const LINK_JOIN = "link.join";
 
 export function SignInScreen({ onLogin }: SignInScreenProps) {
   const [status, setStatus] = useState<AuthStatus | null>(null);
@@ -91,7 +90,7 @@ export function SignInScreen({ onLogin }: SignInScreenProps) {
     setError("");
     setBusy(true);
     try {
-      await desktopCall(LINK_JOIN, { address: join.address, code: join.code, name: join.name } as never);
+      await callOperation(LINK_JOIN, { address: join.address, code: join.code, name: join.name });
       keepStatus(await desktopCall("auth.status", {}));
       setJoinOpen(false);
     } catch (failure) {
