@@ -63,12 +63,13 @@ export async function createBackend(
     await migrate(db);
     if (checkTables) await requireCompleteSchema(db);
   };
+  const externalDir = await deviceConfig.externalBackupDir();
   await queues.mainQueue(() =>
     openAtStart({
       platform,
       dataDir: platform.dataDir,
       liveName: DATABASE_FILE,
-      copyFolders: [platform.dataDir, paths.backups],
+      copyFolders: [platform.dataDir, paths.backups, ...(externalDir === null ? [] : [externalDir])],
       open: openLiveDatabase,
       close: async () => {
         await rawDb?.close();

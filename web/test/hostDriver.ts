@@ -25,6 +25,8 @@ export interface HostDriver {
   signal(signal: NodeJS.Signals): void;
   /** Settles when the host process has ended. */
   readonly exited: Promise<void>;
+  /** False once the host process has been seen to end. */
+  running(): boolean;
   close(): Promise<void>;
 }
 
@@ -112,6 +114,7 @@ export function startHostDriver(options: HostDriverOptions = {}): HostDriver {
   return {
     dataDir,
     exited,
+    running,
     signal(signal) {
       if (running()) child.kill(signal);
     },

@@ -1,5 +1,5 @@
 // Shops whose host process dies part way through an operation, and the start that follows.
-import { cpSync, mkdtempSync, readdirSync, rmSync } from "node:fs";
+import { cpSync, existsSync, mkdtempSync, readdirSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { afterAll } from "vitest";
@@ -68,17 +68,28 @@ export interface StartedShop {
   leftovers: string[];
 }
 
+export interface LookOptions {
+  /** Folders beside the backups folder to search for leftovers too. */
+  alsoIn?: readonly string[];
+  /** Reads more with the started shop's host before it ends. */
+  more?: (test: TestBackend) => Promise<void>;
+}
+
 /** Starts the program on the folder as a shop owner would after the cut, and reads what it finds. */
-export async function startAndLook(dataDir: string): Promise<StartedShop> {
+export async function startAndLook(dataDir: string, options: LookOptions = {}): Promise<StartedShop> {
   const test = await startOn(dataDir);
   try {
     const status = await test.call("auth.status", {});
     const [{ integrity_check: integrity }] = await test.query<{ integrity_check: string }>("PRAGMA integrity_check");
-    const names = [...readdirSync(dataDir), ...readdirSync(join(dataDir, "backups")).map((name) => `backups/${name}`)];
+    await options.more?.(test);
+    const names = [];
+    for (const folder of ["", "backups", ...(options.alsoIn ?? [])]) {
+      if (existsSync(join(dataDir, folder))) names.push(...readdirSync(join(dataDir, folder)).map((name) => join(folder, name)));
+    }
     return {
       users: status.users.map((user) => user.name).sort(),
       integrity,
-      leftovers: names.filter((name) => /\.partial|\.restoring$/.test(name)),
+      leftovers: names.filter((name) => /\.partial|\.restoring$|-journal$/.test(name)),
     };
   } finally {
     await test.driver.close();
