@@ -9,6 +9,7 @@
 #include "interface_language.hh"
 #include "lib/host.hh"
 #include "page_bridge.hh"
+#include "program_icon.hh"
 #include "shell_commands.hh"
 #include "shell_windows.hh"
 #include "web_context.hh"
@@ -39,6 +40,7 @@ int run_app(const AppOptions& options) {
         return 101;
     }
     shell::use_right_to_left_widgets();
+    if (!shell::use_program_icon()) std::cerr << "[dafrel] the program's icon could not be read\n";
 
     Host host;
     shell::GObjectPtr<WebKitWebContext> context(shell::new_app_web_context(lookup));

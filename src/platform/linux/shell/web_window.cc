@@ -5,6 +5,7 @@
 #include "app_scheme.hh"
 #include "glib_handles.hh"
 #include "web_view_policies.hh"
+#include "window_placement.hh"
 
 namespace dafrel::shell {
 namespace {
@@ -49,7 +50,12 @@ WebWindow::WebWindow(Owner& owner, WebKitWebContext* context, const WindowOption
 
     m_window = GTK_WIDGET(g_object_ref(gtk_window_new(GTK_WINDOW_TOPLEVEL)));
     gtk_window_set_title(GTK_WINDOW(m_window), options.title.c_str());
-    gtk_window_set_default_size(GTK_WINDOW(m_window), options.geometry.width, options.geometry.height);
+    if (options.centred_on_pointer_monitor) {
+        place_on_pointer_monitor(GTK_WINDOW(m_window), options.geometry);
+    } else {
+        gtk_window_set_default_size(GTK_WINDOW(m_window), options.geometry.width,
+                                    options.geometry.height);
+    }
     // The minimum applies to the page area, not to the frame around it.
     gtk_widget_set_size_request(GTK_WIDGET(m_view), options.geometry.min_width,
                                 options.geometry.min_height);

@@ -3,7 +3,10 @@
 namespace dafrel::shell {
 
 WindowOptions main_window_options() {
-    return {"main", std::string(config::product_name), config::main_window, "index.html", {}};
+    WindowOptions options{"main", std::string(config::product_name), config::main_window,
+                          "index.html", {}};
+    options.centred_on_pointer_monitor = true;
+    return options;
 }
 
 WindowOptions kitchen_window_options() {
