@@ -1,4 +1,5 @@
 /** What the kitchen sees of an order's lines: names, quantities, extras and notes, never prices. */
+import { plainObject } from "../json";
 import { readNumber } from "../numbers";
 
 export interface KitchenItem {
@@ -14,11 +15,10 @@ export interface KitchenItem {
 
 type Loose = Record<string, unknown>;
 
-const looseObject = (value: unknown): Loose => (value !== null && typeof value === "object" ? (value as Loose) : {});
 const text = (value: unknown): string => (typeof value === "string" ? value : typeof value === "number" ? String(value) : "");
 
 function kitchenItem(line: Loose): KitchenItem {
-  const modifiers = (Array.isArray(line.modifiers) ? line.modifiers : []).map(looseObject);
+  const modifiers = (Array.isArray(line.modifiers) ? line.modifiers : []).map(plainObject);
   const extras = modifiers.filter((modifier) => !modifier.note).map((modifier) => text(modifier.name)).filter((name) => name !== "");
   const notes = modifiers.filter((modifier) => modifier.note).map((modifier) => text(modifier.name).trim()).filter((note) => note !== "");
   const unit = text(line.unit);
@@ -33,5 +33,5 @@ function kitchenItem(line: Loose): KitchenItem {
 
 /** Sale or table-order lines (quantities in units) as kitchen items; empty lines are dropped. */
 export function kitchenItems(lines: readonly unknown[]): KitchenItem[] {
-  return lines.map(looseObject).filter((line) => readNumber(line.qty) > 0).map(kitchenItem);
+  return lines.map(plainObject).filter((line) => readNumber(line.qty) > 0).map(kitchenItem);
 }

@@ -2,6 +2,7 @@
  * A waiter's or cashier's round turned into priced lines, and merged into the table's order.
  * Prices always come from the catalogue, never from the device that sent the round.
  */
+import { plainObject } from "../json";
 import { DomainError } from "../errors";
 import { amountMinor } from "../money";
 import { readNumber, roundHalfUp } from "../numbers";
@@ -19,7 +20,6 @@ export const DEFAULT_UNIT = "قطعة";
 const REQUEST_ID = /^[A-Za-z0-9_-]{8,64}$/;
 
 type Loose = Record<string, unknown>;
-const looseObject = (value: unknown): Loose => (value !== null && typeof value === "object" ? (value as Loose) : {});
 const text = (value: unknown): string => (typeof value === "string" ? value : typeof value === "number" ? String(value) : "");
 
 const toMinor = (pounds: unknown): number => roundHalfUp(readNumber(pounds) * 100);
@@ -34,9 +34,9 @@ export function checkRequestId(value: unknown): string {
 
 /** The extras a product offers, from the `modifiers` key of its extra fields. */
 export function productModifiers(extra: unknown): TableModifier[] {
-  const list = looseObject(extra).modifiers;
+  const list = plainObject(extra).modifiers;
   if (!Array.isArray(list)) return [];
-  return list.map(looseObject).map((modifier) => ({ id: text(modifier.id), name: text(modifier.name), price: readNumber(modifier.price) }));
+  return list.map(plainObject).map((modifier) => ({ id: text(modifier.id), name: text(modifier.name), price: readNumber(modifier.price) }));
 }
 
 function roundQty(line: Loose, product: RoundProduct, unit: string): number {
@@ -67,7 +67,7 @@ function roundNote(line: Loose): TableModifier[] {
 export function buildRoundLines(lines: unknown, findProduct: (id: string) => RoundProduct | null): CartLine<TableModifier>[] {
   if (!Array.isArray(lines) || lines.length === 0) throw new DomainError("EMPTY_ORDER", "لا أصناف في الطلب");
   if (lines.length > MAX_ROUND_LINES) throw new DomainError("INVALID", "الطلب كبير جدًا");
-  return lines.map(looseObject).map((line) => {
+  return lines.map(plainObject).map((line) => {
     const product = findProduct(text(line.product_id));
     if (!product) throw new DomainError("PRODUCT_NOT_FOUND", "صنف غير موجود في القائمة. حدّث القائمة");
     const unit = product.unit || DEFAULT_UNIT;
@@ -91,7 +91,7 @@ export function buildRoundLines(lines: unknown, findProduct: (id: string) => Rou
 /** Extras and note of a line as one key: the same choices in any order give the same key. */
 export function modifierSignature(modifiers: unknown): string {
   return (Array.isArray(modifiers) ? modifiers : [])
-    .map(looseObject)
+    .map(plainObject)
     .map((modifier) => `${modifier.note ? "note:" : ""}${text(modifier.name)}:${readNumber(modifier.price)}`)
     .sort()
     .join("|");
@@ -113,6 +113,6 @@ export function mergeOrderItems(items: readonly unknown[], round: readonly CartL
 
 /** The order's total in pounds: each line rounded by the money rule, then summed in hundredths. */
 export function tableItemsTotal(items: readonly unknown[]): number {
-  const minor = items.map(looseObject).reduce((sum, item) => sum + amountMinor(toMilli(item.qty), toMinor(item.price)), 0);
+  const minor = items.map(plainObject).reduce((sum, item) => sum + amountMinor(toMilli(item.qty), toMinor(item.price)), 0);
   return minor / 100;
 }
