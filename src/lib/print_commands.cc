@@ -2,6 +2,7 @@
 
 #include "command_areas.hh"
 #include "command_error.hh"
+#include "network_printer.hh"
 
 namespace dafrel {
 namespace {
@@ -10,6 +11,18 @@ const std::vector<std::uint8_t>& payload(const CommandArgs& args) {
     const auto& bytes = args.bytes("bytes");
     if (bytes.size() > max_print_bytes) throw CommandError(std::string(print_too_large_text));
     return bytes;
+}
+
+// The page's words for a job the spooler did not print.
+std::string spooler_text(const platform::SpoolerError& error) {
+    switch (error.fault()) {
+        case platform::SpoolerFault::no_service: return "تعذّر فتح الطابعة: خدمة الطباعة لا تعمل";
+        case platform::SpoolerFault::printer_not_opened:
+            return "تعذّر فتح الطابعة: " + std::string(error.what());
+        case platform::SpoolerFault::job_refused: return "الطابعة رفضت مهمة الطباعة";
+        case platform::SpoolerFault::job_incomplete: return "لم تُرسل الفاتورة كاملة إلى الطابعة";
+    }
+    return error.what();
 }
 
 Json printer_json(const platform::PrinterInfo& printer) {
@@ -30,13 +43,17 @@ void register_print_commands(Dispatcher& dispatcher) {
     });
     dispatcher.register_body(
         "print_driver_raw", [](const CommandArgs& args, CommandContext& context) {
-            context.host.spooler->print_raw(args.text("printer"), payload(args));
+            try {
+                context.host.spooler->print_raw(args.text("printer"), payload(args));
+            } catch (const platform::SpoolerError& error) {
+                throw CommandError(spooler_text(error));
+            }
             return Json(nullptr);
         });
     dispatcher.register_body("print_network", [](const CommandArgs& args, CommandContext&) {
         const auto& bytes = payload(args);
-        platform::send_to_network_printer(args.text("host"),
-                                          static_cast<std::uint16_t>(args.number("port")), bytes);
+        send_to_network_printer(args.text("host"), static_cast<std::uint16_t>(args.number("port")),
+                                bytes);
         return Json(nullptr);
     });
 }

@@ -8,18 +8,9 @@
 #include <string_view>
 #include <vector>
 
+#include "system_error.hh"
+
 namespace dafrel::platform {
-
-// A failed system call; what() is os_error_text: the (often Arabic) description followed by
-// " (os error N)".
-class OsError : public std::runtime_error {
-  public:
-    explicit OsError(int code);
-    int code() const { return m_code; }
-
-  private:
-    int m_code;
-};
 
 // True when the path's metadata (links followed) can be read.
 bool path_exists(const std::string& path);

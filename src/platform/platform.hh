@@ -1,11 +1,11 @@
 #pragma once
 // The host's only view of the operating system. Each facility is one small interface with one
 // implementation per platform (src/platform/linux today); nothing else includes OS headers.
-#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -43,33 +43,36 @@ struct PrinterInfo {
     bool is_default = false;
 };
 
+// Why the spooler did not print a job; the command layer words it for the page.
+enum class SpoolerFault { no_service, printer_not_opened, job_refused, job_incomplete };
+
+class SpoolerError : public std::runtime_error {
+public:
+    // `detail`: the spooler's own description, possibly empty; it is what() too.
+    SpoolerError(SpoolerFault fault, const std::string& detail)
+        : std::runtime_error(detail), m_fault(fault) {}
+    SpoolerFault fault() const { return m_fault; }
+
+private:
+    SpoolerFault m_fault;
+};
+
 // The system print spooler.
 class Spooler {
 public:
     virtual ~Spooler() = default;
     virtual std::vector<PrinterInfo> list_printers() = 0;
-    // One raw job; throws CommandError with the text the page shows.
+    // One raw job; throws SpoolerError.
     virtual void print_raw(const std::string& printer, std::span<const std::uint8_t> bytes) = 0;
 };
 
 std::unique_ptr<Spooler> make_system_spooler();
 
-struct NetworkPrinterTimeouts {
-    std::chrono::milliseconds connect{5000};
-    // Per send that makes no progress, not for the whole job.
-    std::chrono::milliseconds send{8000};
-};
-
-// Writes the bytes to a network receipt printer over one TCP connection to the first address the
-// host resolves to; throws CommandError with the text the page shows.
-void send_to_network_printer(const std::string& host, std::uint16_t port,
-                             std::span<const std::uint8_t> bytes,
-                             const NetworkPrinterTimeouts& timeouts = {});
-
 // Hands an outside link to the user's browser without a shell.
 class LinkOpener {
 public:
     virtual ~LinkOpener() = default;
+    // Throws OsError when the browser cannot be started.
     virtual void open(const std::string& url) = 0;
 };
 

@@ -6,7 +6,7 @@
 
 #include "../support/loopback_listener.hh"
 #include "lib/command_error.hh"
-#include "platform/platform.hh"
+#include "lib/network_printer.hh"
 
 namespace dafrel {
 namespace {
@@ -28,9 +28,9 @@ std::vector<std::uint8_t> noise(std::size_t size) {
 // The error text of a send that must fail, or a test failure when it succeeds.
 std::string failure_of(const std::string& host, std::uint16_t port,
                        const std::vector<std::uint8_t>& bytes,
-                       const platform::NetworkPrinterTimeouts& timeouts = {}) {
+                       const NetworkPrinterTimeouts& timeouts = {}) {
     try {
-        platform::send_to_network_printer(host, port, bytes, timeouts);
+        send_to_network_printer(host, port, bytes, timeouts);
     } catch (const CommandError& error) {
         return error.what();
     }
@@ -56,7 +56,7 @@ TEST_P(NetworkPrinterDelivery, BytesArriveUnchangedAndTheConnectionCloses) {
         arrived.set_value(testing::read_to_end(connection.get()));
     });
 
-    ASSERT_NO_THROW(platform::send_to_network_printer("127.0.0.1", printer.port(), sent));
+    ASSERT_NO_THROW(send_to_network_printer("127.0.0.1", printer.port(), sent));
 
     auto received = arrived.get_future();
     ASSERT_EQ(received.wait_for(30s), std::future_status::ready);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <future>
+#include <optional>
 
 #include "../support/loopback_listener.hh"
 #include "command_areas.hh"
@@ -20,13 +21,13 @@ using testing::LoopbackListener;
 class RecordingSpooler : public platform::Spooler {
 public:
     std::vector<platform::PrinterInfo> printers;
-    std::string refusal;
+    std::optional<platform::SpoolerError> refusal;
     std::string last_printer;
     std::vector<std::uint8_t> last_bytes;
 
     std::vector<platform::PrinterInfo> list_printers() override { return printers; }
     void print_raw(const std::string& printer, std::span<const std::uint8_t> bytes) override {
-        if (!refusal.empty()) throw CommandError(refusal);
+        if (refusal) throw *refusal;
         last_printer = printer;
         last_bytes.assign(bytes.begin(), bytes.end());
     }
@@ -56,7 +57,7 @@ TEST(PrintCommands, ListPrintersAnswersNameDisplayNameAndDefault) {
                               {"name":"Till","display_name":"Till","is_default":true}])"));
 }
 
-TEST(PrintCommands, DriverRawHandsTheBytesToTheSpoolerUnchangedAndPassesItsErrorOn) {
+TEST(PrintCommands, DriverRawHandsTheBytesToTheSpoolerUnchanged) {
     PrintHost h;
     Json bytes = {0x1b, 0x40, 0x00, 0xff, 0x1d, 0x56, 0x42, 0x00};
 
@@ -65,12 +66,33 @@ TEST(PrintCommands, DriverRawHandsTheBytesToTheSpoolerUnchangedAndPassesItsError
     EXPECT_EQ(printed.value, Json(nullptr));
     EXPECT_EQ(h.spooler->last_printer, "Till");
     EXPECT_EQ(Json(h.spooler->last_bytes), bytes);
-
-    h.spooler->refusal = "الطابعة رفضت مهمة الطباعة";
-    auto refused = h.call("print_driver_raw", {{"printer", "Till"}, {"bytes", bytes}});
-    EXPECT_FALSE(refused.ok);
-    EXPECT_EQ(refused.error, "الطابعة رفضت مهمة الطباعة");
 }
+
+struct Refusal {
+    platform::SpoolerFault fault;
+    std::string detail;
+    std::string text;
+};
+
+class SpoolerRefusals : public ::testing::TestWithParam<Refusal> {};
+
+// The spooler says what failed in its own words; the page reads the command's.
+TEST_P(SpoolerRefusals, AreWordedForThePage) {
+    PrintHost h;
+    h.spooler->refusal.emplace(GetParam().fault, GetParam().detail);
+    auto refused = h.call("print_driver_raw", {{"printer", "Till"}, {"bytes", {0x1b, 0x40}}});
+    EXPECT_FALSE(refused.ok);
+    EXPECT_EQ(refused.error, GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, SpoolerRefusals,
+    ::testing::Values(
+        Refusal{platform::SpoolerFault::no_service, "", "تعذّر فتح الطابعة: خدمة الطباعة لا تعمل"},
+        Refusal{platform::SpoolerFault::printer_not_opened, "The printer or class does not exist.",
+                "تعذّر فتح الطابعة: The printer or class does not exist."},
+        Refusal{platform::SpoolerFault::job_refused, "Forbidden", "الطابعة رفضت مهمة الطباعة"},
+        Refusal{platform::SpoolerFault::job_incomplete, "", "لم تُرسل الفاتورة كاملة إلى الطابعة"}));
 
 TEST(PrintCommands, PayloadsUpToTheCapPassAndOneByteMoreIsRefused) {
     PrintHost h;

@@ -3,17 +3,11 @@
 
 #include <memory>
 
-#include "lib/command_error.hh"
 #include "platform/platform.hh"
 
 namespace dafrel::platform {
 namespace {
 
-constexpr std::string_view open_failed_text = "تعذّر فتح الطابعة: ";
-constexpr std::string_view refused_text = "الطابعة رفضت مهمة الطباعة";
-constexpr std::string_view incomplete_text = "لم تُرسل الفاتورة كاملة إلى الطابعة";
-// libcups calls a scheduler it cannot reach "Host is down"; here that means none is running.
-constexpr std::string_view no_service_text = "خدمة الطباعة لا تعمل";
 constexpr const char* job_title = "Dafrel receipt";
 
 struct HttpCloser {
@@ -70,18 +64,19 @@ public:
 
     void print_raw(const std::string& printer, std::span<const std::uint8_t> bytes) override {
         SchedulerConnection http = connect_to_scheduler();
-        if (!http) throw CommandError(std::string(open_failed_text) + std::string(no_service_text));
+        // libcups calls a scheduler it cannot reach "Host is down"; here that means none runs.
+        if (!http) throw SpoolerError(SpoolerFault::no_service, "");
         OneDest dest(cupsGetNamedDest(http.get(), printer.c_str(), nullptr));
-        if (!dest) throw CommandError(std::string(open_failed_text) + last_cups_text());
+        if (!dest) throw SpoolerError(SpoolerFault::printer_not_opened, last_cups_text());
         // The scheduler refuses an empty document; nothing to print is not a failure.
         if (bytes.empty()) return;
 
         int job = cupsCreateJob(http.get(), printer.c_str(), job_title, 0, nullptr);
-        if (job == 0) throw CommandError(std::string(refused_text));
+        if (job == 0) throw SpoolerError(SpoolerFault::job_refused, last_cups_text());
         if (cupsStartDocument(http.get(), printer.c_str(), job, job_title, CUPS_FORMAT_RAW, 1) !=
             HTTP_STATUS_CONTINUE) {
             cupsCancelJob2(http.get(), printer.c_str(), job, 0);
-            throw CommandError(std::string(refused_text));
+            throw SpoolerError(SpoolerFault::job_refused, last_cups_text());
         }
         bool written = cupsWriteRequestData(http.get(), reinterpret_cast<const char*>(bytes.data()),
                                             bytes.size()) == HTTP_STATUS_CONTINUE;
@@ -90,7 +85,7 @@ public:
         if (!written || !accepted) {
             // Half a raster prints as garbage; better no receipt than a torn one.
             cupsCancelJob2(http.get(), printer.c_str(), job, 0);
-            throw CommandError(std::string(incomplete_text));
+            throw SpoolerError(SpoolerFault::job_incomplete, last_cups_text());
         }
     }
 };

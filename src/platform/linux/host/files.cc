@@ -156,8 +156,6 @@ class TempBeside {
 
 }  // namespace
 
-OsError::OsError(int code) : std::runtime_error(os_error_text(code)), m_code(code) {}
-
 bool path_exists(const std::string& path) {
     struct stat info {};
     return path.find('\0') == std::string::npos && ::stat(path.c_str(), &info) == 0;

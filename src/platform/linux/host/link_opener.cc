@@ -3,9 +3,8 @@
 
 #include <string>
 
-#include "lib/command_error.hh"
-#include "os_error.hh"
 #include "platform/platform.hh"
+#include "platform/system_error.hh"
 
 extern char** environ;
 
@@ -20,9 +19,7 @@ public:
         char* argv[] = {program.data(), const_cast<char*>(url.c_str()), nullptr};
         pid_t pid = 0;
         int error = posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ);
-        if (error != 0) {
-            throw CommandError(os_error_text(error));
-        }
+        if (error != 0) throw OsError(error);
         int status = 0;
         waitpid(pid, &status, 0);
     }

@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/system_error.hh"
+
 namespace dafrel::platform {
 
 std::string_view arabic_os_description(int code) {
@@ -25,5 +27,7 @@ std::string os_error_text(int code) {
     std::string text = arabic.empty() ? std::string(std::strerror(code)) : std::string(arabic);
     return text + " (os error " + std::to_string(code) + ")";
 }
+
+OsError::OsError(int code) : std::runtime_error(os_error_text(code)), m_code(code) {}
 
 }  // namespace dafrel::platform
