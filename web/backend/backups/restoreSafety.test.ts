@@ -1,6 +1,6 @@
 // A restore must never leave the shop without its data: not when the file it is given is not a
 // whole database of this program, and not when the host process dies at any of its steps.
-import { existsSync, readdirSync, renameSync, rmSync, writeFileSync } from "node:fs";
+import { existsSync, mkdirSync, readdirSync, renameSync, rmSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
 import type { HostDriver } from "../../test/hostDriver";
@@ -109,6 +109,15 @@ describe("a start after an interrupted backup or restore", () => {
 
     expect(await startAndLook(dataDir)).toEqual({ users: OLD_USERS, integrity: "ok", leftovers: [] });
     expect(existsSync(aside)).toBe(true);
+  });
+
+  it("opens the shop also when a folder's leftovers cannot be removed", async () => {
+    const dataDir = copyOfFolder(shop.dataDir);
+    // A folder named like a leftover: removing it as a file fails.
+    mkdirSync(join(dataDir, "backups", "dafrel-x.db.partial"));
+    const logged = vi.spyOn(console, "error").mockImplementation(() => undefined);
+    expect((await startAndLook(dataDir)).users).toEqual(OLD_USERS);
+    expect(logged).toHaveBeenCalledWith("[dafrel] removing leftover copies failed in", join(dataDir, "backups"), expect.anything());
   });
 
   it("opens a fresh shop where there are neither live nor set-aside data", async () => {

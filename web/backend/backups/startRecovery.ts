@@ -14,13 +14,20 @@ export interface StartParts {
   close(): Promise<void>;
 }
 
-/** Deletes what an interrupted copy left; nothing writes copies while the program starts. */
+/**
+ * Deletes what an interrupted copy left; nothing writes copies while the program starts. A folder
+ * that cannot be cleaned (a stick gone read-only) must not keep the shop from opening.
+ */
 async function removeLeftovers(parts: StartParts): Promise<void> {
   const { fs } = parts.platform;
   for (const folder of parts.copyFolders) {
-    if (!(await fs.exists(folder))) continue;
-    for (const name of (await fs.list(folder)).filter(isLeftoverName)) {
-      await fs.remove(parts.platform.join(folder, name));
+    try {
+      if (!(await fs.exists(folder))) continue;
+      for (const name of (await fs.list(folder)).filter(isLeftoverName)) {
+        await fs.remove(parts.platform.join(folder, name));
+      }
+    } catch (error) {
+      console.error("[dafrel] removing leftover copies failed in", folder, error);
     }
   }
 }
