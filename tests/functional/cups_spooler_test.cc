@@ -8,8 +8,7 @@
 
 #include "../support/loopback_listener.hh"
 #include "../support/private_cupsd.hh"
-#include "commands.hh"
-#include "dispatcher.hh"
+#include "host.hh"
 
 namespace dafrel {
 namespace {
@@ -20,23 +19,22 @@ using testing::LoopbackListener;
 
 const std::string open_failed = "تعذّر فتح الطابعة: ";
 
-struct Host {
-    HostContext host{platform::make_system_spooler(), platform::make_system_link_opener()};
-    Dispatcher dispatcher{host};
-    Host() { register_all_commands(dispatcher); }
-
+struct SpoolerHost {
     // Through dispatch, as the page calls: the spooler commands run as tasks of their own.
     CommandOutcome call(std::string name, Json args) {
         std::promise<CommandOutcome> answer;
-        dispatcher.dispatch({std::move(name), std::move(args), "main"},
-                            [&](CommandOutcome outcome) { answer.set_value(std::move(outcome)); });
+        host.dispatcher.dispatch(
+            {std::move(name), std::move(args), "main"},
+            [&](CommandOutcome outcome) { answer.set_value(std::move(outcome)); });
         auto future = answer.get_future();
         if (future.wait_for(60s) != std::future_status::ready) {
             ADD_FAILURE() << "no answer within 60 s";
-            dispatcher.drain();
+            host.dispatcher.drain();
         }
         return future.get();
     }
+
+    Host host;
 };
 
 class CupsSpooler : public ::testing::Test {
@@ -90,7 +88,7 @@ protected:
     std::unique_ptr<testing::PrivateCupsd> m_cupsd;
     std::promise<std::vector<std::uint8_t>> m_job;  // outlives the listener that sets it
     LoopbackListener m_printer;
-    Host m_host;
+    SpoolerHost m_host;
 };
 
 TEST_F(CupsSpooler, ListsEveryQueueAndMarksTheDefault) {
@@ -158,7 +156,7 @@ TEST(CupsWithoutScheduler, ListsNoPrintersAndSaysThePrintingServiceIsNotRunning)
     testing::ScopedEnvironment environment;
     auto nowhere = std::filesystem::temp_directory_path() / "dafrel-no-cupsd" / "cups.sock";
     environment.set("CUPS_SERVER", nowhere.string());
-    Host host;
+    SpoolerHost host;
 
     auto listed = host.call("list_printers", Json::object());
     ASSERT_TRUE(listed.ok) << listed.error;
