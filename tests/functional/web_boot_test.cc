@@ -100,7 +100,8 @@ TEST(WebBoot, SigtermTakesTheExitSnapshotAndLeavesNoLogBesideTheDatabase) {
     ASSERT_TRUE(program.wait_for_line("[dafrel] boot finished")) << program.output();
     // The start's own snapshot first, so the one counted below is the exit's.
     auto deadline = std::chrono::steady_clock::now() + 60s;
-    while (snapshot_names(data / "backups").empty() && std::chrono::steady_clock::now() < deadline) {
+    while (snapshot_names(data / "backups").empty() &&
+           std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(100ms);
     }
     std::set<std::string> before = snapshot_names(data / "backups");

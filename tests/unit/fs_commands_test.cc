@@ -1,7 +1,6 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
-
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -259,14 +258,13 @@ TEST_P(SpecialFiles, AreRefusedAtOnceAndTheWorkerServesTheNextCall) {
     EXPECT_EQ(entries(""), std::vector<std::string>{"fifo"});
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, SpecialFiles,
-    ::testing::Values(SpecialFileCase{"db_verify", "path", "fifo"},
-                      SpecialFileCase{"fs_read_text", "path", "fifo"},
-                      SpecialFileCase{"fs_copy", "from", "fifo"},
-                      SpecialFileCase{"db_verify", "path", "/dev/zero"},
-                      SpecialFileCase{"fs_read_text", "path", "/dev/zero"},
-                      SpecialFileCase{"fs_copy", "from", "/dev/zero"}));
+INSTANTIATE_TEST_SUITE_P(Table, SpecialFiles,
+                         ::testing::Values(SpecialFileCase{"db_verify", "path", "fifo"},
+                                           SpecialFileCase{"fs_read_text", "path", "fifo"},
+                                           SpecialFileCase{"fs_copy", "from", "fifo"},
+                                           SpecialFileCase{"db_verify", "path", "/dev/zero"},
+                                           SpecialFileCase{"fs_read_text", "path", "/dev/zero"},
+                                           SpecialFileCase{"fs_copy", "from", "/dev/zero"}));
 
 TEST_F(FsCommands, VerifyOfAFolderAnswersTheFolderError) {
     std::filesystem::create_directory(folder.path("backups"));

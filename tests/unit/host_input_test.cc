@@ -34,16 +34,13 @@ TEST_P(MessageDepth, CountsOnlyBracketsOutsideStrings) {
 INSTANTIATE_TEST_SUITE_P(
     Table, MessageDepth,
     ::testing::Values(
-        DepthCase{"AtTheLimit", nested(64), false},
-        DepthCase{"OneBeyond", nested(65), true},
+        DepthCase{"AtTheLimit", nested(64), false}, DepthCase{"OneBeyond", nested(65), true},
         DepthCase{"ObjectsCount", "{\"a\":" + nested(62, "{}") + "}", false},
         DepthCase{"ObjectsCountBeyond", "{\"a\":" + nested(62, "{\"b\":{}}") + "}", true},
         DepthCase{"SiblingsDoNotAddUp", "[" + std::string(100, ' ') + "[],[],[]]", false},
         DepthCase{"BracketsInAString", "[\"" + std::string(200, '[') + "\"]", false},
-        DepthCase{"AnEscapedQuoteKeepsTheString",
-                  "[\"\\\"" + std::string(200, '{') + "\"]", false},
-        DepthCase{"AnEscapedBackslashEndsTheEscape",
-                  "[\"\\\\\"," + nested(64) + "]", true},
+        DepthCase{"AnEscapedQuoteKeepsTheString", "[\"\\\"" + std::string(200, '{') + "\"]", false},
+        DepthCase{"AnEscapedBackslashEndsTheEscape", "[\"\\\\\"," + nested(64) + "]", true},
         DepthCase{"StrayClosersDoNotBuyDepth", std::string(10, ']') + nested(65), true}),
     [](const auto& info) { return info.param.name; });
 
@@ -115,10 +112,8 @@ INSTANTIATE_TEST_SUITE_P(
         NulCase{"db_run", "sql", {{"params", Json::array()}}},
         NulCase{"db_all", "sql", {{"params", Json::array()}}},
         NulCase{"db_vacuum_into", "path", Json::object()},
-        NulCase{"db_verify", "path", Json::object()},
-        NulCase{"fs_exists", "path", Json::object()},
-        NulCase{"fs_mkdir", "path", Json::object()},
-        NulCase{"fs_list", "path", Json::object()},
+        NulCase{"db_verify", "path", Json::object()}, NulCase{"fs_exists", "path", Json::object()},
+        NulCase{"fs_mkdir", "path", Json::object()}, NulCase{"fs_list", "path", Json::object()},
         NulCase{"fs_size", "path", Json::object()},
         NulCase{"fs_rename", "to", {{"from", "/tmp/a"}}},
         NulCase{"fs_remove", "path", Json::object()},
@@ -127,9 +122,10 @@ INSTANTIATE_TEST_SUITE_P(
         NulCase{"fs_write_text", "path", {{"text", "t"}}},
         NulCase{"fs_write_bytes", "path", {{"bytes", Json::array()}}},
         NulCase{"print_network", "host", {{"port", 9100}, {"bytes", Json::array()}}},
-        NulCase{"lan_fetch", "token",
-                {{"host", "127.0.0.1"}, {"port", 1}, {"path", "/"}, {"body", ""},
-                 {"timeoutMs", 1}}},
+        NulCase{
+            "lan_fetch",
+            "token",
+            {{"host", "127.0.0.1"}, {"port", 1}, {"path", "/"}, {"body", ""}, {"timeoutMs", 1}}},
         NulCase{"print_driver_raw", "printer", {{"bytes", Json::array()}}},
         NulCase{"open_url", "url", Json::object()}));
 
@@ -143,9 +139,9 @@ class NulEffects : public ::testing::Test {
 TEST_F(NulEffects, SqlAfterANulIsNotDroppedSilently) {
     ASSERT_TRUE(host.call("db_open", {{"path", folder.path("shop.db")}}).ok);
     ASSERT_TRUE(host.call("db_run", {{"sql", "CREATE TABLE t(n)"}, {"params", Json::array()}}).ok);
-    CommandOutcome insert = host.call(
-        "db_run", {{"sql", with_nul("INSERT INTO t VALUES (1)", "; DELETE FROM t")},
-                   {"params", Json::array()}});
+    CommandOutcome insert =
+        host.call("db_run", {{"sql", with_nul("INSERT INTO t VALUES (1)", "; DELETE FROM t")},
+                             {"params", Json::array()}});
     EXPECT_EQ(insert.error, nul_refusal("db_run", "sql"));
     CommandOutcome rows =
         host.call("db_all", {{"sql", "SELECT COUNT(*) AS n FROM t"}, {"params", Json::array()}});
