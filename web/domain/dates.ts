@@ -2,6 +2,7 @@
  * Calendar days and the business day. A shop that closes after midnight counts its late sales
  * to the day on which it opened: the business day starts at the day-start minute, local time.
  */
+import { plainObject } from "./json";
 import { DomainError } from "./errors";
 
 export const DEFAULT_DAY_START_MINUTE = 240;
@@ -78,7 +79,7 @@ function minuteOfDay(value: unknown): number | null {
 
 /** The middle of the closed hours; the opening minute for a shop open round the clock. */
 export function dayStartMinute(shop: unknown): number {
-  const settings = shop !== null && typeof shop === "object" ? (shop as Record<string, unknown>) : {};
+  const settings = plainObject(shop);
   const start = minuteOfDay(settings.working_hours_start);
   const end = minuteOfDay(settings.working_hours_end);
   if (start === null || end === null) return DEFAULT_DAY_START_MINUTE;

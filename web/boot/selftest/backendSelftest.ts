@@ -1,6 +1,7 @@
 // The backend self test: drives the operations through the bridge as the screens would, on a
 // fresh data folder, with a harness listening on the given port as a network receipt printer.
 // It writes what passed into the data folder and closes the program.
+import { plainObject } from "../../domain/json";
 import type { OpResult } from "../../backend/envelope";
 import type { OperationRunner } from "../bridgeGlobals";
 import { pageSelftestHost, writeResultAndClose, type SelftestHost } from "./selftestResult";
@@ -26,7 +27,7 @@ class StepFailure extends Error {}
 type Data = Record<string, unknown>;
 
 function dataOf(result: OpResult): Data {
-  return result.ok && result.data !== null && typeof result.data === "object" ? (result.data as Data) : {};
+  return result.ok ? plainObject<Data>(result.data) : {};
 }
 
 function listOf(result: OpResult): Data[] {

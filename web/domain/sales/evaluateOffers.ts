@@ -3,6 +3,7 @@
  * screen and the backend, so the discount a cashier sees is the one that gets stored. Malformed
  * rules give no saving; the evaluation never fails.
  */
+import { plainObject } from "../json";
 import { amountMinor } from "../money";
 import { roundHalfUp } from "../numbers";
 import type { AppliedOffer, OfferCartLine, OfferEvaluation } from "./offerTypes";
@@ -28,7 +29,7 @@ function ruleText(rule: Rule, key: string): string {
 }
 
 function ruleOf(offer: EvaluableOffer): Rule {
-  return offer.rule && typeof offer.rule === "object" ? (offer.rule as Rule) : {};
+  return plainObject<Rule>(offer.rule);
 }
 
 class Stock {
@@ -58,7 +59,7 @@ function applyCombos(offers: EvaluableOffer[], stock: Stock, applied: AppliedOff
   for (const offer of offers) {
     const rule = ruleOf(offer);
     const items = (Array.isArray(rule.items) ? rule.items : [])
-      .map((item) => (item && typeof item === "object" ? (item as Rule) : {}))
+      .map((item) => plainObject<Rule>(item))
       .map((item) => ({ product_id: ruleText(item, "product_id"), qty_milli: ruleNumber(item, "qty_milli") }))
       .filter((item) => item.qty_milli > 0);
     if (items.length === 0) continue;

@@ -68,9 +68,7 @@ function quantityRule(rule: Input, productOf: OfferProductLookup): OfferRule {
 }
 
 function comboRule(rule: Input, productOf: OfferProductLookup): OfferRule {
-  const items = (Array.isArray(rule.items) ? rule.items : []).map((item) =>
-    item && typeof item === "object" ? (item as Input) : {},
-  );
+  const items = (Array.isArray(rule.items) ? rule.items : []).map((item) => plainObject<Input>(item));
   const seen = new Set<string>();
   for (const { product_id } of items) {
     if (typeof product_id !== "string") continue;

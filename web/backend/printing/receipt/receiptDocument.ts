@@ -1,3 +1,4 @@
+import { plainObject } from "../../../domain/json";
 import { TEST_INVOICE } from "../../../domain/sales/invoiceCode";
 import type { PaperWidth } from "../printerConfig";
 
@@ -77,7 +78,7 @@ const SHOP_FIELDS = ["name", "phone", "address", "footer"] as const;
 
 /** The four shop texts a receipt prints, from the stored shop settings (null when there are none). */
 export function receiptShop(shop: unknown): ReceiptShop {
-  const source = shop !== null && typeof shop === "object" ? (shop as Record<string, unknown>) : {};
+  const source = plainObject(shop);
   const picked: ReceiptShop = {};
   for (const field of SHOP_FIELDS) {
     const value = source[field];

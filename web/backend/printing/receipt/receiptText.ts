@@ -1,4 +1,5 @@
 // The small text helpers that turn an invoice into receipt lines.
+import { plainObject } from "../../../domain/json";
 import { readNumber, roundHalfUp } from "../../../domain/numbers";
 import { ORDER_TYPE_LABELS, type OrderType } from "../../../domain/orderTypes";
 import type { ReceiptInvoice } from "./receiptDocument";
@@ -75,7 +76,7 @@ export interface AmountRow {
 export function discountLines(invoice: ReceiptInvoice): AmountRow[] {
   const discount = readNumber(invoice.disc_amt);
   const offers = (Array.isArray(invoice.offers) ? invoice.offers : [])
-    .map((offer) => (offer !== null && typeof offer === "object" ? (offer as Record<string, unknown>) : {}))
+    .map((offer) => plainObject(offer))
     .map((offer) => ({ label: `عرض: ${offer.name ?? ""}`, amount: readNumber(offer.amount) }))
     .filter((row) => row.amount > 0);
   if (offers.length === 0) return [{ label: "الخصم", amount: discount }];
