@@ -6,7 +6,7 @@ import { insertDebtRow } from "../../test/salesFixture";
 import { openMigratedDatabase } from "../../test/testDatabase";
 import { runAction } from "../actions/runAction";
 import type { ClientRecord, DebtTxnRecord } from "./clientRecords";
-import { changeClientLoyalty, ensureClient } from "./clientStore";
+import { ensureClient } from "./clientStore";
 
 const driver = useHostDriver();
 let db: DbHandle;
@@ -92,19 +92,6 @@ describe("sale helpers", () => {
     expect(await storedClient("CL9")).toMatchObject({ name: "زبون", phone: null, created_at: now, extra_json: '{"loyalty_points":0}' });
     expect(await ensureClient(db, { id: "CL9", name: "آخر" }, now)).toBe("CL9");
     expect((await storedClient("CL9")).name).toBe("زبون");
-  });
-
-  it("lets a sale's loyalty update change only points, visits and spending", async () => {
-    await act("insertClient", { id: "CL1", name: "سامي", phone: "0933", type: "client", loyalty_points: 2 });
-    await changeClientLoyalty(db, "CL1", {
-      loyalty_points: 5, visit_count: 3, total_spent: 12_500, name: "محتال", phone: null, type: "supplier", archived: 1,
-    });
-    const [client] = (await act<ClientRecord[]>("getClients"));
-    expect(client).toEqual({
-      type: "client", loyalty_points: 5, visit_count: 3, total_spent: 12_500,
-      id: "CL1", merchant_id: "local", name: "سامي", phone: "0933", created_at: now,
-    });
-    await expect(changeClientLoyalty(db, "NOPE", { visit_count: 1 })).rejects.toMatchObject({ code: "CLIENT_NOT_FOUND" });
   });
 });
 

@@ -5,8 +5,6 @@ import { omitKeys } from "../conventions";
 import { CLIENT_FIELDS, clientExtra, type ClientRow } from "./clientRecords";
 
 const DEFAULT_CLIENT_NAME = "زبون";
-/** The only keys a sale may change on its customer. */
-const LOYALTY_KEYS = ["loyalty_points", "visit_count", "total_spent"] as const;
 
 export type ClientInput = Record<string, unknown>;
 
@@ -49,14 +47,4 @@ export async function changeClient(db: DbHandle, id: string, upd: ClientInput): 
   const phone = Object.hasOwn(upd, "phone") ? textOrNull(upd.phone) : row.phone;
   const extra = { ...clientExtra(row), ...omitKeys(upd, CLIENT_FIELDS) };
   await db.run("UPDATE clients SET name = ?, phone = ?, extra_json = ? WHERE id = ?", [name, phone, JSON.stringify(extra), id]);
-}
-
-/** A sale's loyalty update: points, visits and spending only, whatever else the screen sent. */
-export async function changeClientLoyalty(db: DbHandle, id: string, upd: unknown): Promise<void> {
-  const given = upd !== null && typeof upd === "object" ? (upd as ClientInput) : {};
-  const loyalty: ClientInput = {};
-  for (const key of LOYALTY_KEYS) {
-    if (Object.hasOwn(given, key)) loyalty[key] = given[key];
-  }
-  await changeClient(db, id, loyalty);
 }

@@ -115,7 +115,8 @@ describe("a return and the offers of the sale", () => {
       if (payment === "debt") {
         expect(await debtRows()).toEqual([
           { type: "debt", amount_minor: 17_000, invoice_id: "INV-1001-T", note: "فاتورة 1001" },
-          { type: "reversal", amount_minor: 3_000, invoice_id: "INV-1001-T", note: "ترجيع من فاتورة 1001: تالف" },
+          // A debt row, as every row that raises what the customer owes.
+          { type: "debt", amount_minor: 3_000, invoice_id: "INV-1001-T", note: "ترجيع من فاتورة 1001: تالف" },
         ]);
         expect(await balance()).toBe(20_000);
         await act("mutateInvoice", { id: "INV-1001-T", action: "void", upd: { void_reason: "خطأ" } });

@@ -64,11 +64,11 @@ export async function returnLine(db: DbHandle, request: ReturnRequest): Promise<
         JSON.stringify(repriced.extra), invoice.id,
       ],
     );
-    // A refund below 0 is owed by the customer; either way the account follows the invoice.
+    // A refund below 0 is owed by the customer: the account's rows keep their signs, so that is a debt.
     if (invoice.payment === "debt" && invoice.client_id && refund !== 0) {
       await writeInvoiceDebt(db, {
         client_id: invoice.client_id,
-        type: "reversal",
+        type: refund > 0 ? "reversal" : "debt",
         amount_minor: -refund,
         invoice_id: invoice.id,
         note: `ترجيع من فاتورة ${invoice.number}: ${reason}`,

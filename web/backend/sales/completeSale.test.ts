@@ -307,11 +307,20 @@ describe("completeSaleFast: loyalty", () => {
     expect(await loyalty()).toEqual({ type: "client", loyalty_points: 7, visit_count: 4, total_spent: 8300.5 });
   });
 
-  it("gives a credit sale and a duplicate nothing", async () => {
+  it("gives a duplicate nothing, and a sale without points its visit and spending", async () => {
     await sell(bigSale("INV-Y3"));
     await sell(bigSale("INV-Y3"));
+    expect(await loyalty()).toMatchObject({ loyalty_points: 5, visit_count: 3, total_spent: 5900.3 });
     await sell({ ...bigSale("INV-Y4", { payment: "debt" }), debt_txn: { client_id: "CL1" } });
-    expect(await loyalty()).toMatchObject({ loyalty_points: 5, visit_count: 3 });
+    await sell(salePayload("INV-Y5", [{ product_id: "B", qty: 1, price: 50 }], {}, { loyalty_client_upd: { id: "CL1", upd: {} } }));
+    expect(await loyalty()).toMatchObject({ loyalty_points: 5, visit_count: 5, total_spent: 8350.5 });
+  });
+
+  it("fails a sale without points for an unknown loyalty customer, and stores nothing", async () => {
+    const before = await databaseRows(db);
+    const small = salePayload("INV-Y6", [{ product_id: "B", qty: 1, price: 50 }], {}, { loyalty_client_upd: { id: "CL-GONE", upd: {} } });
+    expect(await refusal(small)).toEqual({ code: "CLIENT_NOT_FOUND", message: "العميل غير موجود" });
+    expect(await databaseRows(db)).toEqual(before);
   });
 
   it("sets the counts of a customer the screen created with the sale from the invoice", async () => {

@@ -13,8 +13,8 @@ import { readClient } from "../clients/clientStore";
 export const LOYALTY_KEYS = ["loyalty_points", "visit_count", "total_spent"] as const;
 
 export async function addSaleLoyalty(db: DbHandle, clientId: string, invoice: { total_minor: number; payment: string }): Promise<void> {
+  // A sale that earns no points (a small one, or on credit) is still a visit and spending.
   const points = loyaltyPoints(invoice.total_minor, invoice.payment);
-  if (points === 0) return;
   const client = await readClient(db, clientId);
   if (!client) throw new DomainError("CLIENT_NOT_FOUND", "العميل غير موجود");
   const extra = clientExtra(client);
