@@ -1,10 +1,12 @@
 import { joinHandlerTables, type JoinedTable } from "../handlerTable";
 import type { ActionHandler } from "./actionContext";
 import { clientActions } from "../clients/clientActions";
+import { counterActions } from "../counters/counterActions";
 import { heldCartActions } from "../heldCarts/heldCartActions";
 import { invoiceChangeActions } from "../invoiceChanges/invoiceChangeActions";
 import { invoiceActions } from "../invoices/invoiceActions";
 import { offerActions } from "../offers/offerActions";
+import { onlineActions } from "../online/onlineActions";
 import { productActions } from "../products/productActions";
 import { recipeActions } from "../recipes/recipeActions";
 import { repricingActions } from "../repricing/repricingActions";
@@ -13,7 +15,7 @@ import { shopActions } from "../shop/shopActions";
 import { tableActions } from "../tables/tableActions";
 
 /** One map per area; an area that lands adds its map here. */
-const ACTION_AREAS = [shopActions, offerActions, invoiceActions, clientActions, productActions, saleActions, tableActions, recipeActions, repricingActions, heldCartActions, invoiceChangeActions] as const;
+const ACTION_AREAS = [shopActions, offerActions, invoiceActions, clientActions, productActions, saleActions, tableActions, recipeActions, repricingActions, heldCartActions, invoiceChangeActions, counterActions, onlineActions] as const;
 
 export const ACTIONS = joinHandlerTables<ActionHandler>(ACTION_AREAS, "database action");
 

@@ -27,6 +27,18 @@ describe("the db operation", () => {
     expect(await test.call("db", { action: "getShop" })).toMatchObject({ name: "بقالة الأمل" });
   });
 
+  it("serves a cashier the order counter, one number a call, and the online service's lists as empty", async () => {
+    const test = await startSetUpBackend();
+    const cashier = await test.call("auth.addCashier", { name: "ريم", pin: "5555" });
+    await test.call("auth.login", { user_id: cashier.id, pin: "5555" });
+
+    expect(await test.call("db", { action: "incInvCounter" })).toEqual({ counter: 1001 });
+    expect(await test.call("db", { action: "incInvCounter" })).toEqual({ counter: 1002 });
+    for (const action of ["getStaff", "getRawMaterials", "getMerchants"]) {
+      await expect(test.invoke("db", { action })).resolves.toEqual({ ok: true, data: [] });
+    }
+  });
+
   it.each(["getReport", "noSuchAction", "constructor", "__proto__", ""])(
     "answers NOT_AVAILABLE to the owner for the action %j outside the table",
     async (action) => {
