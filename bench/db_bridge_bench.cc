@@ -9,38 +9,8 @@
 #include <filesystem>
 #include <string>
 
+#include "page_relay.hh"
 #include "platform/linux/shell/run_app.hh"
-
-namespace {
-
-constexpr std::string_view marker = "[bench] ";
-
-// Prints only the page's "[bench]" lines; everything else only when the run failed.
-int relay(int fd, pid_t child) {
-    std::string all;
-    char buffer[4096];
-    for (ssize_t count; (count = read(fd, buffer, sizeof buffer)) > 0;) all.append(buffer, count);
-    int status = 0;
-    waitpid(child, &status, 0);
-    bool printed = false;
-    for (std::size_t start = 0; start < all.size();) {
-        std::size_t end = all.find('\n', start);
-        if (end == std::string::npos) end = all.size();
-        std::string_view line(all.data() + start, end - start);
-        if (auto at = line.find(marker); at != std::string_view::npos) {
-            std::printf("%.*s\n", static_cast<int>(line.size() - at - marker.size()),
-                        line.data() + at + marker.size());
-            printed = true;
-        }
-        start = end + 1;
-    }
-    bool ok = WIFEXITED(status) && WEXITSTATUS(status) == 0 && printed &&
-              all.find("[bench] failed") == std::string::npos;
-    if (!ok) std::fprintf(stderr, "benchmark failed:\n%s\n", all.c_str());
-    return ok ? 0 : 1;
-}
-
-}  // namespace
 
 int main() {
     std::string folder = (std::filesystem::temp_directory_path() / "dafrel-bridge-bench-XXXXXX");
@@ -60,7 +30,7 @@ int main() {
         return dafrel::run_app();
     }
     close(fds[1]);
-    int status = relay(fds[0], child);
+    int status = dafrel::bench::relay_page_lines(fds[0], child);
     std::filesystem::remove_all(folder);
     return status;
 }

@@ -1,0 +1,158 @@
+// Runs in the real program's main window before its own scripts (bundled by the build; see
+// large_shop_program.cc). Signs in through the PIN pad a few times, reloading the page between
+// rounds, then times the backend through its bridge global as the screens call it. Prints
+// "[bench]" lines and closes the window.
+import { figureLine, sampleTimes } from "./benchFigures.mjs";
+import { listCases, saleItems, seven } from "./largeShopCases.mjs";
+
+const settings = globalThis.__DAFREL_BENCH__ ?? { runs: 20, pin: "1234" };
+const RUNS = settings.runs;
+const PIN_ROUNDS = 5;
+const ROUND_KEY = "dafrel-bench-round";
+const PIN_TIMES_KEY = "dafrel-bench-pin-times";
+const print = (text) => console.log(`[bench] ${text}`);
+
+// Every host call of the page, counted where the page client posts it.
+const handlers = window.webkit?.messageHandlers;
+const hostBridge = handlers?.dafrelHost;
+let hostCalls = 0;
+if (hostBridge) {
+  const post = hostBridge.postMessage.bind(hostBridge);
+  Object.defineProperty(handlers, "dafrelHost", {
+    value: { postMessage: (message) => ((hostCalls += 1), post(message)) },
+    configurable: true,
+  });
+}
+const shell = (cmd) => post({ kind: "shell", cmd, args: {} });
+function post(message) {
+  return window.webkit.messageHandlers.dafrelHost.postMessage(message);
+}
+
+// The moment the backend accepted the PIN: its answer to auth.login, seen through the bridge global.
+let pinAcceptedAt = null;
+let installed;
+Object.defineProperty(window, "dafrelDesktop", {
+  configurable: true,
+  get: () => installed,
+  set(bridge) {
+    installed = {
+      ...bridge,
+      invoke: async (op, payload) => {
+        const answer = await bridge.invoke(op, payload);
+        if (op === "auth.login" && answer.ok) pinAcceptedAt = performance.now();
+        return answer;
+      },
+    };
+  },
+});
+
+const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
+const frame = () => new Promise((done) => requestAnimationFrame(() => setTimeout(done, 0)));
+
+async function waitFor(what, probe, timeoutMs = 120_000) {
+  const deadline = performance.now() + timeoutMs;
+  for (;;) {
+    const found = probe();
+    if (found) return found;
+    if (performance.now() > deadline) throw new Error(`timeout: ${what}`);
+    await sleep(2);
+  }
+}
+
+const buttonWithText = (root, text) => [...root.querySelectorAll("button")].find((b) => b.textContent?.trim() === text);
+
+async function signInAndTime() {
+  const pad = await waitFor("PIN pad", () => document.querySelector(".pin-pad"));
+  for (const digit of settings.pin) {
+    buttonWithText(pad, digit).click();
+    await sleep(30);
+  }
+  const enter = await waitFor("sign-in button", () => {
+    const button = [...pad.querySelectorAll("button")].find((b) => b.textContent?.includes("دخول"));
+    return button && !button.disabled ? button : null;
+  });
+  pinAcceptedAt = null;
+  enter.click();
+  await waitFor("PIN accepted", () => pinAcceptedAt !== null);
+  await waitFor("sales screen with its products", () => document.querySelector(".pos .pos-tile"), 60_000);
+  await frame();
+  return performance.now() - pinAcceptedAt;
+}
+
+async function call(op, payload) {
+  const answer = await window.dafrelDesktop.invoke(op, payload);
+  if (!answer.ok) throw new Error(`${op}: ${answer.code} ${answer.message}`);
+  return answer.data;
+}
+const db = (action, payload = {}) => call("db", { action, payload });
+const reload = () => Promise.all(seven.map(([action, payload]) => window.dafrelDesktop.invoke("db", { action, payload })));
+
+let saleNo = 0;
+function sale() {
+  saleNo += 1;
+  const id = `INV-${8_000_000 + saleNo}-P${(Date.now() % 46656).toString(36).toUpperCase()}`;
+  return db("completeSaleFast", {
+    invoice: { id, payment: "cash", merchant_id: "", status: "paid", created_at: new Date().toISOString() },
+    items: saleItems,
+    client: null,
+    loyalty_client_upd: null,
+    debt_txn: null,
+  });
+}
+
+async function measureBackend() {
+  // Let the sales screen's own start-up calls settle first.
+  await sleep(2000);
+  print(figureLine("refreshAll: the seven loads at once", await sampleTimes(RUNS, 2, reload)));
+  let callsPerSale = 0;
+  const sales = await sampleTimes(RUNS, 5, async () => {
+    const before = hostCalls;
+    await sale();
+    callsPerSale = hostCalls - before;
+  });
+  print(figureLine("5-line cash sale (completeSaleFast)", sales, `  host calls ${callsPerSale}`));
+  const waits = [];
+  for (let i = 0; i < Math.min(RUNS, 10); i++) {
+    await sale();
+    const reloading = reload();
+    const start = performance.now();
+    await sale();
+    waits.push(performance.now() - start);
+    await reloading;
+  }
+  print(figureLine("a sale pressed as the post-sale reload starts", waits));
+  for (const [label, payload] of listCases(Date.now())) {
+    const answer = await db("listInvoices", payload);
+    const times = await sampleTimes(RUNS, 1, () => db("listInvoices", payload));
+    print(figureLine(`listInvoices ${label}`, times, `  ${answer.invoices.length} of ${answer.matching}`));
+  }
+}
+
+async function run() {
+  const round = Number(sessionStorage.getItem(ROUND_KEY) ?? "0");
+  const pinTimes = JSON.parse(sessionStorage.getItem(PIN_TIMES_KEY) ?? "[]");
+  pinTimes.push(await signInAndTime());
+  sessionStorage.setItem(PIN_TIMES_KEY, JSON.stringify(pinTimes));
+  if (round + 1 < PIN_ROUNDS) {
+    sessionStorage.setItem(ROUND_KEY, String(round + 1));
+    // The session is not kept in the page, so a reload returns to the PIN pad.
+    location.reload();
+    return false;
+  }
+  print(`products on the screen's data: ${document.querySelectorAll(".pos .pos-tile").length} tiles shown`);
+  print(figureLine("PIN accepted to the sales screen ready", pinTimes, "  (a page reload between rounds)"));
+  await measureBackend();
+  return true;
+}
+
+if (hostBridge) {
+  addEventListener("DOMContentLoaded", () => {
+    run().then(
+      (finished) => finished && shell("window.destroy"),
+      (error) => {
+        print(`failed: ${error?.stack ?? error}`);
+        return shell("window.destroy");
+      },
+    );
+  });
+}

@@ -1,0 +1,49 @@
+// The real program (its own pages and backend) on the data folder in $DAFREL_USER_DATA, with the
+// large-shop page script run in the main window before the page's own scripts: it signs in
+// through the PIN pad and times the program as the cashier meets it. Needs a display (xvfb-run).
+// Prints the page's figures; asserts nothing.
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "page_relay.hh"
+#include "platform/linux/shell/run_app.hh"
+
+int main() {
+    if (!getenv("DAFREL_USER_DATA")) {
+        std::fprintf(stderr, "set DAFREL_USER_DATA to the large shop's data folder\n");
+        return 2;
+    }
+    // Runs beside an open copy of the program.
+    setenv("DAFREL_ALLOW_MULTI", "", 1);
+    std::ifstream file(LARGE_SHOP_PAGE_SCRIPT);
+    std::ostringstream script;
+    // The run's settings, read by the page script.
+    const char* runs = getenv("DAFREL_BENCH_RUNS");
+    const char* pin = getenv("DAFREL_BENCH_PIN");
+    script << "globalThis.__DAFREL_BENCH__ = {runs: " << (runs ? atoi(runs) : 20) << ", pin: \""
+           << (pin ? pin : "1234") << "\"};\n";
+    script << file.rdbuf();
+    if (!file) {
+        std::fprintf(stderr, "cannot read the page script\n");
+        return 1;
+    }
+
+    int fds[2];
+    if (pipe(fds) != 0) return 1;
+    pid_t child = fork();
+    if (child == 0) {
+        dup2(fds[1], STDOUT_FILENO);
+        dup2(fds[1], STDERR_FILENO);
+        close(fds[0]);
+        close(fds[1]);
+        dafrel::AppOptions options;
+        options.main_init_scripts.push_back(script.str());
+        return dafrel::run_app(options);
+    }
+    close(fds[1]);
+    return dafrel::bench::relay_page_lines(fds[0], child);
+}
