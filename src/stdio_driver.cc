@@ -9,6 +9,14 @@
 #include "host.hh"
 #include "message_json.hh"
 
+namespace {
+
+std::string text_of(const dafrel::Json& value) {
+    return value.dump(-1, ' ', false, dafrel::Json::error_handler_t::replace);
+}
+
+}  // namespace
+
 int main() {
     dafrel::platform::keep_new_files_private();
     std::ios::sync_with_stdio(false);
@@ -17,24 +25,23 @@ int main() {
     std::string line;
     while (std::getline(std::cin, line)) {
         if (line.empty()) continue;
-        dafrel::Json answer;
+        std::string answer;
         try {
             auto request = dafrel::parse_message(line);
             dafrel::CommandCall call{request.at("cmd").get<std::string>(),
                                      request.value("args", dafrel::Json::object()),
                                      request.value("window", std::string("main"))};
             auto outcome = host.dispatcher.run_now(call);
-            answer = {{"id", request.value("id", dafrel::Json())}, {"ok", outcome.ok}};
-            if (outcome.ok) {
-                answer["value"] = std::move(outcome.value);
-            } else {
-                answer["error"] = outcome.error;
-            }
+            std::string id = text_of(request.value("id", dafrel::Json()));
+            // The value may be text already written as JSON; it goes out without a second pass.
+            answer = outcome.ok ? R"({"id":)" + id + R"(,"ok":true,"value":)" + outcome.value_json() + "}"
+                                : text_of({{"id", request.value("id", dafrel::Json())},
+                                           {"ok", false},
+                                           {"error", outcome.error}});
         } catch (const std::exception& error) {
-            answer = {{"id", nullptr}, {"ok", false}, {"error", std::string("bad request: ") + error.what()}};
+            answer = text_of({{"id", nullptr}, {"ok", false}, {"error", std::string("bad request: ") + error.what()}});
         }
-        std::cout << answer.dump(-1, ' ', false, dafrel::Json::error_handler_t::replace) << '\n'
-                  << std::flush;
+        std::cout << answer << '\n' << std::flush;
     }
     return 0;
 }

@@ -45,11 +45,11 @@ Json db_run(const CommandArgs& args, CommandContext& context) {
     return nullptr;
 }
 
-Json db_all(const CommandArgs& args, CommandContext& context) {
+CommandValue db_all(const CommandArgs& args, CommandContext& context) {
     DbState& db = *context.host.db;
     std::lock_guard lock(db.mutex);
     DbConnection& connection = open_connection(db);
-    return connection.all(args.text("sql"), json_to_sql_values(args.params("params")));
+    return CommandValue::written(connection.all(args.text("sql"), json_to_sql_values(args.params("params"))));
 }
 
 Json db_close(const CommandArgs&, CommandContext& context) {

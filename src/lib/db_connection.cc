@@ -1,6 +1,7 @@
 #include "db_connection.hh"
 
 #include "command_error.hh"
+#include "json_rows.hh"
 #include "sql_text.hh"
 
 namespace dafrel {
@@ -87,19 +88,22 @@ void DbConnection::run(const std::string& sql, const std::vector<SqlValue>& valu
     if (step(statement)) throw CommandError(std::string(returned_results_text));
 }
 
-Json DbConnection::all(const std::string& sql, const std::vector<SqlValue>& values) {
-    Json rows = Json::array();
-    if (acknowledges_lost_transaction(sql)) return rows;
+std::string DbConnection::all(const std::string& sql, const std::vector<SqlValue>& values) {
+    const std::string empty = "[]";
+    if (acknowledges_lost_transaction(sql)) return empty;
     sqlite3_stmt* statement = compile(sql, values.size());
-    if (!statement) return rows;
+    if (!statement) return empty;
     StatementUse use(statement);
     bind_sql_values(m_db.get(), statement, values);
-    if (!step(statement)) return rows;
-    // Named after the first step: a schema change recompiles the statement inside it.
-    std::vector<std::string> names = column_names(statement);
+    if (!step(statement)) return empty;
+    // Laid out after the first step: a schema change recompiles the statement inside it.
+    JsonRowLayout layout(statement);
+    std::string rows = "[";
     do {
-        rows.push_back(row_object(statement, names));
+        if (rows.size() > 1) rows += ',';
+        layout.append_row(rows, statement);
     } while (step(statement));
+    rows += ']';
     return rows;
 }
 

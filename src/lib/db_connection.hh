@@ -23,8 +23,8 @@ class DbConnection {
 
     // Executes one statement that yields no row.
     void run(const std::string& sql, const std::vector<SqlValue>& values);
-    // Runs one statement and answers its rows as objects.
-    Json all(const std::string& sql, const std::vector<SqlValue>& values);
+    // Runs one statement and answers its rows as a JSON array of objects, written as text.
+    std::string all(const std::string& sql, const std::vector<SqlValue>& values);
     // Writes a compact copy of the database to `path`.
     void vacuum_into(const std::string& path);
 

@@ -27,7 +27,7 @@ struct CommandContext {
 };
 
 // A command's body: answers a value or throws (CommandError or anything else) for its error text.
-using CommandBody = std::function<Json(const CommandArgs&, CommandContext&)>;
+using CommandBody = std::function<CommandValue(const CommandArgs&, CommandContext&)>;
 
 // A body that answers later (a file dialog): it takes the responder over by moving it out once
 // nothing can fail any more; a throw before that is answered as the error text.

@@ -1,11 +1,9 @@
 #include "sqlite_values.hh"
 
 #include <algorithm>
-#include <cmath>
 #include <limits>
 
 #include "command_error.hh"
-#include "utf8_text.hh"
 
 namespace dafrel {
 namespace {
@@ -22,28 +20,6 @@ struct Binder {
                                    SQLITE_UTF8);
     }
 };
-
-Json column_value(sqlite3_stmt* statement, int column) {
-    switch (sqlite3_column_type(statement, column)) {
-        case SQLITE_INTEGER:
-            return sqlite3_column_int64(statement, column);
-        case SQLITE_FLOAT: {
-            double value = sqlite3_column_double(statement, column);
-            if (!std::isfinite(value)) return nullptr;
-            return value;
-        }
-        case SQLITE_TEXT: {
-            auto text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
-            auto size = static_cast<std::size_t>(sqlite3_column_bytes(statement, column));
-            return utf8_lossy({text ? text : "", size});
-        }
-        case SQLITE_BLOB:
-            // The bytes themselves never leave the host.
-            return "<blob " + std::to_string(sqlite3_column_bytes(statement, column)) + " bytes>";
-        default:
-            return nullptr;
-    }
-}
 
 }  // namespace
 
@@ -94,25 +70,6 @@ void bind_sql_values(sqlite3* db, sqlite3_stmt* statement, const std::vector<Sql
         int rc = std::visit(Binder{statement, static_cast<int>(i + 1)}, values[i]);
         if (rc != SQLITE_OK) throw CommandError(sqlite3_errmsg(db));
     }
-}
-
-std::vector<std::string> column_names(sqlite3_stmt* statement) {
-    int count = sqlite3_column_count(statement);
-    std::vector<std::string> names;
-    names.reserve(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i) {
-        const char* name = sqlite3_column_name(statement, i);
-        names.push_back(utf8_lossy(name ? name : ""));
-    }
-    return names;
-}
-
-Json row_object(sqlite3_stmt* statement, const std::vector<std::string>& names) {
-    Json row = Json::object();
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        row[names[i]] = column_value(statement, static_cast<int>(i));
-    }
-    return row;
 }
 
 }  // namespace dafrel

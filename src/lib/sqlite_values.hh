@@ -22,10 +22,4 @@ void check_parameter_count(std::size_t given, std::size_t needed);
 // Binds ?1..?n in order; throws CommandError when the count differs from the statement's.
 void bind_sql_values(sqlite3* db, sqlite3_stmt* statement, const std::vector<SqlValue>& values);
 
-// The result columns' names, decoded for JSON.
-std::vector<std::string> column_names(sqlite3_stmt* statement);
-
-// The current row as one object; a name used twice keeps the rightmost column's value.
-Json row_object(sqlite3_stmt* statement, const std::vector<std::string>& names);
-
 }  // namespace dafrel

@@ -31,7 +31,7 @@ class DbCommands : public ::testing::Test {
     }
     static Json ok(const CommandOutcome& outcome) {
         EXPECT_TRUE(outcome.ok) << outcome.error;
-        return outcome.value;
+        return outcome.ok ? Json::parse(outcome.value_json()) : Json();
     }
     static std::string error(const CommandOutcome& outcome) {
         EXPECT_FALSE(outcome.ok) << "answered " << outcome.value.dump();
@@ -148,7 +148,9 @@ struct RowCase {
 class DbRowConversion : public DbCommands, public ::testing::WithParamInterface<RowCase> {};
 
 TEST_P(DbRowConversion, AnswersRowObjectsAsJsonText) {
-    EXPECT_EQ(ok(all(GetParam().sql)).dump(), GetParam().rows_json);
+    CommandOutcome rows = all(GetParam().sql);
+    ASSERT_TRUE(rows.ok) << rows.error;
+    EXPECT_EQ(rows.value_json(), GetParam().rows_json);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -165,6 +167,11 @@ INSTANTIATE_TEST_SUITE_P(
                       RowCase{"SELECT 0.1 AS r, NULL AS n, 'دفتر' AS s",
                               R"([{"n":null,"r":0.1,"s":"دفتر"}])"},
                       RowCase{"SELECT 1 + 1", R"([{"1 + 1":2}])"},
+                      RowCase{"SELECT 3.0 AS r, 1.5e300 AS e", R"([{"e":1.5e+300,"r":3.0}])"},
+                      RowCase{"SELECT 'a\"b\\c' || char(10, 9, 1, 127) AS v",
+                              "[{\"v\":\"a\\\"b\\\\c\\n\\t\\u0001\x7F\"}]"},
+                      RowCase{"SELECT 1 AS \"ب\", 2 AS z, 3 AS \"q\"\"x\"",
+                              "[{\"q\\\"x\":3,\"z\":2,\"ب\":1}]"},
                       RowCase{"SELECT 1 AS v WHERE 0", "[]"},
                       RowCase{"SELECT k FROM u UNION ALL SELECT 'more' ORDER BY 1",
                               R"([{"k":"more"},{"k":"taken"}])"}));

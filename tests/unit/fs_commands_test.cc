@@ -379,9 +379,10 @@ TEST_F(FsCommands, VerifyLeavesTheOpenDatabaseAlone) {
     EXPECT_EQ(ok(call("db_verify", {{"path", folder.path("snapshot.db")}})), nullptr);
     EXPECT_EQ(error(call("db_verify", {{"path", folder.path("nothing.db")}})),
               "unable to open database file");
-    EXPECT_EQ(ok(call("db_all",
-                      {{"sql", "SELECT COUNT(*) AS n FROM invoices"}, {"params", Json::array()}})),
-              Json::parse(R"([{"n":0}])"));
+    CommandOutcome counted =
+        call("db_all", {{"sql", "SELECT COUNT(*) AS n FROM invoices"}, {"params", Json::array()}});
+    EXPECT_TRUE(counted.ok) << counted.error;
+    EXPECT_EQ(counted.value_json(), R"([{"n":0}])");
 }
 
 }  // namespace

@@ -17,11 +17,11 @@ PageReply::~PageReply() {
 void PageReply::answer(const CommandOutcome& outcome) {
     if (m_answered) return;
     m_answered = true;
-    Json envelope = outcome.ok ? Json{{"ok", true}, {"value", outcome.value}}
-                               : Json{{"ok", false}, {"error", outcome.error}};
     // One JSON text crosses to the web process far faster than an object graph of the same size;
-    // the page client parses it.
-    std::string text = envelope.dump(-1, ' ', false, Json::error_handler_t::replace);
+    // the page client parses it. A value already written as text is not parsed again here.
+    std::string text =
+        outcome.ok ? "{\"ok\":true,\"value\":" + outcome.value_json() + "}"
+                   : Json{{"ok", false}, {"error", outcome.error}}.dump(-1, ' ', false, Json::error_handler_t::replace);
     JSCValue* value = jsc_value_new_string(m_context, text.c_str());
     webkit_script_message_reply_return_value(m_reply, value);
     g_object_unref(value);
