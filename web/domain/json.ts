@@ -7,6 +7,8 @@ export function plainObject<T extends object = Record<string, unknown>>(value: u
 
 /** A stored JSON text as a value of any shape; empty, missing or malformed text gives {}. */
 export function parseStoredJson(text: unknown): unknown {
+  // Most stored objects are empty; long lists of rows skip the parse for them.
+  if (text === "{}") return {};
   if (typeof text !== "string" || !text.trim()) return {};
   try {
     return JSON.parse(text);

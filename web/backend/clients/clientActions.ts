@@ -3,7 +3,7 @@ import { DomainError } from "../../domain/errors";
 import { defineActions } from "../actions/actionContext";
 import { toMinor } from "../../domain/money";
 import { newPrefixedId } from "../conventions";
-import { clientForUi, debtTxnForUi, type ClientRecord, type ClientRow, type DebtTxnRow } from "./clientRecords";
+import { CLIENT_RECORD_SELECT, clientForUi, DEBT_TXN_RECORD_SELECT, debtTxnForUi, type ClientRecord, type ClientRow, type DebtTxnRow } from "./clientRecords";
 import { changeClient, ensureClient, readClient, type ClientInput } from "./clientStore";
 import type { DbHandle } from "../../storage/dbHandle.types";
 
@@ -26,7 +26,7 @@ export interface DebtTxnInput {
 
 export const clientActions = defineActions({
   async getClients(_payload: Record<string, never>, { db }) {
-    const rows = await db.all<ClientRow>("SELECT * FROM clients WHERE archived = 0 ORDER BY created_at, rowid");
+    const rows = await db.all<ClientRow>(`${CLIENT_RECORD_SELECT} WHERE archived = 0 ORDER BY created_at, rowid`);
     return rows.map(clientForUi);
   },
 
@@ -54,9 +54,7 @@ export const clientActions = defineActions({
   },
 
   async getDebtTxns(_payload: Record<string, never>, { db }) {
-    const rows = await db.all<DebtTxnRow>(
-      "SELECT d.*, c.name AS client_name FROM debt_txns d JOIN clients c ON c.id = d.client_id ORDER BY d.created_at, d.id",
-    );
+    const rows = await db.all<DebtTxnRow>(`${DEBT_TXN_RECORD_SELECT} ORDER BY d.created_at, d.id`);
     return rows.map(debtTxnForUi);
   },
 

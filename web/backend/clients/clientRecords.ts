@@ -60,29 +60,38 @@ export function clientExtra(row: Pick<ClientRow, "extra_json">): Record<string, 
   return parseJsonObject(row.extra_json);
 }
 
+/** The columns a `ClientRecord` is made of, for lists. */
+export const CLIENT_RECORD_SELECT = "SELECT id, name, phone, created_at, extra_json FROM clients";
+
+/** Extra keys first, the columns over them, set on the extras' own object in one pass. */
 export function clientForUi(row: ClientRow): ClientRecord {
-  return {
-    ...clientExtra(row),
-    id: row.id,
-    merchant_id: "local",
-    name: row.name,
-    phone: row.phone ?? "",
-    created_at: row.created_at,
-  };
+  const record = parseJsonObject(row.extra_json);
+  record.id = row.id;
+  record.merchant_id = "local";
+  record.name = row.name;
+  record.phone = row.phone ?? "";
+  record.created_at = row.created_at;
+  return record as ClientRecord;
 }
+
+/** The columns a `DebtTxnRecord` is made of, with the client's current name. */
+export const DEBT_TXN_RECORD_SELECT =
+  "SELECT d.id, d.client_id, c.name AS client_name, d.type, d.amount_minor, d.invoice_id, d.note, d.created_at, d.due_date" +
+  " FROM debt_txns d JOIN clients c ON c.id = d.client_id";
 
 export function debtTxnForUi(row: DebtTxnRow): DebtTxnRecord {
   const payment = row.type === "payment";
-  return {
+  const record: DebtTxnRecord = {
     id: `DT${row.id}`,
     merchant_id: "local",
     client_id: row.client_id,
     client_name: row.client_name,
     type: payment ? "payment" : "debt",
     amount: fromMinor(payment ? -row.amount_minor : row.amount_minor),
-    ...(row.note !== null ? { note: row.note } : {}),
-    due_date: row.due_date ?? null,
-    ...(row.invoice_id !== null ? { invoice_id: row.invoice_id } : {}),
-    created_at: row.created_at,
-  };
+  } as DebtTxnRecord;
+  if (row.note !== null) record.note = row.note;
+  record.due_date = row.due_date ?? null;
+  if (row.invoice_id !== null) record.invoice_id = row.invoice_id;
+  record.created_at = row.created_at;
+  return record;
 }

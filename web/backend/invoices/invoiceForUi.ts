@@ -24,7 +24,7 @@ export function invoiceStatus(row: InvoiceRow, lines: InvoiceLineRow[]): Invoice
 }
 
 function itemForUi(line: InvoiceLineRow): InvoiceItem {
-  const modifiers = parseStoredJson(line.modifiers_json);
+  const modifiers = line.modifiers_json === "[]" ? [] : parseStoredJson(line.modifiers_json);
   return {
     id: line.id,
     ...(line.product_id ? { product_id: line.product_id } : {}),
@@ -42,38 +42,39 @@ function itemForUi(line: InvoiceLineRow): InvoiceItem {
 export function invoiceForUi(row: InvoiceRow, lines: InvoiceLineRow[]): InvoiceRecord {
   const extra = invoiceExtra(row);
   const offers = recordedOffers(extra);
-  const record: Record<string, unknown> = { ...extra };
+  const manualDiscount = extra.manual_discount_minor;
+  // The extras' own fresh object, without the record's fields, then those fields in their order.
+  const record = extra;
   for (const field of RECORD_FIELDS) delete record[field];
   const status = invoiceStatus(row, lines);
   const vatRate = Number(row.vat_rate_pct);
-  return {
-    ...record,
-    id: row.id,
-    number: row.number,
-    merchant_id: "local",
-    ...(row.client_id ? { client_id: row.client_id } : {}),
-    items: lines.map(itemForUi),
-    sub_total: fromMinor(row.sub_total_minor),
-    disc_pct: 0,
-    disc_amt: fromMinor(row.discount_minor),
-    vat_rate: Number.isFinite(vatRate) ? vatRate : 0,
-    vat_amt: fromMinor(row.vat_minor),
-    total_before_rounding: fromMinor(row.total_minor - row.rounding_minor),
-    rounding_step: fromMinor(row.rounding_step_minor),
-    rounding_amount: fromMinor(row.rounding_minor),
-    total: fromMinor(row.total_minor),
-    profit: fromMinor(row.profit_minor),
-    notes: row.notes ?? "",
-    payment: row.payment,
-    status,
-    ...(typeof row.created_by_name === "string" ? { created_by_name: row.created_by_name } : {}),
-    created_at: row.created_at,
-    ...(status === "void" ? { voided_at: row.voided_at, void_reason: row.void_reason } : {}),
-    ...(offers.length > 0
-      ? {
-          offers: offers.map((offer) => ({ ...offer, amount: fromMinor(offer.amount_minor) })),
-          manual_disc: fromMinor(extra.manual_discount_minor),
-        }
-      : {}),
-  };
+  record.id = row.id;
+  record.number = row.number;
+  record.merchant_id = "local";
+  if (row.client_id) record.client_id = row.client_id;
+  record.items = lines.map(itemForUi);
+  record.sub_total = fromMinor(row.sub_total_minor);
+  record.disc_pct = 0;
+  record.disc_amt = fromMinor(row.discount_minor);
+  record.vat_rate = Number.isFinite(vatRate) ? vatRate : 0;
+  record.vat_amt = fromMinor(row.vat_minor);
+  record.total_before_rounding = fromMinor(row.total_minor - row.rounding_minor);
+  record.rounding_step = fromMinor(row.rounding_step_minor);
+  record.rounding_amount = fromMinor(row.rounding_minor);
+  record.total = fromMinor(row.total_minor);
+  record.profit = fromMinor(row.profit_minor);
+  record.notes = row.notes ?? "";
+  record.payment = row.payment;
+  record.status = status;
+  if (typeof row.created_by_name === "string") record.created_by_name = row.created_by_name;
+  record.created_at = row.created_at;
+  if (status === "void") {
+    record.voided_at = row.voided_at;
+    record.void_reason = row.void_reason;
+  }
+  if (offers.length > 0) {
+    record.offers = offers.map((offer) => ({ ...offer, amount: fromMinor(offer.amount_minor) }));
+    record.manual_disc = fromMinor(manualDiscount);
+  }
+  return record as unknown as InvoiceRecord;
 }

@@ -2,7 +2,7 @@ import { plainObject } from "../../domain/json";
 import { DomainError } from "../../domain/errors";
 import { assignProductCodes, newProductCode } from "./productCodeStore";
 import type { DbHandle } from "../../storage/dbHandle.types";
-import { PRODUCT_SELECT, productForUi, type ProductRecord, type ProductRow } from "./productRecords";
+import { PRODUCT_RECORD_SELECT, productForUi, type ProductRecord, type ProductRow } from "./productRecords";
 import { archiveProduct, changeProduct, createProduct, readProduct, type ProductInput } from "./productStore";
 import { defineActions } from "../actions/actionContext";
 
@@ -16,7 +16,7 @@ const objectOrEmpty = (value: unknown): ProductInput => plainObject<ProductInput
 
 export const productActions = defineActions({
   async getProducts(_payload: Record<string, never>, { db }) {
-    const rows = await db.all<ProductRow>(`${PRODUCT_SELECT} WHERE p.archived = 0 ORDER BY p.created_at, p.rowid`);
+    const rows = await db.all<ProductRow>(`${PRODUCT_RECORD_SELECT} WHERE p.archived = 0 ORDER BY p.created_at, p.rowid`);
     return rows.map(productForUi);
   },
 

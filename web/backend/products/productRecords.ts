@@ -10,9 +10,15 @@ export const PRODUCT_FIELDS: ReadonlySet<string> = new Set([
 
 export const DEFAULT_UNIT = "قطعة";
 
+const HAS_RECIPE = "EXISTS (SELECT 1 FROM recipes r WHERE r.product_id = p.id) AS has_recipe";
+
 /** Every column of `products`, and whether a recipe exists for it. */
-export const PRODUCT_SELECT =
-  "SELECT p.*, EXISTS (SELECT 1 FROM recipes r WHERE r.product_id = p.id) AS has_recipe FROM products p";
+export const PRODUCT_SELECT = `SELECT p.*, ${HAS_RECIPE} FROM products p`;
+
+/** The columns a `ProductRecord` is made of, for lists. */
+export const PRODUCT_RECORD_SELECT =
+  "SELECT p.id, p.code, p.name, p.category, p.unit, p.price_minor, p.cost_minor, p.qty_milli, p.min_qty_milli, p.track_stock," +
+  ` p.created_at, p.extra_json, ${HAS_RECIPE} FROM products p`;
 
 export interface ProductRow {
   [column: string]: unknown;
@@ -63,21 +69,24 @@ export function productExtra(row: Pick<ProductRow, "extra_json">): Record<string
   return parseJsonObject(row.extra_json);
 }
 
+/**
+ * The extra keys first, then the columns over them: set on the extras' own fresh object, which
+ * gives the keys the order a spread would, in one pass over a long list.
+ */
 export function productForUi(row: ProductRow): ProductRecord {
-  return {
-    ...productExtra(row),
-    id: row.id,
-    merchant_id: "local",
-    code: row.code ?? "",
-    name: row.name,
-    ...(row.category !== null ? { category: row.category } : {}),
-    unit: row.unit ?? DEFAULT_UNIT,
-    sell: fromMinor(row.price_minor),
-    buy: fromMinor(row.cost_minor),
-    qty: fromMilli(row.qty_milli),
-    min_qty: fromMilli(row.min_qty_milli),
-    has_recipe: Boolean(row.has_recipe),
-    track_stock: Boolean(row.track_stock),
-    created_at: row.created_at,
-  };
+  const record = parseJsonObject(row.extra_json);
+  record.id = row.id;
+  record.merchant_id = "local";
+  record.code = row.code ?? "";
+  record.name = row.name;
+  if (row.category !== null) record.category = row.category;
+  record.unit = row.unit ?? DEFAULT_UNIT;
+  record.sell = fromMinor(row.price_minor);
+  record.buy = fromMinor(row.cost_minor);
+  record.qty = fromMilli(row.qty_milli);
+  record.min_qty = fromMilli(row.min_qty_milli);
+  record.has_recipe = Boolean(row.has_recipe);
+  record.track_stock = Boolean(row.track_stock);
+  record.created_at = row.created_at;
+  return record as ProductRecord;
 }
