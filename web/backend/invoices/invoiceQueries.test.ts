@@ -6,7 +6,7 @@ import { useHostDriver } from "../../test/hostDriver";
 import { insertClientRow, insertInvoice, insertUser, voidInvoice, type FixtureInvoice } from "../../test/salesFixture";
 import { openMigratedDatabase } from "../../test/testDatabase";
 import { runAction } from "../actions/runAction";
-import type { BarcodeLookup, InvoicePage } from "./invoiceQueries";
+import { MATCHING_CAP, type BarcodeLookup, type InvoicePage } from "./invoiceQueries";
 
 const driver = useHostDriver();
 let db: DbHandle;
@@ -194,6 +194,37 @@ describe("listInvoices", () => {
     expect(page).toMatchObject({ total: 2001, matching: 2001 });
   });
 
+  const newestFour = ["INV-1004-DDD", "INV-1003-CCC", "INV-1002-BBB", "INV-1001-AAA"];
+  it.each<[string, Record<string, unknown>, string[]]>([
+    ["the day list", { limit: 2, today: true }, newestFour.slice(0, 3)],
+    ["a list since a time", { limit: 1, since: "2026-02-28T00:00:00.000Z" }, newestFour],
+    ["a search", { query: "INV-" }, newestFour],
+  ])("answers in %s the same records as single reads, each with its own lines", async (_label, payload, ids) => {
+    await insertUser(db, "U1", "سامر");
+    await insertClientRow(db, "CL1", "أبو أحمد");
+    const twoLines = [
+      { name: "شاي", qty_milli: 2000, unit_price_minor: 300, modifiers: [{ id: "m", name: "سكر", price: 0 }] },
+      { product_id: null, name: "كعك", code: "77", unit: "كيلو", qty_milli: 500, returned_qty_milli: 500, unit_price_minor: 900 },
+    ];
+    await insertInvoice(db, sale("INV-1001-AAA", 1001, "2026-02-28T10:00:00.000Z", { lines: twoLines }));
+    // Two invoices of the same moment: the number decides their order.
+    await insertInvoice(db, sale("INV-1003-CCC", 1003, "2026-03-01T08:00:00.000Z", { payment: "debt", client_id: "CL1", lines: [] }));
+    await insertInvoice(db, sale("INV-1002-BBB", 1002, "2026-03-01T08:00:00.000Z", { lines: [...twoLines].reverse(), extra: { order_no: 4 } }));
+    await insertInvoice(db, sale("INV-1004-DDD", 1004, "2026-03-01T08:30:00.000Z"));
+    await voidInvoice(db, "INV-1004-DDD", "2026-03-01T08:45:00.000Z", "خطأ");
+
+    const page = await act<InvoicePage>("listInvoices", payload);
+    expect(page.invoices.map((invoice) => invoice.id)).toEqual(ids);
+    for (const invoice of page.invoices) expect(invoice).toEqual(await act("getInvoice", { id: invoice.id }));
+  });
+
+  it("stops counting matches at the cap and still answers the page", async () => {
+    await manyInvoices(MATCHING_CAP + 5);
+    const page = await act<InvoicePage>("listInvoices", { query: "BULK", limit: 3 });
+    expect(page.invoices.map((invoice) => invoice.id)).toEqual(["INV-BULK-10005", "INV-BULK-10004", "INV-BULK-10003"]);
+    expect(page).toMatchObject({ total: MATCHING_CAP + 5, matching: MATCHING_CAP });
+  });
+
   describe("search", () => {
     beforeEach(async () => {
       await insertClientRow(db, "CL1", "Rami_Store");
@@ -219,6 +250,12 @@ describe("listInvoices", () => {
       const page = await act<InvoicePage>("listInvoices", { query, today: true });
       expect(page.invoices.map((i) => i.id)).toEqual(ids);
       expect(page).toMatchObject({ total: 5, matching: ids.length });
+    });
+
+    it("finds a typed name holding quotes, which its stored text escapes", async () => {
+      await insertInvoice(db, sale("INV-1005-FFF", 1005, "2026-02-06T10:00:00.000Z", { extra: { client_name: 'مطعم "الشام"' } }));
+      const page = await act<InvoicePage>("listInvoices", { query: '"الشام"' });
+      expect(page.invoices.map((i) => i.id)).toEqual(["INV-1005-FFF"]);
     });
 
     it("counts every match while answering only the page", async () => {

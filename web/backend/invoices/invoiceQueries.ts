@@ -9,6 +9,14 @@ import { invoiceExtra, invoiceForUi } from "./invoiceForUi";
 import type { InvoiceLineRow, InvoiceRow } from "./invoiceRows";
 
 export const INVOICE_SELECT = "SELECT i.*, u.name AS created_by_name FROM invoices i LEFT JOIN users u ON u.id = i.created_by";
+/** What a record is made of: every column the mapping reads, and no more. */
+const RECORD_SELECT =
+  "SELECT i.id, i.number, i.status, i.payment, i.client_id, i.sub_total_minor, i.discount_minor, i.vat_rate_pct, i.vat_minor," +
+  " i.rounding_step_minor, i.rounding_minor, i.total_minor, i.profit_minor, i.notes, i.created_at, i.voided_at, i.void_reason," +
+  " i.extra_json, u.name AS created_by_name FROM invoices i LEFT JOIN users u ON u.id = i.created_by";
+const LINE_COLUMNS =
+  "l.id, l.invoice_id, l.product_id, l.name, l.code, l.unit, l.modifiers_json, l.qty_milli, l.returned_qty_milli," +
+  " l.unit_price_minor, l.unit_cost_minor";
 const NEWEST_FIRST = "ORDER BY i.created_at DESC, i.number DESC";
 const MAX_AMENDMENT_STEPS = 1000;
 const DEFAULT_PAGE = 200;
@@ -19,6 +27,16 @@ export async function loadInvoice(db: DbHandle, id: string): Promise<InvoiceReco
   if (rows.length === 0) return null;
   const lines = await db.all<InvoiceLineRow>("SELECT * FROM invoice_lines WHERE invoice_id = ? ORDER BY position", [id]);
   return invoiceForUi(rows[0], lines);
+}
+
+/** Records of invoice rows and their lines, both read in the same invoice order: one pass. */
+function inStep(rows: InvoiceRow[], lines: InvoiceLineRow[]): InvoiceRecord[] {
+  let at = 0;
+  return rows.map((row) => {
+    const start = at;
+    while (at < lines.length && lines[at].invoice_id === row.id) at++;
+    return invoiceForUi(row, lines.slice(start, at));
+  });
 }
 
 function withLines(rows: InvoiceRow[], lines: InvoiceLineRow[]): InvoiceRecord[] {
@@ -32,22 +50,39 @@ function withLines(rows: InvoiceRow[], lines: InvoiceLineRow[]): InvoiceRecord[]
 }
 
 export async function allInvoices(db: DbHandle): Promise<InvoiceRecord[]> {
-  const rows = await db.all<InvoiceRow>(`${INVOICE_SELECT} ${NEWEST_FIRST}`);
-  const lines = await db.all<InvoiceLineRow>("SELECT * FROM invoice_lines ORDER BY position");
+  const rows = await db.all<InvoiceRow>(`${RECORD_SELECT} ${NEWEST_FIRST}`);
+  const lines = await db.all<InvoiceLineRow>(`SELECT ${LINE_COLUMNS} FROM invoice_lines l ORDER BY l.position`);
   return withLines(rows, lines);
 }
 
 async function invoicesWithIds(db: DbHandle, ids: string[]): Promise<InvoiceRecord[]> {
   const idList = JSON.stringify(ids);
-  const rows = await db.all<InvoiceRow>(
-    `${INVOICE_SELECT} WHERE i.id IN (SELECT value FROM json_each(?)) ${NEWEST_FIRST}`,
-    [idList],
-  );
+  const rows = await db.all<InvoiceRow>(`${RECORD_SELECT} WHERE i.id IN (SELECT value FROM json_each(?)) ${NEWEST_FIRST}`, [idList]);
   const lines = await db.all<InvoiceLineRow>(
-    "SELECT * FROM invoice_lines WHERE invoice_id IN (SELECT value FROM json_each(?)) ORDER BY position",
+    `SELECT ${LINE_COLUMNS} FROM invoice_lines l WHERE l.invoice_id IN (SELECT value FROM json_each(?)) ORDER BY l.position`,
     [idList],
   );
   return withLines(rows, lines);
+}
+
+/**
+ * The newest invoices, at least `limit` of them and every one at or after `mark` (a prefix of the
+ * date order either way), read in date order through the date index; their lines are joined in
+ * the same order, from the oldest invoice read onwards.
+ */
+async function newestInvoices(db: DbHandle, limit: number, mark: string | null): Promise<InvoiceRecord[]> {
+  const rows = await db.all<InvoiceRow>(
+    `${RECORD_SELECT} ${NEWEST_FIRST} LIMIT max(?, (SELECT COUNT(*) FROM invoices WHERE created_at >= ?))`,
+    [limit, mark],
+  );
+  if (rows.length === 0) return [];
+  const oldest = rows[rows.length - 1];
+  const lines = await db.all<InvoiceLineRow>(
+    `SELECT ${LINE_COLUMNS} FROM invoices i JOIN invoice_lines l ON l.invoice_id = i.id
+     WHERE (i.created_at, i.number) >= (?, ?) ${NEWEST_FIRST}, l.position`,
+    [oldest.created_at, oldest.number],
+  );
+  return inStep(rows, lines);
 }
 
 export type BarcodeLookup = null | { test: true } | { invoice: InvoiceRecord; replaced: boolean };
@@ -101,37 +136,48 @@ function likePattern(text: string): string {
   return `%${text.replace(/[\\%_]/g, (ch) => `\\${ch}`)}%`;
 }
 
+/**
+ * The pattern tried on the raw `extra_json` text before its customer name is read: JSON text
+ * holds a name's characters as they are unless they are quotes, backslashes or control
+ * characters, so for any other text a miss in the raw text is a miss in the name.
+ */
+function rawExtraPattern(text: string): string {
+  return /["\\\u0000-\u001f]/.test(text) ? "%" : likePattern(text);
+}
+
+// A substring of the id, the number, the customer name typed on the screen or the debtor's name.
+// The debtors are found once, before the invoices are walked.
 const MATCH_CONDITION =
-  "(i.id LIKE ? ESCAPE '\\' OR CAST(i.number AS TEXT) LIKE ? ESCAPE '\\'" +
-  " OR COALESCE(json_extract(i.extra_json, '$.client_name'), '') LIKE ? ESCAPE '\\'" +
-  " OR COALESCE(c.name, '') LIKE ? ESCAPE '\\')";
-const MATCHED_FROM = "FROM invoices i LEFT JOIN clients c ON c.id = i.client_id";
+  "(i.id LIKE ?1 ESCAPE '\\' OR CAST(i.number AS TEXT) LIKE ?1 ESCAPE '\\'" +
+  " OR (i.extra_json LIKE ?2 ESCAPE '\\' AND COALESCE(json_extract(i.extra_json, '$.client_name'), '') LIKE ?1 ESCAPE '\\')" +
+  " OR i.client_id IN (SELECT c.id FROM clients c WHERE c.name LIKE ?1 ESCAPE '\\'))";
+/** Counting stops here: past it the screen only needs to know there are many. */
+export const MATCHING_CAP = 10_000;
+
+async function searchInvoices(db: DbHandle, query: string, limit: number): Promise<{ invoices: InvoiceRecord[]; matching: number }> {
+  const params = [likePattern(query), rawExtraPattern(query)];
+  const page = await db.all<{ id: string }>(`SELECT i.id FROM invoices i WHERE ${MATCH_CONDITION} ${NEWEST_FIRST} LIMIT ?3`, [
+    ...params,
+    limit,
+  ]);
+  const invoices = await invoicesWithIds(db, page.map((row) => row.id));
+  const [{ n: matching }] = await db.all<{ n: number }>(
+    `SELECT COUNT(*) AS n FROM (SELECT 1 FROM invoices i WHERE ${MATCH_CONDITION} LIMIT ?3)`,
+    [...params, MATCHING_CAP],
+  );
+  return { invoices, matching };
+}
 
 export async function listInvoices(db: DbHandle, request: ListInvoicesRequest, now: string): Promise<InvoicePage> {
   const limit = pageSize(request.limit);
   const query = queryText(request.query);
-  const where = query ? `WHERE ${MATCH_CONDITION}` : "";
-  const params = query ? Array<string>(4).fill(likePattern(query)) : [];
-
-  const page = await db.all<{ id: string }>(`SELECT i.id ${MATCHED_FROM} ${where} ${NEWEST_FIRST} LIMIT ?`, [...params, limit]);
-  const ids = new Set(page.map((row) => row.id));
-
-  if (!query) {
-    const since =
-      request.today
-        ? businessDayStart(now, await readDayStartMinute(db))
-        : typeof request.since === "string" && request.since
-          ? request.since
-          : null;
-    if (since !== null) {
-      for (const row of await db.all<{ id: string }>("SELECT id FROM invoices WHERE created_at >= ?", [since])) ids.add(row.id);
-    }
-  }
-
-  const invoices = await invoicesWithIds(db, [...ids]);
   const [{ n: total }] = await db.all<{ n: number }>("SELECT COUNT(*) AS n FROM invoices");
-  const matching = query
-    ? (await db.all<{ n: number }>(`SELECT COUNT(*) AS n ${MATCHED_FROM} ${where}`, params))[0].n
-    : total;
-  return { invoices, total, matching };
+  if (query) return { ...(await searchInvoices(db, query, limit)), total };
+
+  const mark = request.today
+    ? businessDayStart(now, await readDayStartMinute(db))
+    : typeof request.since === "string" && request.since
+      ? request.since
+      : null;
+  return { invoices: await newestInvoices(db, limit, mark), total, matching: total };
 }
