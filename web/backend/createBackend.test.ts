@@ -1,6 +1,7 @@
 import { readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { afterEach, describe, expect, it, vi } from "vitest";
+import { WAL_BOUND_PAGES, WAL_KEEP_BYTES } from "../storage/walUpkeep";
 import { INTERNAL_MESSAGE } from "./envelope";
 import { OWNER_PIN, startSetUpBackend, startTestBackend, type TestBackend } from "./testing/backendHarness";
 
@@ -33,6 +34,13 @@ describe("createBackend", () => {
       linked: null,
       install_kind: null,
     });
+  });
+
+  it("bounds the write-ahead log that the idle checkpoints keep short", async () => {
+    const test = await startTestBackend();
+    const pragma = (name: string) => test.driver.invoke("db_all", { sql: `PRAGMA ${name}`, params: [] });
+    await expect(pragma("wal_autocheckpoint")).resolves.toEqual([{ wal_autocheckpoint: WAL_BOUND_PAGES }]);
+    await expect(pragma("journal_size_limit")).resolves.toEqual([{ journal_size_limit: WAL_KEEP_BYTES }]);
   });
 
   it.each(["files.save", "support.report", "link.status", "nonsense"])(

@@ -1,6 +1,7 @@
 import type { DbHandle } from "../storage/dbHandle.types";
 import { migrate } from "../storage/migrate";
 import { requireCompleteSchema } from "../storage/schemaTables";
+import { boundWal, checkpointWal } from "../storage/walUpkeep";
 import { createBackupManager } from "./backups/backupManager";
 import { createBackupService, type IntervalFunction } from "./backups/backupService";
 import { openAtStart } from "./backups/startRecovery";
@@ -20,6 +21,8 @@ export interface BackendOptions {
   now?: () => number;
   /** Database calls outside a main-queue job throw; on by default under the test runner. */
   guardDatabase?: boolean;
+  /** Checkpoints of the write-ahead log when the main queue is idle; off by default under the test runner, whose databases go away with each test. */
+  idleCheckpoints?: boolean;
 }
 
 export interface Backend {
@@ -62,6 +65,7 @@ export async function createBackend(
     session = createSession(db, now);
     await migrate(db);
     if (checkTables) await requireCompleteSchema(db);
+    await boundWal(db);
   };
   const externalDir = await deviceConfig.externalBackupDir();
   await queues.mainQueue(() =>
@@ -76,12 +80,14 @@ export async function createBackend(
       },
     }),
   );
+  if (options.idleCheckpoints ?? !runningUnderTest()) queues.whenMainIdle(() => checkpointWal(db!));
   const backups = createBackupService({
     manager: createBackupManager(platform),
     deviceConfig,
     dbPath: paths.db,
     internalDir: paths.backups,
     mainQueue: queues.mainQueue,
+    checkpoint: () => checkpointWal(db!),
     now,
   });
 
@@ -136,6 +142,7 @@ export async function createBackend(
     shutdown() {
       shuttingDown ??= (async () => {
         await backups.exitBackup();
+        queues.whenMainIdle(null);
         await queues.printerQueue(async () => undefined);
         await queues.mainQueue(() => db!.close());
       })();

@@ -12,6 +12,8 @@ export interface BackupServiceParts {
   dbPath: string;
   internalDir: string;
   mainQueue: Runner;
+  /** Folds the write-ahead log into the database; runs inside the main-queue job of a backup. */
+  checkpoint: () => Promise<void>;
   now(): number;
 }
 
@@ -45,6 +47,8 @@ export function createBackupService(parts: BackupServiceParts): BackupService {
       spare: options.spare,
     });
     lastRun = result;
+    // Folded in here too, so the commit of the sale that waited behind the backup does not pay it.
+    await parts.checkpoint();
     if (result.external && !result.external.ok) {
       console.error("[dafrel] external backup failed:", result.external.error);
     }

@@ -1,0 +1,65 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { createBackendQueues, MAIN_IDLE_MS } from "./backendQueues";
+
+describe("idle work of the main queue", () => {
+  beforeEach(() => vi.useFakeTimers());
+  afterEach(() => vi.useRealTimers());
+
+  function queuesWithIdleLog() {
+    const queues = createBackendQueues();
+    const log: string[] = [];
+    queues.whenMainIdle(async () => {
+      log.push(queues.insideMainJob() ? "idle work in a main job" : "idle work outside");
+    });
+    return { queues, log };
+  }
+
+  it("runs once the queue has stayed empty after a job, inside a main job, and not again without new jobs", async () => {
+    const { queues, log } = queuesWithIdleLog();
+    await vi.advanceTimersByTimeAsync(MAIN_IDLE_MS * 3);
+    expect(log).toEqual([]);
+
+    await queues.mainQueue(async () => log.push("sale"));
+    await vi.advanceTimersByTimeAsync(MAIN_IDLE_MS - 1);
+    expect(log).toEqual(["sale"]);
+    await vi.advanceTimersByTimeAsync(1);
+    await vi.advanceTimersByTimeAsync(MAIN_IDLE_MS * 3);
+    expect(log).toEqual(["sale", "idle work in a main job"]);
+  });
+
+  it("waits for a quiet spell: every job restarts the wait", async () => {
+    const { queues, log } = queuesWithIdleLog();
+    for (let sale = 0; sale < 4; sale++) {
+      await queues.mainQueue(async () => log.push("sale"));
+      await vi.advanceTimersByTimeAsync(MAIN_IDLE_MS / 2);
+    }
+    expect(log).toEqual(["sale", "sale", "sale", "sale"]);
+    await vi.advanceTimersByTimeAsync(MAIN_IDLE_MS / 2);
+    expect(log.at(-1)).toBe("idle work in a main job");
+  });
+
+  it("logs a failure of the idle work, keeps the queue running and tries again after later jobs", async () => {
+    const queues = createBackendQueues();
+    const failed = vi.spyOn(console, "error").mockImplementation(() => undefined);
+    let attempts = 0;
+    queues.whenMainIdle(async () => {
+      attempts += 1;
+      throw "database is locked";
+    });
+    await queues.mainQueue(async () => undefined);
+    await vi.advanceTimersByTimeAsync(MAIN_IDLE_MS);
+    expect(failed).toHaveBeenCalledWith("[dafrel] idle upkeep failed", "database is locked");
+    await expect(queues.mainQueue(async () => "next sale")).resolves.toBe("next sale");
+    await vi.advanceTimersByTimeAsync(MAIN_IDLE_MS);
+    expect(attempts).toBe(2);
+    failed.mockRestore();
+  });
+
+  it("stops for good once the work is set to null", async () => {
+    const { queues, log } = queuesWithIdleLog();
+    await queues.mainQueue(async () => log.push("sale"));
+    queues.whenMainIdle(null);
+    await vi.advanceTimersByTimeAsync(MAIN_IDLE_MS * 2);
+    expect(log).toEqual(["sale"]);
+  });
+});
