@@ -35,7 +35,7 @@ export function listCases(nowMs) {
     ["30 days", { limit: 200, since: new Date(nowMs - 30 * DAY_MS).toISOString() }],
     ["search by number", { limit: 200, query: "504321" }],
     ["search by id", { limit: 200, query: "INV-504321-" }],
-    ["search by client name", { limit: 200, query: "زبون 1234 الحي" }],
+    ["search by client name", { limit: 200, query: "زبون 1236 الحي" }],
     ["search, no match", { limit: 200, query: "لا يوجد هذا" }],
   ];
 }
