@@ -6,7 +6,7 @@ import { useHostDriver } from "../../test/hostDriver";
 import { insertClientRow, insertInvoice, insertUser, voidInvoice, type FixtureInvoice } from "../../test/salesFixture";
 import { openMigratedDatabase } from "../../test/testDatabase";
 import { runAction } from "../actions/runAction";
-import { MATCHING_CAP, type BarcodeLookup, type InvoicePage } from "./invoiceQueries";
+import { MATCHING_CAP, SEARCH_RECENT, type BarcodeLookup, type InvoicePage } from "./invoiceQueries";
 
 const driver = useHostDriver();
 let db: DbHandle;
@@ -216,6 +216,15 @@ describe("listInvoices", () => {
     const page = await act<InvoicePage>("listInvoices", payload);
     expect(page.invoices.map((invoice) => invoice.id)).toEqual(ids);
     for (const invoice of page.invoices) expect(invoice).toEqual(await act("getInvoice", { id: invoice.id }));
+  });
+
+  it("finds an invoice older than the searched stretch by its number, the start of its id and its debtor, not by a part of them", async () => {
+    await insertClientRow(db, "CL1", "Rami_Store");
+    await insertInvoice(db, sale("INV-0777-OLD", 77_777_777, "2024-01-01T10:00:00.000Z", { payment: "debt", client_id: "CL1", extra: { client_name: "سامي" } }));
+    await manyInvoices(SEARCH_RECENT);
+    const found = async (query: string) => (await act<InvoicePage>("listInvoices", { query, limit: 5 })).invoices.map((i) => i.id);
+    for (const query of ["77777777", "inv-0777", "rami"]) expect(await found(query)).toContain("INV-0777-OLD");
+    for (const query of ["0777-OLD", "7777777", "سامي"]) expect(await found(query)).toEqual([]);
   });
 
   it("stops counting matches at the cap and still answers the page", async () => {

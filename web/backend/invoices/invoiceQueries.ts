@@ -4,7 +4,7 @@ import { readDayStartMinute } from "../shop/readShopSettings";
 import type { InvoiceRecord } from "../../domain/sales/invoiceRecord.types";
 import { invoiceCode, parseInvoiceCode, TEST_INVOICE } from "../../domain/sales/invoiceCode";
 import { readNumber } from "../../domain/numbers";
-import type { DbHandle } from "../../storage/dbHandle.types";
+import type { DbHandle, SqlValue } from "../../storage/dbHandle.types";
 import { invoiceExtra, invoiceForUi } from "./invoiceForUi";
 import type { InvoiceLineRow, InvoiceRow } from "./invoiceRows";
 
@@ -145,26 +145,43 @@ function rawExtraPattern(text: string): string {
   return /["\\\u0000-\u001f]/.test(text) ? "%" : likePattern(text);
 }
 
-// A substring of the id, the number, the customer name typed on the screen or the debtor's name.
-// The debtors are found once, before the invoices are walked.
-const MATCH_CONDITION =
-  "(i.id LIKE ?1 ESCAPE '\\' OR CAST(i.number AS TEXT) LIKE ?1 ESCAPE '\\'" +
-  " OR (i.extra_json LIKE ?2 ESCAPE '\\' AND COALESCE(json_extract(i.extra_json, '$.client_name'), '') LIKE ?1 ESCAPE '\\')" +
-  " OR i.client_id IN (SELECT c.id FROM clients c WHERE c.name LIKE ?1 ESCAPE '\\'))";
+/** How many of the newest invoices a search reads through for substrings. */
+export const SEARCH_RECENT = 50_000;
 /** Counting stops here: past it the screen only needs to know there are many. */
 export const MATCHING_CAP = 10_000;
 
+const BY_DATE = "ORDER BY created_at DESC, number DESC";
+// ?1 the substring pattern, ?2 the pattern for the raw extra text, ?3 the query as an invoice
+// number (null when it is not one), ?4 the query as the start of an id, ?5 the limit of each part.
+// A page takes the newest of each part (`order` BY_DATE); a count takes any (`order` empty).
+const searchParts = (order: string) => [
+  // A substring of the id, the number or the customer name typed on the screen, among the newest.
+  `SELECT id, created_at, number FROM invoices
+   WHERE created_at >= COALESCE((SELECT created_at FROM invoices ${BY_DATE} LIMIT 1 OFFSET ${SEARCH_RECENT - 1}), '')
+     AND (id LIKE ?1 ESCAPE '\\' OR CAST(number AS TEXT) LIKE ?1 ESCAPE '\\'
+       OR (extra_json LIKE ?2 ESCAPE '\\' AND COALESCE(json_extract(extra_json, '$.client_name'), '') LIKE ?1 ESCAPE '\\'))
+   ${order} LIMIT ?5`,
+  // Whatever their age: the number itself, through its unique index;
+  `SELECT id, created_at, number FROM invoices WHERE number = ?3 LIMIT ?5`,
+  // an id that starts with the query, as a range of the key;
+  `SELECT id, created_at, number FROM invoices WHERE id >= ?4 AND id < ?4 || char(1114111) ${order} LIMIT ?5`,
+  // the invoices of the debtors whose name holds it, found first.
+  `SELECT id, created_at, number FROM invoices
+   WHERE client_id IN (SELECT c.id FROM clients c WHERE c.name LIKE ?1 ESCAPE '\\') ${order} LIMIT ?5`,
+];
+const unionOf = (parts: string[]) => parts.map((part) => `SELECT * FROM (${part})`).join(" UNION ");
+const SEARCH_PAGE = `SELECT id FROM (${unionOf(searchParts(BY_DATE))}) ${BY_DATE} LIMIT ?5`;
+const SEARCH_COUNT = `SELECT COUNT(*) AS n FROM (SELECT id FROM (${unionOf(searchParts(""))}) LIMIT ?5)`;
+
+function searchParams(query: string, limit: number): SqlValue[] {
+  const number = /^\d{1,15}$/.test(query) ? Number(query) : null;
+  return [likePattern(query), rawExtraPattern(query), number, query.toUpperCase(), limit];
+}
+
 async function searchInvoices(db: DbHandle, query: string, limit: number): Promise<{ invoices: InvoiceRecord[]; matching: number }> {
-  const params = [likePattern(query), rawExtraPattern(query)];
-  const page = await db.all<{ id: string }>(`SELECT i.id FROM invoices i WHERE ${MATCH_CONDITION} ${NEWEST_FIRST} LIMIT ?3`, [
-    ...params,
-    limit,
-  ]);
+  const page = await db.all<{ id: string }>(SEARCH_PAGE, searchParams(query, limit));
   const invoices = await invoicesWithIds(db, page.map((row) => row.id));
-  const [{ n: matching }] = await db.all<{ n: number }>(
-    `SELECT COUNT(*) AS n FROM (SELECT 1 FROM invoices i WHERE ${MATCH_CONDITION} LIMIT ?3)`,
-    [...params, MATCHING_CAP],
-  );
+  const [{ n: matching }] = await db.all<{ n: number }>(SEARCH_COUNT, searchParams(query, MATCHING_CAP));
   return { invoices, matching };
 }
 
