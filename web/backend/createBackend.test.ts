@@ -1,6 +1,7 @@
 import { readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { afterEach, describe, expect, it, vi } from "vitest";
+import { BOOT_INDEXES } from "../storage/bootIndexes";
 import { WAL_BOUND_PAGES, WAL_KEEP_BYTES } from "../storage/walUpkeep";
 import { INTERNAL_MESSAGE } from "./envelope";
 import { OWNER_PIN, startSetUpBackend, startTestBackend, type TestBackend } from "./testing/backendHarness";
@@ -36,11 +37,14 @@ describe("createBackend", () => {
     });
   });
 
-  it("bounds the write-ahead log that the idle checkpoints keep short", async () => {
+  it("adds the boot indexes beside schema version 14 and bounds the write-ahead log", async () => {
     const test = await startTestBackend();
-    const pragma = (name: string) => test.driver.invoke("db_all", { sql: `PRAGMA ${name}`, params: [] });
-    await expect(pragma("wal_autocheckpoint")).resolves.toEqual([{ wal_autocheckpoint: WAL_BOUND_PAGES }]);
-    await expect(pragma("journal_size_limit")).resolves.toEqual([{ journal_size_limit: WAL_KEEP_BYTES }]);
+    const all = (sql: string) => test.driver.invoke("db_all", { sql, params: [] });
+    await expect(all("SELECT version FROM schema_version")).resolves.toEqual([{ version: 14 }]);
+    const indexes = await all("SELECT name FROM sqlite_master WHERE type = 'index'");
+    expect(indexes).toEqual(expect.arrayContaining(BOOT_INDEXES.map((index) => ({ name: /INDEX IF NOT EXISTS (\w+)/.exec(index.sql)![1] }))));
+    await expect(all("PRAGMA wal_autocheckpoint")).resolves.toEqual([{ wal_autocheckpoint: WAL_BOUND_PAGES }]);
+    await expect(all("PRAGMA journal_size_limit")).resolves.toEqual([{ journal_size_limit: WAL_KEEP_BYTES }]);
   });
 
   it.each(["files.save", "support.report", "link.status", "nonsense"])(

@@ -1,4 +1,5 @@
 import type { DbHandle } from "../storage/dbHandle.types";
+import { addBootIndexes } from "../storage/bootIndexes";
 import { migrate } from "../storage/migrate";
 import { requireCompleteSchema } from "../storage/schemaTables";
 import { boundWal, checkpointWal } from "../storage/walUpkeep";
@@ -65,6 +66,7 @@ export async function createBackend(
     session = createSession(db, now);
     await migrate(db);
     if (checkTables) await requireCompleteSchema(db);
+    await addBootIndexes(db);
     await boundWal(db);
   };
   const externalDir = await deviceConfig.externalBackupDir();

@@ -1,0 +1,23 @@
+// Indexes for the program's own reads on a large shop, beyond the schema's. Made at every boot
+// with IF NOT EXISTS, outside the numbered migrations: the schema version stays as it is and a
+// file from an older program opens unchanged.
+import type { DbHandle } from "./dbHandle.types";
+
+export const BOOT_INDEXES = [
+  // The search finds debtors by name first, then their invoices.
+  { table: "invoices", sql: "CREATE INDEX IF NOT EXISTS invoices_client ON invoices (client_id)" },
+  // Lists in the order they were made, without sorting them on every reload.
+  { table: "products", sql: "CREATE INDEX IF NOT EXISTS products_created ON products (created_at)" },
+  { table: "clients", sql: "CREATE INDEX IF NOT EXISTS clients_created ON clients (created_at)" },
+  { table: "debt_txns", sql: "CREATE INDEX IF NOT EXISTS debt_txns_created ON debt_txns (created_at)" },
+];
+
+/** Adds the boot indexes whose tables exist; a file that lacks one is for the schema check to refuse. */
+export async function addBootIndexes(db: DbHandle): Promise<void> {
+  const tables = new Set(
+    (await db.all<{ name: string }>("SELECT name FROM sqlite_master WHERE type = 'table'")).map((row) => row.name),
+  );
+  for (const index of BOOT_INDEXES) {
+    if (tables.has(index.table)) await db.run(index.sql);
+  }
+}
