@@ -5,9 +5,10 @@ import type { DbHandle } from "../../storage/dbHandle.types";
 import { parseStoredJson } from "../../domain/json";
 import { OFFER_ORDER, offerFromRow, type OfferRow } from "./offerRows";
 
-// The last condition keeps offers created after `at` away from a sale dated earlier.
-const IN_FORCE_AT =
-  "starts_at <= ? AND (ends_at IS NULL OR ? < ends_at) AND (stopped_at IS NULL OR ? < stopped_at) AND created_at <= ?";
+/** Offers in force at the time bound to `at` (a parameter such as "?" or "?3"). The last condition keeps offers created after that time away from a sale dated earlier. */
+export const inForceAt = (at: string) =>
+  `starts_at <= ${at} AND (ends_at IS NULL OR ${at} < ends_at) AND (stopped_at IS NULL OR ${at} < stopped_at) AND created_at <= ${at}`;
+const IN_FORCE_AT = inForceAt("?");
 
 export async function activeOffersAt(db: DbHandle, at: string): Promise<OfferRecord[]> {
   const rows = await db.all<OfferRow>(`SELECT * FROM offers WHERE ${IN_FORCE_AT} ${OFFER_ORDER}`, [at, at, at, at]);

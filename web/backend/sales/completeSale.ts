@@ -11,7 +11,7 @@ import { checkOrderType, type OrderType } from "../../domain/orderTypes";
 import { evaluateOffers } from "../../domain/sales/evaluateOffers";
 import type { InvoiceRecord } from "../../domain/sales/invoiceRecord.types";
 import { baseUnitPrice, recordedOffers, toRecordedOffers } from "../../domain/sales/offerRecords";
-import type { RecordedOffer } from "../../domain/sales/offerTypes";
+import type { OfferRecord, RecordedOffer } from "../../domain/sales/offerTypes";
 import type { DbHandle } from "../../storage/dbHandle.types";
 import type { ActionContext } from "../actions/actionContext";
 import { minorOrNaN } from "../../domain/money";
@@ -22,11 +22,10 @@ import { ensureClient } from "../clients/clientStore";
 import { invoiceForUi } from "../invoices/invoiceForUi";
 import { loadInvoice } from "../invoices/invoiceQueries";
 import { createKitchenTicket } from "../kitchen/kitchenTickets";
-import { activeOffersAt } from "../offers/offerQueries";
-import { readShopSettings } from "../shop/readShopSettings";
 import { checkTableOrderForPayment, markTableOrderPaid } from "../tables/tablePayment";
 import type { TableOrder } from "../tables/tableOrderRecords";
-import { checkSaleRequest, findKnownSale, writeNewSale, type ResentSale, type SaleLine } from "./postSale";
+import { checkSaleRequest, findKnownSale, saleProductIds, writeNewSale, type ResentSale, type SaleLine, type SaleRequest } from "./postSale";
+import { readForSale } from "./saleReads";
 import { addSaleLoyalty, LOYALTY_KEYS } from "./saleLoyalty";
 import { givenText, invoiceTime, looseObject, saleItems, saleLineOf, salePayment, type Loose, type SalePayload } from "./salePayload";
 
@@ -59,7 +58,7 @@ function offersChanged(): DomainError {
 }
 
 /** The offers a new sale gets: a linked till's recorded ones on replay, else those in force at its time. */
-async function saleOffers(db: DbHandle, invoice: Loose, lines: readonly SaleLine[], at: string, context: ActionContext): Promise<RecordedOffer[]> {
+function saleOffers(invoice: Loose, lines: readonly SaleLine[], inForce: OfferRecord[], context: ActionContext): RecordedOffer[] {
   if (context.replay && context.device_no) return recordedOffers({ offers: invoice.offers_recorded });
   const evaluation = evaluateOffers(
     lines.map((line) => ({
@@ -68,7 +67,7 @@ async function saleOffers(db: DbHandle, invoice: Loose, lines: readonly SaleLine
       unit_minor: line.unit_price_minor,
       base_minor: baseUnitPrice(line.unit_price_minor, line.modifiers),
     })),
-    await activeOffersAt(db, at),
+    inForce,
   );
   const shown = statedOffers(invoice, context);
   if (shown !== null && shown !== evaluation.total_minor) throw offersChanged();
@@ -151,8 +150,9 @@ export async function completeSale(db: DbHandle, payload: SalePayload, context: 
 
   return db.transaction(async () => {
     await ensureClient(db, newClient(payload), now);
-    const settings = await readShopSettings(db);
-    if (await findKnownSale(db, sent)) return storedSale(db, id);
+    const reads = await readForSale(db, id, saleProductIds(lines), at);
+    const settings = reads.settings;
+    if (reads.known && (await findKnownSale(db, sent))) return storedSale(db, id);
 
     const tableRef = looseObject(payload.table_order);
     const tableOrderId = givenText(tableRef.id);
@@ -161,12 +161,12 @@ export async function completeSale(db: DbHandle, payload: SalePayload, context: 
       orderType,
       tableOrder: tableOrderId ? await checkTableOrderForPayment(db, tableOrderId, tableRef.version) : null,
     };
-    const offers = await saleOffers(db, invoice, lines, at, context);
+    const offers = saleOffers(invoice, lines, reads.offers, context);
     const offersMinor = offers.reduce((sum, offer) => sum + offer.amount_minor, 0);
     const orderNo = await orderNumber(db, invoice, at, context, order);
     const wished = readNumber(invoice.number);
 
-    const posted = await writeNewSale(db, {
+    const request: SaleRequest = {
       id,
       lines,
       payment,
@@ -180,7 +180,8 @@ export async function completeSale(db: DbHandle, payload: SalePayload, context: 
       user_id: context.user_id,
       now: at,
       created_at: at,
-    });
+    };
+    const posted = await writeNewSale(db, request, reads.products);
 
     const loyal = loyaltyCustomer(payload);
     if (loyal) await addSaleLoyalty(db, loyal, posted.invoice);

@@ -15,6 +15,7 @@ import type { InvoiceLineRow, InvoiceRow } from "../invoices/invoiceRows";
 import { writeInvoiceDebt } from "./invoiceDebt";
 import { nextInvoiceNumber, numberTaken } from "./invoiceNumber";
 import { moveStocks } from "./stockMoves";
+import type { SaleProduct } from "./saleReads";
 
 export interface SaleLine {
   product_id: string | null;
@@ -123,15 +124,13 @@ function resentSale(request: SaleRequest): ResentSale {
   };
 }
 
-interface SaleProduct {
-  [column: string]: unknown;
-  id: string;
-  cost_minor: number;
-  track_stock: number;
+/** The products a sale's lines name, each once. */
+export function saleProductIds(lines: readonly SaleLine[]): string[] {
+  return [...new Set(lines.map((line) => line.product_id).filter((id): id is string => Boolean(id)))];
 }
 
 async function saleProducts(db: DbHandle, lines: readonly SaleLine[]): Promise<Map<string, SaleProduct>> {
-  const ids = [...new Set(lines.map((line) => line.product_id).filter((id): id is string => Boolean(id)))];
+  const ids = saleProductIds(lines);
   if (ids.length === 0) return new Map();
   const rows = await db.all<SaleProduct>(
     "SELECT id, cost_minor, track_stock FROM products WHERE id IN (SELECT value FROM json_each(?))",
@@ -166,13 +165,16 @@ const INSERT_LINES = `INSERT INTO invoice_lines (id, invoice_id, position, produ
   FROM json_each(?2) l ORDER BY l.key
   RETURNING *`;
 
-/** Writes a sale under an id known to be new; the caller holds the transaction. */
-export async function writeNewSale(db: DbHandle, request: SaleRequest): Promise<PostedSale> {
+/**
+ * Writes a sale under an id known to be new; the caller holds the transaction. `known` are the
+ * lines' products when the caller has read them already.
+ */
+export async function writeNewSale(db: DbHandle, request: SaleRequest, known?: Map<string, SaleProduct>): Promise<PostedSale> {
   const now = request.now ?? new Date().toISOString();
   const clientId = request.client_id || null;
   if (clientId) await requireClient(db, clientId);
 
-  const products = await saleProducts(db, request.lines);
+  const products = known ?? (await saleProducts(db, request.lines));
   const lines = request.lines.map((line, position) => {
     const product = line.product_id ? products.get(line.product_id) : undefined;
     if (line.product_id && !product) throw new DomainError("PRODUCT_NOT_FOUND", `الصنف غير موجود: ${line.name}`);
