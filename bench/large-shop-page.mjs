@@ -12,20 +12,19 @@ const ROUND_KEY = "dafrel-bench-round";
 const PIN_TIMES_KEY = "dafrel-bench-pin-times";
 const print = (text) => console.log(`[bench] ${text}`);
 
-// Every host call of the page, counted where the page client posts it.
+// Every host call of the page, counted on a stand-in for window.webkit, which the page client
+// reads on every call.
 const handlers = window.webkit?.messageHandlers;
 const hostBridge = handlers?.dafrelHost;
 let hostCalls = 0;
 if (hostBridge) {
-  const post = hostBridge.postMessage.bind(hostBridge);
-  Object.defineProperty(handlers, "dafrelHost", {
-    value: { postMessage: (message) => ((hostCalls += 1), post(message)) },
-    configurable: true,
-  });
+  const counted = { postMessage: (message) => ((hostCalls += 1), hostBridge.postMessage(message)) };
+  const standIn = new Proxy(handlers, { get: (target, key) => (key === "dafrelHost" ? counted : target[key]) });
+  Object.defineProperty(window, "webkit", { configurable: true, value: { messageHandlers: standIn } });
 }
 const shell = (cmd) => post({ kind: "shell", cmd, args: {} });
 function post(message) {
-  return window.webkit.messageHandlers.dafrelHost.postMessage(message);
+  return hostBridge.postMessage(message);
 }
 
 // The moment the backend accepted the PIN: its answer to auth.login, seen through the bridge global.
