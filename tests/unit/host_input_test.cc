@@ -145,7 +145,7 @@ TEST_F(NulEffects, SqlAfterANulIsNotDroppedSilently) {
     EXPECT_EQ(insert.error, nul_refusal("db_run", "sql"));
     CommandOutcome rows =
         host.call("db_all", {{"sql", "SELECT COUNT(*) AS n FROM t"}, {"params", Json::array()}});
-    EXPECT_EQ(rows.value, Json::parse(R"([{"n":0}])"));
+    EXPECT_EQ(rows.value_json(), R"([{"n":0}])");
 }
 
 TEST_F(NulEffects, APrinterAddressWithANulReachesNoPrinter) {
