@@ -488,6 +488,11 @@ const std::vector<IndexShape> expected_indexes = {
     {"damages_supplier", "damages", {"supplier_id", "created_at"}, false, ""},
     {"damage_lines_damage", "damage_lines", {"damage_id"}, false, ""},
     {"offers_starts", "offers", {"starts_at"}, false, ""},
+    // Made at boot beside the migrations' own, the schema version staying 14.
+    {"invoices_client", "invoices", {"client_id"}, false, ""},
+    {"products_created", "products", {"created_at"}, false, ""},
+    {"clients_created", "clients", {"created_at"}, false, ""},
+    {"debt_txns_created", "debt_txns", {"created_at"}, false, ""},
 };
 
 const std::vector<TriggerShape> expected_triggers = {
