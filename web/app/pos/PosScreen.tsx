@@ -43,6 +43,7 @@ export function PosScreen(props: PageProps) {
   const [detailsOpen, setDetailsOpen] = useState(false);
   const searchBox = useRef<HTMLInputElement>(null);
   const payButtons = useRef<HTMLDivElement>(null);
+  const cartScroll = useRef<HTMLDivElement>(null);
   const payVisible = useMostlyVisible(payButtons);
   const mainTill = !session.merchant._linked;
   const restaurant = shopBusinessType(data.shop?.business_type, true) === "restaurant";
@@ -105,6 +106,7 @@ export function PosScreen(props: PageProps) {
     updateCart,
     openDetails: () => setDetailsOpen(true),
     reloadOffers,
+    scrollCartToTop: () => cartScroll.current?.scrollTo?.({ top: 0 }),
     ...(restaurant
       ? { settleTable: restaurantPart.settleTable, onTableFailure: restaurantPart.onPayFailure, afterSaved: restaurantPart.reloadTables }
       : {}),
@@ -143,6 +145,8 @@ export function PosScreen(props: PageProps) {
         />
 
         <section className="pos-cart" aria-label="الطلب">
+          {/* Lines and fields scroll; the totals and the pay buttons below them always stay in view. */}
+          <div className="pos-cart-scroll" ref={cartScroll}>
           <div className="pos-cart-head">
             <button
               type="button"
@@ -190,7 +194,6 @@ export function PosScreen(props: PageProps) {
             onToggle={() => setDetailsOpen((open) => !open)}
             onChange={(patch) => updateCart((before) => ({ ...before, ...patch }))}
           />
-          <CartSummaryView summary={summary} />
           {restaurant && (
             <OrderControls
               restaurant={restaurantPart}
@@ -201,7 +204,11 @@ export function PosScreen(props: PageProps) {
               onOpenSettings={() => openPage("settings")}
             />
           )}
-          <PayButtons ref={payButtons} busy={busy} onPay={(method) => void pay(method)} />
+          </div>
+          <div className="pos-checkout">
+            <CartSummaryView summary={summary} />
+            <PayButtons ref={payButtons} busy={busy} onPay={(method) => void pay(method)} />
+          </div>
         </section>
       </div>
 

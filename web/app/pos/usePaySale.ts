@@ -16,6 +16,8 @@ interface PaySaleDeps {
   updateCart: (change: (cart: CartState) => CartState) => void;
   openDetails: () => void;
   reloadOffers: () => void;
+  /** After a sale the cart column, not the window, goes back to its top. */
+  scrollCartToTop: () => void;
   /** Restaurant: sends unsent lines of an open table first; answers the order to pay, or null to stop. */
   settleTable?: () => Promise<{ id: string; version: number } | null | undefined>;
   onTableFailure?: (code: string | undefined) => void;
@@ -89,7 +91,7 @@ export function usePaySale(deps: PaySaleDeps) {
       latest.current.afterSaved?.();
       const orderNo = stored.order_no;
       notify(orderNo ? `طلب ${String(orderNo)} · تم حفظ الفاتورة ${stored.id}` : `تم حفظ الفاتورة ${stored.id}`);
-      window.scrollTo?.({ top: 0 });
+      latest.current.scrollCartToTop();
       running.current = false;
       setBusy(false);
       // The receipt never holds up the next sale.

@@ -1,0 +1,136 @@
+// The sales screen as a cashier meets it: first setup on its screen, three lines in the cart, the
+// customer/discount/notes panel open and a discount typed; then a cash sale. Says
+// "[probe] checkout <json>" and "[probe] saved <json>" with what covers or clips the total and the
+// pay buttons, and which buttons the saved-invoice toast lies over. After each report it waits for
+// the file "shot-<name>.done" in the data folder, so the harness can photograph the window.
+(() => {
+  const report = (name, value) => console.log(`[probe] ${name} ${JSON.stringify(value)}`);
+  const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+  const PRODUCTS = [
+    { id: "c1", code: "c1", name: "شاي", sell: 3000, qty: 50, unit: "قطعة" },
+    { id: "c2", code: "c2", name: "قهوة", sell: 5000, qty: 50, unit: "قطعة" },
+    { id: "c3", code: "c3", name: "ماء", sell: 1000, qty: 50, unit: "قطعة" },
+  ];
+
+  async function waitFor(what, probe) {
+    const deadline = Date.now() + 20000;
+    for (;;) {
+      const found = probe();
+      if (found) return found;
+      if (Date.now() > deadline) throw new Error(`timeout: ${what}`);
+      await sleep(100);
+    }
+  }
+  const find = (selector, text) =>
+    [...document.querySelectorAll(selector)].find((element) => element.textContent.trim().includes(text)) || null;
+  const field = (label) => {
+    const found = [...document.querySelectorAll("label")].find((element) => element.textContent.trim().startsWith(label));
+    return found ? found.querySelector("input") : null;
+  };
+  function type(input, text) {
+    Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set.call(input, text);
+    input.dispatchEvent(new Event("input", { bubbles: true }));
+  }
+  const click = async (what, probe) => (await waitFor(what, probe)).click();
+  const frames = () => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
+
+  async function hostInvoke(cmd, args) {
+    const reply = JSON.parse(await window.webkit.messageHandlers.dafrelHost.postMessage({ kind: "invoke", cmd, args }));
+    if (!reply.ok) throw new Error(String(reply.error));
+    return reply.value;
+  }
+  async function pauseForPhoto(name, value) {
+    const info = await hostInvoke("app_info", {});
+    await frames();
+    await sleep(250);
+    report(name, value);
+    while (!(await hostInvoke("fs_exists", { path: `${info.data_dir}/shot-${name}.done` }))) await sleep(100);
+  }
+
+  // Inside the viewport, and at its centre and near its corners the topmost element is itself.
+  function problemsOf(label, element) {
+    if (!element) return [`${label}: missing`];
+    const box = element.getBoundingClientRect();
+    const problems = [];
+    if (box.width <= 0 || box.height <= 0) problems.push(`${label}: no size`);
+    if (box.left < 0 || box.top < 0 || box.right > innerWidth || box.bottom > innerHeight) {
+      problems.push(`${label}: outside the viewport ${JSON.stringify([box.left, box.top, box.right, box.bottom])}`);
+    }
+    const inset = 3;
+    const points = [
+      [(box.left + box.right) / 2, (box.top + box.bottom) / 2],
+      [box.left + inset, box.top + inset],
+      [box.right - inset, box.top + inset],
+      [box.left + inset, box.bottom - inset],
+      [box.right - inset, box.bottom - inset],
+    ];
+    for (const [x, y] of points) {
+      const top = document.elementFromPoint(x, y);
+      if (!top || !(top === element || element.contains(top))) {
+        problems.push(`${label}: covered at ${Math.round(x)},${Math.round(y)} by ${top ? top.className || top.tagName : "nothing"}`);
+      }
+    }
+    return problems;
+  }
+  const checkoutProblems = () => [
+    ...problemsOf("الإجمالي", find(".pos-sum .cart-total", "الإجمالي")),
+    ...["دفع نقدي", "آجل", "محفظة"].flatMap((label) => problemsOf(label, find(".pos-pay button", label))),
+  ];
+
+  // Buttons on screen that the toast's box overlaps.
+  function buttonsUnderToast(toast) {
+    const over = toast.getBoundingClientRect();
+    return [...document.querySelectorAll("button")]
+      .filter((button) => {
+        const box = button.getBoundingClientRect();
+        if (box.width === 0 || box.height === 0) return false;
+        return box.left < over.right && box.right > over.left && box.top < over.bottom && box.bottom > over.top;
+      })
+      .map((button) => button.textContent.trim() || button.getAttribute("aria-label"));
+  }
+
+  async function run() {
+    await waitFor("setup heading", () => find("h1", "أهلًا بك في Dafrel"));
+    await click("shop kind button", () => find("button", "محل أو بقالة"));
+    type(await waitFor("shop name field", () => field("اسم المحل")), "بقالة التجربة");
+    type(await waitFor("owner name field", () => field("اسمك")), "المالك");
+    type(await waitFor("PIN field", () => field("رمز الدخول")), "2580");
+    type(await waitFor("repeated PIN field", () => field("أعد كتابة الرمز")), "2580");
+    await sleep(50);
+    await click("start button", () => find("button", "ابدأ"));
+    await waitFor("sales screen", () => document.querySelector(".pos"));
+
+    for (const product of PRODUCTS) {
+      const answer = await window.dafrelDesktop.invoke("db", { action: "insertProduct", payload: product });
+      if (!answer.ok) throw new Error(`insertProduct: ${answer.message}`);
+    }
+    window.dispatchEvent(new Event("dafrel:sales-changed"));
+    for (const product of PRODUCTS) await click(`${product.name} tile`, () => find(".pos-tile", product.name));
+    await waitFor("three cart lines", () => document.querySelectorAll(".pos-ln").length === 3);
+    await click("details toggle", () => find(".pos-details-toggle", "الزبون والخصم والملاحظات"));
+    type(await waitFor("discount field", () => field("الخصم")), "500");
+    await waitFor("the discount in the summary", () => find(".pos-sum", "الخصم"));
+    const scroller = document.querySelector(".pos-cart-scroll");
+    if (scroller) scroller.scrollTop = scroller.scrollHeight;
+    await frames();
+    await pauseForPhoto("checkout", {
+      viewport: [innerWidth, innerHeight],
+      problems: checkoutProblems(),
+      total: find(".pos-sum .cart-total", "الإجمالي")?.textContent.trim() ?? null,
+    });
+
+    await click("cash button", () => find(".pos-pay button", "دفع نقدي"));
+    const toast = await waitFor("saved toast", () => find(".toast", "تم حفظ الفاتورة"));
+    await frames();
+    await pauseForPhoto("saved", {
+      under_toast: buttonsUnderToast(toast),
+      cart_scroll_top: scroller ? scroller.scrollTop : null,
+      window_scroll_top: window.scrollY,
+      problems: checkoutProblems(),
+    });
+  }
+
+  const start = () => run().catch((error) => report("checkout", { error: String(error && error.message ? error.message : error) }));
+  if (document.readyState === "loading") document.addEventListener("DOMContentLoaded", start);
+  else start();
+})();
