@@ -1,6 +1,6 @@
 // @vitest-environment happy-dom
 import { act } from "react";
-import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { AppRoot } from "../root/AppRoot";
 import { type BridgedBackend, bridgedShop, find, inputLabelled, settleBridge, waitFor } from "../testing/desktopBackend";
 import { DialogHost } from "../ui/dialogs/DialogHost";
@@ -68,9 +68,16 @@ describe("a cash sale from the screen", () => {
     await click(tile(container, "شاي"));
     await waitFor(() => container.querySelectorAll(".pos-ln").length === 1 && find(container, ".pos-tile-badge", "2"));
     expect(find(container, ".cart-total", "6,000 ل.س")).not.toBeNull();
+    const cartScrolled = vi.fn();
+    container.querySelector<HTMLElement>(".pos-cart-scroll")!.scrollTo = cartScrolled as never;
+    const windowScrolled = vi.spyOn(window, "scrollTo").mockImplementation(() => undefined);
 
     await click(pay(container, "دفع نقدي"));
     await waitFor(() => toast(container).startsWith("تم حفظ الفاتورة INV-1001-"));
+    // The cart column goes back to its top; the window, which holds the pay buttons, stays.
+    expect(cartScrolled).toHaveBeenCalledWith({ top: 0 });
+    expect(windowScrolled).not.toHaveBeenCalled();
+    windowScrolled.mockRestore();
     const [stored] = await invoices(test);
     expect(stored).toMatchObject({ payment: "cash", total_minor: 600000, client_id: null });
     expect(toast(container)).toBe(`تم حفظ الفاتورة ${stored.id}`);
