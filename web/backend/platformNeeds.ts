@@ -4,6 +4,6 @@ import type { Platform } from "../boot/platform.types";
 export type BackendPlatform = Pick<
   Platform,
   "dataDir" | "appVersion" | "installKind" | "join" | "openDb" | "fs"
-  | "listPrinters" | "sendRaw" | "sendDriverRaw" | "renderReceipt"
+  | "listPrinters" | "sendRaw" | "sendDriverRaw" | "renderReceipt" | "printViaDriver"
   | "sep" | "resolve" | "vacuumInto" | "verifyDb" | "pickFolder" | "pickFile" | "exportFile"
 >;

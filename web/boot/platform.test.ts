@@ -3,6 +3,8 @@ import { createServer } from "node:net";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { afterAll, describe, expect, it } from "vitest";
+import { escposRaster } from "../backend/printing/escpos";
+import type { ReceiptDocument } from "../backend/printing/receipt/receiptDocument";
 import { startHostDriver, useHostDriver } from "../test/hostDriver";
 import { createPlatform } from "./platform";
 import type { HostClient } from "./platform.types";
@@ -91,6 +93,34 @@ describe("createPlatform on this machine", () => {
     } finally {
       server.close();
     }
+  });
+});
+
+describe("printViaDriver", () => {
+  const mono = { data: new Uint8Array(72 * 3).fill(0xa5), bytesPerRow: 72, height: 3 };
+  const drawn: unknown[] = [];
+  const render = async (document: ReceiptDocument) => {
+    drawn.push(document);
+    return { png_base64: "", mono };
+  };
+  const document = { invoice: { id: "INV-1001-AAA" } } as unknown as ReceiptDocument;
+
+  it.each([true, false])("draws the receipt and sends its raster with cut %s to the named printer", async (cut) => {
+    const sent: Array<Record<string, unknown>> = [];
+    const host: HostClient = {
+      invoke: async (cmd, args) => (cmd === "print_driver_raw" ? (sent.push(args ?? {}), null) : driver.invoke(cmd, args)) as never,
+      shell: async () => null as never,
+    };
+    const platform = await createPlatform(host, undefined, render);
+    drawn.length = 0;
+    await platform.printViaDriver(document, { device_name: "EPSON TM-T20", cut });
+    expect(drawn).toEqual([document]);
+    expect(sent).toEqual([{ printer: "EPSON TM-T20", bytes: Array.from(escposRaster(mono, { cut })) }]);
+  });
+
+  it("rejects with the host's own text for a printer the system does not have", async () => {
+    const platform = await createPlatform(withDialogs([]).host, undefined, render);
+    await expect(platform.printViaDriver(document, { device_name: "لا توجد طابعة بهذا الاسم", cut: true })).rejects.toMatch(/^تعذّر فتح الطابعة: /);
   });
 });
 

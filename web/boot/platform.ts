@@ -1,4 +1,5 @@
-import { renderReceipt } from "../backend/printing/receipt/renderReceipt";
+import { receiptBytes } from "../backend/printing/receiptBytes";
+import { renderReceipt, type ReceiptRenderer } from "../backend/printing/receipt/renderReceipt";
 import { createDbHandle } from "../storage/dbHandle";
 import * as pageHost from "./host";
 import { joinPath, normalisePath, plainFileName, separatorFor } from "./paths";
@@ -30,9 +31,13 @@ function fileWrappers(host: HostClient): PlatformFs {
 
 /**
  * Builds the adapter from one `app_info` answer, the given one or else asked here; fails with the
- * host's text when asking fails.
+ * host's text when asking fails. Receipts are drawn by `render` (tests without a canvas hand in theirs).
  */
-export async function createPlatform(host: HostClient = pageHost, given?: AppInfo): Promise<Platform> {
+export async function createPlatform(
+  host: HostClient = pageHost,
+  given?: AppInfo,
+  render: ReceiptRenderer = renderReceipt,
+): Promise<Platform> {
   const info = given ?? (await host.invoke<AppInfo>("app_info"));
   const android = info.android === true;
   const sep = separatorFor(info.data_dir, android);
@@ -101,7 +106,9 @@ export async function createPlatform(host: HostClient = pageHost, given?: AppInf
     sendRaw: (printerHost, port, bytes) =>
       host.invoke("print_network", { host: printerHost, port, bytes: byteList(bytes) }),
     sendDriverRaw: (printer, bytes) => host.invoke("print_driver_raw", { printer, bytes: byteList(bytes) }),
-    renderReceipt,
+    renderReceipt: render,
+    printViaDriver: async (document, { device_name, cut }) =>
+      host.invoke("print_driver_raw", { printer: device_name, bytes: byteList(await receiptBytes(render, document, cut)) }),
   };
 
   if (android) {

@@ -1,3 +1,5 @@
+import type { PrinterConfig } from "../backend/printing/printerConfig";
+import type { ReceiptDocument } from "../backend/printing/receipt/receiptDocument";
 import type { ReceiptRenderer } from "../backend/printing/receipt/renderReceipt";
 import type { DbHandle } from "../storage/dbHandle.types";
 import type { PathSeparator } from "./paths";
@@ -81,4 +83,6 @@ export interface Platform {
   sendDriverRaw(printer: string, bytes: Uint8Array): Promise<null>;
   /** Draws a receipt on a canvas of the page: its PNG and its 1-bit image. */
   renderReceipt: ReceiptRenderer;
+  /** Draws a receipt and sends its ESC/POS raster, cut or not, to the named system printer. */
+  printViaDriver(document: ReceiptDocument, printer: Pick<PrinterConfig, "device_name" | "cut">): Promise<null>;
 }

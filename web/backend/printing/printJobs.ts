@@ -2,11 +2,12 @@
 // configuration its operation read before the main queue was released.
 import { DomainError } from "../../domain/errors";
 import type { BackendPlatform } from "../platformNeeds";
-import { drawerKickBytes, escposRaster } from "./escpos";
+import { drawerKickBytes } from "./escpos";
 import type { PrinterConfig } from "./printerConfig";
+import { receiptBytes } from "./receiptBytes";
 import type { ReceiptDocument } from "./receipt/receiptDocument";
 
-export type PrinterPlatform = Pick<BackendPlatform, "sendRaw" | "sendDriverRaw" | "renderReceipt">;
+export type PrinterPlatform = Pick<BackendPlatform, "sendRaw" | "sendDriverRaw" | "renderReceipt" | "printViaDriver">;
 
 export const NO_PRINTER = "لم تُحدَّد طابعة بعد. اخترها من الإعدادات ← هذا الجهاز";
 export const NO_PRINTER_FOR_DRAWER = "لم تُحدَّد طابعة بعد. الدرج يفتح عبر الطابعة الموصول بها";
@@ -49,12 +50,10 @@ export async function printReceipt(
   config: PrinterConfig,
   document: ReceiptDocument,
 ): Promise<{ printed: true }> {
-  await failingAs("PRINT_FAILED", () =>
-    sendToPrinter(platform, config, NO_PRINTER, async () => {
-      const { mono } = await platform.renderReceipt(document);
-      return escposRaster(mono, { cut: config.cut });
-    }),
-  );
+  await failingAs("PRINT_FAILED", async () => {
+    if (config.mode === "driver" && config.device_name) await platform.printViaDriver(document, config);
+    else await sendToPrinter(platform, config, NO_PRINTER, () => receiptBytes(platform.renderReceipt, document, config.cut));
+  });
   return { printed: true };
 }
 

@@ -35,11 +35,11 @@ export interface TestBackendOptions {
 export async function startTestBackend(options: TestBackendOptions = {}): Promise<TestBackend> {
   const driver = options.driver ?? startHostDriver();
   running.push(driver);
-  const hostPlatform = await createPlatform({
-    invoke: driver.invoke,
-    shell: () => Promise.reject("لا نوافذ في الاختبار"),
-  });
-  const platform: Platform = options.renderReceipt ? { ...hostPlatform, renderReceipt: options.renderReceipt } : hostPlatform;
+  const platform = await createPlatform(
+    { invoke: driver.invoke, shell: () => Promise.reject("لا نوافذ في الاختبار") },
+    undefined,
+    options.renderReceipt,
+  );
   const clock = { now: Date.UTC(2026, 2, 1, 9, 0, 0) };
   const backend = await createBackend(platform, { now: () => clock.now });
   const invoke = (name: string, payload: unknown = {}) => backend.invoke(name, payload);
