@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 packages=(
   build-essential cmake ninja-build pkg-config git ca-certificates
   libwebkit2gtk-4.1-dev libgtk-3-dev libsqlite3-dev sqlite3 libbrotli-dev nlohmann-json3-dev
-  libcups2-dev cups cups-client cups-daemon libgtest-dev libgmock-dev
+  libcups2-dev cups cups-client cups-daemon libgtest-dev libgmock-dev clang-format
   nodejs npm xvfb xauth dbus-x11 chromium fonts-dejavu-core
 )
 missing=()

@@ -19,3 +19,6 @@ fi
 
 echo "== web tests (vitest)"
 (cd web && npx vitest run)
+
+echo "== formatting (clang-format, Prettier)"
+scripts/check-format.sh
