@@ -34,7 +34,9 @@ void check(sqlite3* db, int rc) {
     }
 }
 
-void exec(sqlite3* db, const char* sql) { check(db, sqlite3_exec(db, sql, nullptr, nullptr, nullptr)); }
+void exec(sqlite3* db, const char* sql) {
+    check(db, sqlite3_exec(db, sql, nullptr, nullptr, nullptr));
+}
 
 // Steps a statement to its end after binding, then resets it for the next sale.
 void run(sqlite3* db, Statement& statement) {
@@ -71,31 +73,42 @@ int main(int argc, char** argv) {
         return 2;
     }
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(argv[1], &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(argv[1], &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) !=
+        SQLITE_OK) {
         std::fprintf(stderr, "%s\n", sqlite3_errmsg(db));
         return 1;
     }
     try {
         sqlite3_busy_timeout(db, 5000);
         exec(db, "PRAGMA foreign_keys = ON; PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL;");
-        Statement costs(db, "SELECT id, cost_minor, track_stock FROM products WHERE id IN (?1, ?2, ?3, ?4, ?5)");
-        Statement counter(db, "UPDATE counters SET value = value + 1 WHERE name = 'invoice' RETURNING value");
-        Statement invoice(db,
-                          "INSERT INTO invoices (id, number, status, payment, sub_total_minor, discount_minor, "
-                          "vat_rate_pct, vat_minor, rounding_step_minor, rounding_minor, total_minor, profit_minor, "
-                          "created_by, created_at, extra_json) VALUES (?1, ?2, 'posted', 'cash', 15000, 0, 0, 0, 0, 0, "
-                          "15000, 5000, 'U-OWNER', ?3, '{}')");
-        Statement line(db,
-                       "INSERT INTO invoice_lines (id, invoice_id, position, product_id, name, code, unit, "
-                       "modifiers_json, qty_milli, returned_qty_milli, unit_price_minor, unit_cost_minor) VALUES "
-                       "(?1, ?2, ?3, ?4, 'صنف', NULL, 'قطعة', '[]', ?5, 0, 1000, 600)");
+        Statement costs(
+            db,
+            "SELECT id, cost_minor, track_stock FROM products WHERE id IN (?1, ?2, ?3, ?4, ?5)");
+        Statement counter(
+            db, "UPDATE counters SET value = value + 1 WHERE name = 'invoice' RETURNING value");
+        Statement invoice(
+            db,
+            "INSERT INTO invoices (id, number, status, payment, sub_total_minor, discount_minor, "
+            "vat_rate_pct, vat_minor, rounding_step_minor, rounding_minor, total_minor, "
+            "profit_minor, "
+            "created_by, created_at, extra_json) VALUES (?1, ?2, 'posted', 'cash', 15000, 0, 0, 0, "
+            "0, 0, "
+            "15000, 5000, 'U-OWNER', ?3, '{}')");
+        Statement line(
+            db,
+            "INSERT INTO invoice_lines (id, invoice_id, position, product_id, name, code, unit, "
+            "modifiers_json, qty_milli, returned_qty_milli, unit_price_minor, unit_cost_minor) "
+            "VALUES "
+            "(?1, ?2, ?3, ?4, 'صنف', NULL, 'قطعة', '[]', ?5, 0, 1000, 600)");
         Statement stock(db, "UPDATE products SET qty_milli = qty_milli - ?1 WHERE id = ?2");
-        Statement movement(db,
-                           "INSERT INTO stock_movements (product_id, delta_milli, reason, invoice_id, line_id, "
-                           "created_by, created_at) VALUES (?1, ?2, 'sale', ?3, ?4, 'U-OWNER', ?5)");
-        Statement audit(db,
-                        "INSERT INTO audit_log (action, entity, entity_id, user_id, detail_json, created_at) "
-                        "VALUES ('sale', 'invoice', ?1, 'U-OWNER', ?2, ?3)");
+        Statement movement(
+            db,
+            "INSERT INTO stock_movements (product_id, delta_milli, reason, invoice_id, line_id, "
+            "created_by, created_at) VALUES (?1, ?2, 'sale', ?3, ?4, 'U-OWNER', ?5)");
+        Statement audit(
+            db,
+            "INSERT INTO audit_log (action, entity, entity_id, user_id, detail_json, created_at) "
+            "VALUES ('sale', 'invoice', ?1, 'U-OWNER', ?2, ?3)");
 
         const int sales = std::stoi(argv[2]);
         const int warm_up = 5;
@@ -103,8 +116,10 @@ int main(int argc, char** argv) {
         for (int n = 0; n < warm_up + sales; ++n) {
             auto start = std::chrono::steady_clock::now();
             std::string now = iso_now();
-            std::string id = "FLOOR-" + std::to_string(std::chrono::system_clock::now().time_since_epoch().count()) +
-                             "-" + std::to_string(n);
+            std::string id =
+                "FLOOR-" +
+                std::to_string(std::chrono::system_clock::now().time_since_epoch().count()) + "-" +
+                std::to_string(n);
             exec(db, "BEGIN IMMEDIATE");
             for (int p = 1; p <= 5; ++p) text(costs, p, "P0000" + std::to_string(p));
             run(db, costs);
@@ -135,16 +150,20 @@ int main(int argc, char** argv) {
                 run(db, movement);
             }
             text(audit, 1, id);
-            text(audit, 2, "{\"number\":" + std::to_string(number) + ",\"total_minor\":15000,\"payment\":\"cash\"}");
+            text(audit, 2,
+                 "{\"number\":" + std::to_string(number) +
+                     ",\"total_minor\":15000,\"payment\":\"cash\"}");
             text(audit, 3, now);
             run(db, audit);
             exec(db, "COMMIT");
-            std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+            std::chrono::duration<double, std::milli> took =
+                std::chrono::steady_clock::now() - start;
             if (n >= warm_up) times.push_back(took.count());
         }
-        std::printf("%-48s median %8.1f ms  p99 %8.1f ms  (n=%d)  one transaction, prepared statements\n",
-                    "floor: the same sale's rows written in C", quantile(times, 0.5), quantile(times, 0.99),
-                    sales);
+        std::printf(
+            "%-48s median %8.1f ms  p99 %8.1f ms  (n=%d)  one transaction, prepared statements\n",
+            "floor: the same sale's rows written in C", quantile(times, 0.5), quantile(times, 0.99),
+            sales);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "floor failed: %s\n", error.what());
         sqlite3_close(db);

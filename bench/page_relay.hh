@@ -38,4 +38,3 @@ inline int relay_page_lines(int fd, pid_t child) {
 }
 
 }  // namespace dafrel::bench
-

@@ -34,12 +34,15 @@ int main() {
             auto outcome = host.dispatcher.run_now(call);
             std::string id = text_of(request.value("id", dafrel::Json()));
             // The value may be text already written as JSON; it goes out without a second pass.
-            answer = outcome.ok ? R"({"id":)" + id + R"(,"ok":true,"value":)" + outcome.value_json() + "}"
-                                : text_of({{"id", request.value("id", dafrel::Json())},
-                                           {"ok", false},
-                                           {"error", outcome.error}});
+            answer = outcome.ok
+                         ? R"({"id":)" + id + R"(,"ok":true,"value":)" + outcome.value_json() + "}"
+                         : text_of({{"id", request.value("id", dafrel::Json())},
+                                    {"ok", false},
+                                    {"error", outcome.error}});
         } catch (const std::exception& error) {
-            answer = text_of({{"id", nullptr}, {"ok", false}, {"error", std::string("bad request: ") + error.what()}});
+            answer = text_of({{"id", nullptr},
+                              {"ok", false},
+                              {"error", std::string("bad request: ") + error.what()}});
         }
         std::cout << answer << '\n' << std::flush;
     }

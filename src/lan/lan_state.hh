@@ -5,7 +5,7 @@ namespace dafrel {
 
 // The shop-network state: pending replies, the request-id counter and the running server.
 class LanState {
-public:
+  public:
     std::mutex mutex;
 };
 

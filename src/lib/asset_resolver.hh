@@ -29,7 +29,8 @@ struct ResolvedAsset {
 
 // Answers a window's request path: exact path, then ".html", "/index.html", then "index.html".
 // nullopt only when even index.html is missing.
-std::optional<ResolvedAsset> resolve_asset(const AssetLookup& lookup, std::string_view request_path);
+std::optional<ResolvedAsset> resolve_asset(const AssetLookup& lookup,
+                                           std::string_view request_path);
 
 std::string percent_decode(std::string_view text);
 

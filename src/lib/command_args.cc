@@ -14,15 +14,22 @@ struct ArgFailure {
 std::string_view expected_name(ArgType type) {
     switch (type) {
         case ArgType::text:
-        case ArgType::payload: return "a string";
+        case ArgType::payload:
+            return "a string";
         case ArgType::port:
-        case ArgType::status: return "u16";
+        case ArgType::status:
+            return "u16";
         case ArgType::id:
-        case ArgType::timeout_ms: return "u64";
-        case ArgType::boolean: return "a boolean";
-        case ArgType::params: return "a sequence";
-        case ArgType::bytes: return "a sequence";
-        case ArgType::optional_value: return "a value";
+        case ArgType::timeout_ms:
+            return "u64";
+        case ArgType::boolean:
+            return "a boolean";
+        case ArgType::params:
+            return "a sequence";
+        case ArgType::bytes:
+            return "a sequence";
+        case ArgType::optional_value:
+            return "a value";
     }
     return "a value";
 }
@@ -56,8 +63,9 @@ CommandArgs::Value convert(const Json& value, ArgType type) {
             const auto& text = value.get_ref<const std::string&>();
             // A C string would end at the NUL and silently mean something shorter.
             if (text.find('\0') != std::string::npos) {
-                throw ArgFailure{"invalid value: a string holding a NUL byte, expected a string "
-                                 "without NUL bytes"};
+                throw ArgFailure{
+                    "invalid value: a string holding a NUL byte, expected a string "
+                    "without NUL bytes"};
             }
             return text;
         }
@@ -85,7 +93,8 @@ CommandArgs::Value convert(const Json& value, ArgType type) {
             }
             return bytes;
         }
-        case ArgType::optional_value: return value;
+        case ArgType::optional_value:
+            return value;
     }
     throw ArgFailure{"unknown argument type"};
 }
@@ -94,15 +103,23 @@ CommandArgs::Value convert(const Json& value, ArgType type) {
 
 std::string describe_json_value(const Json& value) {
     switch (value.type()) {
-        case Json::value_t::null: return "null";
-        case Json::value_t::boolean: return "boolean `" + value.dump() + "`";
+        case Json::value_t::null:
+            return "null";
+        case Json::value_t::boolean:
+            return "boolean `" + value.dump() + "`";
         case Json::value_t::number_integer:
-        case Json::value_t::number_unsigned: return "integer `" + value.dump() + "`";
-        case Json::value_t::number_float: return "floating point `" + value.dump() + "`";
-        case Json::value_t::string: return "string " + value.dump();
-        case Json::value_t::array: return "sequence";
-        case Json::value_t::object: return "map";
-        default: return "value";
+        case Json::value_t::number_unsigned:
+            return "integer `" + value.dump() + "`";
+        case Json::value_t::number_float:
+            return "floating point `" + value.dump() + "`";
+        case Json::value_t::string:
+            return "string " + value.dump();
+        case Json::value_t::array:
+            return "sequence";
+        case Json::value_t::object:
+            return "map";
+        default:
+            return "value";
     }
 }
 

@@ -14,7 +14,7 @@ namespace dafrel {
 
 // Arguments of one call, read and converted against the command's entry before its body runs.
 class CommandArgs {
-public:
+  public:
     using Value = std::variant<std::string, std::uint64_t, bool, Json, std::vector<std::uint8_t>>;
 
     // Reads every key of the entry in order; throws CommandError with the argument text on the
@@ -30,7 +30,7 @@ public:
     const Json& json(std::string_view key) const;
     const std::vector<std::uint8_t>& bytes(std::string_view key) const;
 
-private:
+  private:
     const Value& at(std::string_view key) const;
     std::map<std::string, Value, std::less<>> m_values;
 };

@@ -6,7 +6,7 @@ namespace dafrel {
 
 // The one error a host command answers: a single text, passed to the page unchanged.
 class CommandError : public std::runtime_error {
-public:
+  public:
     explicit CommandError(const std::string& text) : std::runtime_error(text) {}
 };
 

@@ -18,7 +18,7 @@ struct CommandValue {
         return value;
     }
 
-    Json json;                              // when no text was written
+    Json json;  // when no text was written
     std::optional<std::string> json_text;
 };
 
@@ -32,11 +32,14 @@ struct CommandOutcome {
     static CommandOutcome success(CommandValue v) {
         return {true, std::move(v.json), std::move(v.json_text), {}};
     }
-    static CommandOutcome failure(std::string text) { return {false, nullptr, std::nullopt, std::move(text)}; }
+    static CommandOutcome failure(std::string text) {
+        return {false, nullptr, std::nullopt, std::move(text)};
+    }
 
     // The answer as JSON text, however it was made.
     std::string value_json() const {
-        return value_text ? *value_text : value.dump(-1, ' ', false, Json::error_handler_t::replace);
+        return value_text ? *value_text
+                          : value.dump(-1, ' ', false, Json::error_handler_t::replace);
     }
 };
 

@@ -36,7 +36,10 @@ const std::vector<CommandEntry>& table() {
         {"lan_start", sync, main_sales, {}},
         {"lan_stop", sync, main_sales, {}},
         {"lan_info", sync, any, {}},
-        {"lan_reply", sync, main_sales, {{"id", T::id}, {"status", T::status}, {"body", T::payload}}},
+        {"lan_reply",
+         sync,
+         main_sales,
+         {{"id", T::id}, {"status", T::status}, {"body", T::payload}}},
         {"lan_local_ips", async, any, {}},
         {"lan_fetch",
          async,
@@ -84,20 +87,26 @@ CommandFamily family_of(const CommandEntry& entry) {
     switch (entry.window) {
         case WindowRule::any:
         case WindowRule::main_database:
-        case WindowRule::main_sales: return CommandFamily::own;
+        case WindowRule::main_sales:
+            return CommandFamily::own;
         case WindowRule::granted_to_main:
         case WindowRule::granted_to_kitchen:
-        case WindowRule::granted_to_both: return CommandFamily::shell;
+        case WindowRule::granted_to_both:
+            return CommandFamily::shell;
     }
     return CommandFamily::own;
 }
 
 bool is_granted(const CommandEntry& entry, std::string_view window) {
     switch (entry.window) {
-        case WindowRule::granted_to_main: return window == "main";
-        case WindowRule::granted_to_kitchen: return window == "kitchen";
-        case WindowRule::granted_to_both: return window == "main" || window == "kitchen";
-        default: return true;
+        case WindowRule::granted_to_main:
+            return window == "main";
+        case WindowRule::granted_to_kitchen:
+            return window == "kitchen";
+        case WindowRule::granted_to_both:
+            return window == "main" || window == "kitchen";
+        default:
+            return true;
     }
 }
 

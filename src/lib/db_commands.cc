@@ -49,7 +49,8 @@ CommandValue db_all(const CommandArgs& args, CommandContext& context) {
     DbState& db = *context.host.db;
     std::lock_guard lock(db.mutex);
     DbConnection& connection = open_connection(db);
-    return CommandValue::written(connection.all(args.text("sql"), json_to_sql_values(args.params("params"))));
+    return CommandValue::written(
+        connection.all(args.text("sql"), json_to_sql_values(args.params("params"))));
 }
 
 Json db_close(const CommandArgs&, CommandContext& context) {

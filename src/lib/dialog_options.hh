@@ -15,8 +15,8 @@ struct FileFilter {
 
 struct DialogOptions {
     std::string title;
-    bool directory = false;  // open only
-    bool multiple = false;   // open only
+    bool directory = false;    // open only
+    bool multiple = false;     // open only
     std::string default_path;  // save only
     std::vector<FileFilter> filters;
 };

@@ -29,9 +29,12 @@ const CommandEntry* select(const CommandCall& call) {
 void check_window(WindowRule rule, std::string_view window) {
     if (window == "main") return;
     switch (rule) {
-        case WindowRule::main_database: throw CommandError(std::string(main_database_window_text));
-        case WindowRule::main_sales: throw CommandError(std::string(main_sales_window_text));
-        default: return;
+        case WindowRule::main_database:
+            throw CommandError(std::string(main_database_window_text));
+        case WindowRule::main_sales:
+            throw CommandError(std::string(main_sales_window_text));
+        default:
+            return;
     }
 }
 

@@ -39,7 +39,7 @@ using LaterBody = std::function<void(const CommandArgs&, CommandContext&, Respon
 // statement never freezes the windows), asynchronous ones each on a task of its own, the shell's
 // at once on the calling (windows') thread.
 class Dispatcher {
-public:
+  public:
     explicit Dispatcher(HostContext& host);
     ~Dispatcher();
     Dispatcher(const Dispatcher&) = delete;
@@ -58,7 +58,7 @@ public:
     // Waits until every accepted synchronous and asynchronous call has been answered.
     void drain();
 
-private:
+  private:
     // Exactly one of the two is set.
     struct Body {
         CommandBody now;

@@ -11,7 +11,7 @@ namespace dafrel {
 // The host's side of the program for any front end (the windows, the stdio driver, tests): the
 // shared state, the dispatcher and every command body.
 class Host {
-public:
+  public:
     Host();
     Host(std::unique_ptr<platform::Spooler> spooler, std::unique_ptr<platform::LinkOpener> links);
     Host(const Host&) = delete;

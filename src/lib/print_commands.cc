@@ -16,11 +16,14 @@ const std::vector<std::uint8_t>& payload(const CommandArgs& args) {
 // The page's words for a job the spooler did not print.
 std::string spooler_text(const platform::SpoolerError& error) {
     switch (error.fault()) {
-        case platform::SpoolerFault::no_service: return "تعذّر فتح الطابعة: خدمة الطباعة لا تعمل";
+        case platform::SpoolerFault::no_service:
+            return "تعذّر فتح الطابعة: خدمة الطباعة لا تعمل";
         case platform::SpoolerFault::printer_not_opened:
             return "تعذّر فتح الطابعة: " + std::string(error.what());
-        case platform::SpoolerFault::job_refused: return "الطابعة رفضت مهمة الطباعة";
-        case platform::SpoolerFault::job_incomplete: return "لم تُرسل الفاتورة كاملة إلى الطابعة";
+        case platform::SpoolerFault::job_refused:
+            return "الطابعة رفضت مهمة الطباعة";
+        case platform::SpoolerFault::job_incomplete:
+            return "لم تُرسل الفاتورة كاملة إلى الطابعة";
     }
     return error.what();
 }

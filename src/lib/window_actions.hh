@@ -10,7 +10,7 @@ namespace dafrel {
 // What the window, event and dialog commands do to the windows; `caller` is the label of the
 // window whose page called. The web-view shell implements it with GTK. Main thread only.
 class WindowActions {
-public:
+  public:
     virtual ~WindowActions() = default;
 
     virtual void listen(std::string_view caller, const std::string& event) = 0;
@@ -18,8 +18,8 @@ public:
     // To every page that listens.
     virtual void emit(std::string_view caller, const std::string& event, const Json& payload) = 0;
     // To one window's page when it listens; a window that is not open gets nothing.
-    virtual void emit_to(std::string_view caller, std::string_view target,
-                         const std::string& event, const Json& payload) = 0;
+    virtual void emit_to(std::string_view caller, std::string_view target, const std::string& event,
+                         const Json& payload) = 0;
 
     virtual bool is_fullscreen(std::string_view caller) = 0;
     virtual void set_fullscreen(std::string_view caller, bool fullscreen) = 0;

@@ -54,12 +54,11 @@ void register_caller_window_commands(Dispatcher& dispatcher) {
                              [](const CommandArgs&, CommandContext& context) {
                                  return Json(actions(context).is_fullscreen(context.window));
                              });
-    dispatcher.register_body("window.set_fullscreen",
-                             [](const CommandArgs& args, CommandContext& context) {
-                                 actions(context).set_fullscreen(context.window,
-                                                                 args.boolean("fullscreen"));
-                                 return Json(nullptr);
-                             });
+    dispatcher.register_body(
+        "window.set_fullscreen", [](const CommandArgs& args, CommandContext& context) {
+            actions(context).set_fullscreen(context.window, args.boolean("fullscreen"));
+            return Json(nullptr);
+        });
     dispatcher.register_body("window.set_title",
                              [](const CommandArgs& args, CommandContext& context) {
                                  actions(context).set_title(context.window, args.text("title"));

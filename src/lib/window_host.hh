@@ -8,7 +8,7 @@ namespace dafrel {
 // What commands need of the windows: the kitchen window and events to pages. The web-view shell
 // implements it; headless front ends (tests, the stdio driver) use a stand-in without windows.
 class WindowHost {
-public:
+  public:
     virtual ~WindowHost() = default;
     // Answers "open", "focused", "no_second_screen", "opened" or "second_screen".
     virtual std::string open_kitchen(bool automatic) = 0;

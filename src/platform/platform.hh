@@ -13,7 +13,7 @@ namespace dafrel::platform {
 
 // Held for the life of the process; a second copy finds it taken.
 class SingleInstanceGuard {
-public:
+  public:
     virtual ~SingleInstanceGuard() = default;
 };
 
@@ -47,19 +47,19 @@ struct PrinterInfo {
 enum class SpoolerFault { no_service, printer_not_opened, job_refused, job_incomplete };
 
 class SpoolerError : public std::runtime_error {
-public:
+  public:
     // `detail`: the spooler's own description, possibly empty; it is what() too.
     SpoolerError(SpoolerFault fault, const std::string& detail)
         : std::runtime_error(detail), m_fault(fault) {}
     SpoolerFault fault() const { return m_fault; }
 
-private:
+  private:
     SpoolerFault m_fault;
 };
 
 // The system print spooler.
 class Spooler {
-public:
+  public:
     virtual ~Spooler() = default;
     virtual std::vector<PrinterInfo> list_printers() = 0;
     // One raw job; throws SpoolerError.
@@ -70,7 +70,7 @@ std::unique_ptr<Spooler> make_system_spooler();
 
 // Hands an outside link to the user's browser without a shell.
 class LinkOpener {
-public:
+  public:
     virtual ~LinkOpener() = default;
     // Throws OsError when the browser cannot be started.
     virtual void open(const std::string& url) = 0;

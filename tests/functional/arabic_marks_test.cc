@@ -92,9 +92,9 @@ TEST(ArabicMarks, MarkedWordsSitOnTheBaselineOfTheirNeighboursOnScreenAndOnTheRe
     // On paper: each item's name has its baseline where its unmarked twin's is, against the amount.
     const json& receipts = (*seen)["receipts"];
     for (const char* which : {"marked", "plain"}) {
-        ASSERT_TRUE(save_base64_png(receipts[which]["png"].get<std::string>(),
-                                    pictures / (std::string("arabic-marks-receipt-") + which + ".png"),
-                                    error))
+        ASSERT_TRUE(save_base64_png(
+            receipts[which]["png"].get<std::string>(),
+            pictures / (std::string("arabic-marks-receipt-") + which + ".png"), error))
             << error;
     }
     const json& marked_baselines = receipts["marked"]["baselines"];

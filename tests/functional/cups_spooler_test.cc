@@ -38,7 +38,7 @@ struct SpoolerHost {
 };
 
 class CupsSpooler : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         auto cupsd = testing::find_program("cupsd");
         if (!cupsd) GTEST_SKIP() << "cupsd is not installed (Debian packages cups, cups-daemon)";

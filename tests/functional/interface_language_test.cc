@@ -1,12 +1,12 @@
 // GTK's own widgets follow the program's language: right to left, with GTK's Arabic texts, also
 // when the machine runs under the plain C locale.
-#include <gtk/gtk.h>
+#include "platform/linux/shell/interface_language.hh"
+
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 
 #include <clocale>
 #include <cstdlib>
-
-#include "platform/linux/shell/interface_language.hh"
 
 namespace dafrel::shell {
 namespace {

@@ -1,7 +1,7 @@
 // Where the main window opens in the real program: centred on the screen at 1280 x 800, or filling
 // a smaller screen; and the program's icon is the default of its windows.
-#include <gtk/gtk.h>
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 
 #include <cstdlib>
 

@@ -239,7 +239,8 @@ std::vector<std::string> list(const std::string& folder) {
         }
         for (const auto& [name, entry] : record.entries) {
             std::string path = folder + "/" + name;
-            struct stat now {}, kept {};
+            struct stat now {
+            }, kept{};
             bool present = lstat(path.c_str(), &now) == 0;
             if (entry.folder) {
                 if (!present) sys().mkdir(path.c_str(), 0700);
@@ -451,8 +452,8 @@ ssize_t write_at_position(int fd, const void* data, size_t length) {
     if (enabled()) {
         std::lock_guard lock(state().mutex);
         if (state().paths.count(fd)) {
-            off_t offset = (fcntl(fd, F_GETFL) & O_APPEND) ? lseek(fd, 0, SEEK_END)
-                                                            : lseek(fd, 0, SEEK_CUR);
+            off_t offset =
+                (fcntl(fd, F_GETFL) & O_APPEND) ? lseek(fd, 0, SEEK_END) : lseek(fd, 0, SEEK_CUR);
             bytes_change(fd, offset, length, "write");
         }
         return sys().write(fd, data, length);
@@ -509,7 +510,9 @@ int open64(const char* path, int flags, ...) {
     return open_any(AT_FDCWD, path, flags, mode, call_openat64);
 }
 
-int __open_2(const char* path, int flags) { return open_any(AT_FDCWD, path, flags, 0, call_openat); }
+int __open_2(const char* path, int flags) {
+    return open_any(AT_FDCWD, path, flags, 0, call_openat);
+}
 int __open64_2(const char* path, int flags) {
     return open_any(AT_FDCWD, path, flags, 0, call_openat64);
 }

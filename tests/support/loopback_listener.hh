@@ -20,7 +20,7 @@
 namespace dafrel::testing {
 
 class FileDescriptor {
-public:
+  public:
     explicit FileDescriptor(int fd = -1) : m_fd(fd) {}
     ~FileDescriptor() { reset(); }
     FileDescriptor(FileDescriptor&& other) noexcept : m_fd(other.m_fd) { other.m_fd = -1; }
@@ -38,7 +38,7 @@ public:
         m_fd = -1;
     }
 
-private:
+  private:
     int m_fd;
 };
 
@@ -68,7 +68,7 @@ inline FileDescriptor bind_loopback(std::uint16_t& port, int receive_buffer = 0)
 }
 
 class LoopbackListener {
-public:
+  public:
     struct Options {
         int backlog = 8;
         int receive_buffer = 0;  // bytes; 0 keeps the system's size
@@ -98,7 +98,7 @@ public:
             [this, body = std::move(body)](std::stop_token stop) { body(stop, m_socket.get()); });
     }
 
-private:
+  private:
     std::uint16_t m_port = 0;
     FileDescriptor m_socket;
     std::jthread m_thread;

@@ -58,7 +58,7 @@ inline int run_program(const std::vector<std::string>& command) {
 
 // Sets variables for the owner's lifetime and puts the old values back afterwards.
 class ScopedEnvironment {
-public:
+  public:
     ScopedEnvironment() = default;
     ScopedEnvironment(const ScopedEnvironment&) = delete;
     ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
@@ -83,12 +83,12 @@ public:
         }
     }
 
-private:
+  private:
     std::map<std::string, std::optional<std::string>> m_saved;
 };
 
 class PrivateCupsd {
-public:
+  public:
     explicit PrivateCupsd(const std::string& cupsd) {
         namespace fs = std::filesystem;
         std::string pattern = (fs::temp_directory_path() / "dafrel-cups-XXXXXX").string();
@@ -148,7 +148,7 @@ public:
         return {std::istreambuf_iterator<char>(log), std::istreambuf_iterator<char>()};
     }
 
-private:
+  private:
     void stop() {
         if (m_pid > 0) {
             ::kill(m_pid, SIGTERM);

@@ -18,7 +18,7 @@ std::vector<std::uint8_t> compress(const std::string& text) {
 }
 
 class FakeTable {
-public:
+  public:
     explicit FakeTable(std::map<std::string, std::string> files) {
         for (auto& [path, body] : files) m_files[path] = compress(body);
     }
@@ -30,7 +30,7 @@ public:
         };
     }
 
-private:
+  private:
     std::map<std::string, std::vector<std::uint8_t>> m_files;
 };
 
@@ -75,7 +75,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"/index.html", "index.html", "text/html", true},
                       Case{"/assets/index-abc.js", "assets/index-abc.js", "text/javascript", false},
                       Case{"/assets/style.css", "assets/style.css", "text/css", false},
-                      Case{"/assets/font.woff2", "assets/font.woff2", "application/font-woff", false},
+                      Case{"/assets/font.woff2", "assets/font.woff2", "application/font-woff",
+                           false},
                       Case{"/assets/font.woff", "assets/font.woff", "application/font-woff", false},
                       Case{"/waiter", "waiter.html", "text/html", true},
                       Case{"/kitchen/", "kitchen/index.html", "text/html", true},

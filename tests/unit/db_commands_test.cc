@@ -155,26 +155,25 @@ TEST_P(DbRowConversion, AnswersRowObjectsAsJsonText) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, DbRowConversion,
-    ::testing::Values(RowCase{"SELECT 1 AS b, 2 AS a", R"([{"a":2,"b":1}])"},
-                      RowCase{"SELECT 1 AS x, 2 AS x", R"([{"x":2}])"},
-                      RowCase{"SELECT 1e999 AS pos, -1e999 AS neg", R"([{"neg":null,"pos":null}])"},
-                      RowCase{"SELECT x'0102' AS v, x'' AS e",
-                              R"([{"e":"<blob 0 bytes>","v":"<blob 2 bytes>"}])"},
-                      RowCase{"SELECT CAST(x'C328' AS TEXT) AS v", "[{\"v\":\"\xEF\xBF\xBD(\"}]"},
-                      RowCase{"SELECT CAST(x'F09F98' AS TEXT) AS v", "[{\"v\":\"\xEF\xBF\xBD\"}]"},
-                      RowCase{"SELECT 9223372036854775807 AS big, -9223372036854775808 AS small",
-                              R"([{"big":9223372036854775807,"small":-9223372036854775808}])"},
-                      RowCase{"SELECT 0.1 AS r, NULL AS n, 'دفتر' AS s",
-                              R"([{"n":null,"r":0.1,"s":"دفتر"}])"},
-                      RowCase{"SELECT 1 + 1", R"([{"1 + 1":2}])"},
-                      RowCase{"SELECT 3.0 AS r, 1.5e300 AS e", R"([{"e":1.5e+300,"r":3.0}])"},
-                      RowCase{"SELECT 'a\"b\\c' || char(10, 9, 1, 127) AS v",
-                              "[{\"v\":\"a\\\"b\\\\c\\n\\t\\u0001\x7F\"}]"},
-                      RowCase{"SELECT 1 AS \"ب\", 2 AS z, 3 AS \"q\"\"x\"",
-                              "[{\"q\\\"x\":3,\"z\":2,\"ب\":1}]"},
-                      RowCase{"SELECT 1 AS v WHERE 0", "[]"},
-                      RowCase{"SELECT k FROM u UNION ALL SELECT 'more' ORDER BY 1",
-                              R"([{"k":"more"},{"k":"taken"}])"}));
+    ::testing::Values(
+        RowCase{"SELECT 1 AS b, 2 AS a", R"([{"a":2,"b":1}])"},
+        RowCase{"SELECT 1 AS x, 2 AS x", R"([{"x":2}])"},
+        RowCase{"SELECT 1e999 AS pos, -1e999 AS neg", R"([{"neg":null,"pos":null}])"},
+        RowCase{"SELECT x'0102' AS v, x'' AS e",
+                R"([{"e":"<blob 0 bytes>","v":"<blob 2 bytes>"}])"},
+        RowCase{"SELECT CAST(x'C328' AS TEXT) AS v", "[{\"v\":\"\xEF\xBF\xBD(\"}]"},
+        RowCase{"SELECT CAST(x'F09F98' AS TEXT) AS v", "[{\"v\":\"\xEF\xBF\xBD\"}]"},
+        RowCase{"SELECT 9223372036854775807 AS big, -9223372036854775808 AS small",
+                R"([{"big":9223372036854775807,"small":-9223372036854775808}])"},
+        RowCase{"SELECT 0.1 AS r, NULL AS n, 'دفتر' AS s", R"([{"n":null,"r":0.1,"s":"دفتر"}])"},
+        RowCase{"SELECT 1 + 1", R"([{"1 + 1":2}])"},
+        RowCase{"SELECT 3.0 AS r, 1.5e300 AS e", R"([{"e":1.5e+300,"r":3.0}])"},
+        RowCase{"SELECT 'a\"b\\c' || char(10, 9, 1, 127) AS v",
+                "[{\"v\":\"a\\\"b\\\\c\\n\\t\\u0001\x7F\"}]"},
+        RowCase{"SELECT 1 AS \"ب\", 2 AS z, 3 AS \"q\"\"x\"", "[{\"q\\\"x\":3,\"z\":2,\"ب\":1}]"},
+        RowCase{"SELECT 1 AS v WHERE 0", "[]"},
+        RowCase{"SELECT k FROM u UNION ALL SELECT 'more' ORDER BY 1",
+                R"([{"k":"more"},{"k":"taken"}])"}));
 
 TEST_F(DbCommands, AllExecutesAStatementWithoutRowsAndAnswersAnEmptyArray) {
     EXPECT_EQ(ok(all("INSERT INTO t(v) VALUES (1)")), Json::array());

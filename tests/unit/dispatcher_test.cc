@@ -48,39 +48,51 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"DB_RUN", Json::object(), "main", "Command DB_RUN not found"},
         ErrorCase{"db_run ", Json::object(), "main", "Command db_run  not found"},
         ErrorCase{"", Json::object(), "main", "Command  not found"},
-        ErrorCase{"db_run", {{"sql", "select 1"}}, "main",
+        ErrorCase{"db_run",
+                  {{"sql", "select 1"}},
+                  "main",
                   "invalid args `params` for command `db_run`: command db_run missing required "
                   "key params"},
-        ErrorCase{"db_run", {{"sql", "select 1"}, {"params", nullptr}}, "main",
+        ErrorCase{"db_run",
+                  {{"sql", "select 1"}, {"params", nullptr}},
+                  "main",
                   "invalid args `params` for command `db_run`: invalid type: null, expected a "
                   "sequence"},
-        ErrorCase{"db_open", {{"path", 5}}, "main",
+        ErrorCase{"db_open",
+                  {{"path", 5}},
+                  "main",
                   "invalid args `path` for command `db_open`: invalid type: integer `5`, "
                   "expected a string"},
-        ErrorCase{"print_network", {{"host", "h"}, {"port", 70000}, {"bytes", Json::array()}},
+        ErrorCase{"print_network",
+                  {{"host", "h"}, {"port", 70000}, {"bytes", Json::array()}},
                   "main",
                   "invalid args `port` for command `print_network`: invalid value: integer "
                   "`70000`, expected u16"},
-        ErrorCase{"print_network", {{"host", "h"}, {"port", -1}, {"bytes", Json::array()}},
+        ErrorCase{"print_network",
+                  {{"host", "h"}, {"port", -1}, {"bytes", Json::array()}},
                   "main",
                   "invalid args `port` for command `print_network`: invalid value: integer "
                   "`-1`, expected u16"},
-        ErrorCase{"print_network", {{"host", "h"}, {"port", 9100}, {"bytes", {1, 256}}}, "main",
+        ErrorCase{"print_network",
+                  {{"host", "h"}, {"port", 9100}, {"bytes", {1, 256}}},
+                  "main",
                   "invalid args `bytes` for command `print_network`: invalid value: integer "
                   "`256`, expected u8"},
         // Argument errors come before the window rule.
-        ErrorCase{"fs_write_bytes", {{"path", "/tmp/x"}}, "kitchen",
+        ErrorCase{"fs_write_bytes",
+                  {{"path", "/tmp/x"}},
+                  "kitchen",
                   "invalid args `bytes` for command `fs_write_bytes`: command fs_write_bytes "
                   "missing required key bytes"},
-        ErrorCase{"fs_write_bytes", {{"path", "/tmp/x"}, {"bytes", Json::array()}}, "kitchen",
-                  db_only},
+        ErrorCase{
+            "fs_write_bytes", {{"path", "/tmp/x"}, {"bytes", Json::array()}}, "kitchen", db_only},
         ErrorCase{"db_run", {{"sql", "select 1"}, {"params", Json::array()}}, "kitchen", db_only},
         ErrorCase{"db_close", Json::object(), "kitchen", db_only},
         ErrorCase{"open_url", {{"url", "https://x"}}, "kitchen", db_only},
         ErrorCase{"lan_start", Json::object(), "kitchen", sales_only},
         ErrorCase{"lan_reply", {{"id", 1}, {"status", 200}, {"body", ""}}, "kitchen", sales_only},
-        ErrorCase{"uri_copy_in", {{"uri", "content://x"}, {"path", "/tmp/x"}}, "main",
-                  "أندرويد فقط"},
+        ErrorCase{
+            "uri_copy_in", {{"uri", "content://x"}, {"path", "/tmp/x"}}, "main", "أندرويد فقط"},
         // A family finds only its own commands; the shell answers as for a missing grant.
         ErrorCase{"event.listen", {{"event", "e"}}, "main", "Command event.listen not found"},
         ErrorCase{"db_close", Json::object(), "main", "الأمر db_close غير مسموح للنافذة main",
@@ -90,47 +102,71 @@ INSTANTIATE_TEST_SUITE_P(
         // The grant comes before the arguments.
         ErrorCase{"window.set_title", Json::object(), "kitchen",
                   "الأمر window.set_title غير مسموح للنافذة kitchen", CommandFamily::shell},
-        ErrorCase{"window.set_title", {{"title", 5}}, "main",
+        ErrorCase{"window.set_title",
+                  {{"title", 5}},
+                  "main",
                   "invalid args `title` for command `window.set_title`: invalid type: integer "
                   "`5`, expected a string",
                   CommandFamily::shell},
         // Without windows (the stdio driver) the shell's commands have nothing to act on.
-        ErrorCase{"event.listen", {{"event", "e"}}, "main", "هذا الأمر غير متاح في هذه النسخة",
+        ErrorCase{"event.listen",
+                  {{"event", "e"}},
+                  "main",
+                  "هذا الأمر غير متاح في هذه النسخة",
                   CommandFamily::shell}));
 
 std::string_view type_name(ArgType type) {
     switch (type) {
-        case ArgType::text: return "text";
-        case ArgType::payload: return "payload";
-        case ArgType::port: return "port";
-        case ArgType::status: return "status";
-        case ArgType::id: return "id";
-        case ArgType::timeout_ms: return "timeout_ms";
-        case ArgType::boolean: return "boolean";
-        case ArgType::params: return "params";
-        case ArgType::bytes: return "bytes";
-        case ArgType::optional_value: return "optional";
+        case ArgType::text:
+            return "text";
+        case ArgType::payload:
+            return "payload";
+        case ArgType::port:
+            return "port";
+        case ArgType::status:
+            return "status";
+        case ArgType::id:
+            return "id";
+        case ArgType::timeout_ms:
+            return "timeout_ms";
+        case ArgType::boolean:
+            return "boolean";
+        case ArgType::params:
+            return "params";
+        case ArgType::bytes:
+            return "bytes";
+        case ArgType::optional_value:
+            return "optional";
     }
     return "?";
 }
 
 std::string_view mode_name(CommandMode mode) {
     switch (mode) {
-        case CommandMode::sync: return "S";
-        case CommandMode::async: return "A";
-        case CommandMode::main_thread: return "windows' thread";
+        case CommandMode::sync:
+            return "S";
+        case CommandMode::async:
+            return "A";
+        case CommandMode::main_thread:
+            return "windows' thread";
     }
     return "?";
 }
 
 std::string_view windows_name(WindowRule rule) {
     switch (rule) {
-        case WindowRule::any: return "any";
-        case WindowRule::main_database: return "main";
-        case WindowRule::main_sales: return "main (sales window)";
-        case WindowRule::granted_to_main: return "granted: main";
-        case WindowRule::granted_to_kitchen: return "granted: kitchen";
-        case WindowRule::granted_to_both: return "granted: main, kitchen";
+        case WindowRule::any:
+            return "any";
+        case WindowRule::main_database:
+            return "main";
+        case WindowRule::main_sales:
+            return "main (sales window)";
+        case WindowRule::granted_to_main:
+            return "granted: main";
+        case WindowRule::granted_to_kitchen:
+            return "granted: kitchen";
+        case WindowRule::granted_to_both:
+            return "granted: main, kitchen";
     }
     return "?";
 }
@@ -237,15 +273,24 @@ Json valid_args(const CommandEntry& entry) {
     for (const auto& arg : entry.args) {
         switch (arg.type) {
             case ArgType::text:
-            case ArgType::payload: args[arg.key] = "x"; break;
+            case ArgType::payload:
+                args[arg.key] = "x";
+                break;
             case ArgType::port:
             case ArgType::status:
             case ArgType::id:
-            case ArgType::timeout_ms: args[arg.key] = 1; break;
-            case ArgType::boolean: args[arg.key] = true; break;
+            case ArgType::timeout_ms:
+                args[arg.key] = 1;
+                break;
+            case ArgType::boolean:
+                args[arg.key] = true;
+                break;
             case ArgType::params:
-            case ArgType::bytes: args[arg.key] = Json::array(); break;
-            case ArgType::optional_value: break;
+            case ArgType::bytes:
+                args[arg.key] = Json::array();
+                break;
+            case ArgType::optional_value:
+                break;
         }
     }
     return args;
@@ -253,12 +298,16 @@ Json valid_args(const CommandEntry& entry) {
 
 std::set<std::string> admitted_windows(WindowRule rule) {
     switch (rule) {
-        case WindowRule::any: return {"main", "kitchen", "other"};
+        case WindowRule::any:
+            return {"main", "kitchen", "other"};
         case WindowRule::main_database:
         case WindowRule::main_sales:
-        case WindowRule::granted_to_main: return {"main"};
-        case WindowRule::granted_to_kitchen: return {"kitchen"};
-        case WindowRule::granted_to_both: return {"main", "kitchen"};
+        case WindowRule::granted_to_main:
+            return {"main"};
+        case WindowRule::granted_to_kitchen:
+            return {"kitchen"};
+        case WindowRule::granted_to_both:
+            return {"main", "kitchen"};
     }
     return {};
 }

@@ -1,3 +1,5 @@
+#include "lib/network_printer.hh"
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
 
@@ -6,7 +8,6 @@
 
 #include "../support/loopback_listener.hh"
 #include "lib/command_error.hh"
-#include "lib/network_printer.hh"
 
 namespace dafrel {
 namespace {
@@ -93,8 +94,8 @@ TEST(NetworkPrinter, AConnectionThatIsNeverAnsweredTimesOut) {
         failure_of("127.0.0.1", printer.port(), {0x1b, 0x40}, {.connect = 400ms, .send = 8s});
     auto waited = std::chrono::steady_clock::now() - started;
 
-    EXPECT_EQ(error, connect_failed + "انتهت مهلة الاتصال (os error " +
-                         std::to_string(ETIMEDOUT) + ")");
+    EXPECT_EQ(error,
+              connect_failed + "انتهت مهلة الاتصال (os error " + std::to_string(ETIMEDOUT) + ")");
     EXPECT_GE(waited, 400ms);
     EXPECT_LT(waited, 4s);
 }

@@ -21,17 +21,16 @@ TEST_P(ArabicOsError, IsTheArabicDescriptionWithTheCodeInParentheses) {
               std::string(expected.text) + " (os error " + std::to_string(expected.code) + ")");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    CommonFailures, ArabicOsError,
-    ::testing::Values(Described{ECONNREFUSED, "رفض الجهاز الاتصال"},
-                      Described{ETIMEDOUT, "انتهت مهلة الاتصال"},
-                      Described{ENETUNREACH, "لا طريق إلى هذه الشبكة"},
-                      Described{EHOSTUNREACH, "لا طريق إلى هذا الجهاز"},
-                      Described{ECONNRESET, "قطع الجهاز الاتصال"},
-                      Described{ENOENT, "الملف أو المجلد غير موجود"},
-                      Described{EACCES, "لا صلاحية لهذه العملية"},
-                      Described{EPERM, "لا صلاحية لهذه العملية"},
-                      Described{ENOSPC, "لا مساحة كافية على القرص"}));
+INSTANTIATE_TEST_SUITE_P(CommonFailures, ArabicOsError,
+                         ::testing::Values(Described{ECONNREFUSED, "رفض الجهاز الاتصال"},
+                                           Described{ETIMEDOUT, "انتهت مهلة الاتصال"},
+                                           Described{ENETUNREACH, "لا طريق إلى هذه الشبكة"},
+                                           Described{EHOSTUNREACH, "لا طريق إلى هذا الجهاز"},
+                                           Described{ECONNRESET, "قطع الجهاز الاتصال"},
+                                           Described{ENOENT, "الملف أو المجلد غير موجود"},
+                                           Described{EACCES, "لا صلاحية لهذه العملية"},
+                                           Described{EPERM, "لا صلاحية لهذه العملية"},
+                                           Described{ENOSPC, "لا مساحة كافية على القرص"}));
 
 TEST(OsErrorText, AnyOtherCodeKeepsTheSystemsOwnWords) {
     for (int code : {ENOTDIR, EISDIR, EEXIST, EIO, EROFS}) {

@@ -168,8 +168,8 @@ TEST(PowerCut, SqliteInWalWithFullSyncKeepsEveryCommittedRowAtEveryCut) {
         EXPECT_EQ(stored.integrity, "ok") << "cut at " << at;
         EXPECT_TRUE(std::includes(stored.ids.begin(), stored.ids.end(), acknowledged.begin(),
                                   acknowledged.end()))
-            << "cut at " << at << ": " << acknowledged.size() << " committed, "
-            << stored.ids.size() << " stored";
+            << "cut at " << at << ": " << acknowledged.size() << " committed, " << stored.ids.size()
+            << " stored";
     }
 }
 

@@ -19,7 +19,7 @@ using testing::LoopbackListener;
 
 // Stands at the edge where CUPS would be; remembers the last job.
 class RecordingSpooler : public platform::Spooler {
-public:
+  public:
     std::vector<platform::PrinterInfo> printers;
     std::optional<platform::SpoolerError> refusal;
     std::string last_printer;

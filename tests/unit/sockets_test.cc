@@ -25,8 +25,8 @@ std::string receive_text(Connection& connection, std::size_t size) {
     std::string text;
     std::vector<std::uint8_t> buffer(size);
     while (text.size() < size) {
-        std::size_t got = connection.receive_some(std::span(buffer).first(size - text.size()),
-                                                  deadline_in(5s));
+        std::size_t got =
+            connection.receive_some(std::span(buffer).first(size - text.size()), deadline_in(5s));
         if (got == 0) break;
         text.append(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(got));
     }
@@ -87,7 +87,9 @@ TEST(Sockets, AcceptAndReceiveGiveUpAtTheirDeadlines) {
     ASSERT_TRUE(served);
     std::uint8_t byte = 0;
     started = Clock::now();
-    EXPECT_EQ(os_error_of([&] { client->receive_some({&byte, 1}, deadline_in(300ms)); }),
+    EXPECT_EQ(os_error_of([&] {
+                  client->receive_some({&byte, 1}, deadline_in(300ms));
+              }),
               ETIMEDOUT);
     EXPECT_GE(Clock::now() - started, 300ms);
     EXPECT_LT(Clock::now() - started, 3s);
@@ -116,8 +118,7 @@ TEST(Sockets, ASendThatThePeerNeverTakesEndsAtItsDeadline) {
 TEST(Sockets, RefusedAndLostPeersAreErrorsNotSignals) {
     std::uint16_t port = 0;
     auto bound_not_listening = dafrel::testing::bind_loopback(port);
-    EXPECT_EQ(os_error_of([&] { connect_tcp("127.0.0.1", port, deadline_in(5s)); }),
-              ECONNREFUSED);
+    EXPECT_EQ(os_error_of([&] { connect_tcp("127.0.0.1", port, deadline_in(5s)); }), ECONNREFUSED);
 
     auto listener = listen_tcp("127.0.0.1", 0, 8);
     auto client = connect_tcp("127.0.0.1", listener->port(), deadline_in(5s));

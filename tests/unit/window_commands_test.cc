@@ -8,7 +8,7 @@ namespace dafrel {
 namespace {
 
 class RecordingWindows final : public WindowActions, public WindowHost {
-public:
+  public:
     void listen(std::string_view caller, const std::string& event) override {
         log("listen", caller, event);
     }
@@ -51,7 +51,7 @@ public:
     std::vector<std::string> calls;
     Responder dialog_answer;
 
-private:
+  private:
     void log(std::string_view what, std::string_view caller, const std::string& detail) {
         calls.push_back(std::string(what) + " " + std::string(caller) +
                         (detail.empty() ? "" : " " + detail));
@@ -93,31 +93,46 @@ TEST_P(WindowCommandActions, ActOnTheCallersWindowAndAnswer) {
 INSTANTIATE_TEST_SUITE_P(
     Table, WindowCommandActions,
     ::testing::Values(
-        ActionCase{"event.listen", {{"event", "kitchen:set"}}, "kitchen", nullptr,
+        ActionCase{"event.listen",
+                   {{"event", "kitchen:set"}},
+                   "kitchen",
+                   nullptr,
                    "listen kitchen kitchen:set"},
-        ActionCase{"event.unlisten", {{"event", "kitchen:set"}}, "main", nullptr,
+        ActionCase{"event.unlisten",
+                   {{"event", "kitchen:set"}},
+                   "main",
+                   nullptr,
                    "unlisten main kitchen:set"},
-        ActionCase{"event.emit", {{"event", "kitchen:pull"}, {"payload", {{"n", 1}}}}, "kitchen",
-                   nullptr, R"(emit kitchen kitchen:pull {"n":1})"},
+        ActionCase{"event.emit",
+                   {{"event", "kitchen:pull"}, {"payload", {{"n", 1}}}},
+                   "kitchen",
+                   nullptr,
+                   R"(emit kitchen kitchen:pull {"n":1})"},
         // A payload left out goes as null.
-        ActionCase{"event.emit", {{"event", "kitchen:pull"}}, "main", nullptr,
+        ActionCase{"event.emit",
+                   {{"event", "kitchen:pull"}},
+                   "main",
+                   nullptr,
                    "emit main kitchen:pull null"},
         ActionCase{"event.emit_to",
                    {{"target", "kitchen"}, {"event", "kitchen:tickets"}, {"payload", {1, 2}}},
-                   "main", nullptr, "emit_to main kitchen kitchen:tickets [1,2]"},
+                   "main",
+                   nullptr,
+                   "emit_to main kitchen kitchen:tickets [1,2]"},
         ActionCase{"window.is_fullscreen", Json::object(), "kitchen", true,
                    "is_fullscreen kitchen"},
-        ActionCase{"window.set_fullscreen", {{"fullscreen", false}}, "kitchen", nullptr,
+        ActionCase{"window.set_fullscreen",
+                   {{"fullscreen", false}},
+                   "kitchen",
+                   nullptr,
                    "set_fullscreen kitchen false"},
-        ActionCase{"window.set_title", {{"title", "دفتر"}}, "main", nullptr,
-                   "set_title main دفتر"},
+        ActionCase{"window.set_title", {{"title", "دفتر"}}, "main", nullptr, "set_title main دفتر"},
         ActionCase{"window.destroy", Json::object(), "main", nullptr, "destroy_later main"},
         ActionCase{"window.close", Json::object(), "main", nullptr, "close_later main"}));
 
 TEST(WindowCommands, AHostOnlyEventIsRefusedWhicheverWayItIsSent) {
     WithWindows w;
-    for (const auto& [name, args] :
-         std::vector<std::pair<std::string, Json>>{
+    for (const auto& [name, args] : std::vector<std::pair<std::string, Json>>{
              {"event.emit", {{"event", "lan:request"}}},
              {"event.emit_to", {{"target", "main"}, {"event", "lan:request"}}}}) {
         SCOPED_TRACE(name);
@@ -153,12 +168,15 @@ TEST(WindowCommands, MalformedDialogOptionsAreRefusedBeforeAnythingIsShown) {
         std::string error;
     };
     for (const auto& c : std::vector<Case>{
-             {"dialog.open", {{"filters", "xlsx"}},
+             {"dialog.open",
+              {{"filters", "xlsx"}},
               "invalid args `options` for command `dialog.open`: filters must be a sequence"},
-             {"dialog.save", {{"title", 5}},
+             {"dialog.save",
+              {{"title", 5}},
               "invalid args `options` for command `dialog.save`: title must be a string"},
              {"dialog.open", 5, "invalid args `options` for command `dialog.open`: expected a map"},
-             {"dialog.open", {{"filters", {{{"name", "x"}}}}},
+             {"dialog.open",
+              {{"filters", {{{"name", "x"}}}}},
               "invalid args `options` for command `dialog.open`: each filter needs a sequence of "
               "extensions"},
          }) {

@@ -11,6 +11,8 @@ describe("newPrefixedId", () => {
 
 describe("omitKeys", () => {
   it("keeps only the keys outside the set", () => {
-    expect(omitKeys({ id: 1, name: "x", colour: "red" }, new Set(["id", "name"]))).toEqual({ colour: "red" });
+    expect(omitKeys({ id: 1, name: "x", colour: "red" }, new Set(["id", "name"]))).toEqual({
+      colour: "red",
+    });
   });
 });

@@ -4,7 +4,12 @@ import { afterEach, describe, expect, it, vi } from "vitest";
 import { BOOT_INDEXES } from "../storage/bootIndexes";
 import { WAL_BOUND_PAGES, WAL_KEEP_BYTES } from "../storage/walUpkeep";
 import { INTERNAL_MESSAGE } from "./envelope";
-import { OWNER_PIN, startSetUpBackend, startTestBackend, type TestBackend } from "./testing/backendHarness";
+import {
+  OWNER_PIN,
+  startSetUpBackend,
+  startTestBackend,
+  type TestBackend,
+} from "./testing/backendHarness";
 
 const deviceConfigOf = (test: TestBackend) =>
   JSON.parse(readFileSync(join(test.driver.dataDir, "device-config.json"), "utf8"));
@@ -42,9 +47,17 @@ describe("createBackend", () => {
     const all = (sql: string) => test.driver.invoke("db_all", { sql, params: [] });
     await expect(all("SELECT version FROM schema_version")).resolves.toEqual([{ version: 14 }]);
     const indexes = await all("SELECT name FROM sqlite_master WHERE type = 'index'");
-    expect(indexes).toEqual(expect.arrayContaining(BOOT_INDEXES.map((index) => ({ name: /INDEX IF NOT EXISTS (\w+)/.exec(index.sql)![1] }))));
-    await expect(all("PRAGMA wal_autocheckpoint")).resolves.toEqual([{ wal_autocheckpoint: WAL_BOUND_PAGES }]);
-    await expect(all("PRAGMA journal_size_limit")).resolves.toEqual([{ journal_size_limit: WAL_KEEP_BYTES }]);
+    expect(indexes).toEqual(
+      expect.arrayContaining(
+        BOOT_INDEXES.map((index) => ({ name: /INDEX IF NOT EXISTS (\w+)/.exec(index.sql)![1] })),
+      ),
+    );
+    await expect(all("PRAGMA wal_autocheckpoint")).resolves.toEqual([
+      { wal_autocheckpoint: WAL_BOUND_PAGES },
+    ]);
+    await expect(all("PRAGMA journal_size_limit")).resolves.toEqual([
+      { journal_size_limit: WAL_KEEP_BYTES },
+    ]);
   });
 
   it.each(["files.save", "support.report", "link.status", "nonsense"])(
@@ -61,12 +74,17 @@ describe("createBackend", () => {
 
   it("records an unexpected failure in device-config.json, keeping the file's other keys", async () => {
     const test = await startSetUpBackend();
-    writeFileSync(join(test.driver.dataDir, "device-config.json"), JSON.stringify({ printer: { mode: "network" } }));
+    writeFileSync(
+      join(test.driver.dataDir, "device-config.json"),
+      JSON.stringify({ printer: { mode: "network" } }),
+    );
     await refuseShopWrites(test, "x".repeat(300));
     vi.spyOn(console, "error").mockImplementation(() => undefined);
 
     test.clock.now = Date.UTC(2026, 3, 2, 8, 15);
-    await expect(test.invoke("db", { action: "upsertShop", payload: { phone: "1" } })).resolves.toEqual({
+    await expect(
+      test.invoke("db", { action: "upsertShop", payload: { phone: "1" } }),
+    ).resolves.toEqual({
       ok: false,
       code: "INTERNAL",
       message: INTERNAL_MESSAGE,
@@ -90,7 +108,9 @@ describe("createBackend", () => {
       await test.invoke("db", { action: "upsertShop", payload: { phone: String(i) } });
     }
     await test.invoke("auth.login", { user_id: test.ownerId, pin: "0000" });
-    await vi.waitFor(() => expect(deviceConfigOf(test).recent_errors?.at(-1)?.at).toBe("2026-04-02T08:16:00.000Z"));
+    await vi.waitFor(() =>
+      expect(deviceConfigOf(test).recent_errors?.at(-1)?.at).toBe("2026-04-02T08:16:00.000Z"),
+    );
     const errors = deviceConfigOf(test).recent_errors as { at: string; op: string }[];
     expect(errors).toHaveLength(15);
     expect(errors[0].at).toBe("2026-04-02T08:02:00.000Z");
@@ -104,7 +124,9 @@ describe("createBackend", () => {
     // @ts-expect-error an operation outside the table does not compile
     await expect(test.call("auth.forget", {})).rejects.toMatchObject({ code: "UNKNOWN_OP" });
     // @ts-expect-error a payload without the handler's keys does not compile
-    await expect(test.call("auth.login", { user: "x" })).rejects.toMatchObject({ code: "WRONG_PIN" });
+    await expect(test.call("auth.login", { user: "x" })).rejects.toMatchObject({
+      code: "WRONG_PIN",
+    });
   });
 
   it("finishes the queued work, closes the database and refuses anything new once shutdown starts", async () => {

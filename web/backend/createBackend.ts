@@ -75,7 +75,11 @@ export async function createBackend(
       platform,
       dataDir: platform.dataDir,
       liveName: DATABASE_FILE,
-      copyFolders: [platform.dataDir, paths.backups, ...(externalDir === null ? [] : [externalDir])],
+      copyFolders: [
+        platform.dataDir,
+        paths.backups,
+        ...(externalDir === null ? [] : [externalDir]),
+      ],
       open: openLiveDatabase,
       close: async () => {
         await rawDb?.close();

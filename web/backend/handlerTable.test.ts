@@ -7,10 +7,13 @@ describe("joinHandlerTables", () => {
   it("joins every area's handlers and refuses a name registered twice", () => {
     const first = { "auth.login": () => 1 };
     const second = { status: () => 2 };
-    expect([...joinHandlerTables([first, second], "operation").keys()]).toEqual(["auth.login", "status"]);
-    expect(() => joinHandlerTables([first, second, { "auth.login": () => 3 }], "operation")).toThrow(
-      "operation registered twice: auth.login",
-    );
+    expect([...joinHandlerTables([first, second], "operation").keys()]).toEqual([
+      "auth.login",
+      "status",
+    ]);
+    expect(() =>
+      joinHandlerTables([first, second, { "auth.login": () => 3 }], "operation"),
+    ).toThrow("operation registered twice: auth.login");
   });
 
   it("builds this build's operation and action tables without a clash", () => {

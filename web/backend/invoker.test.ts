@@ -36,7 +36,10 @@ describe("invoke", () => {
       events.push(`${name} end`);
       return name;
     };
-    const { invoke } = setUp({ first: slowThenFast("first", 30), second: slowThenFast("second", 0) });
+    const { invoke } = setUp({
+      first: slowThenFast("first", 30),
+      second: slowThenFast("second", 0),
+    });
     const answers = await Promise.all([invoke("first", {}), invoke("second", {})]);
     expect(answers).toEqual([
       { ok: true, data: "first" },
@@ -54,7 +57,10 @@ describe("invoke", () => {
           return { printed: true };
         }),
     });
-    await expect(invoke("print.afterSale", {})).resolves.toEqual({ ok: true, data: { printed: true } });
+    await expect(invoke("print.afterSale", {})).resolves.toEqual({
+      ok: true,
+      data: { printed: true },
+    });
     expect(insideMainDuringWork).toBe(false);
   });
 
@@ -100,10 +106,13 @@ describe("invoke", () => {
   it.each([
     { linked: true, answer: { ok: false, code: "LINKED", message: "هذا من الجهاز الرئيسي" } },
     { linked: false, answer: { ok: true, data: [] } },
-  ])("refuses a main-till operation on a linked till only (linked: $linked)", async ({ linked, answer }) => {
-    const { invoke } = setUp({ "kitchen.list": async () => [] }, { linked });
-    await expect(invoke("kitchen.list", {})).resolves.toEqual(answer);
-  });
+  ])(
+    "refuses a main-till operation on a linked till only (linked: $linked)",
+    async ({ linked, answer }) => {
+      const { invoke } = setUp({ "kitchen.list": async () => [] }, { linked });
+      await expect(invoke("kitchen.list", {})).resolves.toEqual(answer);
+    },
+  );
 
   it("refuses every new operation once the shutdown has started", async () => {
     const body = vi.fn(async () => null);
@@ -134,22 +143,25 @@ describe("invoke", () => {
   it.each([
     { phase: "first", error: new Error("no such table: shop") },
     { phase: "second", error: "printer socket closed" },
-  ])("answers INTERNAL for an unexpected failure in the $phase phase and reports it", async ({ phase, error }) => {
-    const { invoke, unexpected, queues } = setUp({
-      "print.test": async () => {
-        if (phase === "first") throw error;
-        return new QueuedJob(queues.printerQueue, async () => {
-          throw error;
-        });
-      },
-    });
-    await expect(invoke("print.test", {})).resolves.toEqual({
-      ok: false,
-      code: "INTERNAL",
-      message: INTERNAL_MESSAGE,
-    });
-    expect(unexpected).toEqual([{ op: "print.test", error }]);
-  });
+  ])(
+    "answers INTERNAL for an unexpected failure in the $phase phase and reports it",
+    async ({ phase, error }) => {
+      const { invoke, unexpected, queues } = setUp({
+        "print.test": async () => {
+          if (phase === "first") throw error;
+          return new QueuedJob(queues.printerQueue, async () => {
+            throw error;
+          });
+        },
+      });
+      await expect(invoke("print.test", {})).resolves.toEqual({
+        ok: false,
+        code: "INTERNAL",
+        message: INTERNAL_MESSAGE,
+      });
+      expect(unexpected).toEqual([{ op: "print.test", error }]);
+    },
+  );
 
   it("keeps the main queue working after a failed operation", async () => {
     const { invoke } = setUp({

@@ -23,7 +23,9 @@ describe("recentErrorEntry", () => {
       op: "db",
       message: "x".repeat(200),
     });
-    expect(recentErrorEntry("print.test", "database is locked", at).message).toBe("database is locked");
+    expect(recentErrorEntry("print.test", "database is locked", at).message).toBe(
+      "database is locked",
+    );
     expect(Array.from(recentErrorEntry("db", "😀".repeat(201), at).message)).toHaveLength(200);
   });
 });
@@ -47,7 +49,11 @@ describe("device config store", () => {
     ["malformed", "{ printer: "],
     ["not an object", "[1, 2]"],
   ])("reads a %s file as an empty object", async (_case, text) => {
-    const store = createDeviceConfigStore(memoryFiles(text).files, "device-config.json", makeSerialQueue());
+    const store = createDeviceConfigStore(
+      memoryFiles(text).files,
+      "device-config.json",
+      makeSerialQueue(),
+    );
     await expect(store.read()).resolves.toEqual({});
   });
 

@@ -4,7 +4,12 @@ import { join } from "node:path";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { bootBackend, BootError } from "./bootBackend";
 import { bootDesktop } from "./bootDesktop";
-import { KITCHEN_NOT_IN_BUILD, LAN_NOT_IN_BUILD, LATER_SUBSYSTEMS, type LaterSubsystems } from "./laterSubsystems";
+import {
+  KITCHEN_NOT_IN_BUILD,
+  LAN_NOT_IN_BUILD,
+  LATER_SUBSYSTEMS,
+  type LaterSubsystems,
+} from "./laterSubsystems";
 import { startShellDouble, type ShellDouble } from "./testing/bootHarness";
 
 const clock = () => Date.UTC(2026, 2, 1, 9, 0, 0);
@@ -44,7 +49,9 @@ describe("bootBackend", () => {
     for (const call of [window.dafrelLan!.start, window.dafrelLan!.stop, window.dafrelLan!.info]) {
       await expect(call()).rejects.toBe(LAN_NOT_IN_BUILD);
     }
-    expect(console.info).toHaveBeenCalledWith("[dafrel] boot step not in this build yet: kitchen window link");
+    expect(console.info).toHaveBeenCalledWith(
+      "[dafrel] boot step not in this build yet: kitchen window link",
+    );
   });
 
   it("answers every call through the bridge even when the kitchen hook fails", async () => {
@@ -73,7 +80,10 @@ describe("bootBackend", () => {
     await expect(window.dafrelKitchen!.open()).resolves.toBe("opened");
     await vi.waitFor(() => expect(console.error).toHaveBeenCalledTimes(2));
     expect(seen).toEqual(["auth.status", "no.such"]);
-    expect(console.error).toHaveBeenCalledWith("[dafrel] kitchen update failed", new Error("kitchen gone"));
+    expect(console.error).toHaveBeenCalledWith(
+      "[dafrel] kitchen update failed",
+      new Error("kitchen gone"),
+    );
   });
 
   it("on a close request shuts the backend down, closes the database, then destroys the window", async () => {
@@ -88,7 +98,10 @@ describe("bootBackend", () => {
     await expect(shell.driver.invoke("db_all", { sql: "SELECT 1", params: [] })).rejects.toBe(
       "قاعدة البيانات غير مفتوحة",
     );
-    await expect(window.dafrelDesktop!.invoke("auth.status")).resolves.toMatchObject({ ok: false, code: "SHUTTING_DOWN" });
+    await expect(window.dafrelDesktop!.invoke("auth.status")).resolves.toMatchObject({
+      ok: false,
+      code: "SHUTTING_DOWN",
+    });
   });
 
   it("hands the bridge to the backend self test and installs no close handler when one is asked for", async () => {
@@ -97,13 +110,25 @@ describe("bootBackend", () => {
     const runSelftest = vi.fn(async () => undefined);
     await boot(shell, { runSelftest });
 
-    expect(runSelftest).toHaveBeenCalledWith(window.dafrelDesktop!.invoke, shell.driver.dataDir, 8080);
+    expect(runSelftest).toHaveBeenCalledWith(
+      window.dafrelDesktop!.invoke,
+      shell.driver.dataDir,
+      8080,
+    );
     expect(shell.listens("window:close-requested")).toBe(false);
   });
 
   it.each([
-    ["a folder stands where the file should be", (dir: string) => mkdirSync(join(dir, "dafrel.db")), "unable to open database file"],
-    ["the file is not a database", (dir: string) => writeFileSync(join(dir, "dafrel.db"), "not a database ".repeat(512)), "file is not a database"],
+    [
+      "a folder stands where the file should be",
+      (dir: string) => mkdirSync(join(dir, "dafrel.db")),
+      "unable to open database file",
+    ],
+    [
+      "the file is not a database",
+      (dir: string) => writeFileSync(join(dir, "dafrel.db"), "not a database ".repeat(512)),
+      "file is not a database",
+    ],
   ])("stops with the reason and the data folder when %s", async (_case, spoil, reason) => {
     const shell = startShellDouble();
     spoil(shell.driver.dataDir);
@@ -118,7 +143,9 @@ describe("bootBackend", () => {
 
 describe("bootDesktop", () => {
   const withPageBridge = () => {
-    window.webkit = { messageHandlers: { dafrelHost: { postMessage: () => Promise.reject("unused") } } };
+    window.webkit = {
+      messageHandlers: { dafrelHost: { postMessage: () => Promise.reject("unused") } },
+    };
   };
   afterEach(() => {
     delete window.webkit;
@@ -137,7 +164,11 @@ describe("bootDesktop", () => {
     vi.spyOn(console, "error").mockImplementation(() => undefined);
 
     const outcome = await bootDesktop(async () => ({ BootError, bootBackend: () => boot(shell) }));
-    expect(outcome).toEqual({ kind: "failed", reason: "unable to open database file", dataDir: shell.driver.dataDir });
+    expect(outcome).toEqual({
+      kind: "failed",
+      reason: "unable to open database file",
+      dataDir: shell.driver.dataDir,
+    });
     expect(console.error).toHaveBeenCalledWith("[dafrel] boot failed", expect.any(BootError));
   });
 
@@ -148,7 +179,10 @@ describe("bootDesktop", () => {
     vi.spyOn(console, "error").mockImplementation(() => undefined);
     const runSelftest = async () => Promise.reject("self test port in use");
 
-    const outcome = await bootDesktop(async () => ({ BootError, bootBackend: () => boot(shell, { runSelftest }) }));
+    const outcome = await bootDesktop(async () => ({
+      BootError,
+      bootBackend: () => boot(shell, { runSelftest }),
+    }));
     expect(outcome).toEqual({ kind: "running", bootError: "self test port in use" });
     await expect(window.dafrelDesktop!.invoke("auth.status")).resolves.toMatchObject({ ok: true });
   });
@@ -156,7 +190,13 @@ describe("bootDesktop", () => {
   it("says so when the boot module itself cannot load", async () => {
     withPageBridge();
     vi.spyOn(console, "error").mockImplementation(() => undefined);
-    const outcome = await bootDesktop(() => Promise.reject(new TypeError("Importing a module script failed.")));
-    expect(outcome).toEqual({ kind: "failed", reason: "Importing a module script failed.", dataDir: null });
+    const outcome = await bootDesktop(() =>
+      Promise.reject(new TypeError("Importing a module script failed.")),
+    );
+    expect(outcome).toEqual({
+      kind: "failed",
+      reason: "Importing a module script failed.",
+      dataDir: null,
+    });
   });
 });

@@ -43,7 +43,8 @@ export class BootError extends Error {
   readonly dataDir: string | null;
 
   constructor(cause: unknown, dataDir: string | null) {
-    const reason = typeof cause === "string" ? cause : cause instanceof Error ? cause.message : String(cause);
+    const reason =
+      typeof cause === "string" ? cause : cause instanceof Error ? cause.message : String(cause);
     super(reason, { cause });
     this.name = "BootError";
     this.reason = reason;
@@ -99,7 +100,12 @@ function startTimedDuties(backend: BootedBackend, every: IntervalFn): void {
 }
 
 // The Android build's page: no kitchen window, no shop-network server, no close handler.
-function bootAndroid(win: Window, backend: BootedBackend, every: IntervalFn, subsystems: LaterSubsystems): void {
+function bootAndroid(
+  win: Window,
+  backend: BootedBackend,
+  every: IntervalFn,
+  subsystems: LaterSubsystems,
+): void {
   win.dafrelDesktop = { invoke: bridgeInvoke(backend, null) };
   win.document.addEventListener("visibilitychange", () => {
     if (win.document.visibilityState === "hidden") void backend.backupIfDue?.();

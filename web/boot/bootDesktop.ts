@@ -14,7 +14,9 @@ type BootModule = Pick<typeof import("./bootBackend"), "bootBackend" | "BootErro
 const loadBootModule = (): Promise<BootModule> => import("./bootBackend");
 
 /** Inside the desktop shell, loads the backend and boots it; elsewhere does nothing. */
-export async function bootDesktop(load: () => Promise<BootModule> = loadBootModule): Promise<BootOutcome> {
+export async function bootDesktop(
+  load: () => Promise<BootModule> = loadBootModule,
+): Promise<BootOutcome> {
   if (!hasHostBridge()) return { kind: "outside" };
   let module: BootModule | undefined;
   try {

@@ -2,7 +2,9 @@ import { describe, expect, it, vi } from "vitest";
 import { runCleanUpOnce, type CleanUpScope } from "./cleanUp";
 
 function scope(stored: string | null, failUnregister = false) {
-  const storage = new Map<string, string>(stored === null ? [] : [["dafril_secure_upgrade_v1", stored]]);
+  const storage = new Map<string, string>(
+    stored === null ? [] : [["dafril_secure_upgrade_v1", stored]],
+  );
   const unregister = vi.fn(async () => {
     if (failUnregister) throw new Error("unregister refused");
     return true;
@@ -40,7 +42,11 @@ describe("runCleanUpOnce", () => {
     await runCleanUpOnce(page.scope);
     expect(page.deleted).toEqual(["dafrol-v3", "dafril-static"]);
     expect(page.storage.get("dafril_secure_upgrade_v1")).toBe("done");
-    expect(warned).toHaveBeenCalledWith("[dafrel] clean-up step failed", "unregisterServiceWorkers", expect.any(Error));
+    expect(warned).toHaveBeenCalledWith(
+      "[dafrel] clean-up step failed",
+      "unregisterServiceWorkers",
+      expect.any(Error),
+    );
     warned.mockRestore();
   });
 

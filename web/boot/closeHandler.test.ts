@@ -16,14 +16,18 @@ function windowShell() {
       return () => undefined;
     },
   };
-  const requestClose = () => onClose!({ event: "window:close-requested", payload: null, source: "main" });
+  const requestClose = () =>
+    onClose!({ event: "window:close-requested", payload: null, source: "main" });
   return { host, shellCalls, requestClose };
 }
 
 function heldShutdown() {
   let finish!: (error?: unknown) => void;
   const shutdown = vi.fn(
-    () => new Promise<void>((resolve, reject) => (finish = (error) => (error ? reject(error) : resolve()))),
+    () =>
+      new Promise<void>(
+        (resolve, reject) => (finish = (error) => (error ? reject(error) : resolve())),
+      ),
   );
   return { shutdown, finish: (error?: unknown) => finish(error) };
 }

@@ -1,6 +1,10 @@
 // The two call helpers every screen uses: operations of the backend, and its database actions.
 import type { ActionAnswer, ActionName, ActionPayload } from "../backend/actions/actionTable";
-import type { OperationAnswer, OperationName, OperationPayload } from "../backend/operations/operationTable";
+import type {
+  OperationAnswer,
+  OperationName,
+  OperationPayload,
+} from "../backend/operations/operationTable";
 import "./bridgeGlobals";
 import { ApiError, CALL_FAILED_MESSAGE, DesktopError } from "./callErrors";
 import { isDesktop } from "./environment";
@@ -17,7 +21,8 @@ export async function callOperation(op: string, payload: unknown): Promise<unkno
   // Without the bridge the boot failed; say so in words rather than as a TypeError.
   if (!bridge) throw new DesktopError(NO_BRIDGE_MESSAGE, "NO_BRIDGE");
   const result = await bridge.invoke(op, payload);
-  if (!result.ok) throw new DesktopError(result.message || CALL_FAILED_MESSAGE, result.code || "ERROR");
+  if (!result.ok)
+    throw new DesktopError(result.message || CALL_FAILED_MESSAGE, result.code || "ERROR");
   return result.data;
 }
 

@@ -41,9 +41,9 @@ describe("createPlatform on this machine", () => {
     writeFileSync(blocked, "");
     const host = startHostDriver({ env: { DAFREL_USER_DATA: join(blocked, "data") } });
     try {
-      await expect(createPlatform({ invoke: host.invoke, shell: async () => null as never })).rejects.toBe(
-        "Not a directory (os error 20)",
-      );
+      await expect(
+        createPlatform({ invoke: host.invoke, shell: async () => null as never }),
+      ).rejects.toBe("Not a directory (os error 20)");
     } finally {
       await host.close();
     }
@@ -57,7 +57,9 @@ describe("createPlatform on this machine", () => {
     expect(await fs.exists(joinPath(dataDir, "one"))).toBe(true);
     expect(await fs.size(note)).toBe(10);
     expect(await fs.copy(note, joinPath(dataDir, "one", "copy.txt"))).toBeNull();
-    expect(await fs.rename(joinPath(dataDir, "one", "copy.txt"), joinPath(dataDir, "one", "moved.txt"))).toBeNull();
+    expect(
+      await fs.rename(joinPath(dataDir, "one", "copy.txt"), joinPath(dataDir, "one", "moved.txt")),
+    ).toBeNull();
     expect((await fs.list(joinPath(dataDir, "one"))).sort()).toEqual(["moved.txt", "two"]);
     expect(await fs.mkdir(joinPath(dataDir, "one", "three"))).toBeNull();
     expect(await fs.remove(note)).toBeNull();
@@ -72,7 +74,9 @@ describe("createPlatform on this machine", () => {
     await db.run("INSERT INTO invoices VALUES ('INV-1')");
     const snapshot = platform.join(platform.dataDir, "backups", "snap.db");
     await platform.fs.mkdir(platform.join(platform.dataDir, "backups"));
-    expect(await platform.vacuumInto(platform.join(platform.dataDir, "dafrel.db"), snapshot)).toBeNull();
+    expect(
+      await platform.vacuumInto(platform.join(platform.dataDir, "dafrel.db"), snapshot),
+    ).toBeNull();
     expect(await platform.verifyDb(snapshot)).toBeNull();
 
     const text = platform.join(platform.dataDir, "not-a-db.txt");
@@ -89,7 +93,9 @@ describe("createPlatform on this machine", () => {
     try {
       const platform = await createPlatform(withDialogs([]).host);
       await platform.sendRaw("127.0.0.1", port, new Uint8Array([0x1b, 0x40, 0x00, 0xff]));
-      await expect.poll(() => Buffer.concat(received)).toEqual(Buffer.from([0x1b, 0x40, 0x00, 0xff]));
+      await expect
+        .poll(() => Buffer.concat(received))
+        .toEqual(Buffer.from([0x1b, 0x40, 0x00, 0xff]));
     } finally {
       server.close();
     }
@@ -105,22 +111,32 @@ describe("printViaDriver", () => {
   };
   const document = { invoice: { id: "INV-1001-AAA" } } as unknown as ReceiptDocument;
 
-  it.each([true, false])("draws the receipt and sends its raster with cut %s to the named printer", async (cut) => {
-    const sent: Array<Record<string, unknown>> = [];
-    const host: HostClient = {
-      invoke: async (cmd, args) => (cmd === "print_driver_raw" ? (sent.push(args ?? {}), null) : driver.invoke(cmd, args)) as never,
-      shell: async () => null as never,
-    };
-    const platform = await createPlatform(host, undefined, render);
-    drawn.length = 0;
-    await platform.printViaDriver(document, { device_name: "EPSON TM-T20", cut });
-    expect(drawn).toEqual([document]);
-    expect(sent).toEqual([{ printer: "EPSON TM-T20", bytes: Array.from(escposRaster(mono, { cut })) }]);
-  });
+  it.each([true, false])(
+    "draws the receipt and sends its raster with cut %s to the named printer",
+    async (cut) => {
+      const sent: Array<Record<string, unknown>> = [];
+      const host: HostClient = {
+        invoke: async (cmd, args) =>
+          (cmd === "print_driver_raw"
+            ? (sent.push(args ?? {}), null)
+            : driver.invoke(cmd, args)) as never,
+        shell: async () => null as never,
+      };
+      const platform = await createPlatform(host, undefined, render);
+      drawn.length = 0;
+      await platform.printViaDriver(document, { device_name: "EPSON TM-T20", cut });
+      expect(drawn).toEqual([document]);
+      expect(sent).toEqual([
+        { printer: "EPSON TM-T20", bytes: Array.from(escposRaster(mono, { cut })) },
+      ]);
+    },
+  );
 
   it("rejects with the host's own text for a printer the system does not have", async () => {
     const platform = await createPlatform(withDialogs([]).host, undefined, render);
-    await expect(platform.printViaDriver(document, { device_name: "لا توجد طابعة بهذا الاسم", cut: true })).rejects.toMatch(/^تعذّر فتح الطابعة: /);
+    await expect(
+      platform.printViaDriver(document, { device_name: "لا توجد طابعة بهذا الاسم", cut: true }),
+    ).rejects.toMatch(/^تعذّر فتح الطابعة: /);
   });
 });
 
@@ -141,7 +157,11 @@ describe("file dialogs and saving", () => {
   });
 
   it("picks a folder, and a cancelled or odd answer is null", async () => {
-    const { host, dialogs } = withDialogs(["/backups/external", null, ["/a", "/b"] as unknown as string]);
+    const { host, dialogs } = withDialogs([
+      "/backups/external",
+      null,
+      ["/a", "/b"] as unknown as string,
+    ]);
     const platform = await createPlatform(host);
     expect(await platform.pickFolder("مجلد")).toBe("/backups/external");
     expect(await platform.pickFolder("مجلد")).toBeNull();
@@ -154,13 +174,23 @@ describe("file dialogs and saving", () => {
     mkdirSync(join(driver.dataDir, "saved"), { recursive: true });
     const { host, dialogs } = withDialogs([target, null]);
     const platform = await createPlatform(host);
-    const request = { title: "حفظ", name: "labels.png", filter: "PNG", extensions: ["png"], bytes: new Uint8Array([137, 80, 78, 71]) };
+    const request = {
+      title: "حفظ",
+      name: "labels.png",
+      filter: "PNG",
+      extensions: ["png"],
+      bytes: new Uint8Array([137, 80, 78, 71]),
+    };
 
     expect(await platform.saveFile(request)).toBe(target);
     expect([...readFileSync(target)]).toEqual([137, 80, 78, 71]);
     expect(dialogs[0]).toEqual({
       cmd: "dialog.save",
-      options: { title: "حفظ", defaultPath: "labels.png", filters: [{ name: "PNG", extensions: ["png"] }] },
+      options: {
+        title: "حفظ",
+        defaultPath: "labels.png",
+        filters: [{ name: "PNG", extensions: ["png"] }],
+      },
       frozen: true,
     });
     expect(await platform.saveFile({ ...request, bytes: new Uint8Array([1]) })).toBeNull();
@@ -178,7 +208,13 @@ describe("with a fixed save folder", () => {
     const platform = await createPlatform(host);
     writeFileSync(join(saveDir, "statement.pdf"), "old contents");
 
-    const request = { title: "حفظ", name: "../../statement.pdf", filter: "PDF", extensions: ["pdf"], bytes: new Uint8Array([37, 80, 68, 70]) };
+    const request = {
+      title: "حفظ",
+      name: "../../statement.pdf",
+      filter: "PDF",
+      extensions: ["pdf"],
+      bytes: new Uint8Array([37, 80, 68, 70]),
+    };
     expect(await platform.saveFile(request)).toBe(join(saveDir, "statement.pdf"));
     expect(readFileSync(join(saveDir, "statement.pdf"), "latin1")).toBe("%PDF");
     expect(dialogs).toEqual([]);
@@ -192,7 +228,13 @@ describe("on Android", () => {
     const host: HostClient = {
       invoke: async <T>(cmd: string, args?: Record<string, unknown>) => {
         calls.push([cmd, args]);
-        const info = { data_dir: "/data/user/0/pos/files", version: "1.5.0", android: true, save_dir: null, install_kind: "shop" };
+        const info = {
+          data_dir: "/data/user/0/pos/files",
+          version: "1.5.0",
+          android: true,
+          save_dir: null,
+          install_kind: "shop",
+        };
         return (cmd === "app_info" ? info : null) as T;
       },
       shell: async <T>(cmd: string, args?: Record<string, unknown>) => {
@@ -208,23 +250,45 @@ describe("on Android", () => {
     const platform = await createPlatform(host);
     expect(platform.sep).toBe("/");
     expect(await platform.pickFolder("مجلد")).toBeNull();
-    expect(await platform.pickFile("اختر", ["db"])).toBe("/data/user/0/pos/files/files-in-transit/picked.db");
+    expect(await platform.pickFile("اختر", ["db"])).toBe(
+      "/data/user/0/pos/files/files-in-transit/picked.db",
+    );
     expect(calls.slice(1)).toEqual([
       ["dialog.open", { options: { title: "اختر", multiple: false } }],
       ["fs_mkdir", { path: "/data/user/0/pos/files/files-in-transit" }],
-      ["uri_copy_in", { uri: "content://x/7", path: "/data/user/0/pos/files/files-in-transit/picked.db" }],
+      [
+        "uri_copy_in",
+        { uri: "content://x/7", path: "/data/user/0/pos/files/files-in-transit/picked.db" },
+      ],
     ]);
   });
 
   it("saves and exports through the transit folder and the picked URI", async () => {
     const { host, calls } = androidHost(["content://out/1", "content://out/2"]);
     const platform = await createPlatform(host);
-    const saved = await platform.saveFile({ title: "حفظ", name: "a.pdf", filter: "PDF", extensions: ["pdf"], bytes: new Uint8Array([1, 2]) });
+    const saved = await platform.saveFile({
+      title: "حفظ",
+      name: "a.pdf",
+      filter: "PDF",
+      extensions: ["pdf"],
+      bytes: new Uint8Array([1, 2]),
+    });
     expect(saved).toBe("content://out/1");
-    expect(await platform.exportFile!("/data/backup.db", { title: "تصدير", name: "backup.db" })).toBe("content://out/2");
+    expect(
+      await platform.exportFile!("/data/backup.db", { title: "تصدير", name: "backup.db" }),
+    ).toBe("content://out/2");
     const transit = "/data/user/0/pos/files/files-in-transit";
     expect(calls.slice(1)).toEqual([
-      ["dialog.save", { options: { title: "حفظ", defaultPath: "a.pdf", filters: [{ name: "PDF", extensions: ["pdf"] }] } }],
+      [
+        "dialog.save",
+        {
+          options: {
+            title: "حفظ",
+            defaultPath: "a.pdf",
+            filters: [{ name: "PDF", extensions: ["pdf"] }],
+          },
+        },
+      ],
       ["fs_mkdir", { path: transit }],
       ["fs_write_bytes", { path: `${transit}/a.pdf`, bytes: [1, 2] }],
       ["uri_copy_out", { path: `${transit}/a.pdf`, uri: "content://out/1" }],

@@ -12,7 +12,9 @@ export type { Platform } from "./platform.types";
 const byteList = (bytes: Uint8Array): number[] => Array.from(bytes);
 
 function installKindOf(info: AppInfo): "shop" | "restaurant" | null {
-  return info.install_kind === "shop" || info.install_kind === "restaurant" ? info.install_kind : null;
+  return info.install_kind === "shop" || info.install_kind === "restaurant"
+    ? info.install_kind
+    : null;
 }
 
 function fileWrappers(host: HostClient): PlatformFs {
@@ -85,7 +87,11 @@ export async function createPlatform(
       const fileName = plainFileName(name);
       const target = info.save_dir
         ? join(info.save_dir, fileName)
-        : await dialogs.save({ title, defaultPath: fileName, filters: [{ name: filter, extensions }] });
+        : await dialogs.save({
+            title,
+            defaultPath: fileName,
+            filters: [{ name: filter, extensions }],
+          });
       if (target === null) return null;
       if (!android) {
         await host.invoke("fs_write_bytes", { path: target, bytes: byteList(bytes) });
@@ -105,10 +111,14 @@ export async function createPlatform(
     listPrinters: () => host.invoke("list_printers"),
     sendRaw: (printerHost, port, bytes) =>
       host.invoke("print_network", { host: printerHost, port, bytes: byteList(bytes) }),
-    sendDriverRaw: (printer, bytes) => host.invoke("print_driver_raw", { printer, bytes: byteList(bytes) }),
+    sendDriverRaw: (printer, bytes) =>
+      host.invoke("print_driver_raw", { printer, bytes: byteList(bytes) }),
     renderReceipt: render,
     printViaDriver: async (document, { device_name, cut }) =>
-      host.invoke("print_driver_raw", { printer: device_name, bytes: byteList(await receiptBytes(render, document, cut)) }),
+      host.invoke("print_driver_raw", {
+        printer: device_name,
+        bytes: byteList(await receiptBytes(render, document, cut)),
+      }),
   };
 
   if (android) {

@@ -84,5 +84,8 @@ export interface Platform {
   /** Draws a receipt on a canvas of the page: its PNG and its 1-bit image. */
   renderReceipt: ReceiptRenderer;
   /** Draws a receipt and sends its ESC/POS raster, cut or not, to the named system printer. */
-  printViaDriver(document: ReceiptDocument, printer: Pick<PrinterConfig, "device_name" | "cut">): Promise<null>;
+  printViaDriver(
+    document: ReceiptDocument,
+    printer: Pick<PrinterConfig, "device_name" | "cut">,
+  ): Promise<null>;
 }

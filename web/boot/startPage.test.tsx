@@ -21,9 +21,14 @@ describe("pickScreen", () => {
   });
 });
 
-const shownState = () => document.querySelector("[data-boot-state]")?.getAttribute("data-boot-state");
+const shownState = () =>
+  document.querySelector("[data-boot-state]")?.getAttribute("data-boot-state");
 
-async function start(search: string, boot = vi.fn<() => Promise<BootOutcome>>(), cleanUp = vi.fn(async () => undefined)) {
+async function start(
+  search: string,
+  boot = vi.fn<() => Promise<BootOutcome>>(),
+  cleanUp = vi.fn(async () => undefined),
+) {
   await act(async () => {
     await startPage({ preset: undefined, search, boot, cleanUp });
   });
@@ -55,18 +60,22 @@ describe("startPage", () => {
     expect(document.body.classList.contains("kds-body")).toBe(true);
     expect(shownState()).toBe("kitchen-tablet");
 
-    window.webkit = { messageHandlers: { dafrelHost: { postMessage: () => Promise.reject("unused") } } };
+    window.webkit = {
+      messageHandlers: { dafrelHost: { postMessage: () => Promise.reject("unused") } },
+    };
     await start("?screen=kitchen", boot);
     expect(shownState()).toBe("kitchen-window");
     expect(boot).not.toHaveBeenCalled();
   });
 
   it("shows the boot's error with its reason and data folder, and skips the clean-up", async () => {
-    const boot = vi.fn(async (): Promise<BootOutcome> => ({
-      kind: "failed",
-      reason: "database is locked",
-      dataDir: "/home/shop/.local/share/com.dafrel.pos",
-    }));
+    const boot = vi.fn(
+      async (): Promise<BootOutcome> => ({
+        kind: "failed",
+        reason: "database is locked",
+        dataDir: "/home/shop/.local/share/com.dafrel.pos",
+      }),
+    );
     const { cleanUp } = await start("", boot);
     const root = document.getElementById("root")!;
     expect(shownState()).toBe("failed");
@@ -82,9 +91,15 @@ describe("startPage", () => {
     [{ kind: "running", bootError: "self test failed" } as const, false],
   ])("runs the clean-up only after a complete boot (%j)", async (outcome, cleaned) => {
     window.dafrelDesktop = {
-      invoke: async () => ({ ok: true, data: { setup_done: true, user: null, users: [], linked: null, install_kind: null } }),
+      invoke: async () => ({
+        ok: true,
+        data: { setup_done: true, user: null, users: [], linked: null, install_kind: null },
+      }),
     };
-    const { cleanUp } = await start("", vi.fn(async () => outcome));
+    const { cleanUp } = await start(
+      "",
+      vi.fn(async () => outcome),
+    );
     expect(cleanUp).toHaveBeenCalledTimes(cleaned ? 1 : 0);
     await vi.waitFor(() => expect(document.querySelector(".pin-screen")).not.toBeNull());
   });

@@ -23,7 +23,11 @@ function showKitchen(): void {
   // The kitchen window of the program talks to the main window; a tablet pairs over the shop network.
   renderRoot(
     hasHostBridge() ? (
-      <PendingScreen state="kitchen-window" title="شاشة المطبخ" note="عرض طلبات المطبخ لم يُضف إلى هذه النسخة بعد." />
+      <PendingScreen
+        state="kitchen-window"
+        title="شاشة المطبخ"
+        note="عرض طلبات المطبخ لم يُضف إلى هذه النسخة بعد."
+      />
     ) : (
       <PendingScreen
         state="kitchen-tablet"
@@ -36,10 +40,19 @@ function showKitchen(): void {
 
 function showWaiter(): void {
   document.title = WAITER_TITLE;
-  renderRoot(<PendingScreen state="waiter" title="تطبيق الويتر" note="تطبيق الويتر لم يُضف إلى هذه النسخة بعد." />);
+  renderRoot(
+    <PendingScreen
+      state="waiter"
+      title="تطبيق الويتر"
+      note="تطبيق الويتر لم يُضف إلى هذه النسخة بعد."
+    />,
+  );
 }
 
-async function startMainWindow(boot: () => Promise<BootOutcome>, cleanUp: () => Promise<void>): Promise<void> {
+async function startMainWindow(
+  boot: () => Promise<BootOutcome>,
+  cleanUp: () => Promise<void>,
+): Promise<void> {
   renderRoot(<PendingScreen state="booting" title="Dafrel" note="جارٍ فتح بيانات البرنامج…" />);
   const outcome = await boot();
   if (outcome.kind === "running" && outcome.bootError === undefined) {
@@ -53,7 +66,12 @@ async function startMainWindow(boot: () => Promise<BootOutcome>, cleanUp: () => 
   );
 }
 
-export async function startPage({ preset, search, boot = bootDesktop, cleanUp = runCleanUpOnce }: PageStart): Promise<Screen> {
+export async function startPage({
+  preset,
+  search,
+  boot = bootDesktop,
+  cleanUp = runCleanUpOnce,
+}: PageStart): Promise<Screen> {
   const screen = pickScreen(preset, search);
   if (screen === "kitchen") showKitchen();
   else if (screen === "waiter") showWaiter();

@@ -11,7 +11,12 @@ afterEach(() => {
 describe("readApiJson", () => {
   it.each([
     ["a failure with the service's text", 403, '{"error":"ممنوع"}', new ApiError("ممنوع", 403)],
-    ["a failure whose body is not JSON", 502, "<html>bad gateway</html>", new ApiError("حدث خطأ في الطلب", 502)],
+    [
+      "a failure whose body is not JSON",
+      502,
+      "<html>bad gateway</html>",
+      new ApiError("حدث خطأ في الطلب", 502),
+    ],
     ["a failure with an empty error", 500, '{"error":""}', new ApiError("حدث خطأ في الطلب", 500)],
     ["a failure whose body is JSON null", 500, "null", new ApiError("حدث خطأ في الطلب", 500)],
   ])("throws ApiError for %s", async (_case, status, body, expected) => {
@@ -21,7 +26,9 @@ describe("readApiJson", () => {
   });
 
   it("reads a success body, and an unreadable one as an empty object", async () => {
-    await expect(readApiJson(new Response('{"data":[1]}', { status: 200 }))).resolves.toEqual({ data: [1] });
+    await expect(readApiJson(new Response('{"data":[1]}', { status: 200 }))).resolves.toEqual({
+      data: [1],
+    });
     await expect(readApiJson(new Response("", { status: 204 }))).resolves.toEqual({});
   });
 });
@@ -29,8 +36,18 @@ describe("readApiJson", () => {
 describe("web helpers", () => {
   it.each([
     ["webLogin", () => webLogin("a@b.c", "x"), "سجّل الدخول من شاشة الرمز", 400],
-    ["webGet", () => webGet("/api/alerts", "t"), "هذه الميزة تحتاج اتصالًا بالخادم وغير متاحة في نسخة الجهاز", 404],
-    ["webSend", () => webSend("PUT", "/api/x", {}, "t"), "هذه الميزة تحتاج اتصالًا بالخادم وغير متاحة في نسخة الجهاز", 404],
+    [
+      "webGet",
+      () => webGet("/api/alerts", "t"),
+      "هذه الميزة تحتاج اتصالًا بالخادم وغير متاحة في نسخة الجهاز",
+      404,
+    ],
+    [
+      "webSend",
+      () => webSend("PUT", "/api/x", {}, "t"),
+      "هذه الميزة تحتاج اتصالًا بالخادم وغير متاحة في نسخة الجهاز",
+      404,
+    ],
   ])("%s refuses on the desktop without a request", async (_name, call, message, status) => {
     const fetch = vi.fn();
     vi.stubGlobal("fetch", fetch);
@@ -46,7 +63,9 @@ describe("web helpers", () => {
     await expect(webLogin("a@b.c", "pw")).resolves.toEqual({ data: { id: 7 }, token: "s" });
     await expect(webGet("/api/alerts", "t1")).resolves.toEqual({ id: 7 });
     await expect(webGet("/api/public")).resolves.toEqual({ id: 7 });
-    await expect(webSend("PATCH", "/api/orders/1", { status: "done" }, "t2")).resolves.toEqual({ id: 7 });
+    await expect(webSend("PATCH", "/api/orders/1", { status: "done" }, "t2")).resolves.toEqual({
+      id: 7,
+    });
     expect(fetch.mock.calls).toEqual([
       [
         "/api/auth",

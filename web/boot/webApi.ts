@@ -19,7 +19,8 @@ export async function readApiJson(response: Response): Promise<JsonObject> {
     // Not JSON: read as an empty body, so the status decides.
   }
   if (!response.ok) {
-    const message = typeof body.error === "string" && body.error !== "" ? body.error : REQUEST_FAILED;
+    const message =
+      typeof body.error === "string" && body.error !== "" ? body.error : REQUEST_FAILED;
     throw new ApiError(message, response.status);
   }
   return body;
@@ -48,14 +49,27 @@ export async function webGet<T = unknown>(url: string, token = ""): Promise<T> {
   return (await readApiJson(response)).data as T;
 }
 
-export async function webSend<T = unknown>(method: string, url: string, body: unknown, token = ""): Promise<T> {
+export async function webSend<T = unknown>(
+  method: string,
+  url: string,
+  body: unknown,
+  token = "",
+): Promise<T> {
   if (isDesktop()) throw new ApiError(NEEDS_SERVER, 404);
-  const response = await fetch(url, { method, headers: jsonHeaders(token), body: JSON.stringify(body) });
+  const response = await fetch(url, {
+    method,
+    headers: jsonHeaders(token),
+    body: JSON.stringify(body),
+  });
   return (await readApiJson(response)).data as T;
 }
 
 /** The browser build's database action: one POST to the online service. */
-export async function webDbAction(action: string, payload: unknown, token: string): Promise<unknown> {
+export async function webDbAction(
+  action: string,
+  payload: unknown,
+  token: string,
+): Promise<unknown> {
   const response = await fetch("/api/db", {
     method: "POST",
     headers: jsonHeaders(token),

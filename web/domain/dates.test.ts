@@ -23,7 +23,11 @@ function inTimeZone(zone: string): void {
   });
 }
 
-const invalidDate = expect.objectContaining({ name: "DomainError", code: "INVALID", message: "التاريخ غير صحيح" });
+const invalidDate = expect.objectContaining({
+  name: "DomainError",
+  code: "INVALID",
+  message: "التاريخ غير صحيح",
+});
 
 describe("in Damascus (UTC+3)", () => {
   inTimeZone("Asia/Damascus");
@@ -74,13 +78,19 @@ describe("in Damascus (UTC+3)", () => {
     expect(dayRange(undefined, null, 240)).toEqual({ from: null, to: null });
   });
 
-  it.each([["2024-02-30"], ["2023-02-29"], ["2024-13-01"], ["2024-00-10"], ["2024-6-1"], ["2024-06-01T00:00"], ["yesterday"], [20240601]])(
-    "refuses the day %j",
-    (day) => {
-      expect(() => dayRange(day, "", 240)).toThrow(invalidDate);
-      expect(() => dayRange("", day, 240)).toThrow(invalidDate);
-    },
-  );
+  it.each([
+    ["2024-02-30"],
+    ["2023-02-29"],
+    ["2024-13-01"],
+    ["2024-00-10"],
+    ["2024-6-1"],
+    ["2024-06-01T00:00"],
+    ["yesterday"],
+    [20240601],
+  ])("refuses the day %j", (day) => {
+    expect(() => dayRange(day, "", 240)).toThrow(invalidDate);
+    expect(() => dayRange("", day, 240)).toThrow(invalidDate);
+  });
 
   it("refuses a time that is no instant", () => {
     expect(() => businessDate("not a time", 240)).toThrow(invalidDate);
@@ -110,7 +120,9 @@ describe("in Berlin, on the days the clocks change", () => {
 
   // Every 20 minutes over the spring and autumn changes, on either side of the day start.
   const instants = (startIso: string) =>
-    Array.from({ length: 24 * 3 * 3 }, (_, i) => new Date(Date.parse(startIso) + i * 20 * 60_000).toISOString());
+    Array.from({ length: 24 * 3 * 3 }, (_, i) =>
+      new Date(Date.parse(startIso) + i * 20 * 60_000).toISOString(),
+    );
 
   it.each([
     ["spring", "2024-03-29T22:00:00Z"],
@@ -132,11 +144,27 @@ describe("in Berlin, on the days the clocks change", () => {
 
 describe("dayStartMinute", () => {
   it.each<[string, unknown, number]>([
-    ["a day shop: the middle of the night", { working_hours_start: "09:00", working_hours_end: "23:00" }, 240],
-    ["a shop closing after midnight", { working_hours_start: "10:00", working_hours_end: "02:00" }, 360],
-    ["a shop open round the clock", { working_hours_start: "08:00", working_hours_end: "08:00" }, 480],
+    [
+      "a day shop: the middle of the night",
+      { working_hours_start: "09:00", working_hours_end: "23:00" },
+      240,
+    ],
+    [
+      "a shop closing after midnight",
+      { working_hours_start: "10:00", working_hours_end: "02:00" },
+      360,
+    ],
+    [
+      "a shop open round the clock",
+      { working_hours_start: "08:00", working_hours_end: "08:00" },
+      480,
+    ],
     ["a one-digit hour", { working_hours_start: "9:30", working_hours_end: "21:30" }, 210],
-    ["text after the minutes is ignored", { working_hours_start: "09:00 ص", working_hours_end: "23:00:00" }, 240],
+    [
+      "text after the minutes is ignored",
+      { working_hours_start: "09:00 ص", working_hours_end: "23:00:00" },
+      240,
+    ],
     ["only the opening time", { working_hours_start: "09:00" }, 240],
     ["an hour past 23", { working_hours_start: "24:00", working_hours_end: "02:00" }, 240],
     ["a minute past 59", { working_hours_start: "10:60", working_hours_end: "02:00" }, 240],
@@ -151,16 +179,25 @@ describe("dayStartMinute", () => {
 
 describe("sqlBusinessDate", () => {
   it("groups a column by its local date shifted back by the day start", () => {
-    expect(sqlBusinessDate("created_at", 240)).toBe("date(created_at, 'localtime', '-240 minutes')");
-    expect(sqlBusinessDate("i.created_at", 0)).toBe("date(i.created_at, 'localtime', '-0 minutes')");
+    expect(sqlBusinessDate("created_at", 240)).toBe(
+      "date(created_at, 'localtime', '-240 minutes')",
+    );
+    expect(sqlBusinessDate("i.created_at", 0)).toBe(
+      "date(i.created_at, 'localtime', '-0 minutes')",
+    );
   });
 
-  it.each([[1440], [-1], [1.5], [NaN]])("treats the day start %s as a programming error", (dayStart) => {
-    expect(() => sqlBusinessDate("created_at", dayStart)).toThrow(`bad day start: ${dayStart}`);
-  });
+  it.each([[1440], [-1], [1.5], [NaN]])(
+    "treats the day start %s as a programming error",
+    (dayStart) => {
+      expect(() => sqlBusinessDate("created_at", dayStart)).toThrow(`bad day start: ${dayStart}`);
+    },
+  );
 
   it("takes only a column name, never other SQL", () => {
-    expect(() => sqlBusinessDate("created_at); DELETE FROM invoices; --", 240)).toThrow("bad column");
+    expect(() => sqlBusinessDate("created_at); DELETE FROM invoices; --", 240)).toThrow(
+      "bad column",
+    );
   });
 });
 

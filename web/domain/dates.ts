@@ -25,7 +25,12 @@ function dayKey(year: number, monthIndex: number, day: number): string {
 }
 
 function toInstant(value: Date | string): Date {
-  const instant = value instanceof Date ? new Date(value.getTime()) : typeof value === "string" ? new Date(value) : new Date(NaN);
+  const instant =
+    value instanceof Date
+      ? new Date(value.getTime())
+      : typeof value === "string"
+        ? new Date(value)
+        : new Date(NaN);
   if (Number.isNaN(instant.getTime())) throw invalidDate();
   return instant;
 }
@@ -58,7 +63,8 @@ export function parseDay(text: unknown): number | null {
   if (!match) return null;
   const [year, month, day] = match.slice(1).map(Number);
   const date = utcDay(year, month - 1, day);
-  const real = date.getUTCFullYear() === year && date.getUTCMonth() === month - 1 && date.getUTCDate() === day;
+  const real =
+    date.getUTCFullYear() === year && date.getUTCMonth() === month - 1 && date.getUTCDate() === day;
   return real ? date.getTime() : null;
 }
 
@@ -109,7 +115,12 @@ export function businessDate(value: Date | string, dayStart: number): string {
 /** ISO instant at which the business day containing `value` began, `backDays` days earlier. */
 export function businessDayStart(value: Date | string, dayStart: number, backDays = 0): string {
   const day = businessDay(value, dayStart);
-  return localInstant(day.getUTCFullYear(), day.getUTCMonth(), day.getUTCDate() - backDays, dayStart).toISOString();
+  return localInstant(
+    day.getUTCFullYear(),
+    day.getUTCMonth(),
+    day.getUTCDate() - backDays,
+    dayStart,
+  ).toISOString();
 }
 
 function dayStartInstant(dayText: unknown, dayStart: number, offsetDays: number): string | null {
@@ -117,11 +128,20 @@ function dayStartInstant(dayText: unknown, dayStart: number, offsetDays: number)
   const time = parseDay(dayText);
   if (time === null) throw invalidDate();
   const day = new Date(time);
-  return localInstant(day.getUTCFullYear(), day.getUTCMonth(), day.getUTCDate() + offsetDays, dayStart).toISOString();
+  return localInstant(
+    day.getUTCFullYear(),
+    day.getUTCMonth(),
+    day.getUTCDate() + offsetDays,
+    dayStart,
+  ).toISOString();
 }
 
 /** From the start of business day `fromDay` to the start of the business day after `toDay`. */
-export function dayRange(fromDay: unknown, toDay: unknown, dayStart: number): { from: string | null; to: string | null } {
+export function dayRange(
+  fromDay: unknown,
+  toDay: unknown,
+  dayStart: number,
+): { from: string | null; to: string | null } {
   checkDayStart(dayStart);
   return { from: dayStartInstant(fromDay, dayStart, 0), to: dayStartInstant(toDay, dayStart, 1) };
 }

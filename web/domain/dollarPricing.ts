@@ -14,7 +14,9 @@ export interface DollarPrices {
   dollar_buy?: unknown;
 }
 
-export function dollarPricing(shop: { exchange_rate?: unknown; price_rounding_step?: unknown } | null | undefined): DollarPricing {
+export function dollarPricing(
+  shop: { exchange_rate?: unknown; price_rounding_step?: unknown } | null | undefined,
+): DollarPricing {
   const rate = readNumber(shop?.exchange_rate);
   return { rate: rate > 1 ? rate : null, step: Math.max(0, readNumber(shop?.price_rounding_step)) };
 }
@@ -23,7 +25,11 @@ export function dollarPricing(shop: { exchange_rate?: unknown; price_rounding_st
  * The prices with `sell` and `buy` replaced by those the dollar prices give. Without a rate, or
  * for a dollar price that is not above 0, the pound price given stands.
  */
-export function applyDollarPrices<T extends object>(prices: T, dollars: DollarPrices, pricing: DollarPricing): T & { sell?: unknown; buy?: unknown } {
+export function applyDollarPrices<T extends object>(
+  prices: T,
+  dollars: DollarPrices,
+  pricing: DollarPricing,
+): T & { sell?: unknown; buy?: unknown } {
   const applied: T & { sell?: unknown; buy?: unknown } = { ...prices };
   if (pricing.rate === null) return applied;
   const dollarSell = readNumber(dollars.dollar_price);

@@ -43,8 +43,10 @@ export function repricingEntries(
     const dollarSell = readNumber(product.dollar_price);
     // A recipe product's cost is its recipe's, whatever dollar cost it carries.
     const dollarBuy = product.has_recipe ? 0 : readNumber(product.dollar_buy);
-    const newSell = dollarSell > 0 ? minorOfPounds(sellFromDollars(dollarSell, rate, step)) : product.price_minor;
-    const newBuy = dollarBuy > 0 ? minorOfPounds(costFromDollars(dollarBuy, rate)) : product.cost_minor;
+    const newSell =
+      dollarSell > 0 ? minorOfPounds(sellFromDollars(dollarSell, rate, step)) : product.price_minor;
+    const newBuy =
+      dollarBuy > 0 ? minorOfPounds(costFromDollars(dollarBuy, rate)) : product.cost_minor;
     if (newSell === product.price_minor && newBuy === product.cost_minor) continue;
     entries.set(product.id, {
       id: product.id,
@@ -59,7 +61,8 @@ export function repricingEntries(
   }
 
   const costs = new Map(graph.costs);
-  for (const entry of entries.values()) if (!entry.recipe_cost) costs.set(entry.id, entry.new_buy_minor);
+  for (const entry of entries.values())
+    if (!entry.recipe_cost) costs.set(entry.id, entry.new_buy_minor);
   const computed = recipeCosts({ ...graph, costs });
 
   for (const product of products) {

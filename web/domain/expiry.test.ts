@@ -49,9 +49,15 @@ describe("validateExpiryDate", () => {
     expect(validateExpiryDate(text)).toBe(expected);
   });
 
-  it.each([["2024-02-30"], ["2023-02-29"], ["05/06/2024"], ["2024-6-5"], [20240605]])("refuses %j", (text) => {
-    expect(() => validateExpiryDate(text)).toThrow(
-      expect.objectContaining({ code: "INVALID_DATE", message: "تاريخ انتهاء الصلاحية غير صحيح" }),
-    );
-  });
+  it.each([["2024-02-30"], ["2023-02-29"], ["05/06/2024"], ["2024-6-5"], [20240605]])(
+    "refuses %j",
+    (text) => {
+      expect(() => validateExpiryDate(text)).toThrow(
+        expect.objectContaining({
+          code: "INVALID_DATE",
+          message: "تاريخ انتهاء الصلاحية غير صحيح",
+        }),
+      );
+    },
+  );
 });

@@ -15,12 +15,17 @@ export function validateExpiryDate(text: unknown): string | null {
   if (text === undefined || text === null) return null;
   const trimmed = typeof text === "string" ? text.trim() : null;
   if (trimmed === "") return null;
-  if (trimmed === null || parseDay(trimmed) === null) throw new DomainError("INVALID_DATE", "تاريخ انتهاء الصلاحية غير صحيح");
+  if (trimmed === null || parseDay(trimmed) === null)
+    throw new DomainError("INVALID_DATE", "تاريخ انتهاء الصلاحية غير صحيح");
   return trimmed;
 }
 
 /** Whole days from today to the expiry day and what that means; null without a readable day. */
-export function expiryState(expiry: unknown, today: unknown, soonDays = EXPIRY_SOON_DAYS): ExpiryState | null {
+export function expiryState(
+  expiry: unknown,
+  today: unknown,
+  soonDays = EXPIRY_SOON_DAYS,
+): ExpiryState | null {
   if (!expiry) return null;
   const expiryTime = parseDay(expiry);
   const todayTime = parseDay(today);

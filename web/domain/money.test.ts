@@ -47,7 +47,11 @@ describe("amountMinor", () => {
     [1e200, 1e200],
   ])("refuses %s × %s, which cannot be counted exactly", (qty, unit) => {
     expect(() => amountMinor(qty, unit)).toThrow(
-      expect.objectContaining({ name: "DomainError", code: "INVALID_QTY", message: "كمية غير صحيحة" }),
+      expect.objectContaining({
+        name: "DomainError",
+        code: "INVALID_QTY",
+        message: "كمية غير صحيحة",
+      }),
     );
   });
 });
@@ -181,11 +185,26 @@ describe("toMinor and toMilli", () => {
   });
 
   it.each([
-    "", " ", null, undefined, "abc", "0x10", true, "1e400", Infinity, Number.NaN, "12,5", { valueOf: () => 5 }, [7],
+    "",
+    " ",
+    null,
+    undefined,
+    "abc",
+    "0x10",
+    true,
+    "1e400",
+    Infinity,
+    Number.NaN,
+    "12,5",
+    { valueOf: () => 5 },
+    [7],
     // Too large to be stored exactly.
-    1e300, 1e17,
+    1e300,
+    1e17,
   ])("refuses %j with the caller's error, never reading it as 0", (amount) => {
-    expect(() => toMinor(amount, refuse)).toThrow(expect.objectContaining({ code: "INVALID_PRICE" }));
+    expect(() => toMinor(amount, refuse)).toThrow(
+      expect.objectContaining({ code: "INVALID_PRICE" }),
+    );
     expect(Number.isNaN(minorOrNaN(amount))).toBe(true);
   });
 

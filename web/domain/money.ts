@@ -67,7 +67,9 @@ export function costFromDollars(usd: unknown, rate: unknown): number {
  */
 export function parseQty(text: unknown): number {
   const n =
-    typeof text === "string" ? readNumber(normaliseNumberText(text).replace(",", ".")) : readNumber(text);
+    typeof text === "string"
+      ? readNumber(normaliseNumberText(text).replace(",", "."))
+      : readNumber(text);
   const qty = roundHalfUp(n * 1000) / 1000;
   return Number.isFinite(qty) ? qty : 0;
 }
@@ -96,8 +98,10 @@ function scaledOrRefused(value: unknown, factor: number, refuse: NumberRefusal):
  * Pounds (a number or a decimal text) to integer hundredths. Anything else, or an amount too large
  * to be stored exactly, is refused with the caller's error, never read as 0.
  */
-export const toMinor = (amount: unknown, refuse: NumberRefusal): number => scaledOrRefused(amount, 100, refuse);
+export const toMinor = (amount: unknown, refuse: NumberRefusal): number =>
+  scaledOrRefused(amount, 100, refuse);
 /** Units to integer thousandths, refused as toMinor refuses. */
-export const toMilli = (quantity: unknown, refuse: NumberRefusal): number => scaledOrRefused(quantity, 1000, refuse);
+export const toMilli = (quantity: unknown, refuse: NumberRefusal): number =>
+  scaledOrRefused(quantity, 1000, refuse);
 export const fromMinor = (minor: unknown): number => readNumber(minor) / 100;
 export const fromMilli = (milli: unknown): number => readNumber(milli) / 1000;

@@ -47,7 +47,9 @@ export function numberOrNaN(value: unknown): number {
 
 /** A value a payload left out: undefined, null or blank text. */
 export function isBlank(value: unknown): boolean {
-  return value === undefined || value === null || (typeof value === "string" && value.trim() === "");
+  return (
+    value === undefined || value === null || (typeof value === "string" && value.trim() === "")
+  );
 }
 
 /** Nearest integer, exact halves towards +infinity (2.5 → 3, −2.5 → −2); never −0. */

@@ -12,7 +12,11 @@ describe("checkOrderType", () => {
 
   it.each([["DINE_IN"], [" takeaway"], ["pickup"], ["صالة"], [1], [{}]])("refuses %j", (value) => {
     expect(() => checkOrderType(value)).toThrow(
-      expect.objectContaining({ name: "DomainError", code: "INVALID", message: "نوع الطلب غير معروف" }),
+      expect.objectContaining({
+        name: "DomainError",
+        code: "INVALID",
+        message: "نوع الطلب غير معروف",
+      }),
     );
   });
 

@@ -24,7 +24,11 @@ describe("productCodeFromSeq", () => {
 
   it.each([[0], [-1], [1_000_000_000], [1.5], [NaN]])("refuses the counter value %s", (n) => {
     expect(() => productCodeFromSeq(n)).toThrow(
-      expect.objectContaining({ name: "DomainError", code: "INVALID", message: "تسلسل الرمز خارج المجال" }),
+      expect.objectContaining({
+        name: "DomainError",
+        code: "INVALID",
+        message: "تسلسل الرمز خارج المجال",
+      }),
     );
   });
 });

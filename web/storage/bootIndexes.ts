@@ -7,15 +7,23 @@ export const BOOT_INDEXES = [
   // The search finds debtors by name first, then their invoices.
   { table: "invoices", sql: "CREATE INDEX IF NOT EXISTS invoices_client ON invoices (client_id)" },
   // Lists in the order they were made, without sorting them on every reload.
-  { table: "products", sql: "CREATE INDEX IF NOT EXISTS products_created ON products (created_at)" },
+  {
+    table: "products",
+    sql: "CREATE INDEX IF NOT EXISTS products_created ON products (created_at)",
+  },
   { table: "clients", sql: "CREATE INDEX IF NOT EXISTS clients_created ON clients (created_at)" },
-  { table: "debt_txns", sql: "CREATE INDEX IF NOT EXISTS debt_txns_created ON debt_txns (created_at)" },
+  {
+    table: "debt_txns",
+    sql: "CREATE INDEX IF NOT EXISTS debt_txns_created ON debt_txns (created_at)",
+  },
 ];
 
 /** Adds the boot indexes whose tables exist; a file that lacks one is for the schema check to refuse. */
 export async function addBootIndexes(db: DbHandle): Promise<void> {
   const tables = new Set(
-    (await db.all<{ name: string }>("SELECT name FROM sqlite_master WHERE type = 'table'")).map((row) => row.name),
+    (await db.all<{ name: string }>("SELECT name FROM sqlite_master WHERE type = 'table'")).map(
+      (row) => row.name,
+    ),
   );
   for (const index of BOOT_INDEXES) {
     if (tables.has(index.table)) await db.run(index.sql);

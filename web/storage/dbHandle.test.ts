@@ -13,7 +13,8 @@ let db: DbHandle;
 let recorder: ReturnType<typeof recordCalls>;
 
 const brackets = () => recorder.statements().filter((sql) => BRACKETS.includes(sql));
-const values = async () => (await db.all<{ x: number }>("SELECT x FROM t ORDER BY x")).map((row) => row.x);
+const values = async () =>
+  (await db.all<{ x: number }>("SELECT x FROM t ORDER BY x")).map((row) => row.x);
 const insert = (x: number) => db.run("INSERT INTO t (x) VALUES (?)", [x]);
 
 beforeEach(async () => {
@@ -29,7 +30,10 @@ beforeEach(async () => {
 describe("statements", () => {
   it("sends an empty parameter list when none is given, and answers rows", async () => {
     await db.run("INSERT INTO t (x) VALUES (7)");
-    expect(recorder.calls[0]).toEqual({ cmd: "db_run", args: { sql: "INSERT INTO t (x) VALUES (7)", params: [] } });
+    expect(recorder.calls[0]).toEqual({
+      cmd: "db_run",
+      args: { sql: "INSERT INTO t (x) VALUES (7)", params: [] },
+    });
     expect(await db.all("SELECT x, ? AS y FROM t", ["b"])).toEqual([{ x: 7, y: "b" }]);
   });
 
@@ -63,27 +67,33 @@ describe("transaction", () => {
   });
 
   it.each([
-    { failure: "a domain error thrown by the work", fail: () => Promise.reject(new DomainError("NOPE", "لا")) },
+    {
+      failure: "a domain error thrown by the work",
+      fail: () => Promise.reject(new DomainError("NOPE", "لا")),
+    },
     { failure: "a failing statement", fail: () => db.run("INSERT INTO missing VALUES (1)") },
-  ])("an inner failure the outer work catches undoes only the inner rows ($failure)", async ({ fail }) => {
-    let caught: unknown;
-    await db.transaction(async () => {
-      await insert(1);
-      try {
-        await db.transaction(async () => {
-          await insert(2);
-          await db.transaction(() => insert(3));
-          await fail();
-        });
-      } catch (error) {
-        caught = error;
-      }
-      await insert(4);
-    });
-    expect(caught).toBeDefined();
-    expect(brackets()).toEqual(["BEGIN IMMEDIATE", "COMMIT"]);
-    expect(await values()).toEqual([1, 4]);
-  });
+  ])(
+    "an inner failure the outer work catches undoes only the inner rows ($failure)",
+    async ({ fail }) => {
+      let caught: unknown;
+      await db.transaction(async () => {
+        await insert(1);
+        try {
+          await db.transaction(async () => {
+            await insert(2);
+            await db.transaction(() => insert(3));
+            await fail();
+          });
+        } catch (error) {
+          caught = error;
+        }
+        await insert(4);
+      });
+      expect(caught).toBeDefined();
+      expect(brackets()).toEqual(["BEGIN IMMEDIATE", "COMMIT"]);
+      expect(await values()).toEqual([1, 4]);
+    },
+  );
 
   it("rolls everything back on a failure and rethrows the very same error", async () => {
     const failure = new DomainError("OUT_OF_STOCK", "الكمية غير كافية");
@@ -100,7 +110,9 @@ describe("transaction", () => {
   it("rejects a failed BEGIN without running the work, and the next call begins afresh", async () => {
     await db.run("BEGIN");
     const work = vi.fn(async () => insert(1));
-    await expect(db.transaction(work)).rejects.toBe("cannot start a transaction within a transaction");
+    await expect(db.transaction(work)).rejects.toBe(
+      "cannot start a transaction within a transaction",
+    );
     expect(work).not.toHaveBeenCalled();
     await db.run("ROLLBACK");
 

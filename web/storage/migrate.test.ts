@@ -34,10 +34,13 @@ const COLUMNS: Record<string, string> = {
   drawer_counts:
     "id holder_id since until float_minor cash_in_minor cash_out_minor expected_minor counted_minor " +
     "float_left_minor note created_by created_at device_no",
-  kitchen_tickets: "order_key invoice_id order_no order_type items_json status amended created_at updated_at table_no round",
-  table_orders: "id table_no status order_no items_json rounds version device_id invoice_id created_at updated_at",
+  kitchen_tickets:
+    "order_key invoice_id order_no order_type items_json status amended created_at updated_at table_no round",
+  table_orders:
+    "id table_no status order_no items_json rounds version device_id invoice_id created_at updated_at",
   table_order_requests: "request_id order_id round created_at",
-  lan_devices: "id name role token_hash created_at last_seen_at revoked_at device_no secret queued app_version",
+  lan_devices:
+    "id name role token_hash created_at last_seen_at revoked_at device_no secret queued app_version",
   sync_outbox: "seq id action payload_json user_id created_at status error sent_at",
   accounts: "code name parent created_by created_at archived",
   journal_entries: "id date memo reverses created_by created_at",
@@ -45,7 +48,8 @@ const COLUMNS: Record<string, string> = {
   purchases:
     "id number supplier_id status total_minor paid_minor note created_by created_at voided_at voided_by void_reason",
   purchase_lines: "id purchase_id position product_id name qty_milli unit_cost_minor expiry_date",
-  supplier_txns: "id supplier_id type amount_minor purchase_id damage_id note created_by created_at",
+  supplier_txns:
+    "id supplier_id type amount_minor purchase_id damage_id note created_by created_at",
   damages:
     "id number supplier_id status reason compensated total_minor note created_by created_at voided_at voided_by void_reason",
   damage_lines: "id damage_id position product_id name qty_milli unit_cost_minor",
@@ -85,7 +89,10 @@ async function objectNames(type: string): Promise<string[]> {
 }
 
 async function columnsOf(table: string): Promise<string> {
-  const rows = await db.all<{ name: string }>("SELECT name FROM pragma_table_info(?) ORDER BY cid", [table]);
+  const rows = await db.all<{ name: string }>(
+    "SELECT name FROM pragma_table_info(?) ORDER BY cid",
+    [table],
+  );
   return rows.map((row) => row.name).join(" ");
 }
 
@@ -116,7 +123,8 @@ describe("migrate", () => {
     expect(tables).toEqual(Object.keys(COLUMNS).sort());
     expect(await objectNames("index")).toEqual(INDEXES.split(" "));
     expect(await objectNames("trigger")).toEqual(TRIGGERS.split(" "));
-    for (const table of tables) expect(`${table}: ${await columnsOf(table)}`).toBe(`${table}: ${COLUMNS[table]}`);
+    for (const table of tables)
+      expect(`${table}: ${await columnsOf(table)}`).toBe(`${table}: ${COLUMNS[table]}`);
   });
 
   it("runs nothing more on a database already at 14, and leaves a newer file alone", async () => {
@@ -141,7 +149,9 @@ describe("migrate", () => {
 
   it("brings a version-11 database with rows to 14, keeping its ids and continuing above them", async () => {
     await buildAtVersion(11);
-    await db.run("INSERT INTO products (id, name, created_at) VALUES ('P1', 'شاي', '2024-01-01T00:00:00.000Z')");
+    await db.run(
+      "INSERT INTO products (id, name, created_at) VALUES ('P1', 'شاي', '2024-01-01T00:00:00.000Z')",
+    );
     const movements = [
       [3, "P1", 5000, "opening", null, null, "u1", "2024-01-01T00:00:00.000Z"],
       [7, "P1", -1000, "sale", "INV-0001-A1B", "L1", "u1", "2024-01-02T00:00:00.000Z"],
@@ -170,18 +180,31 @@ describe("migrate", () => {
     );
     expect(kept.map((row) => Object.values(row).length)).toEqual([8, 8, 8]);
     expect(kept).toEqual(
-      movements.map(([id, product_id, delta_milli, reason, invoice_id, line_id, created_by, created_at]) => ({
-        id, product_id, delta_milli, reason, invoice_id, line_id, created_by, created_at,
-      })),
+      movements.map(
+        ([id, product_id, delta_milli, reason, invoice_id, line_id, created_by, created_at]) => ({
+          id,
+          product_id,
+          delta_milli,
+          reason,
+          invoice_id,
+          line_id,
+          created_by,
+          created_at,
+        }),
+      ),
     );
     await db.run(
       "INSERT INTO stock_movements (product_id, delta_milli, reason, created_by, created_at) VALUES ('P1', -500, 'damage', 'u1', 'd')",
     );
     expect(await db.all("SELECT max(id) AS id FROM stock_movements")).toEqual([{ id: 13 }]);
-    expect(await db.all("SELECT id, device_no, queued FROM lan_devices")).toEqual([{ id: "D1", device_no: 2, queued: 0 }]);
+    expect(await db.all("SELECT id, device_no, queued FROM lan_devices")).toEqual([
+      { id: "D1", device_no: 2, queued: 0 },
+    ]);
     expect(await db.all("SELECT device_no FROM drawer_counts")).toEqual([{ device_no: 3 }]);
     expect(await objectNames("index")).toContain("stock_movements_product");
-    await expect(db.run("DELETE FROM stock_movements")).rejects.toBe("stock movements are append-only");
+    await expect(db.run("DELETE FROM stock_movements")).rejects.toBe(
+      "stock movements are append-only",
+    );
   });
 
   it("rebuilds supplier accounts of a version-13 database with their ids and an empty damage column", async () => {
@@ -200,14 +223,36 @@ describe("migrate", () => {
     await migrate(db);
 
     expect(await db.all("SELECT * FROM supplier_txns ORDER BY id")).toEqual([
-      { id: 4, supplier_id: "S1", type: "purchase", amount_minor: 9000, purchase_id: "PU1", damage_id: null, note: "n", created_by: "u1", created_at: "a" },
-      { id: 9, supplier_id: "S1", type: "payment", amount_minor: -4000, purchase_id: null, damage_id: null, note: null, created_by: "u1", created_at: "b" },
+      {
+        id: 4,
+        supplier_id: "S1",
+        type: "purchase",
+        amount_minor: 9000,
+        purchase_id: "PU1",
+        damage_id: null,
+        note: "n",
+        created_by: "u1",
+        created_at: "a",
+      },
+      {
+        id: 9,
+        supplier_id: "S1",
+        type: "payment",
+        amount_minor: -4000,
+        purchase_id: null,
+        damage_id: null,
+        note: null,
+        created_by: "u1",
+        created_at: "b",
+      },
     ]);
     await db.run(
       "INSERT INTO supplier_txns (supplier_id, type, amount_minor, created_by, created_at) VALUES ('S1', 'damage', -100, 'u1', 'c')",
     );
     expect(await db.all("SELECT max(id) AS id FROM supplier_txns")).toEqual([{ id: 10 }]);
-    expect(await db.all("SELECT expiry_date FROM purchase_lines")).toEqual([{ expiry_date: "2025-06-01" }]);
+    expect(await db.all("SELECT expiry_date FROM purchase_lines")).toEqual([
+      { expiry_date: "2025-06-01" },
+    ]);
   });
 
   it.each([
@@ -215,33 +260,49 @@ describe("migrate", () => {
     { k: 9, blocker: "lan_devices", undone: "table_orders" },
     { k: 12, blocker: "supplier_txns", undone: "purchases" },
     { k: 14, blocker: "offers", undone: "damages" },
-  ])("a failure in script $k leaves the version before it, with none of that script's work", async ({ k, blocker, undone }) => {
-    await db.run(`CREATE TABLE ${blocker} (x INTEGER)`);
+  ])(
+    "a failure in script $k leaves the version before it, with none of that script's work",
+    async ({ k, blocker, undone }) => {
+      await db.run(`CREATE TABLE ${blocker} (x INTEGER)`);
 
-    await expect(migrate(db)).rejects.toBe(`table ${blocker} already exists`);
-    expect(await version()).toBe(k - 1);
-    const tables = await objectNames("table");
-    expect(tables).not.toContain(undone);
-    expect(tables.filter((name) => name.endsWith("_new"))).toEqual([]);
-    expect(recorder.statements().filter((sql) => sql === "ROLLBACK")).toHaveLength(1);
+      await expect(migrate(db)).rejects.toBe(`table ${blocker} already exists`);
+      expect(await version()).toBe(k - 1);
+      const tables = await objectNames("table");
+      expect(tables).not.toContain(undone);
+      expect(tables.filter((name) => name.endsWith("_new"))).toEqual([]);
+      expect(recorder.statements().filter((sql) => sql === "ROLLBACK")).toHaveLength(1);
 
-    // The next run continues from there once the obstacle is gone.
-    await db.run(`DROP TABLE ${blocker}`);
-    await migrate(db);
-    expect(await version()).toBe(14);
-  });
+      // The next run continues from there once the obstacle is gone.
+      await db.run(`DROP TABLE ${blocker}`);
+      await migrate(db);
+      expect(await version()).toBe(14);
+    },
+  );
 
   it.each([
-    { from: 11, table: "stock_movements", orphan: "INSERT INTO stock_movements (product_id, delta_milli, reason, created_by, created_at) VALUES ('gone', 1, 'opening', 'u', 'a')" },
-    { from: 13, table: "supplier_txns", orphan: "INSERT INTO supplier_txns (supplier_id, type, amount_minor, created_by, created_at) VALUES ('gone', 'opening', 1, 'u', 'a')" },
-  ])("names $table when its rebuild meets rows pointing at missing records", async ({ from, table, orphan }) => {
-    await buildAtVersion(from);
-    await db.run("PRAGMA foreign_keys = OFF");
-    await db.run(orphan);
-    await db.run("PRAGMA foreign_keys = ON");
+    {
+      from: 11,
+      table: "stock_movements",
+      orphan:
+        "INSERT INTO stock_movements (product_id, delta_milli, reason, created_by, created_at) VALUES ('gone', 1, 'opening', 'u', 'a')",
+    },
+    {
+      from: 13,
+      table: "supplier_txns",
+      orphan:
+        "INSERT INTO supplier_txns (supplier_id, type, amount_minor, created_by, created_at) VALUES ('gone', 'opening', 1, 'u', 'a')",
+    },
+  ])(
+    "names $table when its rebuild meets rows pointing at missing records",
+    async ({ from, table, orphan }) => {
+      await buildAtVersion(from);
+      await db.run("PRAGMA foreign_keys = OFF");
+      await db.run(orphan);
+      await db.run("PRAGMA foreign_keys = ON");
 
-    await expect(migrate(db)).rejects.toBe(`FOREIGN KEY constraint failed (rebuilding ${table})`);
-    expect(await version()).toBe(from);
-    expect(await db.all(`SELECT count(*) AS n FROM ${table}`)).toEqual([{ n: 1 }]);
-  });
+      await expect(migrate(db)).rejects.toBe(`FOREIGN KEY constraint failed (rebuilding ${table})`);
+      expect(await version()).toBe(from);
+      expect(await db.all(`SELECT count(*) AS n FROM ${table}`)).toEqual([{ n: 1 }]);
+    },
+  );
 });

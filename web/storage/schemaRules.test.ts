@@ -49,51 +49,164 @@ beforeAll(async () => {
 
 describe("what the schema forbids", () => {
   it.each([
-    ["deleting an invoice", "DELETE FROM invoices WHERE id = 'INV-1'", "invoices are never deleted; void them"],
-    ["changing a void invoice, even to the same value", "UPDATE invoices SET notes = notes WHERE id = 'INV-2'", "void invoice is final"],
-    ["deleting an invoice line", "DELETE FROM invoice_lines WHERE id = 'L1'", "invoice lines are never deleted"],
-    ["returning more than was sold", "UPDATE invoice_lines SET returned_qty_milli = 2001 WHERE id = 'L1'",
-      "CHECK constraint failed: returned_qty_milli >= 0 AND returned_qty_milli <= qty_milli"],
-    ["updating a stock movement", "UPDATE stock_movements SET delta_milli = 0", "stock movements are append-only"],
+    [
+      "deleting an invoice",
+      "DELETE FROM invoices WHERE id = 'INV-1'",
+      "invoices are never deleted; void them",
+    ],
+    [
+      "changing a void invoice, even to the same value",
+      "UPDATE invoices SET notes = notes WHERE id = 'INV-2'",
+      "void invoice is final",
+    ],
+    [
+      "deleting an invoice line",
+      "DELETE FROM invoice_lines WHERE id = 'L1'",
+      "invoice lines are never deleted",
+    ],
+    [
+      "returning more than was sold",
+      "UPDATE invoice_lines SET returned_qty_milli = 2001 WHERE id = 'L1'",
+      "CHECK constraint failed: returned_qty_milli >= 0 AND returned_qty_milli <= qty_milli",
+    ],
+    [
+      "updating a stock movement",
+      "UPDATE stock_movements SET delta_milli = 0",
+      "stock movements are append-only",
+    ],
     ["deleting a stock movement", "DELETE FROM stock_movements", "stock movements are append-only"],
-    ["a stock movement with an unknown reason",
+    [
+      "a stock movement with an unknown reason",
       "INSERT INTO stock_movements (product_id, delta_milli, reason, created_by, created_at) VALUES ('P1', 1, 'gift', 'u', 't')",
-      "CHECK constraint failed: reason IN ('opening', 'sale', 'void', 'return', 'adjustment', 'purchase', 'purchase_void', 'damage', 'damage_void')"],
-    ["updating a debt transaction", "UPDATE debt_txns SET amount_minor = 0", "debt transactions are append-only"],
+      "CHECK constraint failed: reason IN ('opening', 'sale', 'void', 'return', 'adjustment', 'purchase', 'purchase_void', 'damage', 'damage_void')",
+    ],
+    [
+      "updating a debt transaction",
+      "UPDATE debt_txns SET amount_minor = 0",
+      "debt transactions are append-only",
+    ],
     ["deleting a debt transaction", "DELETE FROM debt_txns", "debt transactions are append-only"],
     ["updating the audit log", "UPDATE audit_log SET action = 'x'", "audit log is append-only"],
     ["deleting from the audit log", "DELETE FROM audit_log", "audit log is append-only"],
-    ["updating a drawer count", "UPDATE drawer_counts SET note = 'x'", "drawer counts are append-only"],
+    [
+      "updating a drawer count",
+      "UPDATE drawer_counts SET note = 'x'",
+      "drawer counts are append-only",
+    ],
     ["deleting a drawer count", "DELETE FROM drawer_counts", "drawer counts are append-only"],
-    ["updating a journal entry", "UPDATE journal_entries SET memo = 'x'", "journal entries are final: reverse them"],
-    ["deleting a journal entry", "DELETE FROM journal_entries", "journal entries are final: reverse them"],
-    ["updating a journal line", "UPDATE journal_lines SET account = '1200'", "journal entries are final: reverse them"],
-    ["deleting a journal line", "DELETE FROM journal_lines", "journal entries are final: reverse them"],
-    ["a journal line with both debit and credit", "INSERT INTO journal_lines (entry_id, account, debit_minor, credit_minor) VALUES (1, 'a', 5, 5)",
-      "CHECK constraint failed: (debit_minor > 0) <> (credit_minor > 0)"],
-    ["deleting a purchase", "DELETE FROM purchases WHERE id = 'PU1'", "purchases are never deleted; void them"],
-    ["changing a void purchase's note", "UPDATE purchases SET note = 'x' WHERE id = 'PU2'", "purchases are final: void them"],
-    ["changing what was paid on a posted purchase", "UPDATE purchases SET paid_minor = 100 WHERE id = 'PU1'", "purchases are final: void them"],
-    ["voiding a purchase with a new total", "UPDATE purchases SET status = 'void', total_minor = 1 WHERE id = 'PU1'", "purchases are final: void them"],
-    ["updating a purchase line", "UPDATE purchase_lines SET name = 'y'", "purchase lines are final"],
+    [
+      "updating a journal entry",
+      "UPDATE journal_entries SET memo = 'x'",
+      "journal entries are final: reverse them",
+    ],
+    [
+      "deleting a journal entry",
+      "DELETE FROM journal_entries",
+      "journal entries are final: reverse them",
+    ],
+    [
+      "updating a journal line",
+      "UPDATE journal_lines SET account = '1200'",
+      "journal entries are final: reverse them",
+    ],
+    [
+      "deleting a journal line",
+      "DELETE FROM journal_lines",
+      "journal entries are final: reverse them",
+    ],
+    [
+      "a journal line with both debit and credit",
+      "INSERT INTO journal_lines (entry_id, account, debit_minor, credit_minor) VALUES (1, 'a', 5, 5)",
+      "CHECK constraint failed: (debit_minor > 0) <> (credit_minor > 0)",
+    ],
+    [
+      "deleting a purchase",
+      "DELETE FROM purchases WHERE id = 'PU1'",
+      "purchases are never deleted; void them",
+    ],
+    [
+      "changing a void purchase's note",
+      "UPDATE purchases SET note = 'x' WHERE id = 'PU2'",
+      "purchases are final: void them",
+    ],
+    [
+      "changing what was paid on a posted purchase",
+      "UPDATE purchases SET paid_minor = 100 WHERE id = 'PU1'",
+      "purchases are final: void them",
+    ],
+    [
+      "voiding a purchase with a new total",
+      "UPDATE purchases SET status = 'void', total_minor = 1 WHERE id = 'PU1'",
+      "purchases are final: void them",
+    ],
+    [
+      "updating a purchase line",
+      "UPDATE purchase_lines SET name = 'y'",
+      "purchase lines are final",
+    ],
     ["deleting a purchase line", "DELETE FROM purchase_lines", "purchase lines are final"],
-    ["updating a supplier transaction", "UPDATE supplier_txns SET note = 'x'", "supplier transactions are append-only"],
-    ["deleting a supplier transaction", "DELETE FROM supplier_txns", "supplier transactions are append-only"],
-    ["deleting a damage record", "DELETE FROM damages WHERE id = 'DM1'", "damages are never deleted; void them"],
-    ["changing a void damage record", "UPDATE damages SET note = 'x' WHERE id = 'DM2'", "damages are final: void them"],
-    ["voiding a damage record with another reason", "UPDATE damages SET status = 'void', reason = 'other' WHERE id = 'DM1'", "damages are final: void them"],
+    [
+      "updating a supplier transaction",
+      "UPDATE supplier_txns SET note = 'x'",
+      "supplier transactions are append-only",
+    ],
+    [
+      "deleting a supplier transaction",
+      "DELETE FROM supplier_txns",
+      "supplier transactions are append-only",
+    ],
+    [
+      "deleting a damage record",
+      "DELETE FROM damages WHERE id = 'DM1'",
+      "damages are never deleted; void them",
+    ],
+    [
+      "changing a void damage record",
+      "UPDATE damages SET note = 'x' WHERE id = 'DM2'",
+      "damages are final: void them",
+    ],
+    [
+      "voiding a damage record with another reason",
+      "UPDATE damages SET status = 'void', reason = 'other' WHERE id = 'DM1'",
+      "damages are final: void them",
+    ],
     ["updating a damage line", "UPDATE damage_lines SET name = 'y'", "damage lines are final"],
     ["deleting a damage line", "DELETE FROM damage_lines", "damage lines are final"],
-    ["deleting an offer", "DELETE FROM offers WHERE id = 'O1'", "offers are never deleted; stop them"],
-    ["stopping a stopped offer again", "UPDATE offers SET stopped_at = 'y' WHERE id = 'O2'", "offers are final: stop them and add a new one"],
-    ["editing an open offer without stopping it", "UPDATE offers SET name = 'جديد' WHERE id = 'O1'", "offers are final: stop them and add a new one"],
-    ["stopping an offer while giving it an end", "UPDATE offers SET stopped_at = 'y', ends_at = 'z' WHERE id = 'O1'", "offers are final: stop them and add a new one"],
-    ["a second open order for a table", "INSERT INTO table_orders (id, table_no, status, items_json, created_at, updated_at) VALUES ('T3', 4, 'open', '[]', 't', 't')",
-      "UNIQUE constraint failed: table_orders.table_no"],
-    ["a device token used before, even by a revoked device", "INSERT INTO lan_devices (id, name, role, token_hash, created_at) VALUES ('D2', 'مطبخ', 'kitchen', 'h1', 't')",
-      "UNIQUE constraint failed: lan_devices.token_hash"],
-    ["a line of an unknown product", "INSERT INTO invoice_lines (id, invoice_id, position, product_id, name, qty_milli, unit_price_minor) VALUES ('L9', 'INV-1', 1, 'nope', 'x', 1, 1)",
-      "FOREIGN KEY constraint failed"],
+    [
+      "deleting an offer",
+      "DELETE FROM offers WHERE id = 'O1'",
+      "offers are never deleted; stop them",
+    ],
+    [
+      "stopping a stopped offer again",
+      "UPDATE offers SET stopped_at = 'y' WHERE id = 'O2'",
+      "offers are final: stop them and add a new one",
+    ],
+    [
+      "editing an open offer without stopping it",
+      "UPDATE offers SET name = 'جديد' WHERE id = 'O1'",
+      "offers are final: stop them and add a new one",
+    ],
+    [
+      "stopping an offer while giving it an end",
+      "UPDATE offers SET stopped_at = 'y', ends_at = 'z' WHERE id = 'O1'",
+      "offers are final: stop them and add a new one",
+    ],
+    [
+      "a second open order for a table",
+      "INSERT INTO table_orders (id, table_no, status, items_json, created_at, updated_at) VALUES ('T3', 4, 'open', '[]', 't', 't')",
+      "UNIQUE constraint failed: table_orders.table_no",
+    ],
+    [
+      "a device token used before, even by a revoked device",
+      "INSERT INTO lan_devices (id, name, role, token_hash, created_at) VALUES ('D2', 'مطبخ', 'kitchen', 'h1', 't')",
+      "UNIQUE constraint failed: lan_devices.token_hash",
+    ],
+    [
+      "a line of an unknown product",
+      "INSERT INTO invoice_lines (id, invoice_id, position, product_id, name, qty_milli, unit_price_minor) VALUES ('L9', 'INV-1', 1, 'nope', 'x', 1, 1)",
+      "FOREIGN KEY constraint failed",
+    ],
   ])("refuses %s", async (_case, sql, text) => {
     await expect(db.run(sql)).rejects.toBe(text);
   });
@@ -101,13 +214,31 @@ describe("what the schema forbids", () => {
 
 describe("what the schema allows", () => {
   it.each([
-    ["voiding a posted invoice", "UPDATE invoices SET status = 'void', voided_at = 'v', voided_by = 'u', void_reason = 'r' WHERE id = 'INV-3'"],
-    ["returning part of a line", "UPDATE invoice_lines SET returned_qty_milli = 1000 WHERE id = 'L1'"],
-    ["voiding a posted purchase with its note", "UPDATE purchases SET status = 'void', voided_at = 'v', note = 'n' WHERE id = 'PU3'"],
-    ["voiding a posted damage record", "UPDATE damages SET status = 'void', voided_at = 'v' WHERE id = 'DM3'"],
+    [
+      "voiding a posted invoice",
+      "UPDATE invoices SET status = 'void', voided_at = 'v', voided_by = 'u', void_reason = 'r' WHERE id = 'INV-3'",
+    ],
+    [
+      "returning part of a line",
+      "UPDATE invoice_lines SET returned_qty_milli = 1000 WHERE id = 'L1'",
+    ],
+    [
+      "voiding a posted purchase with its note",
+      "UPDATE purchases SET status = 'void', voided_at = 'v', note = 'n' WHERE id = 'PU3'",
+    ],
+    [
+      "voiding a posted damage record",
+      "UPDATE damages SET status = 'void', voided_at = 'v' WHERE id = 'DM3'",
+    ],
     ["stopping an open offer", "UPDATE offers SET stopped_at = 'v' WHERE id = 'O3'"],
-    ["closed orders beside the open one of the same table", "INSERT INTO table_orders (id, table_no, status, items_json, created_at, updated_at) VALUES ('T4', 4, 'cancelled', '[]', 't', 't')"],
-    ["a stock movement of a damage void", "INSERT INTO stock_movements (product_id, delta_milli, reason, created_by, created_at) VALUES ('P1', 1, 'damage_void', 'u', 't')"],
+    [
+      "closed orders beside the open one of the same table",
+      "INSERT INTO table_orders (id, table_no, status, items_json, created_at, updated_at) VALUES ('T4', 4, 'cancelled', '[]', 't', 't')",
+    ],
+    [
+      "a stock movement of a damage void",
+      "INSERT INTO stock_movements (product_id, delta_milli, reason, created_by, created_at) VALUES ('P1', 1, 'damage_void', 'u', 't')",
+    ],
   ])("accepts %s", async (_case, sql) => {
     await expect(db.run(sql)).resolves.toBeNull();
   });

@@ -20,10 +20,15 @@ describe("tables of a schema version", () => {
   it("passes a migrated database and names what a one-table file lacks", async () => {
     const db = await openMigratedDatabase(driver);
     await expect(requireCompleteSchema(db)).resolves.toBeUndefined();
-    const tables = await db.all<{ name: string }>("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'");
+    const tables = await db.all<{ name: string }>(
+      "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'",
+    );
     expect(new Set(tables.map((row) => row.name))).toEqual(tablesOfVersion(SCHEMA_VERSION));
 
     await db.run("DROP TABLE offers");
-    await expect(requireCompleteSchema(db)).rejects.toMatchObject({ version: SCHEMA_VERSION, missing: ["offers"] });
+    await expect(requireCompleteSchema(db)).rejects.toMatchObject({
+      version: SCHEMA_VERSION,
+      missing: ["offers"],
+    });
   });
 });

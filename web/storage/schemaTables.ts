@@ -28,7 +28,10 @@ export function tablesOfVersion(version: number): Set<string> {
 
 /** A sound SQLite file that lacks tables of its schema version. */
 export class IncompleteSchemaError extends Error {
-  constructor(readonly version: number, readonly missing: readonly string[]) {
+  constructor(
+    readonly version: number,
+    readonly missing: readonly string[],
+  ) {
     super(`the database lacks tables of schema version ${version}: ${missing.join(", ")}`);
     this.name = "IncompleteSchemaError";
   }
@@ -42,7 +45,9 @@ export async function requireCompleteSchema(db: DbHandle): Promise<void> {
   const [row] = await db.all<{ version: unknown }>("SELECT version FROM schema_version");
   const version = typeof row?.version === "number" ? Math.min(row.version, SCHEMA_VERSION) : 0;
   const present = new Set(
-    (await db.all<{ name: string }>("SELECT name FROM sqlite_master WHERE type = 'table'")).map((r) => r.name),
+    (await db.all<{ name: string }>("SELECT name FROM sqlite_master WHERE type = 'table'")).map(
+      (r) => r.name,
+    ),
   );
   const missing = [...tablesOfVersion(version)].filter((table) => !present.has(table)).sort();
   if (missing.length > 0) throw new IncompleteSchemaError(version, missing);

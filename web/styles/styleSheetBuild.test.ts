@@ -21,14 +21,24 @@ function fontFaces(css: string): string[] {
 describe("interface font in the build", () => {
   it("ships the Arabic, Latin and Latin-extended faces as files and embeds the Cyrillic-extended ones", async () => {
     const assets = await buildStyleSheet();
-    const fontFiles = assets.map((asset) => asset.fileName).filter((name) => /\.woff2?$/.test(name));
-    const css = assets.filter((asset) => asset.fileName.endsWith(".css")).map((asset) => String(asset.source)).join("");
+    const fontFiles = assets
+      .map((asset) => asset.fileName)
+      .filter((name) => /\.woff2?$/.test(name));
+    const css = assets
+      .filter((asset) => asset.fileName.endsWith(".css"))
+      .map((asset) => String(asset.source))
+      .join("");
 
     for (const weight of [400, 500, 600, 700]) {
       for (const subset of ["arabic", "latin", "latin-ext"]) {
         for (const format of ["woff2", "woff"]) {
-          const pattern = new RegExp(`ibm-plex-sans-arabic-${subset}-${weight}-normal-[\\w-]+\\.${format}$`);
-          expect(fontFiles.filter((name) => pattern.test(name)), `${subset} ${weight} ${format}`).toHaveLength(1);
+          const pattern = new RegExp(
+            `ibm-plex-sans-arabic-${subset}-${weight}-normal-[\\w-]+\\.${format}$`,
+          );
+          expect(
+            fontFiles.filter((name) => pattern.test(name)),
+            `${subset} ${weight} ${format}`,
+          ).toHaveLength(1);
         }
       }
     }

@@ -84,7 +84,9 @@ export function startHostDriver(options: HostDriverOptions = {}): HostDriver {
     stderr = (stderr + chunk).slice(-4000);
   });
   child.on("error", (error) => failAll(new Error(`dafrel-stdio failed to run: ${error.message}`)));
-  child.stdin.on("error", (error) => failAll(new Error(`dafrel-stdio stopped reading: ${error.message}`)));
+  child.stdin.on("error", (error) =>
+    failAll(new Error(`dafrel-stdio stopped reading: ${error.message}`)),
+  );
   const exited = new Promise<void>((done) => {
     child.on("close", (code, signal) => {
       failAll(new Error(`dafrel-stdio exited (${signal ?? code})${stderr ? `: ${stderr}` : ""}`));

@@ -17,15 +17,37 @@ export const CUSTOMER = "CL1";
 export async function seedShop(db: DbHandle): Promise<void> {
   await insertUser(db, "U1", "سامر");
   await insertClientRow(db, CUSTOMER, "أبو علي");
-  await insertStockedProduct(db, { id: "A", name: "شاورما", price_minor: 10_000, cost_minor: 6_000, qty_milli: 10_000 });
-  await insertStockedProduct(db, { id: "B", name: "كولا", price_minor: 5_000, cost_minor: 2_000, qty_milli: 24_000 });
-  await insertStockedProduct(db, { id: "M", name: "فطيرة", price_minor: 20_000, cost_minor: 8_000, track_stock: false });
+  await insertStockedProduct(db, {
+    id: "A",
+    name: "شاورما",
+    price_minor: 10_000,
+    cost_minor: 6_000,
+    qty_milli: 10_000,
+  });
+  await insertStockedProduct(db, {
+    id: "B",
+    name: "كولا",
+    price_minor: 5_000,
+    cost_minor: 2_000,
+    qty_milli: 24_000,
+  });
+  await insertStockedProduct(db, {
+    id: "M",
+    name: "فطيرة",
+    price_minor: 20_000,
+    cost_minor: 8_000,
+    track_stock: false,
+  });
 }
 
 export interface ChangeBench {
   act<T = unknown>(action: string, payload?: unknown, context?: Partial<ActionContext>): Promise<T>;
   /** Posts a sale at SALE_TIME; `debt` sales go to the customer. */
-  sell(id: string, items: CartLineInput[], invoice?: Record<string, unknown>): Promise<CompletedSale>;
+  sell(
+    id: string,
+    items: CartLineInput[],
+    invoice?: Record<string, unknown>,
+  ): Promise<CompletedSale>;
   /** The DomainError a call fails with, as {code, message}; fails the test when the call succeeds. */
   refusal(work: Promise<unknown>): Promise<{ code: string; message: string }>;
   rows<T = Record<string, unknown>>(sql: string, params?: unknown[]): Promise<T[]>;
@@ -37,24 +59,38 @@ export interface ChangeBench {
 export function changeBench(db: () => DbHandle): ChangeBench {
   const act = <T>(action: string, payload: unknown = {}, context: Partial<ActionContext> = {}) =>
     runAction(db(), action, payload, { user_id: "U1", now: () => NOW, ...context }) as Promise<T>;
-  const rows = <T = Record<string, unknown>>(sql: string, params: unknown[] = []) => db().all(sql, params as never[]) as Promise<T[]>;
+  const rows = <T = Record<string, unknown>>(sql: string, params: unknown[] = []) =>
+    db().all(sql, params as never[]) as Promise<T[]>;
   return {
     act,
     rows,
     sell(id, items, invoice = {}) {
       const credit = invoice.payment === "debt" ? { debt_txn: { client_id: CUSTOMER } } : {};
-      return act<CompletedSale>("completeSaleFast", salePayload(id, items, { created_at: SALE_TIME, ...invoice }, credit));
+      return act<CompletedSale>(
+        "completeSaleFast",
+        salePayload(id, items, { created_at: SALE_TIME, ...invoice }, credit),
+      );
     },
     refusal: (work) => refusalOf(work),
     async lineIds(invoiceId) {
-      return (await rows<{ id: string }>("SELECT id FROM invoice_lines WHERE invoice_id = ? ORDER BY position", [invoiceId])).map((row) => row.id);
+      return (
+        await rows<{ id: string }>(
+          "SELECT id FROM invoice_lines WHERE invoice_id = ? ORDER BY position",
+          [invoiceId],
+        )
+      ).map((row) => row.id);
     },
     async stock() {
-      const list = await rows<{ id: string; qty_milli: number }>("SELECT id, qty_milli FROM products WHERE track_stock <> 0 ORDER BY id");
+      const list = await rows<{ id: string; qty_milli: number }>(
+        "SELECT id, qty_milli FROM products WHERE track_stock <> 0 ORDER BY id",
+      );
       return Object.fromEntries(list.map((row) => [row.id, row.qty_milli]));
     },
     async balance() {
-      const [row] = await rows<{ balance: number }>("SELECT COALESCE(SUM(amount_minor), 0) AS balance FROM debt_txns WHERE client_id = ?", [CUSTOMER]);
+      const [row] = await rows<{ balance: number }>(
+        "SELECT COALESCE(SUM(amount_minor), 0) AS balance FROM debt_txns WHERE client_id = ?",
+        [CUSTOMER],
+      );
       return row.balance;
     },
   };

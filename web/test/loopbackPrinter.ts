@@ -42,7 +42,8 @@ export async function startLoopbackPrinter(port = 0): Promise<LoopbackPrinter> {
     async waitForJobs(count) {
       const deadline = Date.now() + WAIT_MS;
       while (jobs.length < count) {
-        if (Date.now() > deadline) throw new Error(`the printer got ${jobs.length} jobs, not ${count}`);
+        if (Date.now() > deadline)
+          throw new Error(`the printer got ${jobs.length} jobs, not ${count}`);
         await new Promise<void>((wake) => {
           waiters.push(wake);
           setTimeout(wake, 100);

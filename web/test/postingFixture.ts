@@ -21,9 +21,18 @@ export async function insertStockedProduct(db: DbHandle, product: StockedProduct
     `INSERT INTO products (id, code, name, category, unit, price_minor, cost_minor, qty_milli, track_stock, created_at, extra_json, archived)
      VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)`,
     [
-      product.id, product.code ?? null, product.name, product.category ?? null, product.unit ?? null, product.price_minor,
-      product.cost_minor ?? 0, product.qty_milli ?? 0, product.track_stock === false ? 0 : 1,
-      product.created_at ?? "2026-01-01T00:00:00.000Z", JSON.stringify(product.extra ?? {}), product.archived ? 1 : 0,
+      product.id,
+      product.code ?? null,
+      product.name,
+      product.category ?? null,
+      product.unit ?? null,
+      product.price_minor,
+      product.cost_minor ?? 0,
+      product.qty_milli ?? 0,
+      product.track_stock === false ? 0 : 1,
+      product.created_at ?? "2026-01-01T00:00:00.000Z",
+      JSON.stringify(product.extra ?? {}),
+      product.archived ? 1 : 0,
     ],
   );
 }
@@ -40,9 +49,22 @@ export interface CartLineInput {
 }
 
 /** The `completeSaleFast` payload of a cart, with invoice fields and payload keys overridden at will. */
-export function salePayload(id: string, items: CartLineInput[], invoice: Record<string, unknown> = {}, rest: Record<string, unknown> = {}) {
+export function salePayload(
+  id: string,
+  items: CartLineInput[],
+  invoice: Record<string, unknown> = {},
+  rest: Record<string, unknown> = {},
+) {
   return {
-    invoice: { id, payment: "cash", merchant_id: "", total: 999_999, profit: 1, status: "paid", ...invoice },
+    invoice: {
+      id,
+      payment: "cash",
+      merchant_id: "",
+      total: 999_999,
+      profit: 1,
+      status: "paid",
+      ...invoice,
+    },
     items: items.map((item) => ({ name: "صنف", buy: 1, base_price: item.price, ...item })),
     stock_updates: [{ id: "whatever", qty: -1 }],
     client: null,

@@ -5,7 +5,8 @@ import { stdioDriverPath } from "./hostDriver";
 
 export function powerCutLibraryPath(): string {
   const path = join(dirname(stdioDriverPath()), "tests", "libpower_cut.so");
-  if (!existsSync(path)) throw new Error(`The power-cut library is missing at ${path}; build the host first.`);
+  if (!existsSync(path))
+    throw new Error(`The power-cut library is missing at ${path}; build the host first.`);
   return path;
 }
 
@@ -15,7 +16,11 @@ export interface PowerCutFiles {
 }
 
 /** The environment that watches `dataDir`, keeping its own files in `workDir`. */
-export function powerCutEnv(dataDir: string, workDir: string, cutAt: number | null): {
+export function powerCutEnv(
+  dataDir: string,
+  workDir: string,
+  cutAt: number | null,
+): {
   env: Record<string, string>;
   files: PowerCutFiles;
 } {
@@ -33,7 +38,9 @@ export function powerCutEnv(dataDir: string, workDir: string, cutAt: number | nu
 }
 
 export function reportLines(files: PowerCutFiles): string[] {
-  return existsSync(files.report) ? readFileSync(files.report, "utf8").split("\n").filter(Boolean) : [];
+  return existsSync(files.report)
+    ? readFileSync(files.report, "utf8").split("\n").filter(Boolean)
+    : [];
 }
 
 /** Waits until the library has started counting (it answers SIGUSR1 from its own thread). */
@@ -67,9 +74,14 @@ export function eventsToCut(events: readonly CutEvent[], limit = 14): number[] {
   const spread = (list: readonly CutEvent[], count: number) =>
     list.length <= count
       ? list.map((event) => event.number)
-      : Array.from({ length: count }, (_, i) => list[Math.floor((i * (list.length - 1)) / Math.max(1, count - 1))].number);
+      : Array.from(
+          { length: count },
+          (_, i) => list[Math.floor((i * (list.length - 1)) / Math.max(1, count - 1))].number,
+        );
   const names = events.filter((event) => event.kind !== "write");
   const fromNames = spread(names, Math.ceil(limit * 0.7));
   const writes = events.filter((event) => event.kind === "write");
-  return [...new Set([...fromNames, ...spread(writes, limit - fromNames.length)])].sort((a, b) => a - b);
+  return [...new Set([...fromNames, ...spread(writes, limit - fromNames.length)])].sort(
+    (a, b) => a - b,
+  );
 }

@@ -6,7 +6,11 @@ export interface RecordedCall {
   args: Record<string, unknown>;
 }
 
-export function recordCalls(invoke: HostInvoke): { invoke: HostInvoke; calls: RecordedCall[]; statements(): string[] } {
+export function recordCalls(invoke: HostInvoke): {
+  invoke: HostInvoke;
+  calls: RecordedCall[];
+  statements(): string[];
+} {
   const calls: RecordedCall[] = [];
   const recording: HostInvoke = (cmd, args = {}) => {
     calls.push({ cmd, args });
@@ -16,6 +20,7 @@ export function recordCalls(invoke: HostInvoke): { invoke: HostInvoke; calls: Re
     invoke: recording,
     calls,
     /** The SQL texts sent through db_run, in order. */
-    statements: () => calls.filter((call) => call.cmd === "db_run").map((call) => String(call.args.sql)),
+    statements: () =>
+      calls.filter((call) => call.cmd === "db_run").map((call) => String(call.args.sql)),
   };
 }

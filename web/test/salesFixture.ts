@@ -34,8 +34,14 @@ export interface FixtureInvoice {
 }
 
 export async function insertInvoice(db: DbHandle, invoice: FixtureInvoice): Promise<void> {
-  const subTotal = invoice.lines.reduce((sum, line) => sum + amountMinor(line.qty_milli, line.unit_price_minor), 0);
-  const cost = invoice.lines.reduce((sum, line) => sum + amountMinor(line.qty_milli, line.unit_cost_minor ?? 0), 0);
+  const subTotal = invoice.lines.reduce(
+    (sum, line) => sum + amountMinor(line.qty_milli, line.unit_price_minor),
+    0,
+  );
+  const cost = invoice.lines.reduce(
+    (sum, line) => sum + amountMinor(line.qty_milli, line.unit_cost_minor ?? 0),
+    0,
+  );
   const discount = invoice.discount_minor ?? 0;
   const vat = invoice.vat_minor ?? 0;
   const rounding = invoice.rounding_minor ?? 0;
@@ -44,9 +50,21 @@ export async function insertInvoice(db: DbHandle, invoice: FixtureInvoice): Prom
        vat_minor, rounding_step_minor, rounding_minor, total_minor, profit_minor, notes, created_by, created_at, extra_json)
      VALUES (?, ?, 'posted', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)`,
     [
-      invoice.id, invoice.number, invoice.payment ?? "cash", invoice.client_id ?? null, subTotal, discount,
-      invoice.vat_rate_pct ?? 0, vat, invoice.rounding_step_minor ?? 0, rounding, subTotal - discount + vat + rounding,
-      subTotal - discount - cost + rounding, invoice.notes ?? null, invoice.created_by ?? "U1", invoice.created_at,
+      invoice.id,
+      invoice.number,
+      invoice.payment ?? "cash",
+      invoice.client_id ?? null,
+      subTotal,
+      discount,
+      invoice.vat_rate_pct ?? 0,
+      vat,
+      invoice.rounding_step_minor ?? 0,
+      rounding,
+      subTotal - discount + vat + rounding,
+      subTotal - discount - cost + rounding,
+      invoice.notes ?? null,
+      invoice.created_by ?? "U1",
+      invoice.created_at,
       JSON.stringify(invoice.extra ?? {}),
     ],
   );
@@ -56,16 +74,33 @@ export async function insertInvoice(db: DbHandle, invoice: FixtureInvoice): Prom
          returned_qty_milli, unit_price_minor, unit_cost_minor, code, unit)
        VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)`,
       [
-        line.id ?? `${invoice.id}/L${position}`, invoice.id, position, line.product_id ?? null, line.name ?? "صنف",
-        JSON.stringify(line.modifiers ?? []), line.qty_milli, line.returned_qty_milli ?? 0, line.unit_price_minor,
-        line.unit_cost_minor ?? 0, line.code ?? null, line.unit ?? null,
+        line.id ?? `${invoice.id}/L${position}`,
+        invoice.id,
+        position,
+        line.product_id ?? null,
+        line.name ?? "صنف",
+        JSON.stringify(line.modifiers ?? []),
+        line.qty_milli,
+        line.returned_qty_milli ?? 0,
+        line.unit_price_minor,
+        line.unit_cost_minor ?? 0,
+        line.code ?? null,
+        line.unit ?? null,
       ],
     );
   }
 }
 
-export async function voidInvoice(db: DbHandle, id: string, at: string, reason: string): Promise<void> {
-  await db.run("UPDATE invoices SET status = 'void', voided_at = ?, voided_by = 'U1', void_reason = ? WHERE id = ?", [at, reason, id]);
+export async function voidInvoice(
+  db: DbHandle,
+  id: string,
+  at: string,
+  reason: string,
+): Promise<void> {
+  await db.run(
+    "UPDATE invoices SET status = 'void', voided_at = ?, voided_by = 'U1', void_reason = ? WHERE id = ?",
+    [at, reason, id],
+  );
 }
 
 export interface FixtureProduct {
@@ -79,7 +114,14 @@ export interface FixtureProduct {
 export async function insertProduct(db: DbHandle, product: FixtureProduct): Promise<void> {
   await db.run(
     "INSERT INTO products (id, name, price_minor, created_at, extra_json, archived) VALUES (?, ?, ?, ?, ?, ?)",
-    [product.id, product.name, product.price_minor, "2026-01-01T00:00:00.000Z", JSON.stringify(product.extra ?? {}), product.archived ? 1 : 0],
+    [
+      product.id,
+      product.name,
+      product.price_minor,
+      "2026-01-01T00:00:00.000Z",
+      JSON.stringify(product.extra ?? {}),
+      product.archived ? 1 : 0,
+    ],
   );
 }
 
@@ -90,14 +132,29 @@ export async function insertUser(db: DbHandle, id: string, name: string): Promis
   );
 }
 
-export async function insertClientRow(db: DbHandle, id: string, name: string, createdAt = "2026-01-01T00:00:00.000Z"): Promise<void> {
-  await db.run("INSERT INTO clients (id, name, phone, created_at) VALUES (?, ?, NULL, ?)", [id, name, createdAt]);
+export async function insertClientRow(
+  db: DbHandle,
+  id: string,
+  name: string,
+  createdAt = "2026-01-01T00:00:00.000Z",
+): Promise<void> {
+  await db.run("INSERT INTO clients (id, name, phone, created_at) VALUES (?, ?, NULL, ?)", [
+    id,
+    name,
+    createdAt,
+  ]);
 }
 
 /** A debt movement as sales and voids write it (those writers are not the clients' actions). */
 export async function insertDebtRow(
   db: DbHandle,
-  row: { client_id: string; type: "debt" | "payment" | "reversal"; amount_minor: number; invoice_id?: string; created_at: string },
+  row: {
+    client_id: string;
+    type: "debt" | "payment" | "reversal";
+    amount_minor: number;
+    invoice_id?: string;
+    created_at: string;
+  },
 ): Promise<void> {
   await db.run(
     "INSERT INTO debt_txns (client_id, type, amount_minor, invoice_id, note, created_by, created_at) VALUES (?, ?, ?, ?, NULL, 'U1', ?)",

@@ -84,12 +84,16 @@ describe("formatDateTime", () => {
     process.env.TZ = savedZone;
   });
 
-  it.each<[string | null | undefined]>([[""], ["   "], [null], [undefined], ["not a date"], ["2024-13-45T99:00:00Z"]])(
-    "shows %j as a dash",
-    (input) => {
-      expect(formatDateTime(input)).toBe("-");
-    },
-  );
+  it.each<[string | null | undefined]>([
+    [""],
+    ["   "],
+    [null],
+    [undefined],
+    ["not a date"],
+    ["2024-13-45T99:00:00Z"],
+  ])("shows %j as a dash", (input) => {
+    expect(formatDateTime(input)).toBe("-");
+  });
 
   it("shows a UTC instant at the device's local time", () => {
     const shown = formatDateTime("2024-03-05T14:07:00Z");

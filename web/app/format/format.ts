@@ -34,5 +34,8 @@ export function formatDateTime(value: string | null | undefined): string {
   const instant = new Date(value);
   if (Number.isNaN(instant.getTime())) return "-";
   // Built per call so a change of the device's time zone shows at once; Arabic words, Latin digits.
-  return new Intl.DateTimeFormat("ar-u-nu-latn", { dateStyle: "medium", timeStyle: "short" }).format(instant);
+  return new Intl.DateTimeFormat("ar-u-nu-latn", {
+    dateStyle: "medium",
+    timeStyle: "short",
+  }).format(instant);
 }

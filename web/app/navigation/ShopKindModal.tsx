@@ -26,7 +26,10 @@ export function ShopKindModal({ current, onPick }: ShopKindModalProps) {
         <div className="modal-head">
           <strong id={titleId}>ما نوع محلك؟</strong>
         </div>
-        <p className="derived-note">يرى كل نوع ما يخصه في البرنامج فقط. النوع الحالي محدَّد: اضغط عليه إن كان صحيحًا. لا يتغيّر بعد هذا.</p>
+        <p className="derived-note">
+          يرى كل نوع ما يخصه في البرنامج فقط. النوع الحالي محدَّد: اضغط عليه إن كان صحيحًا. لا
+          يتغيّر بعد هذا.
+        </p>
         <ShopKindPicker value={current} disabled={busy} onPick={pick} />
       </div>
     </div>

@@ -16,7 +16,13 @@ export function ShopKindPicker({ value, disabled = false, onPick }: ShopKindPick
   return (
     <div className="kind-picker" role="group" aria-label="نوع المحل">
       {KINDS.map(({ kind, Icon }) => (
-        <button key={kind} type="button" className={value === kind ? "on" : undefined} disabled={disabled} onClick={() => onPick(kind)}>
+        <button
+          key={kind}
+          type="button"
+          className={value === kind ? "on" : undefined}
+          disabled={disabled}
+          onClick={() => onPick(kind)}
+        >
           <Icon size={30} aria-hidden="true" />
           <span>{SHOP_KIND_LABELS[kind]}</span>
         </button>

@@ -1,11 +1,29 @@
 // The business types with their feature sets, and the two shop kinds of the desktop program.
 
-export const BASE_FEATURES = ["pos", "barcode", "invoices", "returns", "clients", "suppliers", "expenses", "reports", "archive"] as const;
+export const BASE_FEATURES = [
+  "pos",
+  "barcode",
+  "invoices",
+  "returns",
+  "clients",
+  "suppliers",
+  "expenses",
+  "reports",
+  "archive",
+] as const;
 
 /** Every type also has these, after its own features. */
 const SHARED_FEATURES = ["branches", "staff", "branch_stock"] as const;
 
-export type StaffRole = "cashier" | "waiter" | "kitchen" | "delivery" | "branch_manager" | "inventory" | "accountant" | "admin";
+export type StaffRole =
+  | "cashier"
+  | "waiter"
+  | "kitchen"
+  | "delivery"
+  | "branch_manager"
+  | "inventory"
+  | "accountant"
+  | "admin";
 
 export interface BusinessType {
   id: string;
@@ -25,56 +43,95 @@ function businessType(
   ownFeatures: readonly string[],
   staffRoles: readonly StaffRole[],
 ): BusinessType {
-  return { id, label, short, description, features: [...ownFeatures, ...SHARED_FEATURES], staffRoles };
+  return {
+    id,
+    label,
+    short,
+    description,
+    features: [...ownFeatures, ...SHARED_FEATURES],
+    staffRoles,
+  };
 }
 
 /** The first row is the default and stands for any id not in the table. */
 export const BUSINESS_TYPES: readonly BusinessType[] = [
-  businessType("retail", "محل تجاري", "محل تجاري", "بيع سريع، باركود، منتجات، فواتير، ديون، موردين ومصاريف.", BASE_FEATURES, [
-    "cashier", "inventory", "accountant", "branch_manager",
-  ]),
   businessType(
-    "restaurant", "مطعم / كافيه", "مطعم", "طلبات، طاولات، مطبخ، توصيل، وصفات، مواد أولية وحساب تكلفة الطبق.",
+    "retail",
+    "محل تجاري",
+    "محل تجاري",
+    "بيع سريع، باركود، منتجات، فواتير، ديون، موردين ومصاريف.",
+    BASE_FEATURES,
+    ["cashier", "inventory", "accountant", "branch_manager"],
+  ),
+  businessType(
+    "restaurant",
+    "مطعم / كافيه",
+    "مطعم",
+    "طلبات، طاولات، مطبخ، توصيل، وصفات، مواد أولية وحساب تكلفة الطبق.",
     [...BASE_FEATURES, "orders", "delivery", "tables", "kitchen", "raw_materials", "recipes"],
     ["cashier", "waiter", "kitchen", "delivery", "branch_manager", "accountant"],
   ),
   businessType(
-    "grocery", "سوبرماركت / بقالة", "سوبرماركت", "باركود سريع، بيع بالوزن، مخزون كبير، موردين وتنبيهات نقص وانتهاء صلاحية.",
+    "grocery",
+    "سوبرماركت / بقالة",
+    "سوبرماركت",
+    "باركود سريع، بيع بالوزن، مخزون كبير، موردين وتنبيهات نقص وانتهاء صلاحية.",
     [...BASE_FEATURES, "weighted_sale", "expiry"],
     ["cashier", "inventory", "branch_manager", "accountant"],
   ),
   businessType(
-    "wholesale", "جملة وتوزيع", "جملة", "عملاء جملة، أسعار جملة، طلبات، توصيل، مندوبين، ديون وموردين.",
+    "wholesale",
+    "جملة وتوزيع",
+    "جملة",
+    "عملاء جملة، أسعار جملة، طلبات، توصيل، مندوبين، ديون وموردين.",
     [...BASE_FEATURES, "orders", "delivery", "sales_reps", "wholesale_prices"],
     ["cashier", "delivery", "inventory", "branch_manager", "accountant"],
   ),
   businessType(
-    "ecommerce", "متجر إلكتروني", "متجر إلكتروني", "طلبات، حالات توصيل، عملاء، كوبونات، ومبيعات تعتمد على التسليم.",
+    "ecommerce",
+    "متجر إلكتروني",
+    "متجر إلكتروني",
+    "طلبات، حالات توصيل، عملاء، كوبونات، ومبيعات تعتمد على التسليم.",
     [...BASE_FEATURES, "orders", "delivery", "coupons"],
     ["cashier", "delivery", "inventory", "branch_manager", "accountant"],
   ),
   businessType(
-    "pharmacy", "صيدلية", "صيدلية", "باركود، فواتير، عملاء، موردين، مخزون وانتهاء صلاحية.",
+    "pharmacy",
+    "صيدلية",
+    "صيدلية",
+    "باركود، فواتير، عملاء، موردين، مخزون وانتهاء صلاحية.",
     [...BASE_FEATURES, "expiry"],
     ["cashier", "inventory", "branch_manager", "accountant"],
   ),
   businessType(
-    "fashion", "ملابس", "ملابس", "مقاسات، ألوان، موديلات، بيع وفواتير ومخزون.",
+    "fashion",
+    "ملابس",
+    "ملابس",
+    "مقاسات، ألوان، موديلات، بيع وفواتير ومخزون.",
     [...BASE_FEATURES, "variants"],
     ["cashier", "inventory", "branch_manager", "accountant"],
   ),
   businessType(
-    "service", "صيانة وخدمات", "خدمات", "عملاء، أوامر عمل، قطع، مصاريف، دفعات وتقارير.",
+    "service",
+    "صيانة وخدمات",
+    "خدمات",
+    "عملاء، أوامر عمل، قطع، مصاريف، دفعات وتقارير.",
     ["clients", "expenses", "reports", "archive", "work_orders", "serials"],
     ["cashier", "inventory", "branch_manager", "accountant"],
   ),
   businessType(
-    "manufacturing", "تصنيع بسيط", "تصنيع", "مواد أولية، وصفات، إنتاج، تكلفة، منتجات وفواتير.",
+    "manufacturing",
+    "تصنيع بسيط",
+    "تصنيع",
+    "مواد أولية، وصفات، إنتاج، تكلفة، منتجات وفواتير.",
     [...BASE_FEATURES, "raw_materials", "recipes", "production"],
     ["cashier", "kitchen", "inventory", "branch_manager", "accountant"],
   ),
   businessType(
-    "appointments", "صالون / مواعيد", "مواعيد", "حجوزات، عملاء، خدمات، مصاريف وتقارير.",
+    "appointments",
+    "صالون / مواعيد",
+    "مواعيد",
+    "حجوزات، عملاء، خدمات، مصاريف وتقارير.",
     ["clients", "expenses", "reports", "archive", "appointments"],
     ["cashier", "branch_manager", "accountant"],
   ),
@@ -136,7 +193,10 @@ export function businessTypeById(id: unknown = "retail"): BusinessType {
   return BUSINESS_TYPES.find((type) => type.id === id) ?? BUSINESS_TYPES[0];
 }
 
-export function enabledFeatures(type: unknown = "retail", overrides: FeatureFlags | null | undefined = {}): Set<string> {
+export function enabledFeatures(
+  type: unknown = "retail",
+  overrides: FeatureFlags | null | undefined = {},
+): Set<string> {
   const features = new Set(businessTypeById(type).features);
   for (const [key, on] of Object.entries(overrides ?? {})) {
     if (on === true) features.add(key);

@@ -7,7 +7,11 @@ const owner = localSession({ id: "u1", name: "سامر", role: "owner" }, false)
 const cashier = localSession({ id: "u2", name: "رنا", role: "cashier" }, false);
 const linkedOwner = localSession({ id: "u1", name: "سامر", role: "owner" }, true);
 
-function labels(session: Session, shop: { business_type?: unknown; feature_flags?: unknown } | null, desktop = true): string[] {
+function labels(
+  session: Session,
+  shop: { business_type?: unknown; feature_flags?: unknown } | null,
+  desktop = true,
+): string[] {
   const context = { session, shop, desktop };
   const type = frameBusinessType(context);
   return visibleTabs(context).map((shown) => navLabel(shown, type, desktop));
@@ -15,8 +19,39 @@ function labels(session: Session, shop: { business_type?: unknown; feature_flags
 
 describe("desktop navigation by role and shop kind", () => {
   it.each<[string, Session, string, string[]]>([
-    ["owner", owner, "retail", ["البيع", "المنتجات", "العروض", "الفواتير", "العملاء", "المصاريف", "التقارير", "الحسابات", "الإعدادات"]],
-    ["owner", owner, "restaurant", ["البيع", "المنيو", "العروض", "الفواتير", "العملاء", "المصاريف", "التقارير", "الحسابات", "الوصفات", "الإعدادات"]],
+    [
+      "owner",
+      owner,
+      "retail",
+      [
+        "البيع",
+        "المنتجات",
+        "العروض",
+        "الفواتير",
+        "العملاء",
+        "المصاريف",
+        "التقارير",
+        "الحسابات",
+        "الإعدادات",
+      ],
+    ],
+    [
+      "owner",
+      owner,
+      "restaurant",
+      [
+        "البيع",
+        "المنيو",
+        "العروض",
+        "الفواتير",
+        "العملاء",
+        "المصاريف",
+        "التقارير",
+        "الحسابات",
+        "الوصفات",
+        "الإعدادات",
+      ],
+    ],
     ["cashier", cashier, "retail", ["البيع", "الفواتير"]],
     ["cashier", cashier, "restaurant", ["البيع", "الفواتير"]],
     ["linked owner", linkedOwner, "retail", ["البيع", "الفواتير", "الإعدادات"]],
@@ -31,11 +66,16 @@ describe("desktop navigation by role and shop kind", () => {
     ["another browser type", "grocery"],
     ["missing", undefined],
   ])("a stored type that is %s is a shop", (_case, stored) => {
-    expect(labels(owner, { business_type: stored })).toEqual(labels(owner, { business_type: "retail" }));
+    expect(labels(owner, { business_type: stored })).toEqual(
+      labels(owner, { business_type: "retail" }),
+    );
   });
 
   it("takes the session merchant's type while no shop is loaded", () => {
-    const restaurantOwner: Session = { ...owner, merchant: { ...owner.merchant, business_type: "restaurant" } };
+    const restaurantOwner: Session = {
+      ...owner,
+      merchant: { ...owner.merchant, business_type: "restaurant" },
+    };
     expect(labels(restaurantOwner, null)).toContain("المنيو");
     expect(labels(owner, null)).not.toContain("الوصفات");
   });
@@ -45,8 +85,18 @@ describe("feature overrides", () => {
   it.each<[string, Record<string, boolean>, string[], string[]]>([
     ["raw materials on a shop shows recipes", { raw_materials: true }, ["الوصفات"], []],
     ["no quick sale hides sales and products", { pos: false }, [], ["البيع", "المنتجات"]],
-    ["no clients and suppliers hides clients", { clients: false, suppliers: false }, [], ["العملاء"]],
-    ["an override false of a feature the type lacks changes nothing", { tables: false }, ["البيع"], []],
+    [
+      "no clients and suppliers hides clients",
+      { clients: false, suppliers: false },
+      [],
+      ["العملاء"],
+    ],
+    [
+      "an override false of a feature the type lacks changes nothing",
+      { tables: false },
+      ["البيع"],
+      [],
+    ],
   ])("%s", (_case, flags, shown, hidden) => {
     const tabs = labels(owner, { business_type: "retail", feature_flags: flags });
     for (const label of shown) expect(tabs).toContain(label);
@@ -55,7 +105,20 @@ describe("feature overrides", () => {
 
   it("applies overrides in key order after the type's set", () => {
     expect(enabledFeatures("retail", { expiry: true, pos: false })).toEqual(
-      new Set(["barcode", "invoices", "returns", "clients", "suppliers", "expenses", "reports", "archive", "branches", "staff", "branch_stock", "expiry"]),
+      new Set([
+        "barcode",
+        "invoices",
+        "returns",
+        "clients",
+        "suppliers",
+        "expenses",
+        "reports",
+        "archive",
+        "branches",
+        "staff",
+        "branch_stock",
+        "expiry",
+      ]),
     );
   });
 });

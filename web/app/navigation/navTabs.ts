@@ -34,24 +34,51 @@ export interface NavTab {
   mode: TabMode;
 }
 
-function tab(id: string, label: string, icon: LucideIcon, permission: string | null, features: readonly string[], mode: TabMode = "both"): NavTab {
+function tab(
+  id: string,
+  label: string,
+  icon: LucideIcon,
+  permission: string | null,
+  features: readonly string[],
+  mode: TabMode = "both",
+): NavTab {
   return { id, label, icon, permission, features, mode };
 }
 
 export const NAV_TABS: readonly NavTab[] = [
   tab("sales", "البيع", BadgeDollarSign, "sale", ["pos"]),
   tab("alerts", "الذكاء والتنبيهات", Sparkles, null, [], "browser"),
-  tab("products", "المنتجات", Package, "products", ["pos", "raw_materials", "variants", "expiry", "serials"]),
+  tab("products", "المنتجات", Package, "products", [
+    "pos",
+    "raw_materials",
+    "variants",
+    "expiry",
+    "serials",
+  ]),
   tab("offers", "العروض", BadgePercent, "products", [], "desktop"),
   tab("invoices", "الفواتير", FileText, "reports", ["invoices"]),
   tab("clients", "العملاء", Users, "debt", ["clients", "suppliers"]),
   tab("expenses", "المصاريف", WalletCards, "expenses", ["expenses"]),
   tab("reports", "المتجر", ChartColumn, "reports", ["reports"]),
   tab("accounts", "الحسابات", Landmark, "reports", [], "desktop"),
-  tab("orders", "الطلبات", Receipt, "orders", ["orders", "delivery", "kitchen", "tables", "work_orders", "appointments"], "browser"),
+  tab(
+    "orders",
+    "الطلبات",
+    Receipt,
+    "orders",
+    ["orders", "delivery", "kitchen", "tables", "work_orders", "appointments"],
+    "browser",
+  ),
   tab("whatsappOrders", "واتساب", MessageCircle, "orders", ["orders", "delivery"], "browser"),
   tab("raw", "الوصفات", ChefHat, "products", ["raw_materials", "recipes", "production"]),
-  tab("premium", "الفروع والمستخدمين", Building2, "staff", ["branches", "staff", "branch_stock"], "browser"),
+  tab(
+    "premium",
+    "الفروع والمستخدمين",
+    Building2,
+    "staff",
+    ["branches", "staff", "branch_stock"],
+    "browser",
+  ),
   tab("settings", "الإعدادات", Settings, "settings", []),
   tab("admin", "الإدارة", ShieldCheck, null, [], "browser"),
 ];
@@ -60,7 +87,11 @@ export function tabById(id: string): NavTab | undefined {
   return NAV_TABS.find((candidate) => candidate.id === id);
 }
 
-export function tabVisible(tabId: string, businessType: unknown, overrides?: FeatureFlags | null): boolean {
+export function tabVisible(
+  tabId: string,
+  businessType: unknown,
+  overrides?: FeatureFlags | null,
+): boolean {
   const found = tabById(tabId);
   if (!found || found.features.length === 0) return true;
   const features = enabledFeatures(businessType, overrides);
@@ -100,7 +131,8 @@ function shows(shown: NavTab, context: NavContext, businessType: string): boolea
   if (shown.id === "admin") return session.merchant._isAdmin === true;
   if (!tabVisible(shown.id, businessType, featureFlags(context.shop))) return false;
   if (shown.id === "alerts") return context.alertsAllowed === true;
-  if (shown.id === "invoices" && desktop) return hasPermission(session.permissions, "edit_invoices");
+  if (shown.id === "invoices" && desktop)
+    return hasPermission(session.permissions, "edit_invoices");
   if (shown.permission === null) return true;
   return hasPermission(session.permissions, shown.permission);
 }

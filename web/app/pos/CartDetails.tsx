@@ -10,20 +10,34 @@ interface CartDetailsProps {
 }
 
 function filled(cart: CartState): boolean {
-  return cart.customerName !== "" || cart.customerPhone !== "" || cart.discount !== 0 || cart.vatRate !== 0 || cart.notes !== "";
+  return (
+    cart.customerName !== "" ||
+    cart.customerPhone !== "" ||
+    cart.discount !== 0 ||
+    cart.vatRate !== 0 ||
+    cart.notes !== ""
+  );
 }
 
 export function CartDetails({ cart, open, onToggle, onChange }: CartDetailsProps) {
   return (
     <div className="pos-details">
-      <button type="button" className="ghost-button pos-details-toggle" aria-expanded={open} onClick={onToggle}>
+      <button
+        type="button"
+        className="ghost-button pos-details-toggle"
+        aria-expanded={open}
+        onClick={onToggle}
+      >
         الزبون والخصم والملاحظات{!open && filled(cart) ? " (مُعبّأ)" : ""}
       </button>
       {open && (
         <div className="pos-details-fields">
           <label>
             اسم الزبون
-            <input value={cart.customerName} onChange={(event) => onChange({ customerName: event.target.value })} />
+            <input
+              value={cart.customerName}
+              onChange={(event) => onChange({ customerName: event.target.value })}
+            />
           </label>
           <label>
             هاتف الزبون
@@ -37,15 +51,26 @@ export function CartDetails({ cart, open, onToggle, onChange }: CartDetailsProps
           </label>
           <label>
             الخصم (ل.س)
-            <NumberInput min={0} value={cart.discount} onValue={(discount) => onChange({ discount })} />
+            <NumberInput
+              min={0}
+              value={cart.discount}
+              onValue={(discount) => onChange({ discount })}
+            />
           </label>
           <label>
             الضريبة %
-            <NumberInput min={0} value={cart.vatRate} onValue={(vatRate) => onChange({ vatRate })} />
+            <NumberInput
+              min={0}
+              value={cart.vatRate}
+              onValue={(vatRate) => onChange({ vatRate })}
+            />
           </label>
           <label>
             التقريب
-            <select value={cart.roundingStep} onChange={(event) => onChange({ roundingStep: Number(event.target.value) })}>
+            <select
+              value={cart.roundingStep}
+              onChange={(event) => onChange({ roundingStep: Number(event.target.value) })}
+            >
               {TOTAL_ROUNDING_OPTIONS.map((option) => (
                 <option key={option.value} value={option.value}>
                   {option.label}
@@ -55,7 +80,11 @@ export function CartDetails({ cart, open, onToggle, onChange }: CartDetailsProps
           </label>
           <label className="pos-notes">
             ملاحظات
-            <textarea rows={2} value={cart.notes} onChange={(event) => onChange({ notes: event.target.value })} />
+            <textarea
+              rows={2}
+              value={cart.notes}
+              onChange={(event) => onChange({ notes: event.target.value })}
+            />
           </label>
         </div>
       )}

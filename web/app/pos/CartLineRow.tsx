@@ -24,14 +24,30 @@ export function CartLineRow({ line, onQty, onRemove, onNote }: CartLineRowProps)
       </div>
       <div className="pos-ln-qty">
         {isMeasured(line.unit) ? (
-          <NumberInput aria-label={`كمية ${line.name}`} min={0} step={0.05} value={line.qty} onValue={onQty} />
+          <NumberInput
+            aria-label={`كمية ${line.name}`}
+            min={0}
+            step={0.05}
+            value={line.qty}
+            onValue={onQty}
+          />
         ) : (
           <>
-            <button type="button" className="icon-button" aria-label={`أنقص ${line.name}`} onClick={() => onQty(line.qty - 1)}>
+            <button
+              type="button"
+              className="icon-button"
+              aria-label={`أنقص ${line.name}`}
+              onClick={() => onQty(line.qty - 1)}
+            >
               <Minus size={16} aria-hidden="true" />
             </button>
             <span className="pos-ln-count">{formatNumber(line.qty)}</span>
-            <button type="button" className="icon-button" aria-label={`زد ${line.name}`} onClick={() => onQty(line.qty + 1)}>
+            <button
+              type="button"
+              className="icon-button"
+              aria-label={`زد ${line.name}`}
+              onClick={() => onQty(line.qty + 1)}
+            >
               <Plus size={16} aria-hidden="true" />
             </button>
           </>
@@ -43,7 +59,12 @@ export function CartLineRow({ line, onQty, onRemove, onNote }: CartLineRowProps)
           ملاحظة
         </button>
       )}
-      <button type="button" className="icon-button pos-ln-remove" aria-label={`احذف ${line.name}`} onClick={onRemove}>
+      <button
+        type="button"
+        className="icon-button pos-ln-remove"
+        aria-label={`احذف ${line.name}`}
+        onClick={onRemove}
+      >
         <X size={16} aria-hidden="true" />
       </button>
     </div>

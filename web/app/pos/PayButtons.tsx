@@ -1,7 +1,12 @@
 import { forwardRef } from "react";
 import type { PaymentMethod } from "./saleBuilder";
 
-const METHODS: ReadonlyArray<{ method: PaymentMethod; label: string; key: string; className: string }> = [
+const METHODS: ReadonlyArray<{
+  method: PaymentMethod;
+  label: string;
+  key: string;
+  className: string;
+}> = [
   { method: "cash", label: "دفع نقدي", key: "F9", className: "primary-button pos-pay-cash" },
   { method: "debt", label: "آجل", key: "F10", className: "ghost-button" },
   { method: "wallet", label: "محفظة", key: "F7", className: "ghost-button" },
@@ -12,11 +17,20 @@ interface PayButtonsProps {
   onPay: (method: PaymentMethod) => void;
 }
 
-export const PayButtons = forwardRef<HTMLDivElement, PayButtonsProps>(function PayButtons({ busy, onPay }, ref) {
+export const PayButtons = forwardRef<HTMLDivElement, PayButtonsProps>(function PayButtons(
+  { busy, onPay },
+  ref,
+) {
   return (
     <div className="pos-pay" ref={ref}>
       {METHODS.map(({ method, label, key, className }) => (
-        <button key={method} type="button" className={className} disabled={busy} onClick={() => onPay(method)}>
+        <button
+          key={method}
+          type="button"
+          className={className}
+          disabled={busy}
+          onClick={() => onPay(method)}
+        >
           {label} <kbd>{key}</kbd>
         </button>
       ))}

@@ -15,68 +15,87 @@ interface PosCatalogProps {
   onAddFirst: () => void;
 }
 
-export const PosCatalog = forwardRef<HTMLInputElement, PosCatalogProps>(function PosCatalog(props, searchRef) {
-  const { products, loading, search, inCart, onAdd } = props;
-  const [category, setCategory] = useState(ALL_CATEGORIES);
-  const [shown, setShown] = useState({ count: POS_PAGE_SIZE, key: "" });
-  const forSale = useMemo(() => sellable(products), [products]);
-  const categories = useMemo(() => catalogueCategories(forSale), [forSale]);
-  const matching = useMemo(() => filterCatalogue(forSale, category, search), [forSale, category, search]);
+export const PosCatalog = forwardRef<HTMLInputElement, PosCatalogProps>(
+  function PosCatalog(props, searchRef) {
+    const { products, loading, search, inCart, onAdd } = props;
+    const [category, setCategory] = useState(ALL_CATEGORIES);
+    const [shown, setShown] = useState({ count: POS_PAGE_SIZE, key: "" });
+    const forSale = useMemo(() => sellable(products), [products]);
+    const categories = useMemo(() => catalogueCategories(forSale), [forSale]);
+    const matching = useMemo(
+      () => filterCatalogue(forSale, category, search),
+      [forSale, category, search],
+    );
 
-  // A new category or search starts again from the first page.
-  const filterKey = `${category}\n${search}`;
-  const count = shown.key === filterKey ? shown.count : POS_PAGE_SIZE;
-  const hidden = matching.length - count;
+    // A new category or search starts again from the first page.
+    const filterKey = `${category}\n${search}`;
+    const count = shown.key === filterKey ? shown.count : POS_PAGE_SIZE;
+    const hidden = matching.length - count;
 
-  let empty: ReactNode = null;
-  if (matching.length === 0) {
-    if (forSale.length > 0) empty = <div className="empty-state">لا توجد أصناف مطابقة</div>;
-    else if (loading) empty = <div className="empty-state">جارٍ تحميل الأصناف…</div>;
-    else
-      empty = (
-        <div className="empty-state">
-          لا توجد أصناف بعد
-          <button type="button" className="primary-button" onClick={props.onAddFirst}>
-            {" أضف أول صنف"}
-          </button>
-        </div>
-      );
-  }
-
-  return (
-    <section className="pos-catalog" id="pos-catalog">
-      <label className="pos-search">
-        <Search size={18} aria-hidden="true" />
-        <input
-          ref={searchRef}
-          type="search"
-          aria-label="بحث عن صنف"
-          placeholder="ابحث بالاسم أو الكود"
-          value={search}
-          onChange={(event) => props.onSearch(event.target.value)}
-        />
-      </label>
-      {categories.length > 0 && (
-        <div className="pos-cats" role="group" aria-label="التصنيفات">
-          {[ALL_CATEGORIES, ...categories].map((name) => (
-            <button key={name} type="button" className={name === category ? "chip on" : "chip"} onClick={() => setCategory(name)}>
-              {name}
+    let empty: ReactNode = null;
+    if (matching.length === 0) {
+      if (forSale.length > 0) empty = <div className="empty-state">لا توجد أصناف مطابقة</div>;
+      else if (loading) empty = <div className="empty-state">جارٍ تحميل الأصناف…</div>;
+      else
+        empty = (
+          <div className="empty-state">
+            لا توجد أصناف بعد
+            <button type="button" className="primary-button" onClick={props.onAddFirst}>
+              {" أضف أول صنف"}
             </button>
-          ))}
-        </div>
-      )}
-      {empty ?? (
-        <div className="pos-grid">
-          {matching.slice(0, count).map((product) => (
-            <ProductTile key={product.id} product={product} inCart={inCart.get(product.id) ?? 0} onAdd={onAdd} />
-          ))}
-        </div>
-      )}
-      {hidden > 0 && (
-        <button type="button" className="ghost-button pos-more" onClick={() => setShown({ count: count + POS_PAGE_SIZE, key: filterKey })}>
-          عرض المزيد ({hidden})
-        </button>
-      )}
-    </section>
-  );
-});
+          </div>
+        );
+    }
+
+    return (
+      <section className="pos-catalog" id="pos-catalog">
+        <label className="pos-search">
+          <Search size={18} aria-hidden="true" />
+          <input
+            ref={searchRef}
+            type="search"
+            aria-label="بحث عن صنف"
+            placeholder="ابحث بالاسم أو الكود"
+            value={search}
+            onChange={(event) => props.onSearch(event.target.value)}
+          />
+        </label>
+        {categories.length > 0 && (
+          <div className="pos-cats" role="group" aria-label="التصنيفات">
+            {[ALL_CATEGORIES, ...categories].map((name) => (
+              <button
+                key={name}
+                type="button"
+                className={name === category ? "chip on" : "chip"}
+                onClick={() => setCategory(name)}
+              >
+                {name}
+              </button>
+            ))}
+          </div>
+        )}
+        {empty ?? (
+          <div className="pos-grid">
+            {matching.slice(0, count).map((product) => (
+              <ProductTile
+                key={product.id}
+                product={product}
+                inCart={inCart.get(product.id) ?? 0}
+                onAdd={onAdd}
+              />
+            ))}
+          </div>
+        )}
+        {hidden > 0 && (
+          <button
+            type="button"
+            className="ghost-button pos-more"
+            onClick={() => setShown({ count: count + POS_PAGE_SIZE, key: filterKey })}
+          >
+            عرض المزيد ({hidden})
+          </button>
+        )}
+      </section>
+    );
+  },
+);

@@ -1,7 +1,13 @@
 // @vitest-environment happy-dom
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { AppRoot } from "../root/AppRoot";
-import { type BridgedBackend, bridgedShop, find, settleBridge, waitFor } from "../testing/desktopBackend";
+import {
+  type BridgedBackend,
+  bridgedShop,
+  find,
+  settleBridge,
+  waitFor,
+} from "../testing/desktopBackend";
 import { DialogHost } from "../ui/dialogs/DialogHost";
 import { buttonByText, click, renderInDom, type Rendered } from "../ui/testing/renderInDom";
 import { forgetCarts } from "./cartMemory";
@@ -18,9 +24,16 @@ afterEach(async () => {
 });
 
 async function restaurant(tableCount: number): Promise<BridgedBackend> {
-  const test = await bridgedShop({ business_type: "restaurant", shop_name: "مطعم الياسمين", table_count: tableCount });
+  const test = await bridgedShop({
+    business_type: "restaurant",
+    shop_name: "مطعم الياسمين",
+    table_count: tableCount,
+  });
   await test.call("db", { action: "upsertShop", payload: { kitchen_screen: true } });
-  await test.call("db", { action: "insertProduct", payload: { id: "f", code: "f", name: "فلافل", sell: 5000, qty: 0, unit: "قطعة" } as never });
+  await test.call("db", {
+    action: "insertProduct",
+    payload: { id: "f", code: "f", name: "فلافل", sell: 5000, qty: 0, unit: "قطعة" } as never,
+  });
   return test;
 }
 
@@ -32,7 +45,9 @@ async function openSales() {
     </>,
   );
   const container = rendered.container;
-  await waitFor(() => container.querySelector(".pos .pos-tile") && find(container, ".pos-order", "صالة"));
+  await waitFor(
+    () => container.querySelector(".pos .pos-tile") && find(container, ".pos-order", "صالة"),
+  );
   return container;
 }
 
@@ -47,7 +62,14 @@ describe("a restaurant's tables on the sales screen", () => {
 
     await click(buttonByText(container, "صالة"));
     const free = container.querySelector(".pos-free-tables")!;
-    expect([...free.querySelectorAll("button")].map((button) => button.textContent)).toEqual(["1", "2", "3", "4", "5", "6"]);
+    expect([...free.querySelectorAll("button")].map((button) => button.textContent)).toEqual([
+      "1",
+      "2",
+      "3",
+      "4",
+      "5",
+      "6",
+    ]);
     await click(buttonByText(free as HTMLElement, "3"));
     expect(title(container)).toBe("طاولة 3");
 
@@ -64,17 +86,27 @@ describe("a restaurant's tables on the sales screen", () => {
     await click(waiting.querySelector(".pos-table-pick")!);
     await waitFor(() => toast(container) === "طاولة 3: راجع الطلب ثم ادفع");
     expect(title(container)).toBe("طاولة 3 · طلب 1");
-    expect(find(container, ".pos-ln", "فلافل")?.querySelector(".pos-ln-count")?.textContent).toBe("2");
+    expect(find(container, ".pos-ln", "فلافل")?.querySelector(".pos-ln-count")?.textContent).toBe(
+      "2",
+    );
 
     await click(find(container, ".pos-tile", "فلافل")!);
     await waitFor(() => find(container, "button", "أرسل إلى المطبخ (1)"));
     await click(find(container.querySelector(".pos-pay")!, "button", "دفع نقدي")!);
     await waitFor(() => toast(container).startsWith("طلب 1 · تم حفظ الفاتورة INV-"));
 
-    const [invoice] = await test.query<{ total_minor: number; extra: string }>("SELECT total_minor, extra_json AS extra FROM invoices");
+    const [invoice] = await test.query<{ total_minor: number; extra: string }>(
+      "SELECT total_minor, extra_json AS extra FROM invoices",
+    );
     expect(invoice.total_minor).toBe(1500000);
-    expect(JSON.parse(invoice.extra)).toMatchObject({ order_no: 1, order_type: "dine_in", table_no: 3 });
-    const orders = await test.query<{ status: string; rounds: number }>("SELECT status, rounds FROM table_orders");
+    expect(JSON.parse(invoice.extra)).toMatchObject({
+      order_no: 1,
+      order_type: "dine_in",
+      table_no: 3,
+    });
+    const orders = await test.query<{ status: string; rounds: number }>(
+      "SELECT status, rounds FROM table_orders",
+    );
     expect(orders).toEqual([{ status: "paid", rounds: 2 }]);
     await waitFor(() => container.querySelector(".pos-table") === null);
   });
@@ -88,7 +120,9 @@ describe("a restaurant's tables on the sales screen", () => {
     await waitFor(() => container.querySelector(".pos-ln"));
     await click(find(container.querySelector(".pos-pay")!, "button", "دفع نقدي")!);
     await waitFor(() => toast(container).startsWith("طلب 1 · تم حفظ الفاتورة"));
-    const [invoice] = await test.query<{ extra: string }>("SELECT extra_json AS extra FROM invoices");
+    const [invoice] = await test.query<{ extra: string }>(
+      "SELECT extra_json AS extra FROM invoices",
+    );
     expect(JSON.parse(invoice.extra)).toMatchObject({ order_type: "takeaway", order_no: 1 });
   });
 

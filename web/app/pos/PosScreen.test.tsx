@@ -2,9 +2,22 @@
 import { act } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { AppRoot } from "../root/AppRoot";
-import { type BridgedBackend, bridgedShop, find, inputLabelled, settleBridge, waitFor } from "../testing/desktopBackend";
+import {
+  type BridgedBackend,
+  bridgedShop,
+  find,
+  inputLabelled,
+  settleBridge,
+  waitFor,
+} from "../testing/desktopBackend";
 import { DialogHost } from "../ui/dialogs/DialogHost";
-import { buttonByText, click, renderInDom, type Rendered, typeInto } from "../ui/testing/renderInDom";
+import {
+  buttonByText,
+  click,
+  renderInDom,
+  type Rendered,
+  typeInto,
+} from "../ui/testing/renderInDom";
 import { forgetCarts } from "./cartMemory";
 
 let rendered: Rendered | null = null;
@@ -28,7 +41,10 @@ interface StoredInvoice {
 }
 
 async function addProduct(test: BridgedBackend, fields: Record<string, unknown>) {
-  await test.call("db", { action: "insertProduct", payload: { unit: "قطعة", qty: 50, ...fields } as never });
+  await test.call("db", {
+    action: "insertProduct",
+    payload: { unit: "قطعة", qty: 50, ...fields } as never,
+  });
 }
 
 async function openSales() {
@@ -53,9 +69,11 @@ async function chooseOption(select: HTMLSelectElement, value: string) {
 }
 
 const tile = (scope: ParentNode, name: string) => find(scope, ".pos-tile", name)!;
-const pay = (scope: ParentNode, label: string) => find<HTMLButtonElement>(scope.querySelector(".pos-pay")!, "button", label)!;
+const pay = (scope: ParentNode, label: string) =>
+  find<HTMLButtonElement>(scope.querySelector(".pos-pay")!, "button", label)!;
 const toast = (scope: ParentNode) => scope.querySelector(".toast")?.textContent ?? "";
-const invoices = (test: BridgedBackend) => test.query<StoredInvoice>("SELECT * FROM invoices ORDER BY number");
+const invoices = (test: BridgedBackend) =>
+  test.query<StoredInvoice>("SELECT * FROM invoices ORDER BY number");
 
 describe("a cash sale from the screen", () => {
   it("adds a tile twice as one line, saves the invoice, empties the cart and prints without waiting", async () => {
@@ -66,7 +84,11 @@ describe("a cash sale from the screen", () => {
 
     await click(tile(container, "شاي"));
     await click(tile(container, "شاي"));
-    await waitFor(() => container.querySelectorAll(".pos-ln").length === 1 && find(container, ".pos-tile-badge", "2"));
+    await waitFor(
+      () =>
+        container.querySelectorAll(".pos-ln").length === 1 &&
+        find(container, ".pos-tile-badge", "2"),
+    );
     expect(find(container, ".cart-total", "6,000 ل.س")).not.toBeNull();
     const cartScrolled = vi.fn();
     container.querySelector<HTMLElement>(".pos-cart-scroll")!.scrollTo = cartScrolled as never;
@@ -83,7 +105,9 @@ describe("a cash sale from the screen", () => {
     expect(toast(container)).toBe(`تم حفظ الفاتورة ${stored.id}`);
     expect(container.querySelectorAll(".pos-ln")).toHaveLength(0);
     await waitFor(() => test.sent.some((call) => call.op === "print.afterSale"));
-    expect(test.sent.find((call) => call.op === "print.afterSale")?.payload).toEqual({ invoice_id: stored.id });
+    expect(test.sent.find((call) => call.op === "print.afterSale")?.payload).toEqual({
+      invoice_id: stored.id,
+    });
     await waitFor(() => find(container, ".pos-foot", "فواتير اليوم: 1"));
     expect(find(container, ".pos-foot", "كل الفواتير محفوظة على هذا الجهاز")).not.toBeNull();
     await waitFor(() => find(container, ".pos-cart h2", "الطلب 1002"));
@@ -105,7 +129,11 @@ describe("a cash sale from the screen", () => {
     await click(pay(container, "دفع نقدي"));
     await waitFor(() => toast(container).startsWith("تم حفظ الفاتورة"));
     const [stored] = await invoices(test);
-    expect(stored).toMatchObject({ total_minor: 1250000, rounding_minor: 16000, notes: "تقريب الإجمالي من 12,340 إلى 12,500" });
+    expect(stored).toMatchObject({
+      total_minor: 1250000,
+      rounding_minor: 16000,
+      notes: "تقريب الإجمالي من 12,340 إلى 12,500",
+    });
     expect((inputLabelled(container, "التقريب") as unknown as HTMLSelectElement).value).toBe("500");
   });
 
@@ -119,7 +147,11 @@ describe("a cash sale from the screen", () => {
     await waitFor(() => find(container, ".cart-total", "0 ل.س"));
     await click(pay(container, "دفع نقدي"));
     await waitFor(() => toast(container).startsWith("تم حفظ الفاتورة"));
-    expect((await invoices(test))[0]).toMatchObject({ sub_total_minor: 500000, discount_minor: 500000, total_minor: 0 });
+    expect((await invoices(test))[0]).toMatchObject({
+      sub_total_minor: 500000,
+      discount_minor: 500000,
+      total_minor: 0,
+    });
   });
 });
 
@@ -134,27 +166,35 @@ describe("credit sales", () => {
     expect(toast(container)).toBe("اكتب اسم الزبون وهاتفه للبيع الآجل");
     await typeInto(inputLabelled(container, "اسم الزبون"), "سامر");
     await click(pay(container, "آجل"));
-    expect(test.sent.some((call) => (call.payload as { action?: string }).action === "completeSaleFast")).toBe(false);
+    expect(
+      test.sent.some((call) => (call.payload as { action?: string }).action === "completeSaleFast"),
+    ).toBe(false);
     expect(container.querySelectorAll(".pos-ln")).toHaveLength(1);
   });
 
   it("charges the client with the typed phone, and a new client when only the name matches", async () => {
     const test = await bridgedShop();
     await addProduct(test, { id: "t1", code: "t1", name: "شاي", sell: 3000 });
-    await test.call("db", { action: "insertClient", payload: { name: "سامر", phone: "0933111222" } as never });
+    await test.call("db", {
+      action: "insertClient",
+      payload: { name: "سامر", phone: "0933111222" } as never,
+    });
     const [{ id: samerId }] = await test.query<{ id: string }>("SELECT id FROM clients");
     const container = await openSales();
 
     const creditSale = async (name: string, phone: string) => {
       await click(tile(container, "شاي"));
       await waitFor(() => container.querySelector(".pos-ln"));
-      if (!container.querySelector(".pos-details-fields")) await click(buttonByText(container, "الزبون والخصم والملاحظات"));
+      if (!container.querySelector(".pos-details-fields"))
+        await click(buttonByText(container, "الزبون والخصم والملاحظات"));
       await typeInto(inputLabelled(container, "اسم الزبون"), name);
       await typeInto(inputLabelled(container, "هاتف الزبون"), phone);
       const before = (await invoices(test)).length;
       const earlierToast = toast(container);
       await click(pay(container, "آجل"));
-      await waitFor(() => toast(container).startsWith("تم حفظ الفاتورة") && toast(container) !== earlierToast);
+      await waitFor(
+        () => toast(container).startsWith("تم حفظ الفاتورة") && toast(container) !== earlierToast,
+      );
       expect(container.querySelectorAll(".pos-ln")).toHaveLength(0);
       const all = await invoices(test);
       expect(all).toHaveLength(before + 1);
@@ -166,9 +206,16 @@ describe("credit sales", () => {
 
     const second = await creditSale("سامر", "0944000000");
     expect(second.client_id).not.toBe(samerId);
-    const clients = await test.query<{ id: string; name: string; phone: string }>("SELECT id, name, phone FROM clients ORDER BY created_at, name");
-    expect(clients.find((client) => client.id === second.client_id)).toMatchObject({ name: "سامر", phone: "0944000000" });
-    const debts = await test.query<{ client_id: string; amount_minor: number }>("SELECT client_id, amount_minor FROM debt_txns ORDER BY id");
+    const clients = await test.query<{ id: string; name: string; phone: string }>(
+      "SELECT id, name, phone FROM clients ORDER BY created_at, name",
+    );
+    expect(clients.find((client) => client.id === second.client_id)).toMatchObject({
+      name: "سامر",
+      phone: "0944000000",
+    });
+    const debts = await test.query<{ client_id: string; amount_minor: number }>(
+      "SELECT client_id, amount_minor FROM debt_txns ORDER BY id",
+    );
     expect(debts).toEqual([
       { client_id: samerId, amount_minor: 300000 },
       { client_id: second.client_id, amount_minor: 300000 },
@@ -182,7 +229,11 @@ describe("offers", () => {
     await addProduct(test, { id: "t1", code: "t1", name: "شاي", sell: 3000 });
     const offer = (await test.call("db", {
       action: "addOffer",
-      payload: { kind: "price", name: "شاي بنصف السعر", rule: { product_id: "t1", percent: 50 } } as never,
+      payload: {
+        kind: "price",
+        name: "شاي بنصف السعر",
+        rule: { product_id: "t1", percent: 50 },
+      } as never,
     })) as { id: string };
     const container = await openSales();
     await click(tile(container, "شاي"));
@@ -191,7 +242,9 @@ describe("offers", () => {
 
     await test.call("db", { action: "stopOffer", payload: { id: offer.id } as never });
     await click(pay(container, "دفع نقدي"));
-    await waitFor(() => toast(container) === "تغيّرت العروض منذ فُتحت السلة. راجع الإجمالي ثم ادفع.");
+    await waitFor(
+      () => toast(container) === "تغيّرت العروض منذ فُتحت السلة. راجع الإجمالي ثم ادفع.",
+    );
     expect(container.querySelectorAll(".pos-ln")).toHaveLength(1);
     await waitFor(() => find(container, ".cart-total", "3,000 ل.س"));
     await click(pay(container, "دفع نقدي"));

@@ -6,7 +6,14 @@ import { dbCall, desktopCall } from "../../boot/desktopCall";
 import { formatMoney } from "../format/format";
 import { shopBusinessType } from "../navigation/businessTypes";
 import type { PageProps } from "../root/pageProps";
-import { addToCart, lineOfProduct, qtyByProduct, removeLine, sameLine, setLineQty } from "./cartLines";
+import {
+  addToCart,
+  lineOfProduct,
+  qtyByProduct,
+  removeLine,
+  sameLine,
+  setLineQty,
+} from "./cartLines";
 import { type LoadedOffer, summarizeCart } from "./cartSummary";
 import { askModifiers, askQuantity, stockWarning } from "./addProduct";
 import { CartDetails } from "./CartDetails";
@@ -48,7 +55,11 @@ export function PosScreen(props: PageProps) {
   const mainTill = !session.merchant._linked;
   const restaurant = shopBusinessType(data.shop?.business_type, true) === "restaurant";
 
-  const [offers, reloadOffers] = usePolled<LoadedOffer[]>(() => dbCall("getActiveOffers", {}), OFFERS_EVERY_MS, []);
+  const [offers, reloadOffers] = usePolled<LoadedOffer[]>(
+    () => dbCall("getActiveOffers", {}),
+    OFFERS_EVERY_MS,
+    [],
+  );
   const [backup, reloadBackup] = usePolled<BackupStatusFields | null>(
     mainTill ? () => desktopCall("backupStatus", {}) : null,
     BACKUP_EVERY_MS,
@@ -85,7 +96,10 @@ export function PosScreen(props: PageProps) {
       }
       const modifiers = await askModifiers(product);
       if (modifiers === null) return;
-      updateCart((before) => ({ ...before, lines: addToCart(before.lines, lineOfProduct(product, qty.value, modifiers)) }));
+      updateCart((before) => ({
+        ...before,
+        lines: addToCart(before.lines, lineOfProduct(product, qty.value, modifiers)),
+      }));
       setSearch("");
       const warning = stockWarning(product, new Date());
       if (warning) notify(warning, "err");
@@ -95,7 +109,13 @@ export function PosScreen(props: PageProps) {
 
   const tableCount = typeof data.shop?.table_count === "number" ? data.shop.table_count : 0;
   const kitchenScreen = data.shop?.kitchen_screen === true;
-  const restaurantPart = useRestaurant({ active: restaurant && tableCount > 0, kitchenScreen, cart, updateCart, notify });
+  const restaurantPart = useRestaurant({
+    active: restaurant && tableCount > 0,
+    kitchenScreen,
+    cart,
+    updateCart,
+    notify,
+  });
   const owner = session.merchant._isOwner;
 
   const { busy, pay } = usePaySale({
@@ -108,17 +128,27 @@ export function PosScreen(props: PageProps) {
     reloadOffers,
     scrollCartToTop: () => cartScroll.current?.scrollTo?.({ top: 0 }),
     ...(restaurant
-      ? { settleTable: restaurantPart.settleTable, onTableFailure: restaurantPart.onPayFailure, afterSaved: restaurantPart.reloadTables }
+      ? {
+          settleTable: restaurantPart.settleTable,
+          onTableFailure: restaurantPart.onPayFailure,
+          afterSaved: restaurantPart.reloadTables,
+        }
       : {}),
   });
 
   const inCart = useMemo(() => qtyByProduct(cart.lines), [cart.lines]);
-  const shopName = typeof data.shop?.name === "string" && data.shop.name.trim() ? data.shop.name : "Dafrel";
+  const shopName =
+    typeof data.shop?.name === "string" && data.shop.name.trim() ? data.shop.name : "Dafrel";
   const table = cart.tableOrder;
   const title =
     cart.heldLabel ||
-    (table ? `طاولة ${table.table_no}${table.order_no !== null ? ` · طلب ${table.order_no}` : ""}` : restaurant ? "طلب جديد" : `الطلب ${nextInvoiceNumber(data.shop)}`);
-  const hasUnsent = (index: number) => restaurantPart.unsent.some((line) => sameLine(line, cart.lines[index])) || table === null;
+    (table
+      ? `طاولة ${table.table_no}${table.order_no !== null ? ` · طلب ${table.order_no}` : ""}`
+      : restaurant
+        ? "طلب جديد"
+        : `الطلب ${nextInvoiceNumber(data.shop)}`);
+  const hasUnsent = (index: number) =>
+    restaurantPart.unsent.some((line) => sameLine(line, cart.lines[index])) || table === null;
   const lineCount = cart.lines.length;
 
   return (
@@ -129,7 +159,9 @@ export function PosScreen(props: PageProps) {
         </button>
         <strong className="pos-shop">{shopName}</strong>
         {mainTill && <span className="status-chip ok">يعمل دون إنترنت</span>}
-        <span className="pos-who">{session.staff ? `الكاشير: ${session.staff.name}` : "صاحب المحل"}</span>
+        <span className="pos-who">
+          {session.staff ? `الكاشير: ${session.staff.name}` : "صاحب المحل"}
+        </span>
       </header>
 
       <div className="pos-body">
@@ -147,63 +179,79 @@ export function PosScreen(props: PageProps) {
         <section className="pos-cart" aria-label="الطلب">
           {/* Lines and fields scroll; the totals and the pay buttons below them always stay in view. */}
           <div className="pos-cart-scroll" ref={cartScroll}>
-          <div className="pos-cart-head">
-            <button
-              type="button"
-              className="ghost-button pos-to-items"
-              onClick={() => document.getElementById("pos-catalog")?.scrollIntoView?.({ behavior: "smooth" })}
-            >
-              الأصناف
-            </button>
-            <h2>{title}</h2>
-            <button
-              type="button"
-              className="ghost-button"
-              disabled={lineCount === 0}
-              onClick={() => updateCart((before) => ({ ...before, lines: [] }))}
-            >
-              إفراغ
-            </button>
-            {table !== null && table.id !== "" && lineCount === 0 && (
-              <button type="button" className="ghost-button" onClick={restaurantPart.leaveTable}>
-                رجوع
+            <div className="pos-cart-head">
+              <button
+                type="button"
+                className="ghost-button pos-to-items"
+                onClick={() =>
+                  document.getElementById("pos-catalog")?.scrollIntoView?.({ behavior: "smooth" })
+                }
+              >
+                الأصناف
               </button>
-            )}
-          </div>
-          {restaurant && <TablesStrip restaurant={restaurantPart} owner={owner} />}
+              <h2>{title}</h2>
+              <button
+                type="button"
+                className="ghost-button"
+                disabled={lineCount === 0}
+                onClick={() => updateCart((before) => ({ ...before, lines: [] }))}
+              >
+                إفراغ
+              </button>
+              {table !== null && table.id !== "" && lineCount === 0 && (
+                <button type="button" className="ghost-button" onClick={restaurantPart.leaveTable}>
+                  رجوع
+                </button>
+              )}
+            </div>
+            {restaurant && <TablesStrip restaurant={restaurantPart} owner={owner} />}
 
-          <div className="pos-lines">
-            {lineCount === 0 ? (
-              <div className="empty-state compact">اضغط على صنف لإضافته إلى الطلب</div>
-            ) : (
-              cart.lines.map((line, index) => (
-                <CartLineRow
-                  key={`${line.product_id}:${index}`}
-                  line={line}
-                  onQty={(qty) => updateCart((before) => ({ ...before, lines: setLineQty(before.lines, index, qty) }))}
-                  onRemove={() => updateCart((before) => ({ ...before, lines: removeLine(before.lines, index) }))}
-                  onNote={restaurant && hasUnsent(index) ? () => void restaurantPart.editNote(index) : undefined}
-                />
-              ))
-            )}
-          </div>
+            <div className="pos-lines">
+              {lineCount === 0 ? (
+                <div className="empty-state compact">اضغط على صنف لإضافته إلى الطلب</div>
+              ) : (
+                cart.lines.map((line, index) => (
+                  <CartLineRow
+                    key={`${line.product_id}:${index}`}
+                    line={line}
+                    onQty={(qty) =>
+                      updateCart((before) => ({
+                        ...before,
+                        lines: setLineQty(before.lines, index, qty),
+                      }))
+                    }
+                    onRemove={() =>
+                      updateCart((before) => ({
+                        ...before,
+                        lines: removeLine(before.lines, index),
+                      }))
+                    }
+                    onNote={
+                      restaurant && hasUnsent(index)
+                        ? () => void restaurantPart.editNote(index)
+                        : undefined
+                    }
+                  />
+                ))
+              )}
+            </div>
 
-          <CartDetails
-            cart={cart}
-            open={detailsOpen}
-            onToggle={() => setDetailsOpen((open) => !open)}
-            onChange={(patch) => updateCart((before) => ({ ...before, ...patch }))}
-          />
-          {restaurant && (
-            <OrderControls
-              restaurant={restaurantPart}
-              tableCount={tableCount}
-              owner={owner}
-              kitchenScreen={kitchenScreen}
-              busy={busy}
-              onOpenSettings={() => openPage("settings")}
+            <CartDetails
+              cart={cart}
+              open={detailsOpen}
+              onToggle={() => setDetailsOpen((open) => !open)}
+              onChange={(patch) => updateCart((before) => ({ ...before, ...patch }))}
             />
-          )}
+            {restaurant && (
+              <OrderControls
+                restaurant={restaurantPart}
+                tableCount={tableCount}
+                owner={owner}
+                kitchenScreen={kitchenScreen}
+                busy={busy}
+                onOpenSettings={() => openPage("settings")}
+              />
+            )}
           </div>
           <div className="pos-checkout">
             <CartSummaryView summary={summary} />
@@ -213,7 +261,11 @@ export function PosScreen(props: PageProps) {
       </div>
 
       {!payVisible && lineCount > 0 && (
-        <button type="button" className="pos-mobile-bar" onClick={() => payButtons.current?.scrollIntoView?.({ behavior: "smooth" })}>
+        <button
+          type="button"
+          className="pos-mobile-bar"
+          onClick={() => payButtons.current?.scrollIntoView?.({ behavior: "smooth" })}
+        >
           <strong>{formatMoney(summary.grandTotal)}</strong>
           <span>{itemsWord(lineCount)}</span>
           <span>الطلب والدفع</span>

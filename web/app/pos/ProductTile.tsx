@@ -24,7 +24,11 @@ export function stockMark(product: ProductRecord): "out" | "low" | null {
 export const ProductTile = memo(function ProductTile({ product, inCart, onAdd }: ProductTileProps) {
   const mark = stockMark(product);
   return (
-    <button type="button" className={mark ? `pos-tile ${mark}` : "pos-tile"} onClick={() => onAdd(product)}>
+    <button
+      type="button"
+      className={mark ? `pos-tile ${mark}` : "pos-tile"}
+      onClick={() => onAdd(product)}
+    >
       {inCart > 0 && <span className="pos-tile-badge">{formatNumber(inCart)}</span>}
       <strong className="pos-tile-name">{product.name}</strong>
       <span className="pos-tile-price">

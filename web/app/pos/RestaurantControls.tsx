@@ -12,8 +12,15 @@ export function TablesStrip({ restaurant, owner }: { restaurant: Restaurant; own
       <strong className="pos-strip-title">طاولات تنتظر الدفع</strong>
       <div className="pos-strip-items">
         {restaurant.tables.map((order: TableOrder) => (
-          <div key={order.id} className={restaurant.table?.id === order.id ? "pos-table on" : "pos-table"}>
-            <button type="button" className="pos-table-pick" onClick={() => void restaurant.pickWaiting(order)}>
+          <div
+            key={order.id}
+            className={restaurant.table?.id === order.id ? "pos-table on" : "pos-table"}
+          >
+            <button
+              type="button"
+              className="pos-table-pick"
+              onClick={() => void restaurant.pickWaiting(order)}
+            >
               <strong>طاولة {order.table_no}</strong>
               <span>{formatMoney(order.total)}</span>
               <small>
@@ -22,7 +29,12 @@ export function TablesStrip({ restaurant, owner }: { restaurant: Restaurant; own
               </small>
             </button>
             {owner && (
-              <button type="button" className="icon-button pos-table-cancel" aria-label={`إلغاء طاولة ${order.table_no}`} onClick={() => void restaurant.cancel(order)}>
+              <button
+                type="button"
+                className="icon-button pos-table-cancel"
+                aria-label={`إلغاء طاولة ${order.table_no}`}
+                onClick={() => void restaurant.cancel(order)}
+              >
                 <X size={14} aria-hidden="true" />
               </button>
             )}
@@ -42,7 +54,14 @@ interface OrderControlsProps {
   onOpenSettings: () => void;
 }
 
-export function OrderControls({ restaurant, tableCount, owner, kitchenScreen, busy, onOpenSettings }: OrderControlsProps) {
+export function OrderControls({
+  restaurant,
+  tableCount,
+  owner,
+  kitchenScreen,
+  busy,
+  onOpenSettings,
+}: OrderControlsProps) {
   const { table, unsent, orderType } = restaurant;
   // An order already on a table keeps its type; only a new order chooses.
   const existing = table !== null && table.id !== "";
@@ -68,7 +87,12 @@ export function OrderControls({ restaurant, tableCount, owner, kitchenScreen, bu
         <div className="pos-free-tables" role="group" aria-label="الطاولة">
           <small>الطاولة</small>
           {freeTables(tableCount, restaurant.tables).map((tableNo) => (
-            <button key={tableNo} type="button" className="chip" onClick={() => restaurant.chooseTable(tableNo)}>
+            <button
+              key={tableNo}
+              type="button"
+              className="chip"
+              onClick={() => restaurant.chooseTable(tableNo)}
+            >
               {tableNo}
             </button>
           ))}
@@ -85,8 +109,15 @@ export function OrderControls({ restaurant, tableCount, owner, kitchenScreen, bu
         </button>
       )}
       {table !== null && unsent.length > 0 && (
-        <button type="button" className="primary-button pos-send" disabled={busy} onClick={() => void restaurant.send()}>
-          {kitchenScreen ? `أرسل إلى المطبخ (${unsent.length})` : `احفظ على الطاولة (${unsent.length})`}
+        <button
+          type="button"
+          className="primary-button pos-send"
+          disabled={busy}
+          onClick={() => void restaurant.send()}
+        >
+          {kitchenScreen
+            ? `أرسل إلى المطبخ (${unsent.length})`
+            : `احفظ على الطاولة (${unsent.length})`}
         </button>
       )}
     </div>

@@ -13,7 +13,11 @@ export type Asked<T> = { ok: true; value: T } | { ok: false; error?: string };
 /** One unit, or for a product sold by weight or volume the amount typed; null when cancelled. */
 export async function askQuantity(product: ProductRecord): Promise<Asked<number>> {
   const question =
-    product.unit === "كيلو" ? `أدخل الوزن بالكيلو: ${product.name}` : product.unit === "لتر" ? `أدخل الكمية باللتر: ${product.name}` : null;
+    product.unit === "كيلو"
+      ? `أدخل الوزن بالكيلو: ${product.name}`
+      : product.unit === "لتر"
+        ? `أدخل الكمية باللتر: ${product.name}`
+        : null;
   if (question === null) return { ok: true, value: 1 };
   const answer = await promptText(question, "1", "decimal");
   if (answer === null) return { ok: false };
@@ -25,8 +29,14 @@ export async function askQuantity(product: ProductRecord): Promise<Asked<number>
 export function productModifiers(product: ProductRecord): Modifier[] {
   const list = Array.isArray(product.modifiers) ? (product.modifiers as unknown[]) : [];
   return list
-    .filter((entry): entry is Record<string, unknown> => entry !== null && typeof entry === "object")
-    .map((entry) => ({ id: String(entry.id ?? ""), name: String(entry.name ?? ""), price: readNumber(entry.price) }))
+    .filter(
+      (entry): entry is Record<string, unknown> => entry !== null && typeof entry === "object",
+    )
+    .map((entry) => ({
+      id: String(entry.id ?? ""),
+      name: String(entry.name ?? ""),
+      price: readNumber(entry.price),
+    }))
     .filter((modifier) => modifier.name !== "");
 }
 

@@ -1,11 +1,28 @@
 import { describe, expect, it } from "vitest";
 import type { ProductRecord } from "../../backend/products/productRecords";
 import type { Modifier } from "../shared/modifiers";
-import { addToCart, type CartLine, lineOfProduct, qtyByProduct, setLineQty, unsentLines } from "./cartLines";
+import {
+  addToCart,
+  type CartLine,
+  lineOfProduct,
+  qtyByProduct,
+  setLineQty,
+  unsentLines,
+} from "./cartLines";
 
 const BURGER = {
-  id: "P1", merchant_id: "local", code: "B1", name: "برغر", unit: "قطعة", sell: 20000, buy: 12000, qty: 5, min_qty: 0,
-  has_recipe: false, track_stock: true, created_at: "2026-01-01T00:00:00.000Z",
+  id: "P1",
+  merchant_id: "local",
+  code: "B1",
+  name: "برغر",
+  unit: "قطعة",
+  sell: 20000,
+  buy: 12000,
+  qty: 5,
+  min_qty: 0,
+  has_recipe: false,
+  track_stock: true,
+  created_at: "2026-01-01T00:00:00.000Z",
 } as ProductRecord;
 const CHEESE: Modifier = { id: "M1", name: "جبنة", price: 3000 };
 const SAUCE: Modifier = { id: "M2", name: "صوص", price: 1500 };
@@ -13,14 +30,31 @@ const SAUCE: Modifier = { id: "M2", name: "صوص", price: 1500 };
 describe("adding to the cart", () => {
   it("prices a line with its extras and keeps the base price apart", () => {
     const line = lineOfProduct(BURGER, 1, [CHEESE, SAUCE]);
-    expect(line).toMatchObject({ product_id: "P1", code: "B1", base_price: 20000, price: 24500, buy: 12000, qty: 1 });
+    expect(line).toMatchObject({
+      product_id: "P1",
+      code: "B1",
+      base_price: 20000,
+      price: 24500,
+      buy: 12000,
+      qty: 1,
+    });
   });
 
   it.each<[string, Modifier[], Modifier[], number[]]>([
-    ["same extras in any order make one line", [CHEESE, SAUCE], [{ ...SAUCE, id: "other" }, CHEESE], [2]],
+    [
+      "same extras in any order make one line",
+      [CHEESE, SAUCE],
+      [{ ...SAUCE, id: "other" }, CHEESE],
+      [2],
+    ],
     ["different extras make two lines", [CHEESE], [SAUCE], [1, 1]],
     ["no extras twice make one line", [], [], [2]],
-    ["a kitchen note sets a line apart", [], [{ id: "", name: "بدون بصل", price: 0, note: true }], [1, 1]],
+    [
+      "a kitchen note sets a line apart",
+      [],
+      [{ id: "", name: "بدون بصل", price: 0, note: true }],
+      [1, 1],
+    ],
   ])("%s", (_case, first, second, quantities) => {
     let lines: CartLine[] = [];
     lines = addToCart(lines, lineOfProduct(BURGER, 1, first));
@@ -37,7 +71,10 @@ describe("adding to the cart", () => {
 });
 
 describe("quantities", () => {
-  const lines = [lineOfProduct(BURGER, 2), lineOfProduct({ ...BURGER, id: "P2", unit: "كيلو" }, 1.5)];
+  const lines = [
+    lineOfProduct(BURGER, 2),
+    lineOfProduct({ ...BURGER, id: "P2", unit: "كيلو" }, 1.5),
+  ];
 
   it.each<[unknown, number[]]>([
     [3, [3, 1.5]],
@@ -53,8 +90,14 @@ describe("quantities", () => {
 describe("lines not yet sent to the table", () => {
   it("counts only what goes beyond the sent quantity of the same line", () => {
     const sent = [lineOfProduct(BURGER, 2), lineOfProduct(BURGER, 1, [CHEESE])];
-    const cart = [lineOfProduct(BURGER, 3), lineOfProduct(BURGER, 1, [CHEESE]), lineOfProduct(BURGER, 1, [SAUCE])];
-    expect(unsentLines(cart, sent).map((line) => [line.qty, line.modifiers.map((m) => m.name)])).toEqual([
+    const cart = [
+      lineOfProduct(BURGER, 3),
+      lineOfProduct(BURGER, 1, [CHEESE]),
+      lineOfProduct(BURGER, 1, [SAUCE]),
+    ];
+    expect(
+      unsentLines(cart, sent).map((line) => [line.qty, line.modifiers.map((m) => m.name)]),
+    ).toEqual([
       [1, []],
       [1, ["صوص"]],
     ]);

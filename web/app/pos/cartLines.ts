@@ -15,7 +15,11 @@ export function isMeasured(unit: string | undefined): boolean {
   return MEASURED_UNITS.has(unit ?? "");
 }
 
-export function lineOfProduct(product: ProductRecord, qty: number, modifiers: Modifier[] = []): CartLine {
+export function lineOfProduct(
+  product: ProductRecord,
+  qty: number,
+  modifiers: Modifier[] = [],
+): CartLine {
   const sell = readNumber(product.sell);
   const extras = modifiers.reduce((sum, modifier) => sum + readNumber(modifier.price), 0);
   return {
@@ -31,7 +35,10 @@ export function lineOfProduct(product: ProductRecord, qty: number, modifiers: Mo
   };
 }
 
-export function sameLine(a: Pick<CartLine, "product_id" | "modifiers">, b: Pick<CartLine, "product_id" | "modifiers">): boolean {
+export function sameLine(
+  a: Pick<CartLine, "product_id" | "modifiers">,
+  b: Pick<CartLine, "product_id" | "modifiers">,
+): boolean {
   return a.product_id === b.product_id && modifiersKey(a.modifiers) === modifiersKey(b.modifiers);
 }
 
@@ -39,7 +46,9 @@ export function sameLine(a: Pick<CartLine, "product_id" | "modifiers">, b: Pick<
 export function addToCart(lines: readonly CartLine[], line: CartLine): CartLine[] {
   const index = lines.findIndex((existing) => sameLine(existing, line));
   if (index < 0) return [...lines, line];
-  return lines.map((existing, at) => (at === index ? { ...existing, qty: parseQty(existing.qty + line.qty) } : existing));
+  return lines.map((existing, at) =>
+    at === index ? { ...existing, qty: parseQty(existing.qty + line.qty) } : existing,
+  );
 }
 
 /** A quantity of 0 or less removes the line. */
@@ -56,7 +65,8 @@ export function removeLine(lines: readonly CartLine[], index: number): CartLine[
 /** How much of each product the cart holds, for the tiles' badges. */
 export function qtyByProduct(lines: readonly CartLine[]): Map<string, number> {
   const totals = new Map<string, number>();
-  for (const line of lines) totals.set(line.product_id, parseQty((totals.get(line.product_id) ?? 0) + line.qty));
+  for (const line of lines)
+    totals.set(line.product_id, parseQty((totals.get(line.product_id) ?? 0) + line.qty));
   return totals;
 }
 

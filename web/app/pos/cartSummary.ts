@@ -31,7 +31,14 @@ export interface CartSummary {
   roundingAmount: number;
 }
 
-export function summarizeCart({ lines, offers, discount, vatRate, roundingStep, at }: CartSummaryInput): CartSummary {
+export function summarizeCart({
+  lines,
+  offers,
+  discount,
+  vatRate,
+  roundingStep,
+  at,
+}: CartSummaryInput): CartSummary {
   const evaluation = evaluateOffers(
     lines.map((line) => {
       const unitMinor = roundHalfUp(readNumber(line.price) * 100);
@@ -48,5 +55,12 @@ export function summarizeCart({ lines, offers, discount, vatRate, roundingStep, 
   const totals = cartTotals(lines, readNumber(discount) + offersTotal, vatRate);
   const manualDiscount = Math.max(0, round2(totals.disc_amt - offersTotal));
   const grandTotal = roundUpToStep(totals.total, roundingStep);
-  return { evaluation, offersTotal, totals, manualDiscount, grandTotal, roundingAmount: round2(grandTotal - totals.total) };
+  return {
+    evaluation,
+    offersTotal,
+    totals,
+    manualDiscount,
+    grandTotal,
+    roundingAmount: round2(grandTotal - totals.total),
+  };
 }

@@ -9,11 +9,17 @@ export function sellable(products: readonly ProductRecord[]): ProductRecord[] {
 
 /** The categories of the sellable products, in the order they first appear. */
 export function catalogueCategories(products: readonly ProductRecord[]): string[] {
-  const names = products.map((product) => (typeof product.category === "string" ? product.category.trim() : "")).filter(Boolean);
+  const names = products
+    .map((product) => (typeof product.category === "string" ? product.category.trim() : ""))
+    .filter(Boolean);
   return [...new Set(names)];
 }
 
-export function filterCatalogue(products: readonly ProductRecord[], category: string, search: string): ProductRecord[] {
+export function filterCatalogue(
+  products: readonly ProductRecord[],
+  category: string,
+  search: string,
+): ProductRecord[] {
   const needle = search.trim().toLowerCase();
   return products.filter((product) => {
     if (category !== ALL_CATEGORIES && (product.category ?? "").trim() !== category) return false;

@@ -29,13 +29,24 @@ export interface FooterLine {
 }
 
 export function backupLines(status: BackupStatusFields): FooterLine[] {
-  const lines: FooterLine[] = [{ text: `آخر نسخة احتياطية: ${agoText(status.age_ms)}`, warn: false }];
+  const lines: FooterLine[] = [
+    { text: `آخر نسخة احتياطية: ${agoText(status.age_ms)}`, warn: false },
+  ];
   if (status.can_export) {
-    if (status.exported_age_ms === null) lines.push({ text: "لا توجد نسخة خارج الجهاز", warn: true });
-    else lines.push({ text: `خارج الجهاز: ${agoText(status.exported_age_ms)}`, warn: status.exported_age_ms > 7 * DAY });
+    if (status.exported_age_ms === null)
+      lines.push({ text: "لا توجد نسخة خارج الجهاز", warn: true });
+    else
+      lines.push({
+        text: `خارج الجهاز: ${agoText(status.exported_age_ms)}`,
+        warn: status.exported_age_ms > 7 * DAY,
+      });
   } else if (status.external_dir) {
     if (status.external_error) lines.push({ text: "الفلاشة غير موصولة", warn: true });
-    else lines.push({ text: `على الفلاشة: ${agoText(status.external_age_ms)}`, warn: (status.external_age_ms ?? Infinity) > 3 * DAY });
+    else
+      lines.push({
+        text: `على الفلاشة: ${agoText(status.external_age_ms)}`,
+        warn: (status.external_age_ms ?? Infinity) > 3 * DAY,
+      });
   } else {
     lines.push({ text: "لا توجد نسخة على فلاشة", warn: true });
   }
@@ -43,10 +54,17 @@ export function backupLines(status: BackupStatusFields): FooterLine[] {
 }
 
 /** Invoices of today's business day that are not void. */
-export function todaysCount(invoices: ReadonlyArray<{ status?: unknown; created_at?: unknown }>, shop: unknown, now: Date): number {
+export function todaysCount(
+  invoices: ReadonlyArray<{ status?: unknown; created_at?: unknown }>,
+  shop: unknown,
+  now: Date,
+): number {
   const dayStart = dayStartMinute(shop);
   const today = businessDate(now, dayStart);
   return invoices.filter(
-    (invoice) => invoice.status !== "void" && typeof invoice.created_at === "string" && businessDate(invoice.created_at, dayStart) === today,
+    (invoice) =>
+      invoice.status !== "void" &&
+      typeof invoice.created_at === "string" &&
+      businessDate(invoice.created_at, dayStart) === today,
   ).length;
 }

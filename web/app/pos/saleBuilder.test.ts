@@ -3,14 +3,35 @@ import type { ClientRecord } from "../../backend/clients/clientRecords";
 import type { ProductRecord } from "../../backend/products/productRecords";
 import { lineOfProduct } from "./cartLines";
 import { summarizeCart } from "./cartSummary";
-import { buildSale, knownCustomer, makeInvoiceId, nextInvoiceNumber, type SaleInput } from "./saleBuilder";
+import {
+  buildSale,
+  knownCustomer,
+  makeInvoiceId,
+  nextInvoiceNumber,
+  type SaleInput,
+} from "./saleBuilder";
 
 const TEA = {
-  id: "t1", merchant_id: "local", code: "t1", name: "شاي", unit: "قطعة", sell: 3000, buy: 1000, qty: 50, min_qty: 0,
-  has_recipe: false, track_stock: true, created_at: "",
+  id: "t1",
+  merchant_id: "local",
+  code: "t1",
+  name: "شاي",
+  unit: "قطعة",
+  sell: 3000,
+  buy: 1000,
+  qty: 50,
+  min_qty: 0,
+  has_recipe: false,
+  track_stock: true,
+  created_at: "",
 } as ProductRecord;
 
-const client = (id: string, name: string, phone: string, extra: Record<string, unknown> = {}): ClientRecord =>
+const client = (
+  id: string,
+  name: string,
+  phone: string,
+  extra: Record<string, unknown> = {},
+): ClientRecord =>
   ({ id, merchant_id: "local", name, phone, created_at: "", ...extra }) as ClientRecord;
 
 const NOW = new Date("2026-03-01T10:00:00.000Z");
@@ -19,7 +40,14 @@ function input(overrides: Partial<SaleInput> = {}, qty = 2, roundingStep = 0): S
   const lines = [lineOfProduct(TEA, qty)];
   return {
     lines,
-    summary: summarizeCart({ lines, offers: [], discount: 0, vatRate: 0, roundingStep, at: NOW.toISOString() }),
+    summary: summarizeCart({
+      lines,
+      offers: [],
+      discount: 0,
+      vatRate: 0,
+      roundingStep,
+      at: NOW.toISOString(),
+    }),
     customerName: "",
     customerPhone: "",
     discount: 0,
@@ -63,15 +91,36 @@ describe("a cash sale", () => {
     const { payload, number, id } = built.sale;
     expect(number).toBe(1001);
     const invoice = payload.invoice as Record<string, unknown>;
-    expect(invoice).toMatchObject({ id, total: 6000, sub_total: 6000, disc_amt: 0, offers_minor: 0, payment: "cash", status: "paid", profit: 4000 });
+    expect(invoice).toMatchObject({
+      id,
+      total: 6000,
+      sub_total: 6000,
+      disc_amt: 0,
+      offers_minor: 0,
+      payment: "cash",
+      status: "paid",
+      profit: 4000,
+    });
     expect(invoice).not.toHaveProperty("order_type");
-    expect(payload).toMatchObject({ counter: 1001, client: null, debt_txn: null, stock_updates: [{ id: "t1", qty: 48 }] });
+    expect(payload).toMatchObject({
+      counter: 1001,
+      client: null,
+      debt_txn: null,
+      stock_updates: [{ id: "t1", qty: 48 }],
+    });
     expect(payload).not.toHaveProperty("table_order");
   });
 
   it("notes the rounding of the total under the typed notes", () => {
     const lines = [lineOfProduct({ ...TEA, sell: 12340 }, 1)];
-    const summary = summarizeCart({ lines, offers: [], discount: 0, vatRate: 0, roundingStep: 500, at: NOW.toISOString() });
+    const summary = summarizeCart({
+      lines,
+      offers: [],
+      discount: 0,
+      vatRate: 0,
+      roundingStep: 500,
+      at: NOW.toISOString(),
+    });
     const built = buildSale({ ...input({}, 1, 500), lines, summary, notes: " بدون كيس " });
     if (!built.ok) throw new Error(built.message);
     expect(built.sale.payload.invoice).toMatchObject({
@@ -89,7 +138,11 @@ describe("a cash sale", () => {
 });
 
 describe("customers", () => {
-  const samer = client("C1", "سامر", "0933 111 222", { loyalty_points: 4, visit_count: 2, total_spent: 9000 });
+  const samer = client("C1", "سامر", "0933 111 222", {
+    loyalty_points: 4,
+    visit_count: 2,
+    total_spent: 9000,
+  });
   const otherSamer = client("C2", "سامر", "0944 000 000");
 
   it.each<[string, string, string, string | null]>([
@@ -105,15 +158,30 @@ describe("customers", () => {
   it("adds loyalty to a known customer", () => {
     const built = buildSale(input({ customerPhone: "0933111222", clients: [samer] }));
     if (!built.ok) throw new Error(built.message);
-    expect(built.sale.payload.loyalty_client_upd).toEqual({ id: "C1", upd: { loyalty_points: 10, visit_count: 3, total_spent: 15000 } });
-    expect(built.sale.updatedClient).toEqual({ id: "C1", loyalty_points: 10, visit_count: 3, total_spent: 15000 });
+    expect(built.sale.payload.loyalty_client_upd).toEqual({
+      id: "C1",
+      upd: { loyalty_points: 10, visit_count: 3, total_spent: 15000 },
+    });
+    expect(built.sale.updatedClient).toEqual({
+      id: "C1",
+      loyalty_points: 10,
+      visit_count: 3,
+      total_spent: 15000,
+    });
     expect(built.sale.payload.client).toBeNull();
   });
 
   it("makes a new customer of a named stranger who earns points", () => {
     const built = buildSale(input({ customerName: "هبة", customerPhone: "0999" }));
     if (!built.ok) throw new Error(built.message);
-    expect(built.sale.payload.client).toMatchObject({ name: "هبة", phone: "0999", type: "client", loyalty_points: 6, visit_count: 1, total_spent: 6000 });
+    expect(built.sale.payload.client).toMatchObject({
+      name: "هبة",
+      phone: "0999",
+      type: "client",
+      loyalty_points: 6,
+      visit_count: 1,
+      total_spent: 6000,
+    });
     expect(built.sale.newClient?.id).toMatch(/^CL/);
   });
 
@@ -131,27 +199,49 @@ describe("a credit sale", () => {
     ["", "0933111222"],
     ["  ", "  "],
   ])("with name %j and phone %j fails before any call", (name, phone) => {
-    expect(buildSale(input({ payment: "debt", customerName: name, customerPhone: phone }))).toEqual({
-      ok: false,
-      message: "اسم العميل ورقم الهاتف مطلوبان للبيع الآجل",
-    });
+    expect(buildSale(input({ payment: "debt", customerName: name, customerPhone: phone }))).toEqual(
+      {
+        ok: false,
+        message: "اسم العميل ورقم الهاتف مطلوبان للبيع الآجل",
+      },
+    );
   });
 
   it("charges the client whose phone was typed, without loyalty", () => {
     const owner = client("C1", "سامر", "0933111222");
-    const built = buildSale(input({ payment: "debt", customerName: "سامر", customerPhone: "0933111222", clients: [owner] }));
+    const built = buildSale(
+      input({
+        payment: "debt",
+        customerName: "سامر",
+        customerPhone: "0933111222",
+        clients: [owner],
+      }),
+    );
     if (!built.ok) throw new Error(built.message);
     const { payload, id, debt } = built.sale;
     expect(payload.invoice).toMatchObject({ status: "debt", payment: "debt" });
     expect(payload.client).toBeNull();
     expect(payload.loyalty_client_upd).toBeNull();
-    expect(payload.debt_txn).toMatchObject({ client_id: "C1", client_name: "سامر", type: "debt", amount: 6000, note: `فاتورة ${id}` });
+    expect(payload.debt_txn).toMatchObject({
+      client_id: "C1",
+      client_name: "سامر",
+      type: "debt",
+      amount: 6000,
+      note: `فاتورة ${id}`,
+    });
     expect(debt).toMatchObject({ client_id: "C1", amount: 6000, invoice_id: id });
   });
 
   it("never charges a namesake with another phone: a new client carries the debt", () => {
     const namesake = client("C1", "سامر", "0933111222");
-    const built = buildSale(input({ payment: "debt", customerName: "سامر", customerPhone: "0944000000", clients: [namesake] }));
+    const built = buildSale(
+      input({
+        payment: "debt",
+        customerName: "سامر",
+        customerPhone: "0944000000",
+        clients: [namesake],
+      }),
+    );
     if (!built.ok) throw new Error(built.message);
     const created = built.sale.payload.client as Record<string, unknown>;
     expect(created).toMatchObject({ name: "سامر", phone: "0944000000", type: "client" });

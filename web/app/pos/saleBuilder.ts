@@ -19,7 +19,9 @@ export const FIRST_INVOICE_NUMBER = 1001;
 /** The number the next invoice is expected to take, as the screen sees the counter. */
 export function nextInvoiceNumber(shop: { inv_counter?: unknown } | null): number {
   const counter = shop?.inv_counter;
-  return typeof counter === "number" && Number.isFinite(counter) ? counter + 1 : FIRST_INVOICE_NUMBER;
+  return typeof counter === "number" && Number.isFinite(counter)
+    ? counter + 1
+    : FIRST_INVOICE_NUMBER;
 }
 
 /** "INV-", the number with at least four digits, "-", the last three base-36 digits of the time. */
@@ -36,7 +38,11 @@ function samePhone(a: unknown, b: string): boolean {
  * The customer a sale is for. A typed phone decides alone: a client with the same name but
  * another phone is someone else, so a credit sale never lands on a namesake's account.
  */
-export function knownCustomer(clients: readonly ClientRecord[], name: string, phone: string): ClientRecord | null {
+export function knownCustomer(
+  clients: readonly ClientRecord[],
+  name: string,
+  phone: string,
+): ClientRecord | null {
   if (phone) return clients.find((client) => samePhone(client.phone, phone)) ?? null;
   if (name) return clients.find((client) => String(client.name ?? "").trim() === name) ?? null;
   return null;
@@ -86,9 +92,14 @@ function loyaltyOf(client: ClientRecord, points: number, grandTotal: number) {
 /** The stock levels the screen expects after the sale; the backend keeps its own count. */
 function expectedStock(products: readonly ProductRecord[], lines: readonly CartLine[]) {
   return products
-    .filter((product) => product.track_stock !== false && lines.some((line) => line.product_id === product.id))
+    .filter(
+      (product) =>
+        product.track_stock !== false && lines.some((line) => line.product_id === product.id),
+    )
     .map((product) => {
-      const sold = lines.filter((line) => line.product_id === product.id).reduce((sum, line) => sum + line.qty, 0);
+      const sold = lines
+        .filter((line) => line.product_id === product.id)
+        .reduce((sum, line) => sum + line.qty, 0);
       return { id: product.id, qty: Math.max(0, parseQty(product.qty - sold)) };
     });
 }
@@ -106,9 +117,14 @@ export function buildSale(input: SaleInput): SaleBuild {
   const createdAt = now.toISOString();
   const { totals, grandTotal, roundingAmount } = summary;
   const roundingLine =
-    roundingAmount > 0 ? `تقريب الإجمالي من ${formatNumber(totals.total)} إلى ${formatNumber(grandTotal)}` : "";
+    roundingAmount > 0
+      ? `تقريب الإجمالي من ${formatNumber(totals.total)} إلى ${formatNumber(grandTotal)}`
+      : "";
   const notes = [input.notes.trim(), roundingLine].filter((part) => part !== "").join("\n");
-  const items = lines.map((line) => ({ ...line, modifiers: line.modifiers.map((modifier) => ({ ...modifier })) }));
+  const items = lines.map((line) => ({
+    ...line,
+    modifiers: line.modifiers.map((modifier) => ({ ...modifier })),
+  }));
 
   const invoice = {
     id,
@@ -141,22 +157,52 @@ export function buildSale(input: SaleInput): SaleBuild {
     updatedClient = { id: known.id, ...loyaltyUpdate.upd };
   } else if (points > 0 && name) {
     newClient = {
-      id: makeId("CL"), merchant_id: "" as "local", name, phone, type: "client",
-      loyalty_points: points, visit_count: 1, total_spent: grandTotal, created_at: createdAt,
+      id: makeId("CL"),
+      merchant_id: "" as "local",
+      name,
+      phone,
+      type: "client",
+      loyalty_points: points,
+      visit_count: 1,
+      total_spent: grandTotal,
+      created_at: createdAt,
     };
   }
 
   let debt: DebtTxnRecord | null = null;
   let debtTxn: Record<string, unknown> | null = null;
   if (credit) {
-    const debtor = known ?? (newClient = { id: makeId("CL"), merchant_id: "" as "local", name, phone, type: "client", created_at: createdAt });
+    const debtor =
+      known ??
+      (newClient = {
+        id: makeId("CL"),
+        merchant_id: "" as "local",
+        name,
+        phone,
+        type: "client",
+        created_at: createdAt,
+      });
     debtTxn = {
-      id: makeId("DT"), merchant_id: "", client_id: debtor.id, client_name: debtor.name, type: "debt",
-      amount: grandTotal, note: `فاتورة ${id}`, created_at: createdAt,
+      id: makeId("DT"),
+      merchant_id: "",
+      client_id: debtor.id,
+      client_name: debtor.name,
+      type: "debt",
+      amount: grandTotal,
+      note: `فاتورة ${id}`,
+      created_at: createdAt,
     };
     debt = {
-      id: String(debtTxn.id), merchant_id: "local", client_id: debtor.id, client_name: debtor.name, type: "debt",
-      amount: grandTotal, note: `فاتورة ${id}`, due_date: null, invoice_id: id, created_at: createdAt,
+      id: String(debtTxn.id),
+      merchant_id: "local",
+      client_id: debtor.id,
+      client_name: debtor.name,
+      type: "debt",
+      amount: grandTotal,
+      note: `فاتورة ${id}`,
+      due_date: null,
+      invoice_id: id,
+      created_at: createdAt,
     };
   }
 
@@ -168,7 +214,9 @@ export function buildSale(input: SaleInput): SaleBuild {
     loyalty_client_upd: loyaltyUpdate,
     debt_txn: debtTxn,
     counter: number,
-    ...(input.tableOrder ? { table_order: { id: input.tableOrder.id, version: input.tableOrder.version } } : {}),
+    ...(input.tableOrder
+      ? { table_order: { id: input.tableOrder.id, version: input.tableOrder.version } }
+      : {}),
   };
   const localClient = newClient ? { ...newClient, merchant_id: "local" as const } : null;
   return { ok: true, sale: { id, number, payload, newClient: localClient, debt, updatedClient } };

@@ -4,10 +4,32 @@ import type { TableOrder } from "../../backend/tables/tableOrderRecords";
 import { lineOfProduct } from "./cartLines";
 import { freeTables, loweredSentLine, roundLanded, roundLines, withNote } from "./tableOrders";
 
-const FALAFEL = { id: "f", code: "f", name: "فلافل", unit: "قطعة", sell: 5000, buy: 0, modifiers: [] } as unknown as ProductRecord;
+const FALAFEL = {
+  id: "f",
+  code: "f",
+  name: "فلافل",
+  unit: "قطعة",
+  sell: 5000,
+  buy: 0,
+  modifiers: [],
+} as unknown as ProductRecord;
 const CHEESE = { id: "M1", name: "جبنة", price: 1000 };
 const order = (fields: Partial<TableOrder>): TableOrder =>
-  ({ id: "T1", table_no: 4, status: "open", order_no: 3, items: [], rounds: 1, version: 1, total: 0, device_id: null, invoice_id: null, created_at: "", updated_at: "", ...fields }) as TableOrder;
+  ({
+    id: "T1",
+    table_no: 4,
+    status: "open",
+    order_no: 3,
+    items: [],
+    rounds: 1,
+    version: 1,
+    total: 0,
+    device_id: null,
+    invoice_id: null,
+    created_at: "",
+    updated_at: "",
+    ...fields,
+  }) as TableOrder;
 
 describe("tables", () => {
   it("offers the tables without an open order", () => {
@@ -16,15 +38,25 @@ describe("tables", () => {
   });
 
   it("sends extras by id and the note as text", () => {
-    const lines = [lineOfProduct(FALAFEL, 2, [CHEESE, { id: "", name: "بلا بصل", price: 0, note: true }])];
-    expect(roundLines(lines)).toEqual([{ product_id: "f", qty: 2, modifier_ids: ["M1"], note: "بلا بصل" }]);
+    const lines = [
+      lineOfProduct(FALAFEL, 2, [CHEESE, { id: "", name: "بلا بصل", price: 0, note: true }]),
+    ];
+    expect(roundLines(lines)).toEqual([
+      { product_id: "f", qty: 2, modifier_ids: ["M1"], note: "بلا بصل" },
+    ]);
   });
 
   it("knows a round landed only with one version more and every cart line on the table", () => {
     const lines = [lineOfProduct(FALAFEL, 2)];
-    expect(roundLanded(lines, 1, order({ version: 2, items: [lineOfProduct(FALAFEL, 2)] }))).toBe(true);
-    expect(roundLanded(lines, 1, order({ version: 3, items: [lineOfProduct(FALAFEL, 2)] }))).toBe(false);
-    expect(roundLanded(lines, 1, order({ version: 2, items: [lineOfProduct(FALAFEL, 1)] }))).toBe(false);
+    expect(roundLanded(lines, 1, order({ version: 2, items: [lineOfProduct(FALAFEL, 2)] }))).toBe(
+      true,
+    );
+    expect(roundLanded(lines, 1, order({ version: 3, items: [lineOfProduct(FALAFEL, 2)] }))).toBe(
+      false,
+    );
+    expect(roundLanded(lines, 1, order({ version: 2, items: [lineOfProduct(FALAFEL, 1)] }))).toBe(
+      false,
+    );
   });
 
   it("notices a sent quantity the cashier lowered", () => {

@@ -44,7 +44,9 @@ export function newTableOrder(tableNo: number): OpenTableOrder {
 /** Tables 1 … count with no open order. */
 export function freeTables(count: number, open: readonly TableOrder[]): number[] {
   const taken = new Set(open.map((order) => order.table_no));
-  return Array.from({ length: Math.max(0, count) }, (_, index) => index + 1).filter((table) => !taken.has(table));
+  return Array.from({ length: Math.max(0, count) }, (_, index) => index + 1).filter(
+    (table) => !taken.has(table),
+  );
 }
 
 /** The round's lines: product, quantity, chosen extras by id and the kitchen note. */
@@ -52,7 +54,9 @@ export function roundLines(lines: readonly CartLine[]) {
   return lines.map((line) => ({
     product_id: line.product_id,
     qty: line.qty,
-    modifier_ids: line.modifiers.filter((modifier) => !modifier.note).map((modifier) => modifier.id),
+    modifier_ids: line.modifiers
+      .filter((modifier) => !modifier.note)
+      .map((modifier) => modifier.id),
     note: noteOf(line),
   }));
 }
@@ -60,13 +64,19 @@ export function roundLines(lines: readonly CartLine[]) {
 /** True when the cashier lowered a line below what the table already holds: a round only adds. */
 export function loweredSentLine(lines: readonly CartLine[], sent: readonly CartLine[]): boolean {
   return sent.some((item) => {
-    const inCart = lines.filter((line) => sameLine(line, item)).reduce((sum, line) => sum + line.qty, 0);
+    const inCart = lines
+      .filter((line) => sameLine(line, item))
+      .reduce((sum, line) => sum + line.qty, 0);
     return inCart < item.qty;
   });
 }
 
 /** The answered order holds every cart line, and exactly one round more than the one shown. */
-export function roundLanded(lines: readonly CartLine[], shownVersion: number, answered: TableOrder): boolean {
+export function roundLanded(
+  lines: readonly CartLine[],
+  shownVersion: number,
+  answered: TableOrder,
+): boolean {
   const items = answered.items.map(toCartLine);
   return answered.version === shownVersion + 1 && unsentLines(lines, items).length === 0;
 }
@@ -75,13 +85,34 @@ export function roundLanded(lines: readonly CartLine[], shownVersion: number, an
  * A line's kitchen note set to `note` (empty removes it). The part already sent keeps its old
  * note; only the unsent rest moves to a line with the new one. Lines that end up alike merge.
  */
-export function withNote(lines: readonly CartLine[], index: number, note: string, sent: readonly CartLine[]): CartLine[] {
+export function withNote(
+  lines: readonly CartLine[],
+  index: number,
+  note: string,
+  sent: readonly CartLine[],
+): CartLine[] {
   const line = lines[index];
   const text = cutToCodePoints(note.trim(), MAX_NOTE_CHARS);
-  const modifiers: Modifier[] = [...line.modifiers.filter((modifier) => !modifier.note), ...(text ? [{ id: "", name: text, price: 0, note: true }] : [])];
-  const sentQty = Math.min(line.qty, sent.filter((item) => sameLine(item, line)).reduce((sum, item) => sum + item.qty, 0));
-  const replaced: CartLine[] = sentQty > 0 ? [{ ...line, qty: sentQty }, { ...line, qty: line.qty - sentQty, modifiers }] : [{ ...line, modifiers }];
-  const next = [...lines.slice(0, index), ...replaced.filter((part) => part.qty > 0), ...lines.slice(index + 1)];
+  const modifiers: Modifier[] = [
+    ...line.modifiers.filter((modifier) => !modifier.note),
+    ...(text ? [{ id: "", name: text, price: 0, note: true }] : []),
+  ];
+  const sentQty = Math.min(
+    line.qty,
+    sent.filter((item) => sameLine(item, line)).reduce((sum, item) => sum + item.qty, 0),
+  );
+  const replaced: CartLine[] =
+    sentQty > 0
+      ? [
+          { ...line, qty: sentQty },
+          { ...line, qty: line.qty - sentQty, modifiers },
+        ]
+      : [{ ...line, modifiers }];
+  const next = [
+    ...lines.slice(0, index),
+    ...replaced.filter((part) => part.qty > 0),
+    ...lines.slice(index + 1),
+  ];
   const merged: CartLine[] = [];
   for (const part of next) {
     const same = merged.find((existing) => sameLine(existing, part));

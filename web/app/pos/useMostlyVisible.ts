@@ -6,7 +6,10 @@ export function useMostlyVisible(element: RefObject<HTMLElement | null>): boolea
   useEffect(() => {
     const target = element.current;
     if (!target || typeof IntersectionObserver !== "function") return;
-    const observer = new IntersectionObserver(([entry]) => setVisible(entry.intersectionRatio >= 0.9), { threshold: [0, 0.9, 1] });
+    const observer = new IntersectionObserver(
+      ([entry]) => setVisible(entry.intersectionRatio >= 0.9),
+      { threshold: [0, 0.9, 1] },
+    );
     observer.observe(target);
     return () => observer.disconnect();
   }, [element]);

@@ -86,11 +86,22 @@ export function usePaySale(deps: PaySaleDeps) {
       const { sale } = built;
       const answer = await dbCall("completeSaleFast", sale.payload);
       const stored = answer.invoice;
-      props.applySaleLocally(stored, cart.lines, sale.newClient, sale.debt, sale.number, sale.updatedClient);
+      props.applySaleLocally(
+        stored,
+        cart.lines,
+        sale.newClient,
+        sale.debt,
+        sale.number,
+        sale.updatedClient,
+      );
       updateCart(clearedCart);
       latest.current.afterSaved?.();
       const orderNo = stored.order_no;
-      notify(orderNo ? `طلب ${String(orderNo)} · تم حفظ الفاتورة ${stored.id}` : `تم حفظ الفاتورة ${stored.id}`);
+      notify(
+        orderNo
+          ? `طلب ${String(orderNo)} · تم حفظ الفاتورة ${stored.id}`
+          : `تم حفظ الفاتورة ${stored.id}`,
+      );
       latest.current.scrollCartToTop();
       running.current = false;
       setBusy(false);
@@ -98,7 +109,9 @@ export function usePaySale(deps: PaySaleDeps) {
       desktopCall("print.afterSale", { invoice_id: stored.id }).catch((error: unknown) => {
         const text = messageOf(error);
         notify(
-          errorCode(error) === "DRAWER_FAILED" ? `الفاتورة محفوظة، لكن تعذّر فتح الدرج: ${text}` : `الفاتورة محفوظة، لكن تعذّرت الطباعة: ${text}`,
+          errorCode(error) === "DRAWER_FAILED"
+            ? `الفاتورة محفوظة، لكن تعذّر فتح الدرج: ${text}`
+            : `الفاتورة محفوظة، لكن تعذّرت الطباعة: ${text}`,
           "err",
         );
       });

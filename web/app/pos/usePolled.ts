@@ -4,7 +4,11 @@ import { useCallback, useEffect, useRef, useState } from "react";
  * A value loaded when the screen opens and again every `everyMs`; a failed load keeps the
  * previous value. `reload` loads at once.
  */
-export function usePolled<T>(load: (() => Promise<T>) | null, everyMs: number, initial: T): [T, () => void] {
+export function usePolled<T>(
+  load: (() => Promise<T>) | null,
+  everyMs: number,
+  initial: T,
+): [T, () => void] {
   const [value, setValue] = useState<T>(initial);
   const loader = useRef(load);
   useEffect(() => {

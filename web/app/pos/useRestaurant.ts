@@ -10,7 +10,14 @@ import { confirmAction, promptText } from "../ui/dialogs/dialogQueue";
 import type { ToastType } from "../ui/useToast";
 import { unsentLines } from "./cartLines";
 import { type CartState, EMPTY_CART_STATE } from "./cartMemory";
-import { loweredSentLine, newTableOrder, openOrderOf, roundLanded, roundLines, withNote } from "./tableOrders";
+import {
+  loweredSentLine,
+  newTableOrder,
+  openOrderOf,
+  roundLanded,
+  roundLines,
+  withNote,
+} from "./tableOrders";
 import { usePolled } from "./usePolled";
 
 const TABLES_EVERY_MS = 15_000;
@@ -34,7 +41,11 @@ function newRequestId(): string {
 
 export function useRestaurant({ active, kitchenScreen, cart, updateCart, notify }: RestaurantDeps) {
   const [orderType, setOrderTypeState] = useState<OrderType>(loadOrderType);
-  const [tables, reloadTables] = usePolled<TableOrder[]>(active ? () => dbCall("getTableOrders", {}) : null, TABLES_EVERY_MS, []);
+  const [tables, reloadTables] = usePolled<TableOrder[]>(
+    active ? () => dbCall("getTableOrders", {}) : null,
+    TABLES_EVERY_MS,
+    [],
+  );
 
   useEffect(() => {
     if (!active) return;
@@ -61,7 +72,9 @@ export function useRestaurant({ active, kitchenScreen, cart, updateCart, notify 
         const open = await dbCall("getTableOrders", {});
         const order = open.find((candidate) => candidate.table_no === tableNo);
         updateCart((before) =>
-          order ? { ...before, lines: openOrderOf(order).items, tableOrder: openOrderOf(order) } : { ...EMPTY_CART_STATE, roundingStep: before.roundingStep },
+          order
+            ? { ...before, lines: openOrderOf(order).items, tableOrder: openOrderOf(order) }
+            : { ...EMPTY_CART_STATE, roundingStep: before.roundingStep },
         );
       } finally {
         reloadTables();
@@ -72,7 +85,9 @@ export function useRestaurant({ active, kitchenScreen, cart, updateCart, notify 
 
   const pickWaiting = async (order: TableOrder) => {
     if (table && table.table_no !== order.table_no && unsent.length > 0) {
-      const leave = await confirmAction(`في طاولة ${table.table_no} أصناف لم تُرسل بعد. تركها؟`, { confirm: "اتركها" });
+      const leave = await confirmAction(`في طاولة ${table.table_no} أصناف لم تُرسل بعد. تركها؟`, {
+        confirm: "اتركها",
+      });
       if (!leave) return;
     } else if (!table && cart.lines.length > 0) {
       // Held carts are not in this build; the cashier decides what becomes of the lines.
@@ -84,14 +99,19 @@ export function useRestaurant({ active, kitchenScreen, cart, updateCart, notify 
     notify(`طاولة ${order.table_no}: راجع الطلب ثم ادفع`);
   };
 
-  const chooseTable = (tableNo: number) => updateCart((before) => ({ ...before, tableOrder: newTableOrder(tableNo) }));
+  const chooseTable = (tableNo: number) =>
+    updateCart((before) => ({ ...before, tableOrder: newTableOrder(tableNo) }));
   const dropTable = () => updateCart((before) => ({ ...before, tableOrder: null }));
   const leaveTable = () => updateCart((before) => ({ ...before, lines: [], tableOrder: null }));
 
   /** Sends the unsent lines as a round; answers the order the table holds afterwards. */
   const sendRound = async (): Promise<TableOrder> => {
     if (!table) throw new Error("no table is open");
-    const sent = await dbCall("sendTableOrder", { table_no: table.table_no, request_id: newRequestId(), lines: roundLines(unsent) });
+    const sent = await dbCall("sendTableOrder", {
+      table_no: table.table_no,
+      request_id: newRequestId(),
+      lines: roundLines(unsent),
+    });
     if (!sent.order) throw new Error("تعذّر إرسال طلب الطاولة");
     return sent.order;
   };
@@ -102,7 +122,9 @@ export function useRestaurant({ active, kitchenScreen, cart, updateCart, notify 
     try {
       await sendRound();
       updateCart((before) => ({ ...EMPTY_CART_STATE, roundingStep: before.roundingStep }));
-      const done = kitchenScreen ? `طاولة ${table.table_no}: أُرسل إلى المطبخ` : `طاولة ${table.table_no}: حُفظ الطلب`;
+      const done = kitchenScreen
+        ? `طاولة ${table.table_no}: أُرسل إلى المطبخ`
+        : `طاولة ${table.table_no}: حُفظ الطلب`;
       notify(lowered ? `${done}. وما أنقصته لم يُحفظ: أنقصه عند الدفع` : done);
     } catch (error) {
       notify(messageOf(error, "تعذّر إرسال طلب الطاولة"), "err");
@@ -112,10 +134,13 @@ export function useRestaurant({ active, kitchenScreen, cart, updateCart, notify 
   };
 
   const cancel = async (order: TableOrder) => {
-    const sure = await confirmAction(`إلغاء طلب طاولة ${order.table_no}؟\nيختفي من المطبخ، ولا فاتورة له. يُسجَّل الإلغاء باسمك.`, {
-      confirm: "إلغاء الطلب",
-      danger: true,
-    });
+    const sure = await confirmAction(
+      `إلغاء طلب طاولة ${order.table_no}؟\nيختفي من المطبخ، ولا فاتورة له. يُسجَّل الإلغاء باسمك.`,
+      {
+        confirm: "إلغاء الطلب",
+        danger: true,
+      },
+    );
     if (!sure) return;
     try {
       await dbCall("cancelTableOrder", { id: order.id });
@@ -161,7 +186,10 @@ export function useRestaurant({ active, kitchenScreen, cart, updateCart, notify 
     const current = line.modifiers.find((modifier) => modifier.note)?.name ?? "";
     const answer = await promptText(`ملاحظة للمطبخ: ${line.name} (مثل: بدون بصل)`, current);
     if (answer === null) return;
-    updateCart((before) => ({ ...before, lines: withNote(before.lines, index, answer, before.tableOrder?.items ?? []) }));
+    updateCart((before) => ({
+      ...before,
+      lines: withNote(before.lines, index, answer, before.tableOrder?.items ?? []),
+    }));
   };
 
   return {

@@ -19,7 +19,8 @@ export function CategoriesTab({ shop, products, dbCall, notify, refreshAll }: Ca
   const [saving, setSaving] = useState(false);
   const categories = productCategories(shop, products);
   const stored = Array.isArray(shop?.product_categories) ? shop.product_categories : [];
-  const countIn = (category: string) => products.filter((p) => categoryLabel(p).trim() === category).length;
+  const countIn = (category: string) =>
+    products.filter((p) => categoryLabel(p).trim() === category).length;
 
   // Only the categories go out: a whole shop object loaded earlier could undo a newer exchange rate.
   const saveCategories = async (list: string[], done: string): Promise<boolean> => {
@@ -70,7 +71,12 @@ export function CategoriesTab({ shop, products, dbCall, notify, refreshAll }: Ca
           <li key={category} className="chip category-chip">
             <span>{category}</span>
             <small>{countIn(category)}</small>
-            <button type="button" aria-label={`حذف التصنيف ${category}`} disabled={saving} onClick={() => remove(category)}>
+            <button
+              type="button"
+              aria-label={`حذف التصنيف ${category}`}
+              disabled={saving}
+              onClick={() => remove(category)}
+            >
               <X size={14} aria-hidden="true" />
             </button>
           </li>

@@ -6,7 +6,14 @@ import { formatNumber } from "../format/format";
 import { PRODUCT_UNITS } from "../shared/constants";
 import { productCategories } from "../shared/productCategories";
 import { NumberInput } from "../ui/NumberInput";
-import { buildProductPayload, dollarDerivedPrices, draftOf, hidesStockFields, newDraft, type ProductDraft } from "./productDraft";
+import {
+  buildProductPayload,
+  dollarDerivedPrices,
+  draftOf,
+  hidesStockFields,
+  newDraft,
+  type ProductDraft,
+} from "./productDraft";
 import { type DbCall, failureText, type ProductsShop } from "./productsPageProps";
 
 interface ProductFormProps {
@@ -26,10 +33,22 @@ function rateNote(rate: number, step: number): string {
   return `سعر الليرة يُحسب من الدولار بسعر صرف ${formatNumber(rate)} ل.س${rounding}، ويتحدث تلقائيًا عند تغيير سعر الصرف من الإعدادات.`;
 }
 
-export function ProductForm({ shop, products, restaurant, editing, today, dbCall, notify, onSaved }: ProductFormProps) {
-  const [draft, setDraft] = useState<ProductDraft>(() => (editing ? draftOf(editing) : newDraft(restaurant)));
+export function ProductForm({
+  shop,
+  products,
+  restaurant,
+  editing,
+  today,
+  dbCall,
+  notify,
+  onSaved,
+}: ProductFormProps) {
+  const [draft, setDraft] = useState<ProductDraft>(() =>
+    editing ? draftOf(editing) : newDraft(restaurant),
+  );
   const [saving, setSaving] = useState(false);
-  const set = <K extends keyof ProductDraft>(key: K, value: ProductDraft[K]) => setDraft((current) => ({ ...current, [key]: value }));
+  const set = <K extends keyof ProductDraft>(key: K, value: ProductDraft[K]) =>
+    setDraft((current) => ({ ...current, [key]: value }));
 
   const pricing = dollarPricing(shop);
   const derived = dollarDerivedPrices(draft, pricing);
@@ -53,7 +72,13 @@ export function ProductForm({ shop, products, restaurant, editing, today, dbCall
 
   const submit = async (event: FormEvent) => {
     event.preventDefault();
-    const built = buildProductPayload(draft, { restaurant, pricing, categories, editing, now: new Date().toISOString() });
+    const built = buildProductPayload(draft, {
+      restaurant,
+      pricing,
+      categories,
+      editing,
+      now: new Date().toISOString(),
+    });
     if (!built.ok) {
       notify(built.message, "err");
       return;
@@ -77,7 +102,11 @@ export function ProductForm({ shop, products, restaurant, editing, today, dbCall
         <div className="code-field">
           <label>
             الكود
-            <input value={draft.code} dir="ltr" onChange={(event) => set("code", event.target.value)} />
+            <input
+              value={draft.code}
+              dir="ltr"
+              onChange={(event) => set("code", event.target.value)}
+            />
           </label>
           <button type="button" className="secondary-button" onClick={newCode}>
             رمز جديد
@@ -117,26 +146,44 @@ export function ProductForm({ shop, products, restaurant, editing, today, dbCall
       <div className="g2 price-currency-dollars">
         <label>
           {costWord} ($)
-          <NumberInput value={draft.dollar_buy} min={0} disabled={recipeCost} onValue={(value) => set("dollar_buy", value)} />
+          <NumberInput
+            value={draft.dollar_buy}
+            min={0}
+            disabled={recipeCost}
+            onValue={(value) => set("dollar_buy", value)}
+          />
         </label>
         <label>
           سعر البيع ($)
-          <NumberInput value={draft.dollar_price} min={0} onValue={(value) => set("dollar_price", value)} />
+          <NumberInput
+            value={draft.dollar_price}
+            min={0}
+            onValue={(value) => set("dollar_price", value)}
+          />
         </label>
       </div>
       {recipeCost && (
-        <p className="derived-note">الكلفة محسوبة من وصفة الصنف، وتتحدث وحدها مع أسعار المواد. لتغييرها: عدّل الوصفة من صفحة الوصفات.</p>
+        <p className="derived-note">
+          الكلفة محسوبة من وصفة الصنف، وتتحدث وحدها مع أسعار المواد. لتغييرها: عدّل الوصفة من صفحة
+          الوصفات.
+        </p>
       )}
       {pricing.rate !== null && (derived.sell !== null || derived.buy !== null) && (
         <p className="derived-note">{rateNote(pricing.rate, pricing.step)}</p>
       )}
       {pricing.rate === null && draft.dollar_price > 0 && (
-        <p className="derived-note warn">اضبط سعر الصرف من الإعدادات ليُحسب سعر الليرة من الدولار.</p>
+        <p className="derived-note warn">
+          اضبط سعر الصرف من الإعدادات ليُحسب سعر الليرة من الدولار.
+        </p>
       )}
 
       {showsMakeToOrder && (
         <label className="product-check">
-          <input type="checkbox" checked={draft.made_to_order} onChange={(event) => set("made_to_order", event.target.checked)} />
+          <input
+            type="checkbox"
+            checked={draft.made_to_order}
+            onChange={(event) => set("made_to_order", event.target.checked)}
+          />
           {restaurant
             ? "يُحضَّر عند الطلب (شاورما، عصير…): بلا مخزون، فلا يظهر عليه «نفد» عند البيع"
             : "بلا مخزون: لا تنقص كميته عند البيع"}
@@ -152,7 +199,11 @@ export function ProductForm({ shop, products, restaurant, editing, today, dbCall
             </label>
             <label>
               حد التنبيه
-              <NumberInput value={draft.min_qty} min={0} onValue={(value) => set("min_qty", value)} />
+              <NumberInput
+                value={draft.min_qty}
+                min={0}
+                onValue={(value) => set("min_qty", value)}
+              />
             </label>
             {showsUnit && (
               <label>
@@ -169,31 +220,50 @@ export function ProductForm({ shop, products, restaurant, editing, today, dbCall
           </div>
           <label>
             تاريخ انتهاء الصلاحية (اختياري)
-            <input type="date" value={draft.expiry_date} onChange={(event) => set("expiry_date", event.target.value)} />
+            <input
+              type="date"
+              value={draft.expiry_date}
+              onChange={(event) => set("expiry_date", event.target.value)}
+            />
           </label>
-          {draft.expiry_date && <p className="derived-note expiry-note">{expiryText(draft.expiry_date, today)}</p>}
+          {draft.expiry_date && (
+            <p className="derived-note expiry-note">{expiryText(draft.expiry_date, today)}</p>
+          )}
         </>
       )}
 
       <label>
         التصنيف
-        <select value={draft.category || categories[0]} onChange={(event) => set("category", event.target.value)}>
-          {[...new Set([...categories, ...(draft.category ? [draft.category] : [])])].map((category) => (
-            <option key={category} value={category}>
-              {category}
-            </option>
-          ))}
+        <select
+          value={draft.category || categories[0]}
+          onChange={(event) => set("category", event.target.value)}
+        >
+          {[...new Set([...categories, ...(draft.category ? [draft.category] : [])])].map(
+            (category) => (
+              <option key={category} value={category}>
+                {category}
+              </option>
+            ),
+          )}
         </select>
       </label>
       <label>
         رابط الصورة
-        <input value={draft.image_url} dir="ltr" onChange={(event) => set("image_url", event.target.value)} />
+        <input
+          value={draft.image_url}
+          dir="ltr"
+          onChange={(event) => set("image_url", event.target.value)}
+        />
       </label>
 
       {restaurant && (
         <>
           <label className="product-check">
-            <input type="checkbox" checked={draft.raw_material} onChange={(event) => set("raw_material", event.target.checked)} />
+            <input
+              type="checkbox"
+              checked={draft.raw_material}
+              onChange={(event) => set("raw_material", event.target.checked)}
+            />
             مادة أولية: تدخل في الوصفات ولا تظهر في شاشة البيع
           </label>
           <label>

@@ -20,7 +20,14 @@ interface ProductListProps {
   onMakeToOrder: (items: ProductRecord[]) => void;
 }
 
-export function ProductList({ products, restaurant, today, onEdit, onDelete, onMakeToOrder }: ProductListProps) {
+export function ProductList({
+  products,
+  restaurant,
+  today,
+  onEdit,
+  onDelete,
+  onMakeToOrder,
+}: ProductListProps) {
   const [query, setQuery] = useState("");
   const [expiringOnly, setExpiringOnly] = useState(false);
 
@@ -42,8 +49,16 @@ export function ProductList({ products, restaurant, today, onEdit, onDelete, onM
 
       {(expiringOnly || expiring.length > 0) && (
         <div className="stock-hint expiry-hint" role="note">
-          <span>{expiringOnly && expiring.length === 0 ? "لا شيء انتهت صلاحيته أو قربت" : expiryHintText(expiring, today)}</span>
-          <button type="button" className="secondary-button" onClick={() => setExpiringOnly(!expiringOnly)}>
+          <span>
+            {expiringOnly && expiring.length === 0
+              ? "لا شيء انتهت صلاحيته أو قربت"
+              : expiryHintText(expiring, today)}
+          </span>
+          <button
+            type="button"
+            className="secondary-button"
+            onClick={() => setExpiringOnly(!expiringOnly)}
+          >
             {expiringOnly ? "كل الأصناف" : "اعرضها"}
           </button>
         </div>
@@ -52,7 +67,11 @@ export function ProductList({ products, restaurant, today, onEdit, onDelete, onM
       {zeroStock.length > 0 && (
         <div className="stock-hint zero-stock-hint" role="note">
           <span>{zeroStockText(zeroStock.length)}</span>
-          <button type="button" className="secondary-button" onClick={() => onMakeToOrder(zeroStock)}>
+          <button
+            type="button"
+            className="secondary-button"
+            onClick={() => onMakeToOrder(zeroStock)}
+          >
             {makeToOrderLabel(zeroStock.length)}
           </button>
         </div>
@@ -63,7 +82,14 @@ export function ProductList({ products, restaurant, today, onEdit, onDelete, onM
       ) : (
         <ul className="product-list">
           {shown.map((product) => (
-            <ProductRow key={product.id} product={product} restaurant={restaurant} today={today} onEdit={onEdit} onDelete={onDelete} />
+            <ProductRow
+              key={product.id}
+              product={product}
+              restaurant={restaurant}
+              today={today}
+              onEdit={onEdit}
+              onDelete={onDelete}
+            />
           ))}
         </ul>
       )}

@@ -24,13 +24,18 @@ export function ProductRow({ product, restaurant, today, onEdit, onDelete }: Pro
   const raw = product.raw_material === true;
   const extras = modifierCount(product);
   const expiry = expiryState(product.expiry_date, today);
-  const where = restaurant ? categoryLabel(product) : `${product.code || "-"} · ${categoryLabel(product)}`;
+  const where = restaurant
+    ? categoryLabel(product)
+    : `${product.code || "-"} · ${categoryLabel(product)}`;
   const dollars = readNumber(raw ? product.dollar_buy : product.dollar_price);
-  const image = typeof product.image_url === "string" && product.image_url ? product.image_url : null;
+  const image =
+    typeof product.image_url === "string" && product.image_url ? product.image_url : null;
 
   return (
     <li className="product-row">
-      <span className="product-thumb">{image ? <img src={image} alt="" /> : <Package size={22} aria-hidden="true" />}</span>
+      <span className="product-thumb">
+        {image ? <img src={image} alt="" /> : <Package size={22} aria-hidden="true" />}
+      </span>
       <div className="product-main">
         <strong className="product-name">
           {product.name}
@@ -41,7 +46,11 @@ export function ProductRow({ product, restaurant, today, onEdit, onDelete }: Pro
         <small className="product-meta">
           {stockText(product, restaurant)}
           {extras > 0 && ` · ${extras} إضافات`}
-          {expiry && <span className={`status-chip expiry-chip ${EXPIRY_TONES[expiry.state]}`}>{expiryText(product.expiry_date, today)}</span>}
+          {expiry && (
+            <span className={`status-chip expiry-chip ${EXPIRY_TONES[expiry.state]}`}>
+              {expiryText(product.expiry_date, today)}
+            </span>
+          )}
         </small>
       </div>
       <div className="product-price">
@@ -50,10 +59,20 @@ export function ProductRow({ product, restaurant, today, onEdit, onDelete }: Pro
         {dollars > 0 && <small className="usd-price">بالدولار: {formatDollars(dollars)}</small>}
       </div>
       <div className="product-actions">
-        <button type="button" className="row-action" aria-label={`تعديل ${product.name}`} onClick={() => onEdit(product)}>
+        <button
+          type="button"
+          className="row-action"
+          aria-label={`تعديل ${product.name}`}
+          onClick={() => onEdit(product)}
+        >
           <Pencil aria-hidden="true" />
         </button>
-        <button type="button" className="row-action danger" aria-label={`حذف ${product.name}`} onClick={() => onDelete(product)}>
+        <button
+          type="button"
+          className="row-action danger"
+          aria-label={`حذف ${product.name}`}
+          onClick={() => onDelete(product)}
+        >
           <Trash2 aria-hidden="true" />
         </button>
       </div>

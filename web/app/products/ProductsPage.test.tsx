@@ -3,7 +3,13 @@ import { act, useState } from "react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import type { ProductRecord } from "../../backend/products/productRecords";
 import { DialogHost } from "../ui/dialogs/DialogHost";
-import { buttonByText, click, renderInDom, type Rendered, typeInto } from "../ui/testing/renderInDom";
+import {
+  buttonByText,
+  click,
+  renderInDom,
+  type Rendered,
+  typeInto,
+} from "../ui/testing/renderInDom";
 import { ProductsScreen } from "./ProductsPage";
 import type { DbCall, ProductsShop } from "./productsPageProps";
 
@@ -15,10 +21,20 @@ interface Call {
 /** The bridge edge: answers database actions from an in-memory catalogue and records each call. */
 function fakeBridge(products: ProductRecord[], failures: Record<string, string> = {}) {
   const calls: Call[] = [];
-  const record = (fields: Record<string, unknown>): ProductRecord => ({
-    merchant_id: "local", code: "", unit: "قطعة", sell: 0, buy: 0, qty: 0, min_qty: 0, has_recipe: false, track_stock: true,
-    created_at: "2026-03-01T00:00:00.000Z", ...fields,
-  }) as ProductRecord;
+  const record = (fields: Record<string, unknown>): ProductRecord =>
+    ({
+      merchant_id: "local",
+      code: "",
+      unit: "قطعة",
+      sell: 0,
+      buy: 0,
+      qty: 0,
+      min_qty: 0,
+      has_recipe: false,
+      track_stock: true,
+      created_at: "2026-03-01T00:00:00.000Z",
+      ...fields,
+    }) as ProductRecord;
   const answer = async (action: string, payload: Record<string, unknown>): Promise<unknown> => {
     calls.push({ action, payload });
     if (failures[action]) throw new Error(failures[action]);
@@ -38,7 +54,10 @@ function fakeBridge(products: ProductRecord[], failures: Record<string, string> 
         return [products[index]];
       }
       case "deleteProduct":
-        products.splice(products.findIndex((p) => p.id === payload.id), 1);
+        products.splice(
+          products.findIndex((p) => p.id === payload.id),
+          1,
+        );
         return null;
       case "upsertShop":
         return [payload];
@@ -46,27 +65,74 @@ function fakeBridge(products: ProductRecord[], failures: Record<string, string> 
         throw new Error(`unexpected action ${action}`);
     }
   };
-  return { calls, dbCall: ((action: string, payload: Record<string, unknown> = {}) => answer(action, payload)) as DbCall };
+  return {
+    calls,
+    dbCall: ((action: string, payload: Record<string, unknown> = {}) =>
+      answer(action, payload)) as DbCall,
+  };
 }
 
-const SHOP: ProductsShop = { name: "بقالة الأمل", business_type: "retail", exchange_rate: 15000, price_rounding_step: 500, product_categories: ["مشروبات"] };
+const SHOP: ProductsShop = {
+  name: "بقالة الأمل",
+  business_type: "retail",
+  exchange_rate: 15000,
+  price_rounding_step: 500,
+  product_categories: ["مشروبات"],
+};
 
 const TEA: ProductRecord = {
-  id: "P1", merchant_id: "local", code: "6291041500213", name: "شاي أحمد", category: "مشروبات", unit: "علبة", sell: 12500, buy: 9000,
-  qty: 4, min_qty: 1, has_recipe: false, track_stock: true, created_at: "2026-01-01T00:00:00.000Z",
+  id: "P1",
+  merchant_id: "local",
+  code: "6291041500213",
+  name: "شاي أحمد",
+  category: "مشروبات",
+  unit: "علبة",
+  sell: 12500,
+  buy: 9000,
+  qty: 4,
+  min_qty: 1,
+  has_recipe: false,
+  track_stock: true,
+  created_at: "2026-01-01T00:00:00.000Z",
 };
 const CHARGER: ProductRecord = {
-  id: "P2", merchant_id: "local", code: "", name: "شاحن", unit: "قطعة", sell: 30000, buy: 0, qty: 0, min_qty: 0, has_recipe: false,
-  track_stock: false, created_at: "2026-01-02T00:00:00.000Z", dollar_price: 2,
+  id: "P2",
+  merchant_id: "local",
+  code: "",
+  name: "شاحن",
+  unit: "قطعة",
+  sell: 30000,
+  buy: 0,
+  qty: 0,
+  min_qty: 0,
+  has_recipe: false,
+  track_stock: false,
+  created_at: "2026-01-02T00:00:00.000Z",
+  dollar_price: 2,
 };
 
 /** Stands in for the application root: holds the data and reloads it through the same bridge. */
-function Root({ shop, initial, dbCall, notify }: { shop: ProductsShop; initial: ProductRecord[]; dbCall: DbCall; notify: (text: string, type?: "ok" | "err") => void }) {
+function Root({
+  shop,
+  initial,
+  dbCall,
+  notify,
+}: {
+  shop: ProductsShop;
+  initial: ProductRecord[];
+  dbCall: DbCall;
+  notify: (text: string, type?: "ok" | "err") => void;
+}) {
   const [products, setProducts] = useState(initial);
   const refreshAll = async () => setProducts(await dbCall("getProducts", {}));
   return (
     <>
-      <ProductsScreen data={{ shop, products }} notify={notify} refreshAll={refreshAll} dbCall={dbCall} />
+      <ProductsScreen
+        data={{ shop, products }}
+        notify={notify}
+        refreshAll={refreshAll}
+        dbCall={dbCall}
+      />
       <DialogHost />
     </>
   );
@@ -78,17 +144,25 @@ afterEach(async () => {
   rendered = null;
 });
 
-async function mount(initial: ProductRecord[], options: { shop?: ProductsShop; failures?: Record<string, string> } = {}) {
+async function mount(
+  initial: ProductRecord[],
+  options: { shop?: ProductsShop; failures?: Record<string, string> } = {},
+) {
   const bridge = fakeBridge([...initial], options.failures);
   const notify = vi.fn();
-  rendered = await renderInDom(<Root shop={options.shop ?? SHOP} initial={initial} dbCall={bridge.dbCall} notify={notify} />);
+  rendered = await renderInDom(
+    <Root shop={options.shop ?? SHOP} initial={initial} dbCall={bridge.dbCall} notify={notify} />,
+  );
   return { ...bridge, notify, page: rendered.container };
 }
 
-const rows = (page: HTMLElement) => [...page.querySelectorAll(".product-row")].map((row) => row.textContent);
+const rows = (page: HTMLElement) =>
+  [...page.querySelectorAll(".product-row")].map((row) => row.textContent);
 
 function field(page: HTMLElement, label: string): HTMLInputElement {
-  const found = [...page.querySelectorAll("label")].find((candidate) => candidate.textContent?.trim().startsWith(label));
+  const found = [...page.querySelectorAll("label")].find((candidate) =>
+    candidate.textContent?.trim().startsWith(label),
+  );
   const input = found?.querySelector("input, select, textarea");
   if (!input) throw new Error(`no field "${label}"`);
   return input as HTMLInputElement;
@@ -127,11 +201,20 @@ describe("products page", () => {
 
     const insert = calls.find((call) => call.action === "insertProduct");
     expect(insert?.payload).toMatchObject({
-      code: "210000010019", name: "سكر", sell: 9000, qty: 20, unit: "قطعة", category: "مشروبات", track_stock: true,
+      code: "210000010019",
+      name: "سكر",
+      sell: 9000,
+      qty: 20,
+      unit: "قطعة",
+      category: "مشروبات",
+      track_stock: true,
     });
     expect(notify).toHaveBeenCalledWith("تم إضافة المنتج");
     expect(calls.at(-1)?.action).toBe("getProducts");
-    expect(rows(page)).toEqual([expect.stringContaining("شاي أحمد"), expect.stringMatching(/سكر.*20 قطعة.*9,000 ل\.س/)]);
+    expect(rows(page)).toEqual([
+      expect.stringContaining("شاي أحمد"),
+      expect.stringMatching(/سكر.*20 قطعة.*9,000 ل\.س/),
+    ]);
   });
 
   it("refuses a product without a code before calling anything", async () => {
@@ -152,7 +235,10 @@ describe("products page", () => {
     await submitForm(page);
 
     const update = calls.find((call) => call.action === "updateProduct");
-    expect(update?.payload).toMatchObject({ id: "P1", upd: { id: "P1", name: "شاي أحمد", sell: 13000, qty: 3.5, created_at: TEA.created_at } });
+    expect(update?.payload).toMatchObject({
+      id: "P1",
+      upd: { id: "P1", name: "شاي أحمد", sell: 13000, qty: 3.5, created_at: TEA.created_at },
+    });
     expect(notify).toHaveBeenCalledWith("تم تعديل المنتج");
     expect(rows(page)[0]).toMatch(/3\.5 علبة.*13,000 ل\.س/);
   });
@@ -163,7 +249,9 @@ describe("products page", () => {
     expect(field(page, "سعر البيع (ل.س)").readOnly).toBe(true);
     await typeInto(field(page, "سعر البيع ($)"), "1.1");
     expect(field(page, "سعر البيع (ل.س)").value).toBe("16,500");
-    expect(page.textContent).toContain("سعر الليرة يُحسب من الدولار بسعر صرف 15,000 ل.س مع التقريب لأقرب 500، ويتحدث تلقائيًا عند تغيير سعر الصرف من الإعدادات.");
+    expect(page.textContent).toContain(
+      "سعر الليرة يُحسب من الدولار بسعر صرف 15,000 ل.س مع التقريب لأقرب 500، ويتحدث تلقائيًا عند تغيير سعر الصرف من الإعدادات.",
+    );
     expect(field(page, "بلا مخزون").checked).toBe(true);
   });
 
@@ -179,7 +267,9 @@ describe("products page", () => {
     await click(page.querySelector('[aria-label="حذف شاحن"]')!);
     expect(document.querySelector(".confirm-panel")?.textContent).toContain("حذف شاحن؟");
     await click(buttonByText(document.body, "حذف الصنف"));
-    expect(calls.filter((call) => call.action === "deleteProduct")).toEqual([{ action: "deleteProduct", payload: { id: "P2" } }]);
+    expect(calls.filter((call) => call.action === "deleteProduct")).toEqual([
+      { action: "deleteProduct", payload: { id: "P2" } },
+    ]);
     expect(rows(page)).toHaveLength(1);
 
     const inRecipe = "«شاي أحمد» يدخل في وصفة: كرك. احذفه من هذه الوصفات أولًا.";
@@ -194,11 +284,19 @@ describe("products page", () => {
   it("sends only the categories when one is created, never the loaded shop", async () => {
     const { page, calls, notify } = await mount([TEA]);
     await click(buttonByText(page, "التصنيفات"));
-    expect([...page.querySelectorAll(".category-chip")].map((chip) => chip.textContent)).toEqual(["مشروبات1", "أخرى0"]);
+    expect([...page.querySelectorAll(".category-chip")].map((chip) => chip.textContent)).toEqual([
+      "مشروبات1",
+      "أخرى0",
+    ]);
 
     await typeInto(field(page, "تصنيف جديد"), " منظفات ");
-    await act(async () => page.querySelector<HTMLFormElement>(".product-categories form")!.requestSubmit());
-    expect(calls.find((call) => call.action === "upsertShop")).toEqual({ action: "upsertShop", payload: { product_categories: ["مشروبات", "منظفات"] } });
+    await act(async () =>
+      page.querySelector<HTMLFormElement>(".product-categories form")!.requestSubmit(),
+    );
+    expect(calls.find((call) => call.action === "upsertShop")).toEqual({
+      action: "upsertShop",
+      payload: { product_categories: ["مشروبات", "منظفات"] },
+    });
     expect(notify).toHaveBeenCalledWith("تم إنشاء التصنيف");
 
     await click(page.querySelector('[aria-label="حذف التصنيف مشروبات"]')!);

@@ -25,10 +25,13 @@ export function ProductsScreen({ data, loading, notify, refreshAll, dbCall }: Pr
   };
 
   const remove = async (product: ProductRecord) => {
-    const sure = await confirmAction(`حذف ${product.name}؟\nيختفي من القوائم، وتبقى فواتيره السابقة كما هي.`, {
-      confirm: "حذف الصنف",
-      danger: true,
-    });
+    const sure = await confirmAction(
+      `حذف ${product.name}؟\nيختفي من القوائم، وتبقى فواتيره السابقة كما هي.`,
+      {
+        confirm: "حذف الصنف",
+        danger: true,
+      },
+    );
     if (!sure) return;
     try {
       await dbCall("deleteProduct", { id: product.id });
@@ -41,7 +44,10 @@ export function ProductsScreen({ data, loading, notify, refreshAll, dbCall }: Pr
   const makeToOrder = async (items: ProductRecord[]) => {
     if (!(await confirmAction(makeToOrderQuestion(items)))) return;
     try {
-      const { count } = await dbCall("setTrackStock", { ids: items.map((p) => p.id), track_stock: false });
+      const { count } = await dbCall("setTrackStock", {
+        ids: items.map((p) => p.id),
+        track_stock: false,
+      });
       notify(madeToOrderText(count));
       await refreshAll();
     } catch (error) {
@@ -60,27 +66,61 @@ export function ProductsScreen({ data, loading, notify, refreshAll, dbCall }: Pr
       <PageHead
         eyebrow={restaurant ? "Menu" : "Inventory"}
         title={restaurant ? "المنيو" : "المنتجات"}
-        description={restaurant ? "أصنافك وأسعارها، وإضافاتها، وتصنيفاتها." : "الأسعار بالليرة والدولار، حد تنبيه، صور، وتصنيفات."}
+        description={
+          restaurant
+            ? "أصنافك وأسعارها، وإضافاتها، وتصنيفاتها."
+            : "الأسعار بالليرة والدولار، حد تنبيه، صور، وتصنيفات."
+        }
         action={
-          <button type="button" className="ghost-button" disabled={loading} onClick={() => void refreshAll()}>
+          <button
+            type="button"
+            className="ghost-button"
+            disabled={loading}
+            onClick={() => void refreshAll()}
+          >
             <RefreshCw aria-hidden="true" /> تحديث
           </button>
         }
       />
       <div className="ptab2" role="tablist">
-        <button type="button" role="tab" aria-selected={tab === "list"} className={tab === "list" ? "chip on" : "chip"} onClick={() => setTab("list")}>
+        <button
+          type="button"
+          role="tab"
+          aria-selected={tab === "list"}
+          className={tab === "list" ? "chip on" : "chip"}
+          onClick={() => setTab("list")}
+        >
           القائمة
         </button>
-        <button type="button" role="tab" aria-selected={tab === "form"} className={tab === "form" ? "chip on" : "chip"} onClick={() => openForm(null)}>
+        <button
+          type="button"
+          role="tab"
+          aria-selected={tab === "form"}
+          className={tab === "form" ? "chip on" : "chip"}
+          onClick={() => openForm(null)}
+        >
           <Plus size={16} aria-hidden="true" /> إضافة
         </button>
-        <button type="button" role="tab" aria-selected={tab === "categories"} className={tab === "categories" ? "chip on" : "chip"} onClick={() => setTab("categories")}>
+        <button
+          type="button"
+          role="tab"
+          aria-selected={tab === "categories"}
+          className={tab === "categories" ? "chip on" : "chip"}
+          onClick={() => setTab("categories")}
+        >
           التصنيفات
         </button>
       </div>
 
       {tab === "list" && (
-        <ProductList products={data.products} restaurant={restaurant} today={today} onEdit={openForm} onDelete={remove} onMakeToOrder={makeToOrder} />
+        <ProductList
+          products={data.products}
+          restaurant={restaurant}
+          today={today}
+          onEdit={openForm}
+          onDelete={remove}
+          onMakeToOrder={makeToOrder}
+        />
       )}
       {tab === "form" && (
         <ProductForm
@@ -96,7 +136,13 @@ export function ProductsScreen({ data, loading, notify, refreshAll, dbCall }: Pr
         />
       )}
       {tab === "categories" && (
-        <CategoriesTab shop={data.shop} products={data.products} dbCall={dbCall} notify={notify} refreshAll={refreshAll} />
+        <CategoriesTab
+          shop={data.shop}
+          products={data.products}
+          dbCall={dbCall}
+          notify={notify}
+          refreshAll={refreshAll}
+        />
       )}
     </div>
   );

@@ -37,9 +37,21 @@ export interface DraftContext {
 /** A new item in a restaurant is made to order unless the owner says otherwise. */
 export function newDraft(restaurant: boolean): ProductDraft {
   return {
-    code: "", name: "", buy: 0, sell: 0, dollar_buy: 0, dollar_price: 0, qty: 0, min_qty: 0,
-    unit: PRODUCT_UNITS[0], category: "", image_url: "", expiry_date: "", raw_material: false,
-    made_to_order: restaurant, modifiers_text: "",
+    code: "",
+    name: "",
+    buy: 0,
+    sell: 0,
+    dollar_buy: 0,
+    dollar_price: 0,
+    qty: 0,
+    min_qty: 0,
+    unit: PRODUCT_UNITS[0],
+    category: "",
+    image_url: "",
+    expiry_date: "",
+    raw_material: false,
+    made_to_order: restaurant,
+    modifiers_text: "",
   };
 }
 
@@ -48,31 +60,49 @@ const modifiersOf = (product: ProductRecord | null): Modifier[] =>
 
 export function draftOf(product: ProductRecord): ProductDraft {
   return {
-    code: product.code, name: product.name, buy: product.buy, sell: product.sell,
-    dollar_buy: readNumber(product.dollar_buy), dollar_price: readNumber(product.dollar_price),
-    qty: product.qty, min_qty: product.min_qty, unit: product.unit, category: product.category ?? "",
+    code: product.code,
+    name: product.name,
+    buy: product.buy,
+    sell: product.sell,
+    dollar_buy: readNumber(product.dollar_buy),
+    dollar_price: readNumber(product.dollar_price),
+    qty: product.qty,
+    min_qty: product.min_qty,
+    unit: product.unit,
+    category: product.category ?? "",
     image_url: typeof product.image_url === "string" ? product.image_url : "",
     expiry_date: typeof product.expiry_date === "string" ? product.expiry_date : "",
-    raw_material: product.raw_material === true, made_to_order: !product.track_stock,
+    raw_material: product.raw_material === true,
+    made_to_order: !product.track_stock,
     modifiers_text: modifiersToText(modifiersOf(product)),
   };
 }
 
 /** Pound prices the dollar prices fix while a rate is set; null where the typed price stands. */
-export function dollarDerivedPrices(draft: ProductDraft, pricing: DollarPricing): { sell: number | null; buy: number | null } {
+export function dollarDerivedPrices(
+  draft: ProductDraft,
+  pricing: DollarPricing,
+): { sell: number | null; buy: number | null } {
   if (pricing.rate === null) return { sell: null, buy: null };
   return {
-    sell: draft.dollar_price > 0 ? sellFromDollars(draft.dollar_price, pricing.rate, pricing.step) : null,
+    sell:
+      draft.dollar_price > 0
+        ? sellFromDollars(draft.dollar_price, pricing.rate, pricing.step)
+        : null,
     buy: draft.dollar_buy > 0 ? costFromDollars(draft.dollar_buy, pricing.rate) : null,
   };
 }
 
 /** A restaurant dish sold by the piece and made to order has no stock fields to fill. */
 export function hidesStockFields(draft: ProductDraft, restaurant: boolean): boolean {
-  return restaurant && draft.made_to_order && !draft.raw_material && draft.unit === PRODUCT_UNITS[0];
+  return (
+    restaurant && draft.made_to_order && !draft.raw_material && draft.unit === PRODUCT_UNITS[0]
+  );
 }
 
-export type DraftResult = { ok: true; payload: Record<string, unknown> } | { ok: false; message: string };
+export type DraftResult =
+  | { ok: true; payload: Record<string, unknown> }
+  | { ok: false; message: string };
 
 export function buildProductPayload(draft: ProductDraft, context: DraftContext): DraftResult {
   const { restaurant, pricing, categories, editing, now } = context;

@@ -12,8 +12,19 @@ import {
 } from "./productListing";
 
 const product = (fields: Partial<ProductRecord>): ProductRecord => ({
-  id: "P", merchant_id: "local", code: "", name: "صنف", unit: "قطعة", sell: 1, buy: 0, qty: 0, min_qty: 0,
-  has_recipe: false, track_stock: true, created_at: "2026-01-01T00:00:00.000Z", ...fields,
+  id: "P",
+  merchant_id: "local",
+  code: "",
+  name: "صنف",
+  unit: "قطعة",
+  sell: 1,
+  buy: 0,
+  qty: 0,
+  min_qty: 0,
+  has_recipe: false,
+  track_stock: true,
+  created_at: "2026-01-01T00:00:00.000Z",
+  ...fields,
 });
 
 const TODAY = "2026-03-10";
@@ -57,7 +68,11 @@ describe("expiry hint", () => {
   const none = product({ id: "N" });
 
   it.each<[string, ProductRecord[], string]>([
-    ["expired and soon", [expired, soon, today], "1 انتهت صلاحيته، و2 تنتهي صلاحيته خلال 30 يومًا."],
+    [
+      "expired and soon",
+      [expired, soon, today],
+      "1 انتهت صلاحيته، و2 تنتهي صلاحيته خلال 30 يومًا.",
+    ],
     ["expired only", [expired], "1 انتهت صلاحيته."],
     ["soon only", [soon], "1 تنتهي صلاحيته خلال 30 يومًا."],
   ])("%s", (_label, list, text) => {
@@ -65,7 +80,11 @@ describe("expiry hint", () => {
   });
 
   it("picks expired and soon products, soonest first", () => {
-    expect(expiringProducts([fine, soon, none, expired, today], TODAY).map((p) => p.id)).toEqual(["E", "T", "S"]);
+    expect(expiringProducts([fine, soon, none, expired, today], TODAY).map((p) => p.id)).toEqual([
+      "E",
+      "T",
+      "S",
+    ]);
   });
 });
 
@@ -82,15 +101,25 @@ describe("zero-stock hint", () => {
   });
 
   it.each<[number, string]>([
-    [1, "1 صنف كميته صفر، فيظهر عليه «نفد» عند البيع. الطبق الذي يُحضَّر عند الطلب لا يحتاج مخزونًا."],
-    [3, "3 أصناف كميتها صفر، فيظهر عليها «نفد» عند البيع. الطبق الذي يُحضَّر عند الطلب لا يحتاج مخزونًا."],
+    [
+      1,
+      "1 صنف كميته صفر، فيظهر عليه «نفد» عند البيع. الطبق الذي يُحضَّر عند الطلب لا يحتاج مخزونًا.",
+    ],
+    [
+      3,
+      "3 أصناف كميتها صفر، فيظهر عليها «نفد» عند البيع. الطبق الذي يُحضَّر عند الطلب لا يحتاج مخزونًا.",
+    ],
   ])("says %i", (count, text) => {
     expect(zeroStockText(count)).toBe(text);
   });
 
   it("names the first twelve items and counts the rest", () => {
-    const items = Array.from({ length: 14 }, (_, i) => product({ id: String(i), name: `ص${i + 1}` }));
-    expect(makeToOrderQuestion(items)).toBe("اجعلها تُحضَّر عند الطلب؟\nص1، ص2، ص3، ص4، ص5، ص6، ص7، ص8، ص9، ص10، ص11، ص12 و2 غيرها");
+    const items = Array.from({ length: 14 }, (_, i) =>
+      product({ id: String(i), name: `ص${i + 1}` }),
+    );
+    expect(makeToOrderQuestion(items)).toBe(
+      "اجعلها تُحضَّر عند الطلب؟\nص1، ص2، ص3، ص4، ص5، ص6، ص7، ص8، ص9، ص10، ص11، ص12 و2 غيرها",
+    );
     expect(makeToOrderQuestion(items.slice(0, 1))).toBe("اجعله يُحضَّر عند الطلب؟\nص1");
   });
 

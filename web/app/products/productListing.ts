@@ -9,7 +9,9 @@ export const RAW_MATERIALS_CATEGORY = "مواد أولية";
 export function searchProducts(products: readonly ProductRecord[], query: string): ProductRecord[] {
   const needle = query.trim().toLowerCase();
   if (!needle) return [...products];
-  return products.filter((p) => [p.name, p.code, p.category ?? ""].join(" ").toLowerCase().includes(needle));
+  return products.filter((p) =>
+    [p.name, p.code, p.category ?? ""].join(" ").toLowerCase().includes(needle),
+  );
 }
 
 export function categoryLabel(product: ProductRecord): string {
@@ -22,7 +24,10 @@ export function modifierCount(product: ProductRecord): number {
 }
 
 /** Expired products and those expiring within 30 days, soonest first. */
-export function expiringProducts(products: readonly ProductRecord[], today: string): ProductRecord[] {
+export function expiringProducts(
+  products: readonly ProductRecord[],
+  today: string,
+): ProductRecord[] {
   return products
     .filter((p) => {
       const state = expiryState(p.expiry_date, today)?.state;
@@ -61,7 +66,10 @@ const NAMED_ITEMS = 12;
 
 /** The confirmation of the zero-stock fix: the first 12 names and how many more. */
 export function makeToOrderQuestion(items: readonly ProductRecord[]): string {
-  const names = items.slice(0, NAMED_ITEMS).map((p) => p.name).join("، ");
+  const names = items
+    .slice(0, NAMED_ITEMS)
+    .map((p) => p.name)
+    .join("، ");
   const rest = items.length - NAMED_ITEMS;
   return `${makeToOrderLabel(items.length)}؟\n${names}${rest > 0 ? ` و${rest} غيرها` : ""}`;
 }

@@ -3,7 +3,10 @@ import type { ShopSettings } from "../../backend/shop/shopSettings";
 import type { ProductRecord } from "../../backend/products/productRecords";
 
 /** A database action through the bridge; rejects with an error carrying the Arabic message. */
-export type DbCall = <K extends ActionName>(action: K, payload?: ActionPayload<K>) => Promise<ActionAnswer<K>>;
+export type DbCall = <K extends ActionName>(
+  action: K,
+  payload?: ActionPayload<K>,
+) => Promise<ActionAnswer<K>>;
 /** A database action by any name, for actions that later builds add to the table. */
 export type AnyActionCall = (action: string, payload: unknown) => Promise<unknown>;
 

@@ -29,9 +29,21 @@ export function displayName(shop: AppShop | null, session: Session): string {
   return shopName || session.merchant.name.trim() || "Dafrel";
 }
 
-function BrandMark({ shop, name, className }: { shop: AppShop | null; name: string; className: string }) {
+function BrandMark({
+  shop,
+  name,
+  className,
+}: {
+  shop: AppShop | null;
+  name: string;
+  className: string;
+}) {
   const logo = typeof shop?.logo_url === "string" && shop.logo_url ? shop.logo_url : "";
-  return <span className={className}>{logo ? <img src={logo} alt="" /> : [...(name.trim() || "Dafrel")][0]}</span>;
+  return (
+    <span className={className}>
+      {logo ? <img src={logo} alt="" /> : [...(name.trim() || "Dafrel")][0]}
+    </span>
+  );
 }
 
 function staffLine(session: Session): string {
@@ -40,7 +52,8 @@ function staffLine(session: Session): string {
 }
 
 export function AppFrame(props: AppFrameProps) {
-  const { session, shop, businessType, desktop, tabs, page, menuOpen, loading, toast, children } = props;
+  const { session, shop, businessType, desktop, tabs, page, menuOpen, loading, toast, children } =
+    props;
   const name = displayName(shop, session);
   return (
     <div className={page === "sales" ? "app-shell pos-mode" : "app-shell"}>
@@ -70,14 +83,26 @@ export function AppFrame(props: AppFrameProps) {
           ))}
         </nav>
       </aside>
-      {menuOpen && <button type="button" className="backdrop mobile-only" aria-label="إغلاق" onClick={() => props.onMenu(false)} />}
+      {menuOpen && (
+        <button
+          type="button"
+          className="backdrop mobile-only"
+          aria-label="إغلاق"
+          onClick={() => props.onMenu(false)}
+        />
+      )}
       <div className="workspace">
         <header className="topbar">
           <div className="app-brand">
             <BrandMark shop={shop} name={name} className="app-brand-mark" />
             <span className="app-brand-text">{name}</span>
           </div>
-          <button type="button" className="icon-button mobile-only" aria-label="القائمة" onClick={() => props.onMenu(true)}>
+          <button
+            type="button"
+            className="icon-button mobile-only"
+            aria-label="القائمة"
+            onClick={() => props.onMenu(true)}
+          >
             <Menu size={20} aria-hidden="true" />
           </button>
           <div className="merchant-title">

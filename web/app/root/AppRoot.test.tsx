@@ -28,13 +28,24 @@ async function showRoot() {
   return rendered.container;
 }
 
-const navLabels = (scope: ParentNode) => [...scope.querySelectorAll(".nav-list button")].map((button) => button.textContent);
+const navLabels = (scope: ParentNode) =>
+  [...scope.querySelectorAll(".nav-list button")].map((button) => button.textContent);
 const calls = (test: { sent: Array<{ op: string; payload: unknown }> }, action: string) =>
-  test.sent.filter((call) => call.op === "db" && (call.payload as { action: string }).action === action);
+  test.sent.filter(
+    (call) => call.op === "db" && (call.payload as { action: string }).action === action,
+  );
 
 async function writeShop(test: Awaited<ReturnType<typeof bridgedShop>>, shop: object | null) {
-  if (shop === null) await test.driver.invoke("db_run", { sql: "DELETE FROM settings WHERE key = 'shop'", params: [] });
-  else await test.driver.invoke("db_run", { sql: "UPDATE settings SET value_json = ? WHERE key = 'shop'", params: [JSON.stringify(shop)] });
+  if (shop === null)
+    await test.driver.invoke("db_run", {
+      sql: "DELETE FROM settings WHERE key = 'shop'",
+      params: [],
+    });
+  else
+    await test.driver.invoke("db_run", {
+      sql: "UPDATE settings SET value_json = ? WHERE key = 'shop'",
+      params: [JSON.stringify(shop)],
+    });
 }
 
 describe("signed in", () => {
@@ -43,12 +54,26 @@ describe("signed in", () => {
     const container = await showRoot();
     await waitFor(() => container.querySelector(".app-shell.pos-mode .pos"));
     await waitFor(() => find(container, ".brand strong", "بقالة الأمل"));
-    expect(navLabels(container)).toEqual(["البيع", "المنتجات", "العروض", "الفواتير", "العملاء", "المصاريف", "التقارير", "الحسابات", "الإعدادات"]);
+    expect(navLabels(container)).toEqual([
+      "البيع",
+      "المنتجات",
+      "العروض",
+      "الفواتير",
+      "العملاء",
+      "المصاريف",
+      "التقارير",
+      "الحسابات",
+      "الإعدادات",
+    ]);
     expect(container.querySelector(".brand small")?.textContent).toBe("محل تجاري");
-    expect(calls(test, "listInvoices").map((call) => call.payload)).toEqual([{ action: "listInvoices", payload: { limit: 200, today: true } }]);
+    expect(calls(test, "listInvoices").map((call) => call.payload)).toEqual([
+      { action: "listInvoices", payload: { limit: 200, today: true } },
+    ]);
 
     await click(find(container, ".nav-list button", "العملاء")!);
-    await waitFor(() => find(container, ".page-content", "هذه الصفحة غير متاحة في هذه النسخة بعد."));
+    await waitFor(() =>
+      find(container, ".page-content", "هذه الصفحة غير متاحة في هذه النسخة بعد."),
+    );
     expect(container.querySelector(".app-shell")?.classList.contains("pos-mode")).toBe(false);
 
     await click(buttonByText(container, "خروج"));
@@ -79,8 +104,15 @@ describe("signed in", () => {
     expect(calls(test, "upsertShop").map((call) => call.payload)).toEqual([
       { action: "upsertShop", payload: { business_type: "restaurant", kind_chosen: true } },
     ]);
-    const [row] = await test.query<{ value_json: string }>("SELECT value_json FROM settings WHERE key = 'shop'");
-    expect(JSON.parse(row.value_json)).toEqual({ name: "مطعم الياسمين", business_type: "restaurant", phone: "0999", kind_chosen: true });
+    const [row] = await test.query<{ value_json: string }>(
+      "SELECT value_json FROM settings WHERE key = 'shop'",
+    );
+    expect(JSON.parse(row.value_json)).toEqual({
+      name: "مطعم الياسمين",
+      business_type: "restaurant",
+      phone: "0999",
+      kind_chosen: true,
+    });
     expect(navLabels(container)).toContain("المنيو");
   });
 
@@ -126,7 +158,8 @@ describe("page events", () => {
     await click(find(container, ".nav-list button", "المنتجات")!);
     await waitFor(() => container.querySelector(".product-page"));
     const code = invoiceCode({ id: "INV-1001-ABC", number: 1001 });
-    for (const key of [...code, "Enter"]) window.dispatchEvent(new KeyboardEvent("keydown", { key, bubbles: true, cancelable: true }));
+    for (const key of [...code, "Enter"])
+      window.dispatchEvent(new KeyboardEvent("keydown", { key, bubbles: true, cancelable: true }));
     await waitFor(() => container.querySelector(".pos"));
     expect(takePendingInvoiceCode()).toBe(code);
   });
@@ -142,7 +175,8 @@ describe("page events", () => {
 
     await click(buttonByText(container, "خروج"));
     await waitFor(() => container.querySelector(".pin-pad"));
-    for (const digit of "1234") await click(buttonByText(container.querySelector(".pin-pad")!, digit));
+    for (const digit of "1234")
+      await click(buttonByText(container.querySelector(".pin-pad")!, digit));
     await click(buttonByText(container, "دخول"));
     await waitFor(() => container.querySelector(".pos"));
     await waitFor(() => find(container, ".brand strong", "بقالة الأمل"));

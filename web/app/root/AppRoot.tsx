@@ -16,7 +16,12 @@ import { openKitchenOnce } from "./kitchenAutoOpen";
 import { PageRouter } from "./PageRouter";
 import { setPendingInvoiceCode } from "./pendingInvoiceCode";
 import { useAppData } from "./useAppData";
-import { useDebouncedRefresh, useReceiptCapture, useReloadBlock, useWindowEvent } from "./useRootListeners";
+import {
+  useDebouncedRefresh,
+  useReceiptCapture,
+  useReloadBlock,
+  useWindowEvent,
+} from "./useRootListeners";
 
 interface AppRootProps {
   /** How the backend's boot ended; absent outside the main window's start. */
@@ -24,8 +29,11 @@ interface AppRootProps {
 }
 
 function readyText(detail: unknown): string {
-  const orderNo = detail && typeof detail === "object" ? (detail as { order_no?: unknown }).order_no : undefined;
-  return orderNo !== undefined && orderNo !== null && orderNo !== "" ? `طلب ${String(orderNo)} جاهز` : "طلب جاهز من المطبخ";
+  const orderNo =
+    detail && typeof detail === "object" ? (detail as { order_no?: unknown }).order_no : undefined;
+  return orderNo !== undefined && orderNo !== null && orderNo !== ""
+    ? `طلب ${String(orderNo)} جاهز`
+    : "طلب جاهز من المطبخ";
 }
 
 export function AppRoot({ boot }: AppRootProps) {
@@ -34,7 +42,8 @@ export function AppRoot({ boot }: AppRootProps) {
   const [page, setPage] = useState("sales");
   const [menuOpen, setMenuOpen] = useState(false);
   const { toast, notify } = useToast();
-  const { data, loading, refreshAll, saveShop, updateProductQty, applySaleLocally, clear } = useAppData(session, notify);
+  const { data, loading, refreshAll, saveShop, updateProductQty, applySaleLocally, clear } =
+    useAppData(session, notify);
 
   const openPage = useCallback((id: string) => startTransition(() => setPage(id)), []);
 
@@ -49,7 +58,9 @@ export function AppRoot({ boot }: AppRootProps) {
 
   const signOut = () => {
     if (isDesktop()) {
-      desktopCall("auth.logout", {}).catch((error) => console.warn("[dafrel] sign-out was not confirmed", error));
+      desktopCall("auth.logout", {}).catch((error) =>
+        console.warn("[dafrel] sign-out was not confirmed", error),
+      );
     }
     setSession(null);
     clear();
@@ -63,13 +74,22 @@ export function AppRoot({ boot }: AppRootProps) {
     openPage("sales");
   });
   useWindowEvent("dafrel:go-sales", () => openPage("sales"));
-  useWindowEvent("dafrel:kitchen-ready", (event) => notify(readyText((event as CustomEvent).detail)));
+  useWindowEvent("dafrel:kitchen-ready", (event) =>
+    notify(readyText((event as CustomEvent).detail)),
+  );
   useEffect(() => openKitchenOnce(session, data.shop, desktop), [session, data.shop, desktop]);
 
   if (!desktop) {
-    if (boot?.kind === "failed") return <BootFailureScreen reason={boot.reason} dataDir={boot.dataDir} />;
+    if (boot?.kind === "failed")
+      return <BootFailureScreen reason={boot.reason} dataDir={boot.dataDir} />;
     // The web sign-in of the online build is not part of this program.
-    return <PendingScreen state="outside" title="Dafrel" note="تسجيل الدخول عبر الإنترنت لم يُضف إلى هذه النسخة بعد." />;
+    return (
+      <PendingScreen
+        state="outside"
+        title="Dafrel"
+        note="تسجيل الدخول عبر الإنترنت لم يُضف إلى هذه النسخة بعد."
+      />
+    );
   }
   if (!session) return <SignInScreen onLogin={signIn} />;
 

@@ -23,10 +23,20 @@ const PENDING_TITLES: Readonly<Record<string, string>> = {
 export function PageRouter(props: PageProps) {
   const { page } = props;
   if (page === "products") {
-    return <ProductsScreen data={props.data} loading={props.loading} notify={props.notify} refreshAll={props.refreshAll} dbCall={dbCall} />;
+    return (
+      <ProductsScreen
+        data={props.data}
+        loading={props.loading}
+        notify={props.notify}
+        refreshAll={props.refreshAll}
+        dbCall={dbCall}
+      />
+    );
   }
   if (page === "settings") {
-    return <NotBuiltPanel title={props.session.merchant._linked ? "هذا جهاز كاشير" : "الإعدادات"} />;
+    return (
+      <NotBuiltPanel title={props.session.merchant._linked ? "هذا جهاز كاشير" : "الإعدادات"} />
+    );
   }
   const pending = PENDING_TITLES[page];
   if (pending) return <NotBuiltPanel title={pending} />;

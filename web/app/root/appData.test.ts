@@ -3,12 +3,19 @@ import type { ClientRecord, DebtTxnRecord } from "../../backend/clients/clientRe
 import type { ProductRecord } from "../../backend/products/productRecords";
 import type { InvoiceRecord } from "../../domain/sales/invoiceRecord.types";
 import { localSession } from "../signin/localSession";
-import { type AppData, EMPTY_APP_DATA, fallbackShop, shopFromSaved, withSaleApplied } from "./appData";
+import {
+  type AppData,
+  EMPTY_APP_DATA,
+  fallbackShop,
+  shopFromSaved,
+  withSaleApplied,
+} from "./appData";
 
 const product = (id: string, qty: number, track_stock = true) =>
   ({ id, name: id, qty, track_stock, sell: 1000 }) as unknown as ProductRecord;
 const invoice = (id: string) => ({ id, total: 1 }) as unknown as InvoiceRecord;
-const client = (id: string, extra: Record<string, unknown> = {}) => ({ id, name: id, phone: "", ...extra }) as unknown as ClientRecord;
+const client = (id: string, extra: Record<string, unknown> = {}) =>
+  ({ id, name: id, phone: "", ...extra }) as unknown as ClientRecord;
 
 const DATA: AppData = {
   ...EMPTY_APP_DATA,
@@ -23,7 +30,13 @@ describe("the local update after a sale", () => {
   it("lowers tracked stock by the sold sum per product, never below 0, and moves the counter", () => {
     const next = withSaleApplied(DATA, {
       invoice: invoice("INV-3"),
-      lines: [{ product_id: "a", qty: 1.5 }, { product_id: "a", qty: 1 }, { product_id: "b", qty: 4 }, { product_id: "c", qty: 2 }, { qty: 9 }],
+      lines: [
+        { product_id: "a", qty: 1.5 },
+        { product_id: "a", qty: 1 },
+        { product_id: "b", qty: 4 },
+        { product_id: "c", qty: 2 },
+        { qty: 9 },
+      ],
       invCounter: 1005,
     });
     expect(next.products.map((p) => p.qty)).toEqual([2.5, 0, 3]);
@@ -32,17 +45,38 @@ describe("the local update after a sale", () => {
   });
 
   it("replaces an invoice already listed under the same id", () => {
-    const next = withSaleApplied(DATA, { invoice: { ...invoice("INV-2"), total: 7 } as InvoiceRecord, lines: [] });
-    expect(next.invoices.map((i) => [i.id, i.total])).toEqual([["INV-2", 7], ["INV-1", 1]]);
+    const next = withSaleApplied(DATA, {
+      invoice: { ...invoice("INV-2"), total: 7 } as InvoiceRecord,
+      lines: [],
+    });
+    expect(next.invoices.map((i) => [i.id, i.total])).toEqual([
+      ["INV-2", 7],
+      ["INV-1", 1],
+    ]);
     expect(next.shop?.inv_counter).toBe(1004);
   });
 
   it.each<[string, Parameters<typeof withSaleApplied>[1], string[], unknown]>([
-    ["a new client goes first", { invoice: invoice("X"), lines: [], newClient: client("C2") }, ["C2", "C1"], 2],
-    ["a known id is not added twice", { invoice: invoice("X"), lines: [], newClient: client("C1") }, ["C1"], 2],
+    [
+      "a new client goes first",
+      { invoice: invoice("X"), lines: [], newClient: client("C2") },
+      ["C2", "C1"],
+      2,
+    ],
+    [
+      "a known id is not added twice",
+      { invoice: invoice("X"), lines: [], newClient: client("C1") },
+      ["C1"],
+      2,
+    ],
     [
       "an updated client is merged and wins over a new one",
-      { invoice: invoice("X"), lines: [], newClient: client("C9"), updatedClient: { id: "C1", loyalty_points: 8 } },
+      {
+        invoice: invoice("X"),
+        lines: [],
+        newClient: client("C9"),
+        updatedClient: { id: "C1", loyalty_points: 8 },
+      },
       ["C1"],
       8,
     ],
@@ -53,7 +87,11 @@ describe("the local update after a sale", () => {
   });
 
   it("puts a debt row first", () => {
-    const next = withSaleApplied(DATA, { invoice: invoice("X"), lines: [], debt: { id: "DT2" } as DebtTxnRecord });
+    const next = withSaleApplied(DATA, {
+      invoice: invoice("X"),
+      lines: [],
+      debt: { id: "DT2" } as DebtTxnRecord,
+    });
     expect(next.debts.map((d) => d.id)).toEqual(["DT2", "DT1"]);
   });
 });
@@ -62,14 +100,35 @@ describe("the shop", () => {
   it("falls back to a retail shop named after the signed-in user", () => {
     const session = localSession({ id: "u", name: "سامر", role: "owner" }, false);
     expect(fallbackShop(session)).toEqual({
-      merchant_id: "local", name: "سامر", business_type: "retail", feature_flags: {}, exchange_rate: 1, archived_months: [],
+      merchant_id: "local",
+      name: "سامر",
+      business_type: "retail",
+      feature_flags: {},
+      exchange_rate: 1,
+      archived_months: [],
     });
   });
 
   it("takes the saved settings from the answer and keeps the counter", () => {
-    const saved = { name: "جديد", kind_chosen: true, merchant_id: "local", repriced: 0, recipe_costs: 0 };
-    expect(shopFromSaved(saved, { merchant_id: "local", name: "قديم", phone: "0999", inv_counter: 1010 })).toEqual({
-      name: "جديد", kind_chosen: true, merchant_id: "local", inv_counter: 1010,
+    const saved = {
+      name: "جديد",
+      kind_chosen: true,
+      merchant_id: "local",
+      repriced: 0,
+      recipe_costs: 0,
+    };
+    expect(
+      shopFromSaved(saved, {
+        merchant_id: "local",
+        name: "قديم",
+        phone: "0999",
+        inv_counter: 1010,
+      }),
+    ).toEqual({
+      name: "جديد",
+      kind_chosen: true,
+      merchant_id: "local",
+      inv_counter: 1010,
     });
   });
 });

@@ -6,7 +6,8 @@ import { parseQty } from "../../domain/money";
 import type { InvoiceRecord } from "../../domain/sales/invoiceRecord.types";
 import type { Session } from "../signin/localSession";
 
-export type AppShop = ShopSettings & Record<string, unknown> & { merchant_id: string; inv_counter?: number };
+export type AppShop = ShopSettings &
+  Record<string, unknown> & { merchant_id: string; inv_counter?: number };
 
 export interface AppData {
   shop: AppShop | null;
@@ -49,8 +50,12 @@ export function fallbackShop(session: Session): AppShop {
 /** The shop as `upsertShop` answers it, with the invoice counter, which is no setting, kept. */
 export function shopFromSaved(saved: Record<string, unknown>, before: AppShop | null): AppShop {
   const { repriced: _repriced, recipe_costs: _recipeCosts, ...settings } = saved;
-  const shop = { ...settings, merchant_id: String(settings.merchant_id ?? before?.merchant_id ?? "local") } as AppShop;
-  if (before?.inv_counter !== undefined && shop.inv_counter === undefined) shop.inv_counter = before.inv_counter;
+  const shop = {
+    ...settings,
+    merchant_id: String(settings.merchant_id ?? before?.merchant_id ?? "local"),
+  } as AppShop;
+  if (before?.inv_counter !== undefined && shop.inv_counter === undefined)
+    shop.inv_counter = before.inv_counter;
   return shop;
 }
 
@@ -75,18 +80,26 @@ export function withSaleApplied(data: AppData, sale: LocalSale): AppData {
     if (!line.product_id) continue;
     sold.set(line.product_id, (sold.get(line.product_id) ?? 0) + parseQty(line.qty));
   }
-  const shop = data.shop && sale.invCounter != null ? { ...data.shop, inv_counter: sale.invCounter } : data.shop;
+  const shop =
+    data.shop && sale.invCounter != null
+      ? { ...data.shop, inv_counter: sale.invCounter }
+      : data.shop;
   const products = data.products.map((product) => {
     const taken = sold.get(product.id);
     if (taken === undefined || product.track_stock === false) return product;
     return { ...product, qty: Math.max(0, parseQty(product.qty - taken)) };
   });
-  const invoices = [sale.invoice, ...data.invoices.filter((invoice) => invoice.id !== sale.invoice.id)];
+  const invoices = [
+    sale.invoice,
+    ...data.invoices.filter((invoice) => invoice.id !== sale.invoice.id),
+  ];
 
   let clients = data.clients;
   const updated = sale.updatedClient;
   if (updated) {
-    clients = clients.map((client) => (client.id === updated.id ? { ...client, ...updated } : client));
+    clients = clients.map((client) =>
+      client.id === updated.id ? { ...client, ...updated } : client,
+    );
   } else if (sale.newClient && !clients.some((client) => client.id === sale.newClient!.id)) {
     clients = [sale.newClient, ...clients];
   }

@@ -5,10 +5,17 @@ import type { AppShop } from "./appData";
 
 let kitchenAutoOpened = false;
 
-export function openKitchenOnce(session: Session | null, shop: AppShop | null, desktop: boolean): void {
+export function openKitchenOnce(
+  session: Session | null,
+  shop: AppShop | null,
+  desktop: boolean,
+): void {
   const kitchen = typeof window === "undefined" ? undefined : window.dafrelKitchen;
   if (!session || !kitchen || kitchenAutoOpened) return;
-  const type = shopBusinessType(shop ? shop.business_type : session.merchant.business_type, desktop);
+  const type = shopBusinessType(
+    shop ? shop.business_type : session.merchant.business_type,
+    desktop,
+  );
   if (type !== "restaurant" || shop?.kitchen_screen !== true) return;
   kitchenAutoOpened = true;
   // The kitchen settings offer a manual opening, so a failure here stays quiet.

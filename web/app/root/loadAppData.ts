@@ -15,7 +15,11 @@ function list<T>(value: unknown): T[] {
   return Array.isArray(value) ? (value as T[]) : [];
 }
 
-export async function loadAppData(session: Session, dbCall: DbCall, any: AnyActionCall): Promise<LoadResult> {
+export async function loadAppData(
+  session: Session,
+  dbCall: DbCall,
+  any: AnyActionCall,
+): Promise<LoadResult> {
   const products = dbCall("getProducts", {}).then(
     (answer) => ({ ok: true as const, answer }),
     (error: unknown) => ({ ok: false as const, error }),
@@ -23,14 +27,21 @@ export async function loadAppData(session: Session, dbCall: DbCall, any: AnyActi
   const [shop, loaded, invoices, clients, debts, expenses, rawMaterials] = await Promise.all([
     orElse<unknown>(dbCall("getShop", {}), null),
     products,
-    orElse<unknown>(dbCall("listInvoices", { limit: 200, today: true }).then((page) => page.invoices), []),
+    orElse<unknown>(
+      dbCall("listInvoices", { limit: 200, today: true }).then((page) => page.invoices),
+      [],
+    ),
     orElse<unknown>(dbCall("getClients", {}), []),
     orElse<unknown>(dbCall("getDebtTxns", {}), []),
     orElse<unknown>(any("getExpenses", {}), []),
     orElse<unknown>(any("getRawMaterials", {}), []),
   ]);
-  const staff = hasPermission(session.permissions, "staff") ? await orElse<unknown>(any("getStaff", {}), []) : [];
-  const merchants = session.merchant._isAdmin ? await orElse<unknown>(any("getMerchants", {}), []) : [];
+  const staff = hasPermission(session.permissions, "staff")
+    ? await orElse<unknown>(any("getStaff", {}), [])
+    : [];
+  const merchants = session.merchant._isAdmin
+    ? await orElse<unknown>(any("getMerchants", {}), [])
+    : [];
 
   if (!loaded.ok) {
     const message = loaded.error instanceof Error ? loaded.error.message : "";

@@ -5,7 +5,15 @@ import { blockReloadKey, createReceiptCapture, type KeyLike } from "./receiptCap
 const CODE = invoiceCode({ id: "INV-1001-K3Z", number: 1001 });
 
 function key(name: string, mods: Partial<KeyLike> = {}) {
-  const event = { key: name, ctrlKey: false, altKey: false, metaKey: false, prevented: false, stopped: false, ...mods } as KeyLike & {
+  const event = {
+    key: name,
+    ctrlKey: false,
+    altKey: false,
+    metaKey: false,
+    prevented: false,
+    stopped: false,
+    ...mods,
+  } as KeyLike & {
     prevented: boolean;
     stopped: boolean;
   };
@@ -17,7 +25,10 @@ function key(name: string, mods: Partial<KeyLike> = {}) {
 function typeKeys(text: string, gapMs: number, extra: Array<ReturnType<typeof key>> = []) {
   const found: string[] = [];
   let clock = 1000;
-  const capture = createReceiptCapture((code) => found.push(code), () => clock);
+  const capture = createReceiptCapture(
+    (code) => found.push(code),
+    () => clock,
+  );
   for (const ch of text) {
     clock += gapMs;
     capture(key(ch));

@@ -14,7 +14,10 @@ export interface KeyLike {
 }
 
 /** A keydown handler that hands each recognised receipt code to `onCode` and takes its Enter. */
-export function createReceiptCapture(onCode: (code: string) => void, now: () => number = () => performance.now()) {
+export function createReceiptCapture(
+  onCode: (code: string) => void,
+  now: () => number = () => performance.now(),
+) {
   let value = "";
   let lastAt = Number.NEGATIVE_INFINITY;
   return (event: KeyLike): void => {
@@ -37,8 +40,13 @@ export function createReceiptCapture(onCode: (code: string) => void, now: () => 
 }
 
 /** Reloading would sign the cashier out; the keys that reload do nothing on the desktop. */
-export function blockReloadKey(event: Pick<KeyboardEvent, "key" | "ctrlKey" | "metaKey" | "preventDefault">): void {
-  if (event.key === "F5" || ((event.ctrlKey || event.metaKey) && (event.key === "r" || event.key === "R"))) {
+export function blockReloadKey(
+  event: Pick<KeyboardEvent, "key" | "ctrlKey" | "metaKey" | "preventDefault">,
+): void {
+  if (
+    event.key === "F5" ||
+    ((event.ctrlKey || event.metaKey) && (event.key === "r" || event.key === "R"))
+  ) {
     event.preventDefault();
   }
 }

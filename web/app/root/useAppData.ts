@@ -8,7 +8,10 @@ import { type AppData, EMPTY_APP_DATA, shopFromSaved, withSaleApplied } from "./
 import { loadAppData } from "./loadAppData";
 import type { PageProps } from "./pageProps";
 
-export function useAppData(session: Session | null, notify: (text: string, type?: ToastType) => void) {
+export function useAppData(
+  session: Session | null,
+  notify: (text: string, type?: ToastType) => void,
+) {
   const [data, setData] = useState<AppData>(EMPTY_APP_DATA);
   const [loading, setLoading] = useState(false);
   const current = useRef(session);
@@ -53,13 +56,20 @@ export function useAppData(session: Session | null, notify: (text: string, type?
     await dbCall("updateProductQty", { id, qty: value });
     setData((before) => ({
       ...before,
-      products: before.products.map((product) => (product.id === id ? { ...product, qty: value } : product)),
+      products: before.products.map((product) =>
+        product.id === id ? { ...product, qty: value } : product,
+      ),
     }));
   }, []);
 
-  const applySaleLocally = useCallback<PageProps["applySaleLocally"]>((invoice, lines, newClient, debt, invCounter, updatedClient) => {
-    setData((before) => withSaleApplied(before, { invoice, lines, newClient, debt, invCounter, updatedClient }));
-  }, []);
+  const applySaleLocally = useCallback<PageProps["applySaleLocally"]>(
+    (invoice, lines, newClient, debt, invCounter, updatedClient) => {
+      setData((before) =>
+        withSaleApplied(before, { invoice, lines, newClient, debt, invCounter, updatedClient }),
+      );
+    },
+    [],
+  );
 
   const clear = useCallback(() => {
     signOuts.current += 1;

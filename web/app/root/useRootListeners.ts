@@ -8,7 +8,11 @@ export const REFRESH_DEBOUNCE_MS = 2500;
 export const LINKED_REFRESH_EVERY_MS = 60_000;
 
 /** "dafrel:sales-changed" and "dafrel:link-changed" restart one timer; a linked till also ticks. */
-export function useDebouncedRefresh(session: Session | null, desktop: boolean, refreshAll: () => unknown): void {
+export function useDebouncedRefresh(
+  session: Session | null,
+  desktop: boolean,
+  refreshAll: () => unknown,
+): void {
   const refresh = useRef(refreshAll);
   useEffect(() => {
     refresh.current = refreshAll;
@@ -22,7 +26,9 @@ export function useDebouncedRefresh(session: Session | null, desktop: boolean, r
     };
     window.addEventListener("dafrel:sales-changed", restart);
     window.addEventListener("dafrel:link-changed", restart);
-    const interval = session.merchant._linked ? setInterval(restart, LINKED_REFRESH_EVERY_MS) : undefined;
+    const interval = session.merchant._linked
+      ? setInterval(restart, LINKED_REFRESH_EVERY_MS)
+      : undefined;
     return () => {
       clearTimeout(timer);
       clearInterval(interval);

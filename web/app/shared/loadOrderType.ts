@@ -5,7 +5,9 @@ import { ORDER_TYPE_KEY } from "./constants";
 export function loadOrderType(): OrderType {
   try {
     const stored = window.localStorage.getItem(ORDER_TYPE_KEY);
-    return (ORDER_TYPES as readonly string[]).includes(stored ?? "") ? (stored as OrderType) : "takeaway";
+    return (ORDER_TYPES as readonly string[]).includes(stored ?? "")
+      ? (stored as OrderType)
+      : "takeaway";
   } catch {
     return "takeaway";
   }

@@ -1,11 +1,25 @@
 import { describe, expect, it } from "vitest";
-import { type Modifier, modifiersKey, modifiersLine, modifiersToText, parseModifiersText, splitModifiers } from "./modifiers";
+import {
+  type Modifier,
+  modifiersKey,
+  modifiersLine,
+  modifiersToText,
+  parseModifiersText,
+  splitModifiers,
+} from "./modifiers";
 
-const mod = (name: string, price: number, note?: boolean): Modifier => ({ id: `MOD${name}`, name, price, note });
+const mod = (name: string, price: number, note?: boolean): Modifier => ({
+  id: `MOD${name}`,
+  name,
+  price,
+  note,
+});
 
 describe("parseModifiersText", () => {
   it("reads one modifier a line, skipping blank lines and nameless ones", () => {
-    const parsed = parseModifiersText(" جبنة = 500 \n\nبدون بصل\n=300\nحار=-2\nصوص=abc\nكبير=1000=9");
+    const parsed = parseModifiersText(
+      " جبنة = 500 \n\nبدون بصل\n=300\nحار=-2\nصوص=abc\nكبير=1000=9",
+    );
     expect(parsed.map(({ name, price }) => [name, price])).toEqual([
       ["جبنة", 500],
       ["بدون بصل", 0],
@@ -40,7 +54,12 @@ describe("modifiersKey", () => {
 
 describe("modifier lines", () => {
   it.each<[string, Modifier[], { extras: string; note: string }, string]>([
-    ["extras and notes", [mod("جبنة", 500), mod("بلا ملح", 0, true), mod("حار", 0), mod("سريع", 0, true)], { extras: "+ جبنة · + حار", note: "بلا ملح، سريع" }, "+ جبنة · + حار · ملاحظة: بلا ملح، سريع"],
+    [
+      "extras and notes",
+      [mod("جبنة", 500), mod("بلا ملح", 0, true), mod("حار", 0), mod("سريع", 0, true)],
+      { extras: "+ جبنة · + حار", note: "بلا ملح، سريع" },
+      "+ جبنة · + حار · ملاحظة: بلا ملح، سريع",
+    ],
     ["extras only", [mod("جبنة", 500)], { extras: "+ جبنة", note: "" }, "+ جبنة"],
     ["a note only", [mod("بلا ملح", 0, true)], { extras: "", note: "بلا ملح" }, "ملاحظة: بلا ملح"],
     ["nothing", [], { extras: "", note: "" }, ""],

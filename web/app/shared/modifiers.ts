@@ -20,7 +20,11 @@ export function parseModifiersText(text: string): Modifier[] {
     .map((line) => {
       const [name, priceText] = line.split("=");
       const price = Number((priceText ?? "").trim());
-      return { id: makeId("MOD"), name: name.trim(), price: Number.isFinite(price) && price > 0 ? price : 0 };
+      return {
+        id: makeId("MOD"),
+        name: name.trim(),
+        price: Number.isFinite(price) && price > 0 ? price : 0,
+      };
     })
     .filter((modifier) => modifier.name !== "");
 }
@@ -39,7 +43,10 @@ export function modifiersKey(modifiers: readonly Modifier[] | null | undefined):
     .join("|");
 }
 
-export function splitModifiers(modifiers: readonly Modifier[] | null | undefined): { extras: string; note: string } {
+export function splitModifiers(modifiers: readonly Modifier[] | null | undefined): {
+  extras: string;
+  note: string;
+} {
   const list = asList(modifiers);
   return {
     extras: list

@@ -7,6 +7,8 @@ export function productCategories(
 ): string[] {
   const listed = Array.isArray(shop?.product_categories) ? shop.product_categories : [];
   const all = [...listed, ...products.map((product) => product.category), DEFAULT_CATEGORY];
-  const names = all.map((name) => (typeof name === "string" ? name.trim() : "")).filter((name) => name !== "");
+  const names = all
+    .map((name) => (typeof name === "string" ? name.trim() : ""))
+    .filter((name) => name !== "");
   return [...new Set(names)];
 }

@@ -42,12 +42,20 @@ describe("monthKey", () => {
 describe("productCategories", () => {
   it("lists the shop's, then the products', then the default, trimmed and once each", () => {
     const shop = { product_categories: [" مشروبات ", "حلويات", "", 7] };
-    const products = [{ category: "حلويات" }, { category: "معلبات " }, {}, { category: "  " }, { category: "مشروبات" }];
+    const products = [
+      { category: "حلويات" },
+      { category: "معلبات " },
+      {},
+      { category: "  " },
+      { category: "مشروبات" },
+    ];
     expect(productCategories(shop, products)).toEqual(["مشروبات", "حلويات", "معلبات", "أخرى"]);
   });
 
   it("still offers the default with no shop and no products", () => {
     expect(productCategories(null, [])).toEqual(["أخرى"]);
-    expect(productCategories({ product_categories: "not a list" }, [{ category: "أخرى" }])).toEqual(["أخرى"]);
+    expect(productCategories({ product_categories: "not a list" }, [{ category: "أخرى" }])).toEqual(
+      ["أخرى"],
+    );
   });
 });

@@ -19,7 +19,15 @@ interface JoinTillFormProps {
 
 const JOIN_CODE_DIGITS = 6;
 
-export function JoinTillForm({ fields, onChange, busy, error, policyLink, onSubmit, onBack }: JoinTillFormProps) {
+export function JoinTillForm({
+  fields,
+  onChange,
+  busy,
+  error,
+  policyLink,
+  onSubmit,
+  onBack,
+}: JoinTillFormProps) {
   const set = (key: keyof JoinFields, value: string) => onChange({ ...fields, [key]: value });
   const ready = !busy && fields.address !== "" && fields.code.length === JOIN_CODE_DIGITS;
   const submit = (event: FormEvent) => {
@@ -29,7 +37,9 @@ export function JoinTillForm({ fields, onChange, busy, error, policyLink, onSubm
   return (
     <form className="pin-card pin-setup" onSubmit={submit}>
       <h1>جهاز كاشير إضافي</h1>
-      <p className="pin-note">على الجهاز الرئيسي: الإعدادات ← أجهزة الكاشير ← «ربط جهاز كاشير». يظهر هناك العنوان والرمز.</p>
+      <p className="pin-note">
+        على الجهاز الرئيسي: الإعدادات ← أجهزة الكاشير ← «ربط جهاز كاشير». يظهر هناك العنوان والرمز.
+      </p>
       <label>
         عنوان الجهاز الرئيسي
         <input
@@ -42,11 +52,19 @@ export function JoinTillForm({ fields, onChange, busy, error, policyLink, onSubm
       </label>
       <label>
         رمز الربط
-        <input inputMode="numeric" value={fields.code} onChange={(event) => set("code", digitsOnly(event.target.value, JOIN_CODE_DIGITS))} />
+        <input
+          inputMode="numeric"
+          value={fields.code}
+          onChange={(event) => set("code", digitsOnly(event.target.value, JOIN_CODE_DIGITS))}
+        />
       </label>
       <label>
         اسم هذا الجهاز (اختياري)
-        <input placeholder="مثال: الكاشير الثاني" value={fields.name} onChange={(event) => set("name", event.target.value)} />
+        <input
+          placeholder="مثال: الكاشير الثاني"
+          value={fields.name}
+          onChange={(event) => set("name", event.target.value)}
+        />
       </label>
       {error && (
         <p className="pin-error" role="alert">

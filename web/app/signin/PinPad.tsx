@@ -16,7 +16,17 @@ interface PinPadProps {
 
 const DIGIT_KEYS = ["1", "2", "3", "4", "5", "6", "7", "8", "9"];
 
-export function PinPad({ user, pin, busy, error, canChangeUser, onDigit, onDelete, onSubmit, onChangeUser }: PinPadProps) {
+export function PinPad({
+  user,
+  pin,
+  busy,
+  error,
+  canChangeUser,
+  onDigit,
+  onDelete,
+  onSubmit,
+  onChangeUser,
+}: PinPadProps) {
   const latest = useRef({ onDigit, onDelete, onSubmit });
   useEffect(() => {
     latest.current = { onDigit, onDelete, onSubmit };
@@ -63,7 +73,12 @@ export function PinPad({ user, pin, busy, error, canChangeUser, onDigit, onDelet
         <button type="button" onClick={() => onDigit("0")}>
           0
         </button>
-        <button type="button" className="pin-enter" disabled={pin.length < MIN_PIN || busy} onClick={onSubmit}>
+        <button
+          type="button"
+          className="pin-enter"
+          disabled={pin.length < MIN_PIN || busy}
+          onClick={onSubmit}
+        >
           دخول
         </button>
       </div>

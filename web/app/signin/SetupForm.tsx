@@ -103,9 +103,7 @@ export function SetupForm(props: SetupFormProps) {
       <button type="submit" className="primary-button pin-submit" disabled={busy}>
         ابدأ
       </button>
-      <p className="pin-terms">
-        بالضغط على «ابدأ» توافق على {policyLink}
-      </p>
+      <p className="pin-terms">بالضغط على «ابدأ» توافق على {policyLink}</p>
       <div className="pin-links">
         {fromInstall ? (
           <>

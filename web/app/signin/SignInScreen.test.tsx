@@ -1,9 +1,23 @@
 // @vitest-environment happy-dom
 import { afterEach, describe, expect, it } from "vitest";
 import { OWNER_PIN } from "../../backend/testing/backendHarness";
-import { bridgedFreshBackend, bridgedShop, find, inputLabelled, settleBridge, waitFor } from "../testing/desktopBackend";
+import {
+  bridgedFreshBackend,
+  bridgedShop,
+  find,
+  inputLabelled,
+  settleBridge,
+  waitFor,
+} from "../testing/desktopBackend";
 import { DialogHost } from "../ui/dialogs/DialogHost";
-import { buttonByText, click, pressKey, renderInDom, type Rendered, typeInto } from "../ui/testing/renderInDom";
+import {
+  buttonByText,
+  click,
+  pressKey,
+  renderInDom,
+  type Rendered,
+  typeInto,
+} from "../ui/testing/renderInDom";
 import type { Session } from "./localSession";
 import { SignInScreen } from "./SignInScreen";
 
@@ -27,7 +41,8 @@ async function showSignIn() {
 
 const heading = (scope: ParentNode) => scope.querySelector("h1")?.textContent ?? "";
 const errorLine = (scope: ParentNode) => scope.querySelector("[role=alert]")?.textContent ?? "";
-const padButton = (scope: ParentNode, text: string) => buttonByText(scope.querySelector(".pin-pad")!, text);
+const padButton = (scope: ParentNode, text: string) =>
+  buttonByText(scope.querySelector(".pin-pad")!, text);
 const dots = (scope: ParentNode) => scope.querySelectorAll(".pin-dot.on").length;
 
 async function typePin(scope: ParentNode, pin: string) {
@@ -56,15 +71,27 @@ describe("first setup", () => {
     await typeInto(inputLabelled(container, "أعد كتابة الرمز"), "1234");
     await click(buttonByText(container, "ابدأ"));
     await waitFor(() => sessions.length === 1);
-    expect(sessions[0]).toMatchObject({ token: "desktop-local", staff: null, merchant: { name: "سامر", _isOwner: true, _linked: false } });
-    const [shop] = await test.query<{ value_json: string }>("SELECT value_json FROM settings WHERE key = 'shop'");
-    expect(JSON.parse(shop.value_json)).toMatchObject({ name: "بقالة النور", business_type: "retail", kind_chosen: true });
+    expect(sessions[0]).toMatchObject({
+      token: "desktop-local",
+      staff: null,
+      merchant: { name: "سامر", _isOwner: true, _linked: false },
+    });
+    const [shop] = await test.query<{ value_json: string }>(
+      "SELECT value_json FROM settings WHERE key = 'shop'",
+    );
+    expect(JSON.parse(shop.value_json)).toMatchObject({
+      name: "بقالة النور",
+      business_type: "retail",
+      kind_chosen: true,
+    });
   });
 
   it("opens a restaurant installation on the form, with tables, and lets the kind be changed", async () => {
     const test = await bridgedFreshBackend();
     test.editAnswers((op, _payload, result) =>
-      op === "auth.status" && result.ok ? { ...result, data: { ...(result.data as object), install_kind: "restaurant" } } : result,
+      op === "auth.status" && result.ok
+        ? { ...result, data: { ...(result.data as object), install_kind: "restaurant" } }
+        : result,
     );
     const { container, sessions } = await showSignIn();
     await waitFor(() => find(container, "label", "كم طاولة"));
@@ -80,14 +107,21 @@ describe("first setup", () => {
     await typeInto(inputLabelled(container, "أعد كتابة الرمز"), "5678");
     await click(buttonByText(container, "ابدأ"));
     await waitFor(() => sessions.length === 1);
-    const [shop] = await test.query<{ value_json: string }>("SELECT value_json FROM settings WHERE key = 'shop'");
-    expect(JSON.parse(shop.value_json)).toMatchObject({ business_type: "restaurant", table_count: 12 });
+    const [shop] = await test.query<{ value_json: string }>(
+      "SELECT value_json FROM settings WHERE key = 'shop'",
+    );
+    expect(JSON.parse(shop.value_json)).toMatchObject({
+      business_type: "restaurant",
+      table_count: 12,
+    });
   });
 
   it("goes back to the kind picker from an installation's kind", async () => {
     const test = await bridgedFreshBackend();
     test.editAnswers((op, _payload, result) =>
-      op === "auth.status" && result.ok ? { ...result, data: { ...(result.data as object), install_kind: "restaurant" } } : result,
+      op === "auth.status" && result.ok
+        ? { ...result, data: { ...(result.data as object), install_kind: "restaurant" } }
+        : result,
     );
     const { container } = await showSignIn();
     await waitFor(() => find(container, "button", "ليس مطعمًا؟ اختر النوع"));
@@ -97,7 +131,9 @@ describe("first setup", () => {
 
   it("leaves the screen as it was when no backup file is picked", async () => {
     const test = await bridgedFreshBackend();
-    test.editAnswers((op, _payload, result) => (op === "restoreFromFile" ? { ok: true, data: null } : result));
+    test.editAnswers((op, _payload, result) =>
+      op === "restoreFromFile" ? { ok: true, data: null } : result,
+    );
     const { container } = await showSignIn();
     await waitFor(() => find(container, "button", "عندي نسخة احتياطية"));
     await click(find(container, "button", "عندي نسخة احتياطية")!);
@@ -153,9 +189,9 @@ describe("the PIN pad", () => {
     await typePin(container, "4");
     await click(buttonByText(container, "دخول"));
     await waitFor(() => sessions.length === 1);
-    expect(test.sent.filter((call) => call.op === "auth.login").map((call) => call.payload)).toEqual([
-      { user_id: test.ownerId, pin: OWNER_PIN },
-    ]);
+    expect(
+      test.sent.filter((call) => call.op === "auth.login").map((call) => call.payload),
+    ).toEqual([{ user_id: test.ownerId, pin: OWNER_PIN }]);
   });
 
   it("clears a wrong PIN and shows the lock-out in the same line", async () => {
@@ -181,7 +217,9 @@ describe("the PIN pad", () => {
     await test.call("auth.logout", {});
     const { container, sessions } = await showSignIn();
     await waitFor(() => heading(container) === "من يعمل الآن؟");
-    expect([...container.querySelectorAll(".pin-user")].map((button) => button.textContent)).toEqual(["سامرصاحب المحل", "رناكاشير"]);
+    expect(
+      [...container.querySelectorAll(".pin-user")].map((button) => button.textContent),
+    ).toEqual(["سامرصاحب المحل", "رناكاشير"]);
 
     await click(find(container, ".pin-user", "رنا")!);
     expect(heading(container)).toBe("رنا");
@@ -195,7 +233,12 @@ describe("the PIN pad", () => {
     await waitFor(() => sessions.length === 1);
     expect(sessions[0]).toMatchObject({
       merchant: { _isOwner: false },
-      staff: { id: cashier.id, name: "رنا", role: "cashier", permissions: { sale: true, edit_invoices: true, products: false } },
+      staff: {
+        id: cashier.id,
+        name: "رنا",
+        role: "cashier",
+        permissions: { sale: true, edit_invoices: true, products: false },
+      },
     });
   });
 

@@ -88,9 +88,7 @@ export function SignInScreen({ onLogin }: SignInScreenProps) {
       />
     );
   } else if (user === null) {
-    view = (
-      <UserChooser users={status.users} onChoose={pinFlow.chooseUser} />
-    );
+    view = <UserChooser users={status.users} onChoose={pinFlow.chooseUser} />;
   } else {
     view = (
       <PinPad
@@ -108,7 +106,14 @@ export function SignInScreen({ onLogin }: SignInScreenProps) {
   }
 
   // Tells where the boot ended up, like the boot's own notices do.
-  const shownState = status === null ? (error ? "status-failed" : "running") : status.setup_done ? "signed-out" : "setup";
+  const shownState =
+    status === null
+      ? error
+        ? "status-failed"
+        : "running"
+      : status.setup_done
+        ? "signed-out"
+        : "setup";
   return (
     <main className="pin-screen" data-boot-state={shownState}>
       {view}

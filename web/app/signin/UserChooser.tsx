@@ -4,7 +4,13 @@ export function roleLabel(role: SignedInUser["role"]): string {
   return role === "owner" ? "صاحب المحل" : "كاشير";
 }
 
-export function UserChooser({ users, onChoose }: { users: readonly SignedInUser[]; onChoose: (user: SignedInUser) => void }) {
+export function UserChooser({
+  users,
+  onChoose,
+}: {
+  users: readonly SignedInUser[];
+  onChoose: (user: SignedInUser) => void;
+}) {
   return (
     <div className="pin-card">
       <h1>من يعمل الآن؟</h1>

@@ -3,7 +3,13 @@ import { act } from "react";
 import { afterEach, describe, expect, it } from "vitest";
 import { bridgedShop, find, inputLabelled, settleBridge, waitFor } from "../testing/desktopBackend";
 import { DialogHost } from "../ui/dialogs/DialogHost";
-import { buttonByText, click, renderInDom, type Rendered, typeInto } from "../ui/testing/renderInDom";
+import {
+  buttonByText,
+  click,
+  renderInDom,
+  type Rendered,
+  typeInto,
+} from "../ui/testing/renderInDom";
 import { UsersSection } from "./UsersSection";
 
 let rendered: Rendered | null = null;
@@ -26,7 +32,8 @@ async function showUsers() {
   return { container, toasts };
 }
 
-const rows = (scope: ParentNode) => [...scope.querySelectorAll(".mini-row")].map((row) => row.querySelector("strong")?.textContent);
+const rows = (scope: ParentNode) =>
+  [...scope.querySelectorAll(".mini-row")].map((row) => row.querySelector("strong")?.textContent);
 
 describe("the users section", () => {
   it("adds a cashier, empties the form and lists them", async () => {
@@ -39,7 +46,9 @@ describe("the users section", () => {
     expect(rows(container)).toEqual(["سامر", "رنا"]);
     expect(toasts).toEqual([["تمت إضافة الكاشير", "ok"]]);
     expect(inputLabelled(container, "اسم الكاشير").value).toBe("");
-    const cashiers = await test.query<{ name: string; role: string }>("SELECT name, role FROM users WHERE role = 'cashier'");
+    const cashiers = await test.query<{ name: string; role: string }>(
+      "SELECT name, role FROM users WHERE role = 'cashier'",
+    );
     expect(cashiers).toEqual([{ name: "رنا", role: "cashier" }]);
   });
 
@@ -67,6 +76,8 @@ describe("the users section", () => {
     await waitFor(() => toasts.length === 2);
     expect(toasts[1]).toEqual(["تغيّر رمز سامر", "ok"]);
     await test.call("auth.logout", {});
-    await expect(test.call("auth.login", { user_id: test.ownerId, pin: "9876" })).resolves.toMatchObject({ name: "سامر" });
+    await expect(
+      test.call("auth.login", { user_id: test.ownerId, pin: "9876" }),
+    ).resolves.toMatchObject({ name: "سامر" });
   });
 });

@@ -71,7 +71,13 @@ export function UsersSection({ notify }: UsersSectionProps) {
           <div key={user.id} className="mini-row">
             <strong>{user.name}</strong>
             <small>{roleLabel(user.role)}</small>
-            <button type="button" className="row-action" disabled={busy} aria-label={`تغيير رمز ${user.name}`} onClick={() => void changePin(user)}>
+            <button
+              type="button"
+              className="row-action"
+              disabled={busy}
+              aria-label={`تغيير رمز ${user.name}`}
+              onClick={() => void changePin(user)}
+            >
               تغيير الرمز
             </button>
           </div>
@@ -84,13 +90,22 @@ export function UsersSection({ notify }: UsersSectionProps) {
         </label>
         <label>
           رمز الدخول (4–6 أرقام)
-          <input type="password" inputMode="numeric" autoComplete="new-password" value={pin} onChange={(event) => setPin(digitsOnly(event.target.value, MAX_PIN))} />
+          <input
+            type="password"
+            inputMode="numeric"
+            autoComplete="new-password"
+            value={pin}
+            onChange={(event) => setPin(digitsOnly(event.target.value, MAX_PIN))}
+          />
         </label>
         <button type="submit" className="primary-button" disabled={busy}>
           إضافة كاشير
         </button>
       </form>
-      <p className="derived-note">الكاشير يبيع ويعدّل الفواتير، وكل تعديل يُسجَّل باسمه. الإلغاء والترجيع وتعديل الأصناف والأسعار لصاحب المحل.</p>
+      <p className="derived-note">
+        الكاشير يبيع ويعدّل الفواتير، وكل تعديل يُسجَّل باسمه. الإلغاء والترجيع وتعديل الأصناف
+        والأسعار لصاحب المحل.
+      </p>
     </section>
   );
 }

@@ -23,14 +23,28 @@ export type PermissionKey = (typeof PERMISSION_KEYS)[number];
 export type Permissions = Record<PermissionKey, boolean>;
 
 function permissionSet(granted: readonly PermissionKey[]): Permissions {
-  return Object.fromEntries(PERMISSION_KEYS.map((key) => [key, granted.includes(key)])) as Permissions;
+  return Object.fromEntries(
+    PERMISSION_KEYS.map((key) => [key, granted.includes(key)]),
+  ) as Permissions;
 }
 
-export const OWNER_PERMISSIONS = permissionSet(["sale", "returns", "edit_invoices", "products", "expenses", "debt", "reports", "settings"]);
+export const OWNER_PERMISSIONS = permissionSet([
+  "sale",
+  "returns",
+  "edit_invoices",
+  "products",
+  "expenses",
+  "debt",
+  "reports",
+  "settings",
+]);
 export const CASHIER_PERMISSIONS = permissionSet(["sale", "edit_invoices"]);
 export const LINKED_OWNER_PERMISSIONS = permissionSet(["sale", "edit_invoices", "settings"]);
 
-export function hasPermission(permissions: Partial<Record<string, unknown>> | null | undefined, key: string): boolean {
+export function hasPermission(
+  permissions: Partial<Record<string, unknown>> | null | undefined,
+  key: string,
+): boolean {
   return permissions?.[key] === true;
 }
 
@@ -73,13 +87,25 @@ export const DESKTOP_TOKEN = "desktop-local";
 
 export function localSession(user: SignedInUser, linked: boolean): Session {
   const mainOwner = user.role === "owner" && !linked;
-  const permissions = mainOwner ? OWNER_PERMISSIONS : user.role === "owner" ? LINKED_OWNER_PERMISSIONS : CASHIER_PERMISSIONS;
+  const permissions = mainOwner
+    ? OWNER_PERMISSIONS
+    : user.role === "owner"
+      ? LINKED_OWNER_PERMISSIONS
+      : CASHIER_PERMISSIONS;
   return {
     token: DESKTOP_TOKEN,
     merchant: { id: "local", name: user.name, email: "", _isOwner: mainOwner, _linked: linked },
     staff: mainOwner
       ? null
-      : { id: user.id, merchant_id: "local", name: user.name, username: user.name, role: "cashier", permissions, status: "active" },
+      : {
+          id: user.id,
+          merchant_id: "local",
+          name: user.name,
+          username: user.name,
+          role: "cashier",
+          permissions,
+          status: "active",
+        },
     permissions,
   };
 }

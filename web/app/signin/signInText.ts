@@ -3,7 +3,9 @@ import type { ShopKind } from "../navigation/businessTypes";
 
 /** Digits only, as typed: Arabic-Indic digits count, anything else is dropped. */
 export function digitsOnly(text: string, max: number): string {
-  return latinDigits(text).replace(/[^0-9]/g, "").slice(0, max);
+  return latinDigits(text)
+    .replace(/[^0-9]/g, "")
+    .slice(0, max);
 }
 
 /** What the form labels call the place: a restaurant or a shop. */

@@ -37,11 +37,16 @@ export function useAuthStatus(
         }
         setStatus(answer);
         setUser(onlyUser(answer));
-        if (!answer.setup_done && (answer.install_kind === "restaurant" || answer.install_kind === "shop")) {
+        if (
+          !answer.setup_done &&
+          (answer.install_kind === "restaurant" || answer.install_kind === "shop")
+        ) {
           installKindRef.current(answer.install_kind);
         }
       })
-      .catch((failure: unknown) => live && setError(failureMessage(failure, "تعذّر فتح قاعدة البيانات")));
+      .catch(
+        (failure: unknown) => live && setError(failureMessage(failure, "تعذّر فتح قاعدة البيانات")),
+      );
     return () => {
       live = false;
     };

@@ -11,7 +11,10 @@ const EMPTY_JOIN: JoinFields = { address: "", code: "", name: "" };
 const LINK_JOIN = "link.join";
 
 /** Joining this device to a working shop as an extra till, before any setup. */
-export function useJoinFlow({ setError, setBusy }: SignInFeedback, keepStatus: (answer: AuthStatus) => void) {
+export function useJoinFlow(
+  { setError, setBusy }: SignInFeedback,
+  keepStatus: (answer: AuthStatus) => void,
+) {
   const [open, setOpen] = useState(false);
   const [fields, setFields] = useState<JoinFields>(EMPTY_JOIN);
 
@@ -24,7 +27,11 @@ export function useJoinFlow({ setError, setBusy }: SignInFeedback, keepStatus: (
     setError("");
     setBusy(true);
     try {
-      await callOperation(LINK_JOIN, { address: fields.address, code: fields.code, name: fields.name });
+      await callOperation(LINK_JOIN, {
+        address: fields.address,
+        code: fields.code,
+        name: fields.name,
+      });
       keepStatus(await desktopCall("auth.status", {}));
       setOpen(false);
     } catch (failure) {

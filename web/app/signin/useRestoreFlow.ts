@@ -4,7 +4,10 @@ import { failureMessage } from "./signInText";
 import type { SignInFeedback } from "./useSignInFeedback";
 
 /** Restoring a backup from an earlier device before setup; picking no file changes nothing. */
-export function useRestoreFlow({ setError, setBusy }: SignInFeedback, keepStatus: (answer: AuthStatus) => void) {
+export function useRestoreFlow(
+  { setError, setBusy }: SignInFeedback,
+  keepStatus: (answer: AuthStatus) => void,
+) {
   return async () => {
     setError("");
     setBusy(true);

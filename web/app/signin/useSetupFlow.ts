@@ -9,7 +9,10 @@ import type { SignInFeedback } from "./useSignInFeedback";
 const EMPTY_SETUP: SetupFields = { shop_name: "", name: "", pin: "", pin2: "", tables: "" };
 
 /** The one-time setup: the shop kind (picked, or given by the installation), the form, the owner. */
-export function useSetupFlow(onLogin: (session: Session) => void, { setError, setBusy }: SignInFeedback) {
+export function useSetupFlow(
+  onLogin: (session: Session) => void,
+  { setError, setBusy }: SignInFeedback,
+) {
   const [fields, setFields] = useState<SetupFields>(EMPTY_SETUP);
   const [kind, setKind] = useState<ShopKind | null>(null);
   const [fromInstall, setFromInstall] = useState(false);

@@ -3,10 +3,18 @@
 import { act } from "react";
 import { afterEach } from "vitest";
 import type { OpResult } from "../../backend/envelope";
-import { startSetUpBackend, startTestBackend, type TestBackend } from "../../backend/testing/backendHarness";
+import {
+  startSetUpBackend,
+  startTestBackend,
+  type TestBackend,
+} from "../../backend/testing/backendHarness";
 
 /** Changes one operation's answer on its way to the screen, as a test needs it. */
-export type AnswerEdit = (op: string, payload: unknown, result: OpResult) => OpResult | Promise<OpResult>;
+export type AnswerEdit = (
+  op: string,
+  payload: unknown,
+  result: OpResult,
+) => OpResult | Promise<OpResult>;
 
 export interface BridgedBackend extends TestBackend {
   /** Operations the screens sent, in order. */
@@ -52,18 +60,24 @@ export async function bridgedFreshBackend(): Promise<BridgedBackend> {
 }
 
 /** A shop set up by its owner, who stays signed in on the backend. */
-export async function bridgedShop(setup: Parameters<typeof startSetUpBackend>[0] = {}): Promise<BridgedBackend & { ownerId: string }> {
+export async function bridgedShop(
+  setup: Parameters<typeof startSetUpBackend>[0] = {},
+): Promise<BridgedBackend & { ownerId: string }> {
   const test = await startSetUpBackend(setup);
   return { ...bridge(test), ownerId: test.ownerId };
 }
 
 /** Polls inside act until the check passes; fails with the last error after the time is up. */
-export async function waitFor<T>(check: () => T, timeoutMs = 5000): Promise<Exclude<T, null | undefined | false>> {
+export async function waitFor<T>(
+  check: () => T,
+  timeoutMs = 5000,
+): Promise<Exclude<T, null | undefined | false>> {
   const deadline = Date.now() + timeoutMs;
   for (;;) {
     try {
       const value = check();
-      if (value !== false && value !== null && value !== undefined) return value as Exclude<T, null | undefined | false>;
+      if (value !== false && value !== null && value !== undefined)
+        return value as Exclude<T, null | undefined | false>;
       throw new Error("condition not met");
     } catch (error) {
       if (Date.now() > deadline) throw error;
@@ -75,8 +89,16 @@ export async function waitFor<T>(check: () => T, timeoutMs = 5000): Promise<Excl
 }
 
 /** The first element of the selector whose text contains the given text. */
-export function find<E extends Element = HTMLElement>(scope: ParentNode, selector: string, text: string): E | null {
-  return ([...scope.querySelectorAll(selector)].find((element) => element.textContent?.includes(text)) as E | undefined) ?? null;
+export function find<E extends Element = HTMLElement>(
+  scope: ParentNode,
+  selector: string,
+  text: string,
+): E | null {
+  return (
+    ([...scope.querySelectorAll(selector)].find((element) =>
+      element.textContent?.includes(text),
+    ) as E | undefined) ?? null
+  );
 }
 
 /** The input inside the label whose text contains the given words. */

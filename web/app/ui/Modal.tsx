@@ -13,7 +13,13 @@ export function Modal({ title, children, onClose }: ModalProps) {
   const layer = useRef<HTMLDivElement>(null);
   useEscapeLayer(layer, onClose);
   return (
-    <div ref={layer} className="modal-layer" role="dialog" aria-modal="true" aria-labelledby={titleId}>
+    <div
+      ref={layer}
+      className="modal-layer"
+      role="dialog"
+      aria-modal="true"
+      aria-labelledby={titleId}
+    >
       <div className="modal-panel">
         <div className="modal-head">
           <strong id={titleId}>{title}</strong>

@@ -12,7 +12,11 @@ afterEach(async () => {
 async function renderField(value: number, onValue = vi.fn()) {
   rendered = await renderInDom(<NumberInput value={value} onValue={onValue} />);
   const input = rendered.container.querySelector("input")!;
-  return { input, onValue, setValue: (next: number) => rendered!.rerender(<NumberInput value={next} onValue={onValue} />) };
+  return {
+    input,
+    onValue,
+    setValue: (next: number) => rendered!.rerender(<NumberInput value={next} onValue={onValue} />),
+  };
 }
 
 function markBadInput(input: HTMLInputElement) {

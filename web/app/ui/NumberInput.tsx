@@ -1,6 +1,9 @@
 import { type ChangeEvent, type FormEvent, type InputHTMLAttributes, useState } from "react";
 
-type NumberInputProps = Omit<InputHTMLAttributes<HTMLInputElement>, "value" | "onChange" | "type"> & {
+type NumberInputProps = Omit<
+  InputHTMLAttributes<HTMLInputElement>,
+  "value" | "onChange" | "type"
+> & {
   value: number;
   onValue: (value: number) => void;
 };

@@ -15,7 +15,10 @@ function topmostLayer(): EscapeLayer | null {
     const element = layer.element.current;
     if (!element || !element.isConnected) continue;
     const topElement = top?.element.current;
-    if (!topElement || topElement.compareDocumentPosition(element) & Node.DOCUMENT_POSITION_FOLLOWING) {
+    if (
+      !topElement ||
+      topElement.compareDocumentPosition(element) & Node.DOCUMENT_POSITION_FOLLOWING
+    ) {
       top = layer;
     }
   }

@@ -11,7 +11,10 @@ export interface ToastState {
 const TOAST_MS: Record<ToastType, number> = { ok: 3200, err: 5000 };
 
 /** One toast at a time: a new one replaces the old, and each timer removes only its own toast. */
-export function useToast(): { toast: ToastState | null; notify: (text: string, type?: ToastType) => void } {
+export function useToast(): {
+  toast: ToastState | null;
+  notify: (text: string, type?: ToastType) => void;
+} {
   const [toast, setToast] = useState<ToastState | null>(null);
   const counter = useRef(0);
   const timers = useRef(new Set<ReturnType<typeof setTimeout>>());

@@ -15,7 +15,21 @@ import { shopActions } from "../shop/shopActions";
 import { tableActions } from "../tables/tableActions";
 
 /** One map per area; an area that lands adds its map here. */
-const ACTION_AREAS = [shopActions, offerActions, invoiceActions, clientActions, productActions, saleActions, tableActions, recipeActions, repricingActions, heldCartActions, invoiceChangeActions, counterActions, onlineActions] as const;
+const ACTION_AREAS = [
+  shopActions,
+  offerActions,
+  invoiceActions,
+  clientActions,
+  productActions,
+  saleActions,
+  tableActions,
+  recipeActions,
+  repricingActions,
+  heldCartActions,
+  invoiceChangeActions,
+  counterActions,
+  onlineActions,
+] as const;
 
 export const ACTIONS = joinHandlerTables<ActionHandler>(ACTION_AREAS, "database action");
 

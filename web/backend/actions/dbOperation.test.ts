@@ -2,7 +2,11 @@ import { describe, expect, it } from "vitest";
 import { startSetUpBackend } from "../testing/backendHarness";
 
 const OWNER_ONLY = { ok: false, code: "FORBIDDEN", message: "هذه العملية لصاحب المحل فقط" };
-const NOT_AVAILABLE = { ok: false, code: "NOT_AVAILABLE", message: "هذه الميزة غير متاحة في نسخة الجهاز بعد" };
+const NOT_AVAILABLE = {
+  ok: false,
+  code: "NOT_AVAILABLE",
+  message: "هذه الميزة غير متاحة في نسخة الجهاز بعد",
+};
 
 describe("the db operation", () => {
   it("refuses everyone while nobody is signed in", async () => {
@@ -20,9 +24,14 @@ describe("the db operation", () => {
     const cashier = await test.call("auth.addCashier", { name: "ريم", pin: "5555" });
     await test.call("auth.login", { user_id: cashier.id, pin: "5555" });
 
-    await expect(test.invoke("db", { action: "getShop" })).resolves.toMatchObject({ ok: true, data: { merchant_id: "local" } });
+    await expect(test.invoke("db", { action: "getShop" })).resolves.toMatchObject({
+      ok: true,
+      data: { merchant_id: "local" },
+    });
     for (const action of ["upsertShop", "getReport", "noSuchAction", "constructor"]) {
-      await expect(test.invoke("db", { action, payload: { name: "x" } })).resolves.toEqual(OWNER_ONLY);
+      await expect(test.invoke("db", { action, payload: { name: "x" } })).resolves.toEqual(
+        OWNER_ONLY,
+      );
     }
     expect(await test.call("db", { action: "getShop" })).toMatchObject({ name: "بقالة الأمل" });
   });

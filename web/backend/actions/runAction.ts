@@ -8,7 +8,9 @@ function notAvailable(): never {
 }
 
 function payloadObject(payload: unknown): Record<string, unknown> {
-  return payload !== null && typeof payload === "object" ? (payload as Record<string, unknown>) : {};
+  return payload !== null && typeof payload === "object"
+    ? (payload as Record<string, unknown>)
+    : {};
 }
 
 /** Runs one database action; a name outside the table answers NOT_AVAILABLE. */

@@ -12,7 +12,10 @@ let platform: Platform;
 let folderCount = 0;
 
 beforeAll(async () => {
-  platform = await createPlatform({ invoke: driver.invoke, shell: () => Promise.reject("لا نوافذ") });
+  platform = await createPlatform({
+    invoke: driver.invoke,
+    shell: () => Promise.reject("لا نوافذ"),
+  });
   const db = await openMigratedDatabase(driver);
   await db.run("INSERT INTO counters (name, value) VALUES ('invoice', 41)");
 });
@@ -67,13 +70,18 @@ describe("backup manager", () => {
       "2026-01-10T08:00:00.001Z",
       "2026-01-10T08:00:00.002Z",
     ]);
-    expect(readFileSync(join(folder, snapshotFileName(T0)), "utf8")).toBe("the snapshot being restored");
+    expect(readFileSync(join(folder, snapshotFileName(T0)), "utf8")).toBe(
+      "the snapshot being restored",
+    );
     expect(readdirSync(folder)).toHaveLength(3);
   });
 
   it("removes the partial file and passes the error on when the snapshot fails its check", async () => {
     const folder = newFolder();
-    const failing = { ...platform, verifyDb: vi.fn().mockRejectedValue("backup integrity check failed: page 3") };
+    const failing = {
+      ...platform,
+      verifyDb: vi.fn().mockRejectedValue("backup integrity check failed: page 3"),
+    };
     await expect(createBackupManager(failing).createBackup("unused", folder, T0)).rejects.toBe(
       "backup integrity check failed: page 3",
     );
@@ -107,12 +115,24 @@ describe("backup manager", () => {
     const folder = newFolder();
     const names = placeSnapshots(folder, 31);
     writeFileSync(join(folder, "notes.txt"), "x");
-    for (const leftover of [names[5] + ".partial", names[5] + ".partial-journal", ".dafrel-write-0a1b2c3d.partial"]) {
+    for (const leftover of [
+      names[5] + ".partial",
+      names[5] + ".partial-journal",
+      ".dafrel-write-0a1b2c3d.partial",
+    ]) {
       writeFileSync(join(folder, leftover), "left by a power cut");
     }
 
-    const run = await manager.runBackups({ dbPath: "unused", internalDir: folder, externalDir: null, time: T0 });
-    expect(run).toEqual({ internal: expect.objectContaining({ file: snapshotFileName(T0) }), external: null });
+    const run = await manager.runBackups({
+      dbPath: "unused",
+      internalDir: folder,
+      externalDir: null,
+      time: T0,
+    });
+    expect(run).toEqual({
+      internal: expect.objectContaining({ file: snapshotFileName(T0) }),
+      external: null,
+    });
     const left = readdirSync(folder);
     expect(left).toHaveLength(31);
     expect(left).toContain("notes.txt");
@@ -129,16 +149,32 @@ describe("backup manager", () => {
     const internalDir = newFolder();
     const externalDir = newFolder();
     const run = await manager.runBackups({ dbPath: "unused", internalDir, externalDir, time: T0 });
-    expect(run.external).toEqual({ ok: true, backup: { ...run.internal, path: join(externalDir, run.internal.file) } });
+    expect(run.external).toEqual({
+      ok: true,
+      backup: { ...run.internal, path: join(externalDir, run.internal.file) },
+    });
 
     // A name taken in either folder moves both copies to the next free millisecond.
     writeFileSync(join(externalDir, snapshotFileName(T0 + 10)), "a stick's older copy");
-    const clash = await manager.runBackups({ dbPath: "unused", internalDir, externalDir, time: T0 + 10 });
+    const clash = await manager.runBackups({
+      dbPath: "unused",
+      internalDir,
+      externalDir,
+      time: T0 + 10,
+    });
     expect(clash.internal.file).toBe(snapshotFileName(T0 + 11));
-    expect(clash.external).toEqual({ ok: true, backup: { ...clash.internal, path: join(externalDir, clash.internal.file) } });
+    expect(clash.external).toEqual({
+      ok: true,
+      backup: { ...clash.internal, path: join(externalDir, clash.internal.file) },
+    });
 
     const missing = join(driver.dataDir, "unplugged-stick");
-    const unplugged = await manager.runBackups({ dbPath: "unused", internalDir, externalDir: missing, time: T0 + 1 });
+    const unplugged = await manager.runBackups({
+      dbPath: "unused",
+      internalDir,
+      externalDir: missing,
+      time: T0 + 1,
+    });
     expect(unplugged.external).toEqual({ ok: false, error: EXTERNAL_MISSING });
     expect(existsSync(missing)).toBe(false);
 
@@ -147,7 +183,9 @@ describe("backup manager", () => {
     const failing = {
       ...platform,
       vacuumInto: (source: string, target: string) =>
-        target.startsWith(readOnly) ? Promise.reject("Read-only file system (os error 30)") : platform.vacuumInto(source, target),
+        target.startsWith(readOnly)
+          ? Promise.reject("Read-only file system (os error 30)")
+          : platform.vacuumInto(source, target),
     };
     const refused = await createBackupManager(failing).runBackups({
       dbPath: "unused",

@@ -36,7 +36,9 @@ export function createBackupManager(platform: BackupPlatform) {
   async function freeStamp(folders: readonly string[], time: number): Promise<number> {
     let stamp = time;
     for (;;) {
-      const taken = await Promise.all(folders.map((folder) => fs.exists(platform.join(folder, snapshotFileName(stamp)))));
+      const taken = await Promise.all(
+        folders.map((folder) => fs.exists(platform.join(folder, snapshotFileName(stamp)))),
+      );
       if (!taken.includes(true)) return stamp;
       stamp += 1;
     }
@@ -91,13 +93,20 @@ export function createBackupManager(platform: BackupPlatform) {
     // Both copies of one run carry one name, free in both folders.
     const external = request.externalDir;
     const reachable = external !== null && (await fs.exists(external));
-    const time = await freeStamp(reachable ? [request.internalDir, external] : [request.internalDir], request.time);
+    const time = await freeStamp(
+      reachable ? [request.internalDir, external] : [request.internalDir],
+      request.time,
+    );
     const internal = await createBackup(request.dbPath, request.internalDir, time);
     await pruneBackups(request.internalDir, keep, request.spare);
     if (request.externalDir === null) return { internal, external: null };
     try {
       if (!(await fs.exists(request.externalDir))) throw EXTERNAL_MISSING;
-      const backup = await createBackup(request.dbPath, request.externalDir, Date.parse(internal.created_at));
+      const backup = await createBackup(
+        request.dbPath,
+        request.externalDir,
+        Date.parse(internal.created_at),
+      );
       await pruneBackups(request.externalDir, keep, request.spare);
       return { internal, external: { ok: true, backup } };
     } catch (error) {

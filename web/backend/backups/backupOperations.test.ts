@@ -41,7 +41,10 @@ describe("backup operations", () => {
 
     test.clock.now += 90_000;
     await test.call("auth.logout", {});
-    await expect(test.invoke("backupNow", {})).resolves.toMatchObject({ ok: false, code: "FORBIDDEN" });
+    await expect(test.invoke("backupNow", {})).resolves.toMatchObject({
+      ok: false,
+      code: "FORBIDDEN",
+    });
     await expect(test.call("backupStatus", {})).resolves.toEqual({
       dir: join(test.driver.dataDir, "backups"),
       age_ms: 90_000,
@@ -80,13 +83,19 @@ describe("backup operations", () => {
     const test = await startSetUpBackend();
     const stick = join(test.driver.dataDir, "stick");
     mkdirSync(stick);
-    const pick = vi.spyOn(test.platform, "pickFolder").mockResolvedValueOnce(null).mockResolvedValueOnce(stick);
+    const pick = vi
+      .spyOn(test.platform, "pickFolder")
+      .mockResolvedValueOnce(null)
+      .mockResolvedValueOnce(stick);
     vi.spyOn(console, "error").mockImplementation(() => undefined);
 
     await expect(test.call("chooseExternalBackup", {})).resolves.toBeNull();
     expect(pick).toHaveBeenCalledWith("اختر مجلد النسخ الاحتياطي (الفلاشة)");
     const chosen = await test.call("chooseExternalBackup", {});
-    expect(chosen?.external).toEqual({ ok: true, backup: expect.objectContaining({ path: join(stick, chosen!.internal.file) }) });
+    expect(chosen?.external).toEqual({
+      ok: true,
+      backup: expect.objectContaining({ path: join(stick, chosen!.internal.file) }),
+    });
     expect(deviceConfigOf(test).external_backup_dir).toBe(stick);
     await expect(test.call("listBackups", {})).resolves.toEqual({
       internal: [chosen!.internal],
@@ -95,7 +104,9 @@ describe("backup operations", () => {
 
     // A snapshot on the stick may be restored by its path.
     test.clock.now += HOUR;
-    await expect(test.call("restoreBackup", { path: join(stick, chosen!.internal.file) })).resolves.toMatchObject({
+    await expect(
+      test.call("restoreBackup", { path: join(stick, chosen!.internal.file) }),
+    ).resolves.toMatchObject({
       restored: join(stick, chosen!.internal.file),
     });
     await test.call("auth.login", { user_id: test.ownerId, pin: "1234" });
@@ -104,7 +115,10 @@ describe("backup operations", () => {
     test.clock.now += HOUR;
     const unplugged = await test.call("backupNow", {});
     expect(unplugged.external).toEqual({ ok: false, error: EXTERNAL_MISSING });
-    expect(console.error).toHaveBeenCalledWith("[dafrel] external backup failed:", EXTERNAL_MISSING);
+    expect(console.error).toHaveBeenCalledWith(
+      "[dafrel] external backup failed:",
+      EXTERNAL_MISSING,
+    );
     await expect(test.call("backupStatus", {})).resolves.toMatchObject({
       external_dir: stick,
       external_age_ms: null,
@@ -139,7 +153,10 @@ describe("backup schedule and exit backup", () => {
     test.clock.now += INTERVAL;
     timer.tick();
     await test.backend.backupIfDue();
-    expect(console.error).not.toHaveBeenCalledWith("[dafrel] scheduled backup failed", expect.anything());
+    expect(console.error).not.toHaveBeenCalledWith(
+      "[dafrel] scheduled backup failed",
+      expect.anything(),
+    );
     expect(snapshots(test)).toHaveLength(3);
   });
 
@@ -164,7 +181,10 @@ describe("backup schedule and exit backup", () => {
     vi.spyOn(console, "error").mockImplementation(() => undefined);
     const { timer, every } = manualInterval();
     await test.backend.startBackupSchedule(every);
-    expect(console.error).toHaveBeenCalledWith("[dafrel] startup backup failed", "database or disk is full");
+    expect(console.error).toHaveBeenCalledWith(
+      "[dafrel] startup backup failed",
+      "database or disk is full",
+    );
     expect(timer.started).toBe(1);
     expect(snapshots(test)).toEqual([]);
   });

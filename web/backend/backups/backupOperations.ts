@@ -34,7 +34,9 @@ async function knownBackupPath(env: OperationEnv, path: unknown): Promise<string
   const source = platform.resolve(typeof path === "string" ? path : "");
   const external = await env.deviceConfig.externalBackupDir();
   const folders = [env.paths.backups, ...(external === null ? [] : [external])];
-  const inside = folders.some((folder) => source.startsWith(platform.resolve(folder) + platform.sep));
+  const inside = folders.some((folder) =>
+    source.startsWith(platform.resolve(folder) + platform.sep),
+  );
   if (!inside) throw new DomainError("INVALID", UNKNOWN_FOLDER_MESSAGE);
   return source;
 }
@@ -57,7 +59,8 @@ export const backupOperations = defineOperations({
       age_ms: ageOfNewest(internal, now),
       backups: internal.slice(0, STATUS_LIST_LENGTH),
       external_dir: externalDir,
-      external_age_ms: externalDir === null ? null : ageOfNewest(await externalRecords(env, externalDir), now),
+      external_age_ms:
+        externalDir === null ? null : ageOfNewest(await externalRecords(env, externalDir), now),
       external_error: external && !external.ok ? external.error : null,
       can_export: typeof env.platform.exportFile === "function",
       exported_age_ms: typeof exportedAt === "number" ? Math.max(0, now - exportedAt) : null,
@@ -69,7 +72,10 @@ export const backupOperations = defineOperations({
     const exportFile = env.platform.exportFile;
     if (!exportFile) throw new DomainError("UNSUPPORTED", "الحفظ غير متاح في هذه النسخة");
     const { internal } = await env.backups.run();
-    const place = await exportFile(internal.path, { title: "حفظ نسخة Dafrel الاحتياطية", name: internal.file });
+    const place = await exportFile(internal.path, {
+      title: "حفظ نسخة Dafrel الاحتياطية",
+      name: internal.file,
+    });
     if (place === null) return { cancelled: true as const };
     await env.deviceConfig.update({ last_export_at: env.now() });
     return { place };

@@ -4,7 +4,14 @@ import { readFileSync } from "node:fs";
 import { join } from "node:path";
 import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
 import type { BackupRun } from "./backupTypes";
-import { cutShopTemplate, OLD_USERS, STICK, sweep, type CutRound, type CutShop } from "../testing/powerCutRounds";
+import {
+  cutShopTemplate,
+  OLD_USERS,
+  STICK,
+  sweep,
+  type CutRound,
+  type CutShop,
+} from "../testing/powerCutRounds";
 
 let shop: CutShop;
 beforeAll(async () => {
@@ -16,7 +23,12 @@ afterEach(() => {
 
 function expectWholeStart(round: CutRound) {
   const at = `cut at ${round.cutAt ?? "the end"}`;
-  expect(round.started, at).toMatchObject({ integrity: "ok", leftovers: [], users: OLD_USERS, sales: shop.sales });
+  expect(round.started, at).toMatchObject({
+    integrity: "ok",
+    leftovers: [],
+    users: OLD_USERS,
+    sales: shop.sales,
+  });
 }
 
 describe("a power cut", () => {
@@ -28,20 +40,31 @@ describe("a power cut", () => {
         async more(started) {
           if (!round.answered?.ok) return;
           const run = round.answered.data as BackupRun;
-          const paths = [run.internal.path, ...(run.external?.ok ? [run.external.backup.path] : [])];
+          const paths = [
+            run.internal.path,
+            ...(run.external?.ok ? [run.external.backup.path] : []),
+          ];
           checks.set(
             round.cutAt,
-            await Promise.all(paths.map((path) => started.driver.invoke("db_verify", { path }).catch((error) => error))),
+            await Promise.all(
+              paths.map((path) =>
+                started.driver.invoke("db_verify", { path }).catch((error) => error),
+              ),
+            ),
           );
         },
       }),
     });
     const answered = rounds[0].answered;
     expect(answered).toMatchObject({ ok: true, data: { external: { ok: true } } });
-    expect((answered as { data: BackupRun }).data.external).toMatchObject({ ok: true, backup: { path: expect.stringContaining(STICK) } });
+    expect((answered as { data: BackupRun }).data.external).toMatchObject({
+      ok: true,
+      backup: { path: expect.stringContaining(STICK) },
+    });
     for (const round of rounds) {
       expectWholeStart(round);
-      if (round.answered?.ok) expect(checks.get(round.cutAt), `cut at ${round.cutAt}`).toEqual([null, null]);
+      if (round.answered?.ok)
+        expect(checks.get(round.cutAt), `cut at ${round.cutAt}`).toEqual([null, null]);
     }
     expect(rounds.length).toBeGreaterThan(5);
   }, 300_000);
@@ -52,7 +75,9 @@ describe("a power cut", () => {
     for (const round of rounds) {
       expectWholeStart(round);
       const config = JSON.parse(readFileSync(join(round.dataDir, "device-config.json"), "utf8"));
-      const choices = round.answered?.ok ? [{}] : [{}, { external_backup_dir: join(round.dataDir, STICK) }];
+      const choices = round.answered?.ok
+        ? [{}]
+        : [{}, { external_backup_dir: join(round.dataDir, STICK) }];
       expect(choices, `cut at ${round.cutAt}`).toContainEqual(config);
     }
     expect(rounds.length).toBeGreaterThan(1);

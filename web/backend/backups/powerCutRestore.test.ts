@@ -31,26 +31,39 @@ describe("a restore cut by a power cut", () => {
   it.each([
     ["a program snapshot", "snapshot"],
     ["a copy of a live WAL-mode file", "walCopy"],
-  ] as const)("of %s stays done once answered, and is whole before", async (_case, file) => {
-    const rounds = await sweep(shop, {
-      act: (test, dataDir) => test.invoke("restoreBackup", { path: join(dataDir, "backups", shop.files[file]) }),
-    });
-    expect(rounds[0].answered).toMatchObject({ ok: true });
-    for (const round of rounds) {
-      expectWholeStart(round, round.answered?.ok ? [RESTORED_USERS] : [OLD_USERS, RESTORED_USERS]);
-    }
-    expect(rounds.length).toBeGreaterThan(5);
-  }, 300_000);
+  ] as const)(
+    "of %s stays done once answered, and is whole before",
+    async (_case, file) => {
+      const rounds = await sweep(shop, {
+        act: (test, dataDir) =>
+          test.invoke("restoreBackup", { path: join(dataDir, "backups", shop.files[file]) }),
+      });
+      expect(rounds[0].answered).toMatchObject({ ok: true });
+      for (const round of rounds) {
+        expectWholeStart(
+          round,
+          round.answered?.ok ? [RESTORED_USERS] : [OLD_USERS, RESTORED_USERS],
+        );
+      }
+      expect(rounds.length).toBeGreaterThan(5);
+    },
+    300_000,
+  );
 
   it.each([
     ["fails its migration", "failingMigration", "INTERNAL"],
     ["holds a single table", "oneTable", "INVALID"],
-  ] as const)("of a file that %s leaves the old data, whenever it is cut", async (_case, file, code) => {
-    const rounds = await sweep(shop, {
-      act: (test, dataDir) => test.invoke("restoreBackup", { path: join(dataDir, "backups", shop.files[file]) }),
-    });
-    expect(rounds[0].answered).toMatchObject({ ok: false, code });
-    for (const round of rounds) expectWholeStart(round, [OLD_USERS]);
-    expect(rounds.length).toBeGreaterThan(5);
-  }, 300_000);
+  ] as const)(
+    "of a file that %s leaves the old data, whenever it is cut",
+    async (_case, file, code) => {
+      const rounds = await sweep(shop, {
+        act: (test, dataDir) =>
+          test.invoke("restoreBackup", { path: join(dataDir, "backups", shop.files[file]) }),
+      });
+      expect(rounds[0].answered).toMatchObject({ ok: false, code });
+      for (const round of rounds) expectWholeStart(round, [OLD_USERS]);
+      expect(rounds.length).toBeGreaterThan(5);
+    },
+    300_000,
+  );
 });

@@ -1,7 +1,12 @@
 import { copyFileSync, existsSync, mkdirSync, readdirSync, statSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { OWNER_PIN, startSetUpBackend, startTestBackend, type TestBackend } from "../testing/backendHarness";
+import {
+  OWNER_PIN,
+  startSetUpBackend,
+  startTestBackend,
+  type TestBackend,
+} from "../testing/backendHarness";
 import { LIVE_DATABASE_MESSAGE, NOT_A_BACKUP_MESSAGE } from "./restoreFrom";
 import { snapshotFileName } from "./snapshotNames";
 
@@ -49,7 +54,10 @@ describe("restoreBackup", () => {
     // The backup taken first holds the data as it was just before the restore.
     await test.call("auth.login", { user_id: test.ownerId, pin: OWNER_PIN });
     const { internal } = await test.call("listBackups", {});
-    expect(internal.map((record) => record.file)).toEqual([snapshotFileName(test.clock.now), test.snapshot.file]);
+    expect(internal.map((record) => record.file)).toEqual([
+      snapshotFileName(test.clock.now),
+      test.snapshot.file,
+    ]);
     test.clock.now += 60_000;
     await test.call("restoreBackup", { path: internal[0].path });
     expect(await userNames(test)).toEqual(["سامر", "ليلى"]);
@@ -58,7 +66,10 @@ describe("restoreBackup", () => {
   it("never prunes the snapshot it restores, even when it is the oldest of 30", async () => {
     const test = await shopWithSnapshot();
     for (let hour = 1; hour <= 29; hour++) {
-      copyFileSync(test.snapshot.path, join(test.backupsDir, snapshotFileName(test.clock.now - 2 * HOUR + hour * 60_000)));
+      copyFileSync(
+        test.snapshot.path,
+        join(test.backupsDir, snapshotFileName(test.clock.now - 2 * HOUR + hour * 60_000)),
+      );
     }
     await test.call("restoreBackup", { path: test.snapshot.path });
     expect(existsSync(test.snapshot.path)).toBe(true);
@@ -75,11 +86,27 @@ describe("restoreBackup", () => {
   });
 
   it.each([
-    ["outside both folders", (dir: string) => join(dir, "elsewhere", "dafrel-x.db"), "هذه النسخة ليست من مجلدات النسخ المعروفة"],
-    ["in a folder that only begins with the folder's name", (dir: string) => join(dir, "backups-old", "dafrel-x.db"), "هذه النسخة ليست من مجلدات النسخ المعروفة"],
-    ["climbing out of the backups folder", (dir: string) => join(dir, "backups", "..", "dafrel.db"), "هذه النسخة ليست من مجلدات النسخ المعروفة"],
+    [
+      "outside both folders",
+      (dir: string) => join(dir, "elsewhere", "dafrel-x.db"),
+      "هذه النسخة ليست من مجلدات النسخ المعروفة",
+    ],
+    [
+      "in a folder that only begins with the folder's name",
+      (dir: string) => join(dir, "backups-old", "dafrel-x.db"),
+      "هذه النسخة ليست من مجلدات النسخ المعروفة",
+    ],
+    [
+      "climbing out of the backups folder",
+      (dir: string) => join(dir, "backups", "..", "dafrel.db"),
+      "هذه النسخة ليست من مجلدات النسخ المعروفة",
+    ],
     ["missing", () => undefined, "هذه النسخة ليست من مجلدات النسخ المعروفة"],
-    ["not a database", (dir: string) => join(dir, "backups", "dafrel-notes.db"), NOT_A_BACKUP_MESSAGE],
+    [
+      "not a database",
+      (dir: string) => join(dir, "backups", "dafrel-notes.db"),
+      NOT_A_BACKUP_MESSAGE,
+    ],
     ["not there", (dir: string) => join(dir, "backups", "dafrel-gone.db"), NOT_A_BACKUP_MESSAGE],
   ])("refuses a path %s with INVALID and changes nothing", async (_case, pathIn, message) => {
     const test = await shopWithSnapshot();
@@ -89,7 +116,9 @@ describe("restoreBackup", () => {
     vi.spyOn(console, "error").mockImplementation(() => undefined);
     const before = readdirSync(test.backupsDir).sort();
 
-    await expect(test.invoke("restoreBackup", { path: pathIn(test.driver.dataDir) })).resolves.toEqual({
+    await expect(
+      test.invoke("restoreBackup", { path: pathIn(test.driver.dataDir) }),
+    ).resolves.toEqual({
       ok: false,
       code: "INVALID",
       message,
@@ -99,36 +128,63 @@ describe("restoreBackup", () => {
   });
 
   it.each([
-    ["taking the backup first", (test: TestBackend) =>
-      vi.spyOn(test.platform, "vacuumInto").mockRejectedValueOnce("database or disk is full")],
-    ["copying the snapshot beside the database", (test: TestBackend) =>
-      vi.spyOn(test.platform.fs, "copy").mockRejectedValueOnce("لا مساحة كافية على القرص (os error 28)")],
-    ["checking the copied file", (test: TestBackend) => {
-      const verify = test.platform.verifyDb;
-      vi.spyOn(test.platform, "verifyDb").mockImplementation((path) =>
-        path.endsWith(".restore.partial") ? Promise.reject("backup integrity check failed: page 7") : verify(path));
-    }],
-    ["moving the copy into place", (test: TestBackend) => {
-      const rename = test.platform.fs.rename;
-      vi.spyOn(test.platform.fs, "rename").mockImplementation((from, to) =>
-        from.endsWith(".restore.partial") ? Promise.reject("Input/output error (os error 5)") : rename(from, to));
-    }],
-    ["opening the restored database", (test: TestBackend) =>
-      vi.spyOn(test.platform, "openDb").mockRejectedValueOnce("unable to open database file")],
+    [
+      "taking the backup first",
+      (test: TestBackend) =>
+        vi.spyOn(test.platform, "vacuumInto").mockRejectedValueOnce("database or disk is full"),
+    ],
+    [
+      "copying the snapshot beside the database",
+      (test: TestBackend) =>
+        vi
+          .spyOn(test.platform.fs, "copy")
+          .mockRejectedValueOnce("لا مساحة كافية على القرص (os error 28)"),
+    ],
+    [
+      "checking the copied file",
+      (test: TestBackend) => {
+        const verify = test.platform.verifyDb;
+        vi.spyOn(test.platform, "verifyDb").mockImplementation((path) =>
+          path.endsWith(".restore.partial")
+            ? Promise.reject("backup integrity check failed: page 7")
+            : verify(path),
+        );
+      },
+    ],
+    [
+      "moving the copy into place",
+      (test: TestBackend) => {
+        const rename = test.platform.fs.rename;
+        vi.spyOn(test.platform.fs, "rename").mockImplementation((from, to) =>
+          from.endsWith(".restore.partial")
+            ? Promise.reject("Input/output error (os error 5)")
+            : rename(from, to),
+        );
+      },
+    ],
+    [
+      "opening the restored database",
+      (test: TestBackend) =>
+        vi.spyOn(test.platform, "openDb").mockRejectedValueOnce("unable to open database file"),
+    ],
   ])("keeps the original data in place and open when %s fails", async (_step, inject) => {
     const test = await shopWithSnapshot();
     const before = dataFiles(test);
     vi.spyOn(console, "error").mockImplementation(() => undefined);
     inject(test);
 
-    await expect(test.invoke("restoreBackup", { path: test.snapshot.path })).resolves.toMatchObject({
-      ok: false,
-      code: "INTERNAL",
-    });
+    await expect(test.invoke("restoreBackup", { path: test.snapshot.path })).resolves.toMatchObject(
+      {
+        ok: false,
+        code: "INTERNAL",
+      },
+    );
     expect(dataFiles(test)).toEqual(before);
     expect(await userNames(test)).toEqual(["سامر", "ليلى"]);
     await test.call("auth.login", { user_id: test.ownerId, pin: OWNER_PIN });
-    await expect(test.call("db", { action: "getShop", payload: {} })).resolves.toMatchObject({ name: "بقالة الأمل" });
+    await expect(test.call("db", { action: "getShop", payload: {} })).resolves.toMatchObject({
+      name: "بقالة الأمل",
+    });
     expect(existsSync(test.snapshot.path)).toBe(true);
   });
 });
@@ -141,16 +197,24 @@ describe("restoreFromFile", () => {
     copyFileSync(shop.snapshot.path, join(stick, "shop.db"));
 
     const fresh = await startTestBackend();
-    const pick = vi.spyOn(fresh.platform, "pickFile").mockResolvedValueOnce(null).mockResolvedValueOnce(join(stick, "shop.db"));
+    const pick = vi
+      .spyOn(fresh.platform, "pickFile")
+      .mockResolvedValueOnce(null)
+      .mockResolvedValueOnce(join(stick, "shop.db"));
     await expect(fresh.call("restoreFromFile", {})).resolves.toBeNull();
-    await expect(fresh.call("restoreFromFile", {})).resolves.toMatchObject({ restored: join(stick, "shop.db"), previous: expect.any(String) });
+    await expect(fresh.call("restoreFromFile", {})).resolves.toMatchObject({
+      restored: join(stick, "shop.db"),
+      previous: expect.any(String),
+    });
     expect(pick).toHaveBeenCalledWith("اختر ملف نسخة Dafrel الاحتياطية", ["db"]);
     expect(await userNames(fresh)).toEqual(["سامر"]);
   });
 
   it("needs the owner once set up, and refuses the live database itself", async () => {
     const test = await shopWithSnapshot();
-    const cashier = (await test.call("auth.status", {})).users.find((user) => user.name === "ليلى")!;
+    const cashier = (await test.call("auth.status", {})).users.find(
+      (user) => user.name === "ليلى",
+    )!;
     vi.spyOn(test.platform, "pickFile").mockResolvedValue(`${test.driver.dataDir}/./dafrel.db`);
     await expect(test.invoke("restoreFromFile", {})).resolves.toEqual({
       ok: false,
@@ -159,8 +223,14 @@ describe("restoreFromFile", () => {
     });
 
     await test.call("auth.login", { user_id: cashier.id, pin: "5678" });
-    await expect(test.invoke("restoreFromFile", {})).resolves.toMatchObject({ ok: false, code: "FORBIDDEN" });
+    await expect(test.invoke("restoreFromFile", {})).resolves.toMatchObject({
+      ok: false,
+      code: "FORBIDDEN",
+    });
     await test.call("auth.logout", {});
-    await expect(test.invoke("restoreFromFile", {})).resolves.toMatchObject({ ok: false, code: "FORBIDDEN" });
+    await expect(test.invoke("restoreFromFile", {})).resolves.toMatchObject({
+      ok: false,
+      code: "FORBIDDEN",
+    });
   });
 });

@@ -62,20 +62,29 @@ export async function restoreFrom(parts: RestoreParts, source: string): Promise<
     try {
       await parts.reopenDatabase();
     } catch (error) {
-      await parts.closeDatabase().catch((closeError) =>
-        console.error("[dafrel] closing the restored database failed", closeError),
-      );
-      await swapped.undo().catch((undoError) =>
-        console.error("[dafrel] putting the database back failed", undoError),
-      );
+      await parts
+        .closeDatabase()
+        .catch((closeError) =>
+          console.error("[dafrel] closing the restored database failed", closeError),
+        );
+      await swapped
+        .undo()
+        .catch((undoError) =>
+          console.error("[dafrel] putting the database back failed", undoError),
+        );
       if (error instanceof IncompleteSchemaError) {
-        console.error("[dafrel] restore refused a file that is not a whole database:", error.message);
+        console.error(
+          "[dafrel] restore refused a file that is not a whole database:",
+          error.message,
+        );
         throw new DomainError("INVALID", NOT_A_BACKUP_MESSAGE);
       }
       throw error;
     }
     // A marker left by a failure here only makes the next start check the restored file again.
-    await swapped.finish().catch((error) => console.error("[dafrel] finishing the restore failed", error));
+    await swapped
+      .finish()
+      .catch((error) => console.error("[dafrel] finishing the restore failed", error));
     return { restored: source, previous: swapped.previous };
   } catch (error) {
     await reopenOriginal(parts);

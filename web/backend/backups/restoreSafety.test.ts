@@ -49,7 +49,11 @@ const dataFiles = (dataDir: string) => readdirSync(dataDir).sort();
 
 describe("a restore of a file that is not a whole database of this program", () => {
   it.each([
-    ["holds only an invoices table", () => oneTable, { ok: false, code: "INVALID", message: NOT_A_BACKUP_MESSAGE }],
+    [
+      "holds only an invoices table",
+      () => oneTable,
+      { ok: false, code: "INVALID", message: NOT_A_BACKUP_MESSAGE },
+    ],
     ["fails its migration", () => failingMigration, { ok: false, code: "INTERNAL" }],
   ])("is refused when it %s, and the old data stay open", async (_case, file, answer) => {
     const dataDir = copyOfFolder(shop.dataDir);
@@ -64,7 +68,11 @@ describe("a restore of a file that is not a whole database of this program", () 
     const status = await test.call("auth.status", {});
     expect(status.users.map((user) => user.name).sort()).toEqual(OLD_USERS);
     await test.driver.close();
-    expect(await startAndLook(dataDir)).toEqual({ users: OLD_USERS, integrity: "ok", leftovers: [] });
+    expect(await startAndLook(dataDir)).toEqual({
+      users: OLD_USERS,
+      integrity: "ok",
+      leftovers: [],
+    });
   });
 });
 
@@ -83,12 +91,19 @@ describe("a live file that vanishes during the swap", () => {
     });
 
     const source = join(dataDir, "backups", shop.snapshot.split("/").pop()!);
-    await expect(test.invoke("restoreBackup", { path: source })).resolves.toMatchObject({ ok: false, code: "INTERNAL" });
+    await expect(test.invoke("restoreBackup", { path: source })).resolves.toMatchObject({
+      ok: false,
+      code: "INTERNAL",
+    });
     expect(existsSync(live)).toBe(false);
     await expect(test.invoke("auth.status", {})).resolves.toMatchObject({ ok: false });
     await test.driver.close();
 
-    expect(await startAndLook(dataDir)).toEqual({ users: OLD_USERS, integrity: "ok", leftovers: [] });
+    expect(await startAndLook(dataDir)).toEqual({
+      users: OLD_USERS,
+      integrity: "ok",
+      leftovers: [],
+    });
   });
 });
 
@@ -107,7 +122,11 @@ describe("a start after an interrupted backup or restore", () => {
     for (const name of leftovers) writeFileSync(join(dataDir, name), "cut short");
     vi.spyOn(console, "error").mockImplementation(() => undefined);
 
-    expect(await startAndLook(dataDir)).toEqual({ users: OLD_USERS, integrity: "ok", leftovers: [] });
+    expect(await startAndLook(dataDir)).toEqual({
+      users: OLD_USERS,
+      integrity: "ok",
+      leftovers: [],
+    });
     expect(existsSync(aside)).toBe(true);
   });
 
@@ -117,7 +136,11 @@ describe("a start after an interrupted backup or restore", () => {
     mkdirSync(join(dataDir, "backups", "dafrel-x.db.partial"));
     const logged = vi.spyOn(console, "error").mockImplementation(() => undefined);
     expect((await startAndLook(dataDir)).users).toEqual(OLD_USERS);
-    expect(logged).toHaveBeenCalledWith("[dafrel] removing leftover copies failed in", join(dataDir, "backups"), expect.anything());
+    expect(logged).toHaveBeenCalledWith(
+      "[dafrel] removing leftover copies failed in",
+      join(dataDir, "backups"),
+      expect.anything(),
+    );
   });
 
   it("opens a fresh shop where there are neither live nor set-aside data", async () => {
@@ -156,31 +179,51 @@ describe("a restore whose host is killed after each of its requests in turn", ()
   it.each([
     ["a snapshot of the shop", () => shop.snapshot, [OLD_USERS, RESTORED_USERS]],
     ["the one-table file", () => oneTable, [OLD_USERS]],
-  ])("of %s leaves the old or the restored data whole at the next start, never an empty shop", async (_case, file, allowed) => {
-    const name = file().split("/").pop()!;
-    const whole = copyOfFolder(shop.dataDir);
-    const { result, requests } = await restoreKilledAfter(whole, join(whole, "backups", name), null);
-    expect(result.ok).toBe(allowed.length === 2);
-    expect(requests).toBeGreaterThan(20);
+  ])(
+    "of %s leaves the old or the restored data whole at the next start, never an empty shop",
+    async (_case, file, allowed) => {
+      const name = file().split("/").pop()!;
+      const whole = copyOfFolder(shop.dataDir);
+      const { result, requests } = await restoreKilledAfter(
+        whole,
+        join(whole, "backups", name),
+        null,
+      );
+      expect(result.ok).toBe(allowed.length === 2);
+      expect(requests).toBeGreaterThan(20);
 
-    const round = async (killAfter: number) => {
-      const dataDir = copyOfFolder(shop.dataDir);
-      const { result } = await restoreKilledAfter(dataDir, join(dataDir, "backups", name), killAfter);
-      const started = await startAndLook(dataDir);
-      rmSync(dataDir, { recursive: true, force: true });
-      return { killAfter, answered: result.ok, ...started };
-    };
-    const rounds = [];
-    // A few rounds at once: each is two short-lived host processes.
-    for (let first = 1; first <= requests; first += 4) {
-      const batch = [first, first + 1, first + 2, first + 3].filter((killAfter) => killAfter <= requests);
-      rounds.push(...(await Promise.all(batch.map(round))));
-    }
-    for (const { killAfter, answered, ...started } of rounds) {
-      // A restore that was answered stays done; one that was not may have happened or not.
-      expect(answered ? [RESTORED_USERS] : allowed, `killed after request ${killAfter}`).toContainEqual(started.users);
-      expect(started, `killed after request ${killAfter}`).toMatchObject({ integrity: "ok", leftovers: [] });
-    }
-    expect(rounds.filter((round) => !round.answered).length).toBeGreaterThan(requests - 2);
-  }, 240_000);
+      const round = async (killAfter: number) => {
+        const dataDir = copyOfFolder(shop.dataDir);
+        const { result } = await restoreKilledAfter(
+          dataDir,
+          join(dataDir, "backups", name),
+          killAfter,
+        );
+        const started = await startAndLook(dataDir);
+        rmSync(dataDir, { recursive: true, force: true });
+        return { killAfter, answered: result.ok, ...started };
+      };
+      const rounds = [];
+      // A few rounds at once: each is two short-lived host processes.
+      for (let first = 1; first <= requests; first += 4) {
+        const batch = [first, first + 1, first + 2, first + 3].filter(
+          (killAfter) => killAfter <= requests,
+        );
+        rounds.push(...(await Promise.all(batch.map(round))));
+      }
+      for (const { killAfter, answered, ...started } of rounds) {
+        // A restore that was answered stays done; one that was not may have happened or not.
+        expect(
+          answered ? [RESTORED_USERS] : allowed,
+          `killed after request ${killAfter}`,
+        ).toContainEqual(started.users);
+        expect(started, `killed after request ${killAfter}`).toMatchObject({
+          integrity: "ok",
+          leftovers: [],
+        });
+      }
+      expect(rounds.filter((round) => !round.answered).length).toBeGreaterThan(requests - 2);
+    },
+    240_000,
+  );
 });

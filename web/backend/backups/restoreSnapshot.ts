@@ -5,7 +5,8 @@ import { removeWithCompanions, stageVerified } from "./stagedCopy";
 /** Names the set-aside database while a restore may still be undone; read at the next start. */
 export const restoreMarkerPath = (livePath: string) => livePath + ".restoring";
 
-export const UNCLEAN_CLOSE_MESSAGE = "the database did not close cleanly: its -wal file still holds changes";
+export const UNCLEAN_CLOSE_MESSAGE =
+  "the database did not close cleanly: its -wal file still holds changes";
 
 export interface SwappedIn {
   /** The set-aside database, or null when there was no live file. */

@@ -68,8 +68,13 @@ export async function openAtStart(parts: StartParts): Promise<void> {
     await parts.open(markedAside !== null);
   } catch (error) {
     if (previous === null) throw error;
-    console.error("[dafrel] the file of an interrupted restore does not open whole; the data from before it come back", error);
-    await parts.close().catch((closeError) => console.error("[dafrel] closing the refused file failed", closeError));
+    console.error(
+      "[dafrel] the file of an interrupted restore does not open whole; the data from before it come back",
+      error,
+    );
+    await parts
+      .close()
+      .catch((closeError) => console.error("[dafrel] closing the refused file failed", closeError));
     await fs.remove(livePath + "-wal");
     await fs.remove(livePath + "-shm");
     await fs.rename(previous, livePath);

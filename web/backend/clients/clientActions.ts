@@ -3,7 +3,15 @@ import { DomainError } from "../../domain/errors";
 import { defineActions } from "../actions/actionContext";
 import { toMinor } from "../../domain/money";
 import { newPrefixedId } from "../conventions";
-import { CLIENT_RECORD_SELECT, clientForUi, DEBT_TXN_RECORD_SELECT, debtTxnForUi, type ClientRecord, type ClientRow, type DebtTxnRow } from "./clientRecords";
+import {
+  CLIENT_RECORD_SELECT,
+  clientForUi,
+  DEBT_TXN_RECORD_SELECT,
+  debtTxnForUi,
+  type ClientRecord,
+  type ClientRow,
+  type DebtTxnRow,
+} from "./clientRecords";
 import { changeClient, ensureClient, readClient, type ClientInput } from "./clientStore";
 import type { DbHandle } from "../../storage/dbHandle.types";
 
@@ -14,7 +22,11 @@ async function clientRecord(db: DbHandle, id: string): Promise<ClientRecord[]> {
 }
 
 const givenText = (value: unknown): string | null =>
-  typeof value === "string" && value !== "" ? value : typeof value === "number" ? String(value) : null;
+  typeof value === "string" && value !== ""
+    ? value
+    : typeof value === "number"
+      ? String(value)
+      : null;
 
 export interface DebtTxnInput {
   client_id?: unknown;
@@ -26,7 +38,9 @@ export interface DebtTxnInput {
 
 export const clientActions = defineActions({
   async getClients(_payload: Record<string, never>, { db }) {
-    const rows = await db.all<ClientRow>(`${CLIENT_RECORD_SELECT} WHERE archived = 0 ORDER BY created_at, rowid`);
+    const rows = await db.all<ClientRow>(
+      `${CLIENT_RECORD_SELECT} WHERE archived = 0 ORDER BY created_at, rowid`,
+    );
     return rows.map(clientForUi);
   },
 
@@ -40,15 +54,20 @@ export const clientActions = defineActions({
 
   async updateClient(payload: { id?: unknown; upd?: unknown }, { db }) {
     const id = String(payload.id ?? "");
-    const upd = payload.upd !== null && typeof payload.upd === "object" ? (payload.upd as ClientInput) : {};
+    const upd =
+      payload.upd !== null && typeof payload.upd === "object" ? (payload.upd as ClientInput) : {};
     await changeClient(db, id, upd);
     return clientRecord(db, id);
   },
 
   async deleteClient(payload: { id?: unknown }, { db }) {
     const id = String(payload.id ?? "");
-    const [{ n }] = await db.all<{ n: number }>("SELECT COUNT(*) AS n FROM debt_txns WHERE client_id = ?", [id]);
-    if (n > 0) throw new DomainError("CLIENT_HAS_HISTORY", "لا يمكن حذف عميل له ديون أو دفعات مسجّلة");
+    const [{ n }] = await db.all<{ n: number }>(
+      "SELECT COUNT(*) AS n FROM debt_txns WHERE client_id = ?",
+      [id],
+    );
+    if (n > 0)
+      throw new DomainError("CLIENT_HAS_HISTORY", "لا يمكن حذف عميل له ديون أو دفعات مسجّلة");
     await db.run("UPDATE clients SET archived = 1 WHERE id = ?", [id]);
     return null;
   },
@@ -64,18 +83,32 @@ export const clientActions = defineActions({
     const amountMinor = toMinor(payload.amount, invalidAmount);
     if (!(amountMinor > 0)) throw invalidAmount();
     const clientId = String(payload.client_id ?? "");
-    if (!(await readClient(db, clientId))) throw new DomainError("CLIENT_NOT_FOUND", "العميل غير موجود");
+    if (!(await readClient(db, clientId)))
+      throw new DomainError("CLIENT_NOT_FOUND", "العميل غير موجود");
     await db.transaction(async () => {
       await db.run(
         "INSERT INTO debt_txns (client_id, type, amount_minor, invoice_id, note, created_by, created_at, due_date) VALUES (?, ?, ?, NULL, ?, ?, ?, ?)",
-        [clientId, type, type === "payment" ? -amountMinor : amountMinor, givenText(payload.note), ctx.user_id, now, givenText(payload.due_date)],
+        [
+          clientId,
+          type,
+          type === "payment" ? -amountMinor : amountMinor,
+          givenText(payload.note),
+          ctx.user_id,
+          now,
+          givenText(payload.due_date),
+        ],
       );
-      await writeAudit(db, type, "client", clientId, ctx.user_id, now, { amount_minor: amountMinor });
+      await writeAudit(db, type, "client", clientId, ctx.user_id, now, {
+        amount_minor: amountMinor,
+      });
     });
     return null;
   },
 
   async deleteClientTxns(_payload: unknown) {
-    throw new DomainError("APPEND_ONLY", "حركات الديون لا تُحذف. سجّل دفعة أو تصحيحًا بدلًا من ذلك.");
+    throw new DomainError(
+      "APPEND_ONLY",
+      "حركات الديون لا تُحذف. سجّل دفعة أو تصحيحًا بدلًا من ذلك.",
+    );
   },
 });

@@ -4,7 +4,12 @@ import { parseJsonObject } from "../../domain/json";
 
 /** The keys stored in columns; every other key of an incoming client goes to `extra_json`. */
 export const CLIENT_FIELDS: ReadonlySet<string> = new Set([
-  "id", "merchant_id", "name", "phone", "created_at", "balance",
+  "id",
+  "merchant_id",
+  "name",
+  "phone",
+  "created_at",
+  "balance",
 ]);
 
 export interface ClientRow {

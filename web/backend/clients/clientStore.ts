@@ -17,21 +17,29 @@ const textOrNull = (value: unknown): string | null =>
   value === undefined || value === null ? null : String(value);
 
 /** Creates the client when its id is new; an existing row is left as it is. */
-export async function ensureClient(db: DbHandle, client: ClientInput | null | undefined, now: string): Promise<string | null> {
+export async function ensureClient(
+  db: DbHandle,
+  client: ClientInput | null | undefined,
+  now: string,
+): Promise<string | null> {
   if (!client || typeof client !== "object") return null;
   const id = textOrNull(client.id);
   if (!id) return null;
   if (await readClient(db, id)) return id;
   const givenName = textOrNull(client.name) ?? "";
   const name = givenName.trim() ? givenName : DEFAULT_CLIENT_NAME;
-  const createdAt = typeof client.created_at === "string" && client.created_at ? client.created_at : now;
-  await db.run("INSERT INTO clients (id, name, phone, created_at, extra_json) VALUES (?, ?, ?, ?, ?)", [
-    id,
-    name,
-    textOrNull(client.phone),
-    createdAt,
-    JSON.stringify(omitKeys(client, CLIENT_FIELDS)),
-  ]);
+  const createdAt =
+    typeof client.created_at === "string" && client.created_at ? client.created_at : now;
+  await db.run(
+    "INSERT INTO clients (id, name, phone, created_at, extra_json) VALUES (?, ?, ?, ?, ?)",
+    [
+      id,
+      name,
+      textOrNull(client.phone),
+      createdAt,
+      JSON.stringify(omitKeys(client, CLIENT_FIELDS)),
+    ],
+  );
   return id;
 }
 
@@ -46,5 +54,10 @@ export async function changeClient(db: DbHandle, id: string, upd: ClientInput): 
   const name = newName || row.name;
   const phone = Object.hasOwn(upd, "phone") ? textOrNull(upd.phone) : row.phone;
   const extra = { ...clientExtra(row), ...omitKeys(upd, CLIENT_FIELDS) };
-  await db.run("UPDATE clients SET name = ?, phone = ?, extra_json = ? WHERE id = ?", [name, phone, JSON.stringify(extra), id]);
+  await db.run("UPDATE clients SET name = ?, phone = ?, extra_json = ? WHERE id = ?", [
+    name,
+    phone,
+    JSON.stringify(extra),
+    id,
+  ]);
 }

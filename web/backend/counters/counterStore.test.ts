@@ -59,7 +59,12 @@ describe("nextOrderNo", () => {
   it("numbers the late-night orders with the evening's and restarts at the day start", async () => {
     // Day start 04:00 (no working hours stored); Berlin is UTC+2 in June.
     const numbers = [];
-    for (const now of ["2024-06-05T21:50:00Z", "2024-06-05T22:10:00Z", "2024-06-06T01:59:00Z", "2024-06-06T02:00:00Z"]) {
+    for (const now of [
+      "2024-06-05T21:50:00Z",
+      "2024-06-05T22:10:00Z",
+      "2024-06-06T01:59:00Z",
+      "2024-06-06T02:00:00Z",
+    ]) {
       numbers.push(await nextOrderNo(db, now));
     }
     expect(numbers).toEqual([1, 2, 3, 1]);
@@ -89,7 +94,8 @@ describe("readDayStartMinute", () => {
     ["a value that does not parse", "{not json"],
     ["a value that is no object", "42"],
   ])("answers 04:00 for %s", async (_label, valueJson) => {
-    if (valueJson !== null) await db.run("INSERT INTO settings (key, value_json) VALUES ('shop', ?)", [valueJson]);
+    if (valueJson !== null)
+      await db.run("INSERT INTO settings (key, value_json) VALUES ('shop', ?)", [valueJson]);
     expect(await readDayStartMinute(db)).toBe(240);
   });
 });
@@ -98,7 +104,8 @@ describe("sqlBusinessDate", () => {
   it("groups stored times by the same business date as the page, across the clock changes", async () => {
     const instants: string[] = [];
     for (const start of ["2024-03-29T22:00:00Z", "2024-10-25T22:00:00Z"]) {
-      for (let i = 0; i < 24 * 3 * 3; i++) instants.push(new Date(Date.parse(start) + i * 20 * 60_000).toISOString());
+      for (let i = 0; i < 24 * 3 * 3; i++)
+        instants.push(new Date(Date.parse(start) + i * 20 * 60_000).toISOString());
     }
     for (const dayStart of [0, 240, 150]) {
       const rows = await db.all<{ at: string; day: string }>(

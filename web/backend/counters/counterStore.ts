@@ -6,9 +6,14 @@ import { firstRow } from "../../storage/query";
 
 // The caller's transaction makes the three steps one.
 async function raiseCounter(db: DbHandle, name: string, startValue: number): Promise<number> {
-  await db.run("INSERT INTO counters (name, value) VALUES (?, ?) ON CONFLICT(name) DO NOTHING", [name, startValue]);
+  await db.run("INSERT INTO counters (name, value) VALUES (?, ?) ON CONFLICT(name) DO NOTHING", [
+    name,
+    startValue,
+  ]);
   await db.run("UPDATE counters SET value = value + 1 WHERE name = ?", [name]);
-  const row = await firstRow<{ value: unknown }>(db, "SELECT value FROM counters WHERE name = ?", [name]);
+  const row = await firstRow<{ value: unknown }>(db, "SELECT value FROM counters WHERE name = ?", [
+    name,
+  ]);
   if (!row) throw new Error(`counter ${name} vanished`);
   return Number(row.value);
 }

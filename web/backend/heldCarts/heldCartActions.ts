@@ -1,4 +1,10 @@
-import { discardHeldCart, holdCart, listHeldCarts, resumeHeldCart, type HoldRequest } from "./heldCartStore";
+import {
+  discardHeldCart,
+  holdCart,
+  listHeldCarts,
+  resumeHeldCart,
+  type HoldRequest,
+} from "./heldCartStore";
 import { defineActions } from "../actions/actionContext";
 
 const idOf = (payload: { id?: unknown }): string => (payload.id == null ? "" : String(payload.id));

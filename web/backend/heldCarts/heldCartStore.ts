@@ -111,15 +111,19 @@ export async function holdCart(db: DbHandle, request: HoldRequest, userId: strin
     // The key would refuse it too, but as a bare SQLite failure rather than a message for the cashier.
     const [taken] = await db.all("SELECT 1 AS taken FROM held_carts WHERE id = ?", [id]);
     if (taken) throw new DomainError("ID_CONFLICT", "يوجد طلب بالانتظار بالمعرّف نفسه");
-    await db.run("INSERT INTO held_carts (id, label, cart_json, created_by, created_at) VALUES (?, ?, ?, ?, ?)", [
-      id, label, JSON.stringify(request.cart), userId, now,
-    ]);
+    await db.run(
+      "INSERT INTO held_carts (id, label, cart_json, created_by, created_at) VALUES (?, ?, ?, ?, ?)",
+      [id, label, JSON.stringify(request.cart), userId, now],
+    );
     await writeAudit(db, "cart_hold", "held_cart", id, userId, now, { label, items: items.length });
     return { id, label };
   });
 }
 
-async function readHeld(db: DbHandle, id: string): Promise<{ label: string | null; cart_json: string } | null> {
+async function readHeld(
+  db: DbHandle,
+  id: string,
+): Promise<{ label: string | null; cart_json: string } | null> {
   const [row] = await db.all<{ label: string | null; cart_json: string }>(
     "SELECT label, cart_json FROM held_carts WHERE id = ?",
     [id],
@@ -138,7 +142,12 @@ export async function resumeHeldCart(db: DbHandle, id: string, userId: string, n
 }
 
 /** A cart already gone (resumed or discarded at another moment) is not an error. */
-export async function discardHeldCart(db: DbHandle, id: string, userId: string, now: string): Promise<null> {
+export async function discardHeldCart(
+  db: DbHandle,
+  id: string,
+  userId: string,
+  now: string,
+): Promise<null> {
   return db.transaction(async () => {
     const row = await readHeld(db, id);
     if (!row) return null;

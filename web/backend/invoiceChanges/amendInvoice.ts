@@ -41,7 +41,11 @@ export interface AmendedInvoice {
 const DEFAULT_REASON = "تعديل";
 const STORED_ONLY_ON_THE_OLD_VERSION: ReadonlySet<string> = new Set(["amended_by", "amended_at"]);
 
-function unchanged(invoice: InvoiceRow, current: InvoiceLineRow[], requested: readonly AmendedLine[]): boolean {
+function unchanged(
+  invoice: InvoiceRow,
+  current: InvoiceLineRow[],
+  requested: readonly AmendedLine[],
+): boolean {
   return isSameSale(
     {
       payment: invoice.payment,
@@ -52,30 +56,41 @@ function unchanged(invoice: InvoiceRow, current: InvoiceLineRow[], requested: re
         modifiers: line.modifiers_json,
       })),
     },
-    { payment: invoice.payment, lines: requested.map((line) => ({ ...line, modifiers: line.modifiers ?? [] })) },
+    {
+      payment: invoice.payment,
+      lines: requested.map((line) => ({ ...line, modifiers: line.modifiers ?? [] })),
+    },
   );
 }
 
 /** The given cost, else the cost stored on the corrected line of this same invoice, else the product's (by posting). */
-function withCosts(requested: readonly AmendedLine[], stored: readonly InvoiceLineRow[]): SaleLine[] {
+function withCosts(
+  requested: readonly AmendedLine[],
+  stored: readonly InvoiceLineRow[],
+): SaleLine[] {
   const costs = new Map(stored.map((line) => [line.id, line.unit_cost_minor]));
   return requested.map(({ source_line_id, ...line }) => {
     const kept = source_line_id ? costs.get(source_line_id) : undefined;
-    return line.unit_cost_minor === undefined && kept !== undefined ? { ...line, unit_cost_minor: kept } : line;
+    return line.unit_cost_minor === undefined && kept !== undefined
+      ? { ...line, unit_cost_minor: kept }
+      : line;
   });
 }
 
 export async function amendInvoice(db: DbHandle, request: AmendRequest): Promise<AmendedInvoice> {
-  if (request.lines.length === 0) throw new DomainError("EMPTY_CART", "الفاتورة بلا أصناف. لإلغائها استخدم زر الإلغاء.");
+  if (request.lines.length === 0)
+    throw new DomainError("EMPTY_CART", "الفاتورة بلا أصناف. لإلغائها استخدم زر الإلغاء.");
   for (const line of request.lines) checkSaleLine(line);
-  const reason = (typeof request.reason === "string" ? request.reason.trim() : "") || DEFAULT_REASON;
+  const reason =
+    (typeof request.reason === "string" ? request.reason.trim() : "") || DEFAULT_REASON;
 
   return db.transaction(async () => {
     const invoice = await invoiceOrNotFound(db, request.invoice_id);
     if (invoice.status === "void") throw new DomainError("VOID", "الفاتورة ملغاة أو عُدّلت من قبل");
     const stored = await invoiceLines(db, invoice.id);
     const current = stored.filter((line) => remainingMilli(line) > 0);
-    if (unchanged(invoice, current, request.lines)) throw new DomainError("NO_CHANGE", "لم يتغيّر شيء في الفاتورة");
+    if (unchanged(invoice, current, request.lines))
+      throw new DomainError("NO_CHANGE", "لم يتغيّر شيء في الفاتورة");
 
     const repriced = await repriceOffers(
       db,
@@ -88,7 +103,8 @@ export async function amendInvoice(db: DbHandle, request: AmendRequest): Promise
       })),
     );
     const next = nextRevision(invoice.id, repriced.extra);
-    if (await getInvoiceRow(db, next.id)) throw new DomainError("ID_CONFLICT", "رقم النسخة المعدّلة مستخدم");
+    if (await getInvoiceRow(db, next.id))
+      throw new DomainError("ID_CONFLICT", "رقم النسخة المعدّلة مستخدم");
 
     await applyVoid(db, invoice, {
       reason,
@@ -127,6 +143,10 @@ export async function amendInvoice(db: DbHandle, request: AmendRequest): Promise
       reason,
       ...(request.device_no ? { device_no: request.device_no } : {}),
     });
-    return { invoice: posted.invoice, original: await invoiceRowAfter(db, invoice.id), difference_minor: difference };
+    return {
+      invoice: posted.invoice,
+      original: await invoiceRowAfter(db, invoice.id),
+      difference_minor: difference,
+    };
   });
 }

@@ -18,11 +18,15 @@ export async function invoiceOrNotFound(db: DbHandle, id: string): Promise<Invoi
 }
 
 export function invoiceLines(db: DbHandle, invoiceId: string): Promise<InvoiceLineRow[]> {
-  return db.all<InvoiceLineRow>("SELECT * FROM invoice_lines WHERE invoice_id = ? ORDER BY position", [invoiceId]);
+  return db.all<InvoiceLineRow>(
+    "SELECT * FROM invoice_lines WHERE invoice_id = ? ORDER BY position",
+    [invoiceId],
+  );
 }
 
-export const remainingMilli = (line: Pick<InvoiceLineRow, "qty_milli" | "returned_qty_milli">): number =>
-  line.qty_milli - line.returned_qty_milli;
+export const remainingMilli = (
+  line: Pick<InvoiceLineRow, "qty_milli" | "returned_qty_milli">,
+): number => line.qty_milli - line.returned_qty_milli;
 
 export async function invoiceRowAfter(db: DbHandle, id: string): Promise<InvoiceRow> {
   const row = await getInvoiceRow(db, id);

@@ -8,7 +8,11 @@ import { returnLine } from "./returnLine";
 import { voidInvoice } from "./voidInvoice";
 import { invoiceExtra } from "../invoices/invoiceForUi";
 import { loadInvoice } from "../invoices/invoiceQueries";
-import { amendKitchenTicket, cancelInvoiceTickets, cancelKitchenTicket } from "../kitchen/kitchenTickets";
+import {
+  amendKitchenTicket,
+  cancelInvoiceTickets,
+  cancelKitchenTicket,
+} from "../kitchen/kitchenTickets";
 import { givenText, looseObject, saleLineOf } from "../sales/salePayload";
 import { defineActions } from "../actions/actionContext";
 import { fromMinor, milliOrNaN } from "../../domain/money";
@@ -22,7 +26,10 @@ async function recordOf(db: DbHandle, id: string): Promise<InvoiceRecord> {
 }
 
 export const invoiceChangeActions = defineActions({
-  async mutateInvoice(payload: { id?: unknown; action?: unknown; upd?: unknown }, { db, now, ctx }) {
+  async mutateInvoice(
+    payload: { id?: unknown; action?: unknown; upd?: unknown },
+    { db, now, ctx },
+  ) {
     const action = (givenText(payload.action) || "update").toLowerCase();
     if (!VOID_ACTIONS.has(action)) {
       throw new DomainError(
@@ -32,7 +39,12 @@ export const invoiceChangeActions = defineActions({
     }
     const id = givenText(payload.id);
     return db.transaction(async () => {
-      const voided = await voidInvoice(db, { invoice_id: id, reason: looseObject(payload.upd).void_reason, user_id: ctx.user_id, now });
+      const voided = await voidInvoice(db, {
+        invoice_id: id,
+        reason: looseObject(payload.upd).void_reason,
+        user_id: ctx.user_id,
+        now,
+      });
       // A version voided earlier, by an amendment too, must leave the live revision's ticket alone.
       if (!voided.alreadyVoid) {
         const extra = invoiceExtra(voided.invoice);
@@ -44,10 +56,18 @@ export const invoiceChangeActions = defineActions({
     });
   },
 
-  async amendInvoice(payload: { id?: unknown; items?: unknown; reason?: unknown }, { db, now, ctx }) {
+  async amendInvoice(
+    payload: { id?: unknown; items?: unknown; reason?: unknown },
+    { db, now, ctx },
+  ) {
     // A quantity of 0 takes the line out; a mistyped one stays in, for the line checks to refuse.
-    const items = (Array.isArray(payload.items) ? payload.items : []).map(looseObject).filter((item) => !(numberOrNaN(item.qty) <= 0));
-    const lines = items.map((item) => ({ ...saleLineOf(item), source_line_id: givenText(item.id) || null }));
+    const items = (Array.isArray(payload.items) ? payload.items : [])
+      .map(looseObject)
+      .filter((item) => !(numberOrNaN(item.qty) <= 0));
+    const lines = items.map((item) => ({
+      ...saleLineOf(item),
+      source_line_id: givenText(item.id) || null,
+    }));
     return db.transaction(async () => {
       const amended = await amendInvoice(db, {
         invoice_id: givenText(payload.id),
@@ -67,7 +87,10 @@ export const invoiceChangeActions = defineActions({
     });
   },
 
-  async returnLine(payload: { invoice_id?: unknown; line_id?: unknown; qty?: unknown; reason?: unknown }, { db, now, ctx }) {
+  async returnLine(
+    payload: { invoice_id?: unknown; line_id?: unknown; qty?: unknown; reason?: unknown },
+    { db, now, ctx },
+  ) {
     const qtyMilli = milliOrNaN(payload.qty);
     const invoiceId = givenText(payload.invoice_id);
     return db.transaction(async () => {

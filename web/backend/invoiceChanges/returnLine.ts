@@ -11,7 +11,13 @@ import { remainingLines } from "../offers/offerQueries";
 import { repriceOffers } from "../offers/repriceOffers";
 import { writeInvoiceDebt } from "../sales/invoiceDebt";
 import { moveStock } from "../sales/stockMoves";
-import { invoiceLines, invoiceOrNotFound, invoiceRowAfter, remainingMilli, requiredReason } from "./changedInvoice";
+import {
+  invoiceLines,
+  invoiceOrNotFound,
+  invoiceRowAfter,
+  remainingMilli,
+  requiredReason,
+} from "./changedInvoice";
 
 export interface ReturnRequest {
   invoice_id: string;
@@ -31,7 +37,8 @@ export interface ReturnedLine {
 export async function returnLine(db: DbHandle, request: ReturnRequest): Promise<ReturnedLine> {
   const reason = requiredReason(request.reason, "اكتب سبب الترجيع");
   const qty = request.qty_milli;
-  if (!Number.isSafeInteger(qty) || qty <= 0) throw new DomainError("INVALID_QTY", "كمية الترجيع غير صحيحة");
+  if (!Number.isSafeInteger(qty) || qty <= 0)
+    throw new DomainError("INVALID_QTY", "كمية الترجيع غير صحيحة");
 
   return db.transaction(async () => {
     const invoice = await invoiceOrNotFound(db, request.invoice_id);
@@ -39,15 +46,32 @@ export async function returnLine(db: DbHandle, request: ReturnRequest): Promise<
     const lines = await invoiceLines(db, invoice.id);
     const line = lines.find((candidate) => candidate.id === request.line_id);
     if (!line) throw new DomainError("LINE_NOT_FOUND", "السطر غير موجود في الفاتورة");
-    if (qty > remainingMilli(line)) throw new DomainError("OVER_RETURN", "الكمية أكبر من المتبقي في السطر");
+    if (qty > remainingMilli(line))
+      throw new DomainError("OVER_RETURN", "الكمية أكبر من المتبقي في السطر");
 
-    await db.run("UPDATE invoice_lines SET returned_qty_milli = returned_qty_milli + ? WHERE id = ? AND invoice_id = ?", [qty, line.id, invoice.id]);
-    await moveStock(db, line.product_id, qty, "return", invoice.id, line.id, request.user_id, request.now);
+    await db.run(
+      "UPDATE invoice_lines SET returned_qty_milli = returned_qty_milli + ? WHERE id = ? AND invoice_id = ?",
+      [qty, line.id, invoice.id],
+    );
+    await moveStock(
+      db,
+      line.product_id,
+      qty,
+      "return",
+      invoice.id,
+      line.id,
+      request.user_id,
+      request.now,
+    );
     line.returned_qty_milli += qty;
 
     const repriced = await repriceOffers(db, invoice, await remainingLines(db, invoice.id));
     const totals = invoiceTotals(
-      lines.map((each) => ({ qty_milli: remainingMilli(each), unit_price_minor: each.unit_price_minor, unit_cost_minor: each.unit_cost_minor })),
+      lines.map((each) => ({
+        qty_milli: remainingMilli(each),
+        unit_price_minor: each.unit_price_minor,
+        unit_cost_minor: each.unit_cost_minor,
+      })),
       {
         // A return never raises the discount.
         discount_minor: Math.min(repriced.discount_minor, invoice.discount_minor),
@@ -60,8 +84,14 @@ export async function returnLine(db: DbHandle, request: ReturnRequest): Promise<
       `UPDATE invoices SET sub_total_minor = ?, discount_minor = ?, vat_minor = ?, rounding_minor = ?, total_minor = ?, profit_minor = ?,
          extra_json = ? WHERE id = ?`,
       [
-        totals.sub_total_minor, totals.discount_minor, totals.vat_minor, totals.rounding_minor, totals.total_minor, totals.profit_minor,
-        JSON.stringify(repriced.extra), invoice.id,
+        totals.sub_total_minor,
+        totals.discount_minor,
+        totals.vat_minor,
+        totals.rounding_minor,
+        totals.total_minor,
+        totals.profit_minor,
+        JSON.stringify(repriced.extra),
+        invoice.id,
       ],
     );
     // A refund below 0 is owed by the customer: the account's rows keep their signs, so that is a debt.

@@ -10,7 +10,12 @@ import type { InvoiceRow } from "../invoices/invoiceRows";
 import { writeInvoiceDebt } from "../sales/invoiceDebt";
 import { getLineRows } from "../sales/postSale";
 import { moveStocks } from "../sales/stockMoves";
-import { invoiceOrNotFound, invoiceRowAfter, remainingMilli, requiredReason } from "./changedInvoice";
+import {
+  invoiceOrNotFound,
+  invoiceRowAfter,
+  remainingMilli,
+  requiredReason,
+} from "./changedInvoice";
 
 export interface VoidOptions {
   reason: string;
@@ -21,11 +26,21 @@ export interface VoidOptions {
   extra?: Record<string, unknown>;
 }
 
-export async function applyVoid(db: DbHandle, invoice: InvoiceRow, options: VoidOptions): Promise<void> {
+export async function applyVoid(
+  db: DbHandle,
+  invoice: InvoiceRow,
+  options: VoidOptions,
+): Promise<void> {
   const lines = await getLineRows(db, invoice.id);
   await moveStocks(
     db,
-    lines.filter((line) => remainingMilli(line) > 0).map((line) => ({ product_id: line.product_id, delta_milli: remainingMilli(line), line_id: line.id })),
+    lines
+      .filter((line) => remainingMilli(line) > 0)
+      .map((line) => ({
+        product_id: line.product_id,
+        delta_milli: remainingMilli(line),
+        line_id: line.id,
+      })),
     { reason: "void", invoice_id: invoice.id, user_id: options.user_id, now: options.now },
   );
   // The current total: every return already reversed its own refund.
@@ -41,13 +56,10 @@ export async function applyVoid(db: DbHandle, invoice: InvoiceRow, options: Void
     });
   }
   const extra = { ...invoiceExtra(invoice), ...(options.extra ?? {}) };
-  await db.run("UPDATE invoices SET status = 'void', voided_at = ?, voided_by = ?, void_reason = ?, extra_json = ? WHERE id = ?", [
-    options.now,
-    options.user_id,
-    options.reason,
-    JSON.stringify(extra),
-    invoice.id,
-  ]);
+  await db.run(
+    "UPDATE invoices SET status = 'void', voided_at = ?, voided_by = ?, void_reason = ?, extra_json = ? WHERE id = ?",
+    [options.now, options.user_id, options.reason, JSON.stringify(extra), invoice.id],
+  );
 }
 
 export interface VoidRequest {
@@ -73,7 +85,10 @@ export async function voidInvoice(db: DbHandle, request: VoidRequest): Promise<V
       user_id: request.user_id,
       now: request.now,
     });
-    await writeAudit(db, "void", "invoice", invoice.id, request.user_id, request.now, { reason, total_minor: invoice.total_minor });
+    await writeAudit(db, "void", "invoice", invoice.id, request.user_id, request.now, {
+      reason,
+      total_minor: invoice.total_minor,
+    });
     return { invoice: await invoiceRowAfter(db, invoice.id), alreadyVoid: false };
   });
 }

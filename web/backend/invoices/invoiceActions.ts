@@ -1,5 +1,11 @@
 import { defineActions } from "../actions/actionContext";
-import { allInvoices, findInvoiceByBarcode, listInvoices, loadInvoice, type ListInvoicesRequest } from "./invoiceQueries";
+import {
+  allInvoices,
+  findInvoiceByBarcode,
+  listInvoices,
+  loadInvoice,
+  type ListInvoicesRequest,
+} from "./invoiceQueries";
 
 export const invoiceActions = defineActions({
   async getInvoices(_payload: Record<string, never>, { db }) {

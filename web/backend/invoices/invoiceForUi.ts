@@ -1,5 +1,9 @@
 /** Maps stored invoice rows to the `InvoiceRecord` the screens, receipts and tills use. */
-import type { InvoiceItem, InvoiceRecord, InvoiceStatus } from "../../domain/sales/invoiceRecord.types";
+import type {
+  InvoiceItem,
+  InvoiceRecord,
+  InvoiceStatus,
+} from "../../domain/sales/invoiceRecord.types";
 import { recordedOffers } from "../../domain/sales/offerRecords";
 import { fromMilli, fromMinor } from "../../domain/money";
 import { parseJsonObject, parseStoredJson } from "../../domain/json";
@@ -7,9 +11,30 @@ import type { InvoiceLineRow, InvoiceRow } from "./invoiceRows";
 
 /** The record's own fields; an extra key of the same name never shows through. */
 const RECORD_FIELDS = [
-  "id", "number", "merchant_id", "client_id", "items", "sub_total", "disc_pct", "disc_amt", "vat_rate",
-  "vat_amt", "total_before_rounding", "rounding_step", "rounding_amount", "total", "profit", "notes",
-  "payment", "status", "created_by_name", "created_at", "voided_at", "void_reason", "offers", "manual_disc",
+  "id",
+  "number",
+  "merchant_id",
+  "client_id",
+  "items",
+  "sub_total",
+  "disc_pct",
+  "disc_amt",
+  "vat_rate",
+  "vat_amt",
+  "total_before_rounding",
+  "rounding_step",
+  "rounding_amount",
+  "total",
+  "profit",
+  "notes",
+  "payment",
+  "status",
+  "created_by_name",
+  "created_at",
+  "voided_at",
+  "void_reason",
+  "offers",
+  "manual_disc",
 ] as const;
 
 export function invoiceExtra(row: Pick<InvoiceRow, "extra_json">): Record<string, unknown> {
@@ -18,7 +43,8 @@ export function invoiceExtra(row: Pick<InvoiceRow, "extra_json">): Record<string
 
 export function invoiceStatus(row: InvoiceRow, lines: InvoiceLineRow[]): InvoiceStatus {
   if (row.status === "void") return "void";
-  if (lines.length > 0 && lines.every((line) => line.returned_qty_milli >= line.qty_milli)) return "returned";
+  if (lines.length > 0 && lines.every((line) => line.returned_qty_milli >= line.qty_milli))
+    return "returned";
   if (row.payment === "debt") return "debt";
   return "paid";
 }

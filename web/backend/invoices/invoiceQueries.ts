@@ -8,7 +8,8 @@ import type { DbHandle, SqlValue } from "../../storage/dbHandle.types";
 import { invoiceExtra, invoiceForUi } from "./invoiceForUi";
 import type { InvoiceLineRow, InvoiceRow } from "./invoiceRows";
 
-export const INVOICE_SELECT = "SELECT i.*, u.name AS created_by_name FROM invoices i LEFT JOIN users u ON u.id = i.created_by";
+export const INVOICE_SELECT =
+  "SELECT i.*, u.name AS created_by_name FROM invoices i LEFT JOIN users u ON u.id = i.created_by";
 /** What a record is made of: every column the mapping reads, and no more. */
 const RECORD_SELECT =
   "SELECT i.id, i.number, i.status, i.payment, i.client_id, i.sub_total_minor, i.discount_minor, i.vat_rate_pct, i.vat_minor," +
@@ -25,7 +26,10 @@ const MAX_PAGE = 2000;
 export async function loadInvoice(db: DbHandle, id: string): Promise<InvoiceRecord | null> {
   const rows = await db.all<InvoiceRow>(`${INVOICE_SELECT} WHERE i.id = ?`, [id]);
   if (rows.length === 0) return null;
-  const lines = await db.all<InvoiceLineRow>("SELECT * FROM invoice_lines WHERE invoice_id = ? ORDER BY position", [id]);
+  const lines = await db.all<InvoiceLineRow>(
+    "SELECT * FROM invoice_lines WHERE invoice_id = ? ORDER BY position",
+    [id],
+  );
   return invoiceForUi(rows[0], lines);
 }
 
@@ -51,13 +55,18 @@ function withLines(rows: InvoiceRow[], lines: InvoiceLineRow[]): InvoiceRecord[]
 
 export async function allInvoices(db: DbHandle): Promise<InvoiceRecord[]> {
   const rows = await db.all<InvoiceRow>(`${RECORD_SELECT} ${NEWEST_FIRST}`);
-  const lines = await db.all<InvoiceLineRow>(`SELECT ${LINE_COLUMNS} FROM invoice_lines l ORDER BY l.position`);
+  const lines = await db.all<InvoiceLineRow>(
+    `SELECT ${LINE_COLUMNS} FROM invoice_lines l ORDER BY l.position`,
+  );
   return withLines(rows, lines);
 }
 
 async function invoicesWithIds(db: DbHandle, ids: string[]): Promise<InvoiceRecord[]> {
   const idList = JSON.stringify(ids);
-  const rows = await db.all<InvoiceRow>(`${RECORD_SELECT} WHERE i.id IN (SELECT value FROM json_each(?)) ${NEWEST_FIRST}`, [idList]);
+  const rows = await db.all<InvoiceRow>(
+    `${RECORD_SELECT} WHERE i.id IN (SELECT value FROM json_each(?)) ${NEWEST_FIRST}`,
+    [idList],
+  );
   const lines = await db.all<InvoiceLineRow>(
     `SELECT ${LINE_COLUMNS} FROM invoice_lines l WHERE l.invoice_id IN (SELECT value FROM json_each(?)) ORDER BY l.position`,
     [idList],
@@ -70,7 +79,11 @@ async function invoicesWithIds(db: DbHandle, ids: string[]): Promise<InvoiceReco
  * date order either way), read in date order through the date index; their lines are joined in
  * the same order, from the oldest invoice read onwards.
  */
-async function newestInvoices(db: DbHandle, limit: number, mark: string | null): Promise<InvoiceRecord[]> {
+async function newestInvoices(
+  db: DbHandle,
+  limit: number,
+  mark: string | null,
+): Promise<InvoiceRecord[]> {
   const rows = await db.all<InvoiceRow>(
     `${RECORD_SELECT} ${NEWEST_FIRST} LIMIT max(?, (SELECT COUNT(*) FROM invoices WHERE created_at >= ?))`,
     [limit, mark],
@@ -94,14 +107,19 @@ export async function findInvoiceByBarcode(db: DbHandle, code: unknown): Promise
   const parsed = parseInvoiceCode(code);
   if (!parsed) return null;
   if (parsed.code === invoiceCode(TEST_INVOICE)) return { test: true };
-  const [scanned] = await db.all<CodedRow>("SELECT id, extra_json FROM invoices WHERE number = ?", [parsed.number]);
-  if (!scanned || invoiceCode({ id: scanned.id, number: parsed.number }) !== parsed.code) return null;
+  const [scanned] = await db.all<CodedRow>("SELECT id, extra_json FROM invoices WHERE number = ?", [
+    parsed.number,
+  ]);
+  if (!scanned || invoiceCode({ id: scanned.id, number: parsed.number }) !== parsed.code)
+    return null;
 
   let current = scanned;
   for (let step = 0; step < MAX_AMENDMENT_STEPS; step++) {
     const next = invoiceExtra(current).amended_by;
     if (typeof next !== "string" || !next) break;
-    const [row] = await db.all<CodedRow>("SELECT id, extra_json FROM invoices WHERE id = ?", [next]);
+    const [row] = await db.all<CodedRow>("SELECT id, extra_json FROM invoices WHERE id = ?", [
+      next,
+    ]);
     if (!row) break;
     current = row;
   }
@@ -178,14 +196,28 @@ function searchParams(query: string, limit: number): SqlValue[] {
   return [likePattern(query), rawExtraPattern(query), number, query.toUpperCase(), limit];
 }
 
-async function searchInvoices(db: DbHandle, query: string, limit: number): Promise<{ invoices: InvoiceRecord[]; matching: number }> {
+async function searchInvoices(
+  db: DbHandle,
+  query: string,
+  limit: number,
+): Promise<{ invoices: InvoiceRecord[]; matching: number }> {
   const page = await db.all<{ id: string }>(SEARCH_PAGE, searchParams(query, limit));
-  const invoices = await invoicesWithIds(db, page.map((row) => row.id));
-  const [{ n: matching }] = await db.all<{ n: number }>(SEARCH_COUNT, searchParams(query, MATCHING_CAP));
+  const invoices = await invoicesWithIds(
+    db,
+    page.map((row) => row.id),
+  );
+  const [{ n: matching }] = await db.all<{ n: number }>(
+    SEARCH_COUNT,
+    searchParams(query, MATCHING_CAP),
+  );
   return { invoices, matching };
 }
 
-export async function listInvoices(db: DbHandle, request: ListInvoicesRequest, now: string): Promise<InvoicePage> {
+export async function listInvoices(
+  db: DbHandle,
+  request: ListInvoicesRequest,
+  now: string,
+): Promise<InvoicePage> {
   const limit = pageSize(request.limit);
   const query = queryText(request.query);
   const [{ n: total }] = await db.all<{ n: number }>("SELECT COUNT(*) AS n FROM invoices");

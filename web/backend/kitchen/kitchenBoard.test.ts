@@ -6,7 +6,12 @@ import { refusalOf } from "../../test/refusal";
 import { openMigratedDatabase } from "../../test/testDatabase";
 import { startTestBackend } from "../testing/backendHarness";
 import { listKitchenTickets, setTicketStatus } from "./kitchenBoard";
-import { amendKitchenTicket, cancelInvoiceTickets, cancelKitchenTicket, createKitchenTicket } from "./kitchenTickets";
+import {
+  amendKitchenTicket,
+  cancelInvoiceTickets,
+  cancelKitchenTicket,
+  createKitchenTicket,
+} from "./kitchenTickets";
 
 const driver = useHostDriver();
 let db: DbHandle;
@@ -17,9 +22,21 @@ const at = (base: string, offset: number) => new Date(Date.parse(base) + offset)
 const local = (hour: number, minute: number) => new Date(2026, 2, 1, hour, minute).toISOString();
 
 const ticket = (key: string, now: string, invoiceId = key) =>
-  createKitchenTicket(db, { key, invoice_id: invoiceId, order_no: 1, order_type: null, items, now });
+  createKitchenTicket(db, {
+    key,
+    invoice_id: invoiceId,
+    order_no: 1,
+    order_type: null,
+    items,
+    now,
+  });
 const statusOf = async (key: string) =>
-  (await db.all<{ status: string; amended: number; invoice_id: string }>("SELECT status, amended, invoice_id FROM kitchen_tickets WHERE order_key = ?", [key]))[0];
+  (
+    await db.all<{ status: string; amended: number; invoice_id: string }>(
+      "SELECT status, amended, invoice_id FROM kitchen_tickets WHERE order_key = ?",
+      [key],
+    )
+  )[0];
 
 const refusal = (work: Promise<unknown>) => refusalOf(work);
 
@@ -53,23 +70,44 @@ describe("ticket changes", () => {
 
   it("marks ready and back, and refuses a missing or cancelled ticket", async () => {
     await ticket("INV-1", now);
-    expect(await setTicketStatus(db, "INV-1", "ready", at(now, 1000))).toMatchObject({ key: "INV-1", status: "ready", updated_at: at(now, 1000), amended: false });
+    expect(await setTicketStatus(db, "INV-1", "ready", at(now, 1000))).toMatchObject({
+      key: "INV-1",
+      status: "ready",
+      updated_at: at(now, 1000),
+      amended: false,
+    });
     expect((await setTicketStatus(db, "INV-1", "new", at(now, 2000))).status).toBe("new");
-    expect(await refusal(setTicketStatus(db, "NOPE", "ready", now))).toEqual({ code: "NOT_FOUND", message: "الطلب غير موجود في المطبخ" });
+    expect(await refusal(setTicketStatus(db, "NOPE", "ready", now))).toEqual({
+      code: "NOT_FOUND",
+      message: "الطلب غير موجود في المطبخ",
+    });
     await cancelKitchenTicket(db, "INV-1", now);
-    expect(await refusal(setTicketStatus(db, "INV-1", "ready", now))).toEqual({ code: "CANCELLED", message: "هذا الطلب أُلغي" });
+    expect(await refusal(setTicketStatus(db, "INV-1", "ready", now))).toEqual({
+      code: "CANCELLED",
+      message: "هذا الطلب أُلغي",
+    });
   });
 
   it("brings an amended ready ticket back as new with the new revision, but never a cancelled one", async () => {
     await ticket("INV-1", now);
     await ticket("INV-1", at(now, 1000), "INV-OTHER");
     await setTicketStatus(db, "INV-1", "ready", now);
-    await amendKitchenTicket(db, "INV-1", "INV-1-2", [{ name: "كولا", qty: 2, modifiers: [] }], at(now, 5000));
+    await amendKitchenTicket(
+      db,
+      "INV-1",
+      "INV-1-2",
+      [{ name: "كولا", qty: 2, modifiers: [] }],
+      at(now, 5000),
+    );
     expect(await statusOf("INV-1")).toEqual({ status: "new", amended: 1, invoice_id: "INV-1-2" });
 
     await cancelKitchenTicket(db, "INV-1", at(now, 6000));
     await amendKitchenTicket(db, "INV-1", "INV-1-3", items, at(now, 7000));
-    expect(await statusOf("INV-1")).toEqual({ status: "cancelled", amended: 1, invoice_id: "INV-1-2" });
+    expect(await statusOf("INV-1")).toEqual({
+      status: "cancelled",
+      amended: 1,
+      invoice_id: "INV-1-2",
+    });
   });
 
   it("cancels every live ticket of a table order's rounds", async () => {
@@ -77,8 +115,12 @@ describe("ticket changes", () => {
     await ticket("T1:2", now, "T1");
     await ticket("T2:1", now, "T2");
     await cancelInvoiceTickets(db, "T1", now);
-    expect(await db.all("SELECT order_key, status FROM kitchen_tickets ORDER BY order_key")).toEqual([
-      { order_key: "T1:1", status: "cancelled" }, { order_key: "T1:2", status: "cancelled" }, { order_key: "T2:1", status: "new" },
+    expect(
+      await db.all("SELECT order_key, status FROM kitchen_tickets ORDER BY order_key"),
+    ).toEqual([
+      { order_key: "T1:1", status: "cancelled" },
+      { order_key: "T1:2", status: "cancelled" },
+      { order_key: "T2:1", status: "new" },
     ]);
   });
 });
@@ -91,8 +133,15 @@ describe("kitchen operations", () => {
       "INSERT INTO kitchen_tickets (order_key, invoice_id, items_json, status, created_at, updated_at) VALUES ('INV-9', 'INV-9', '[]', 'new', ?, ?)",
       [now, now],
     );
-    expect(await test.call("kitchen.setStatus", { key: "INV-9", status: "done" })).toMatchObject({ key: "INV-9", status: "ready" });
+    expect(await test.call("kitchen.setStatus", { key: "INV-9", status: "done" })).toMatchObject({
+      key: "INV-9",
+      status: "ready",
+    });
     expect(await test.call("kitchen.list", {})).toMatchObject([{ key: "INV-9", status: "ready" }]);
-    expect(await test.invoke("kitchen.setStatus", { status: "new" })).toEqual({ ok: false, code: "NOT_FOUND", message: "الطلب غير موجود في المطبخ" });
+    expect(await test.invoke("kitchen.setStatus", { status: "new" })).toEqual({
+      ok: false,
+      code: "NOT_FOUND",
+      message: "الطلب غير موجود في المطبخ",
+    });
   });
 });

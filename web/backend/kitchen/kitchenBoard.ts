@@ -8,22 +8,38 @@ import { ticketFromRow, type KitchenTicket, type KitchenTicketRow } from "./kitc
 export const READY_MINUTES = 10;
 
 async function readTicket(db: DbHandle, key: string): Promise<KitchenTicketRow | null> {
-  const [row] = await db.all<KitchenTicketRow>("SELECT * FROM kitchen_tickets WHERE order_key = ?", [key]);
+  const [row] = await db.all<KitchenTicketRow>(
+    "SELECT * FROM kitchen_tickets WHERE order_key = ?",
+    [key],
+  );
   return row ?? null;
 }
 
-export async function setTicketStatus(db: DbHandle, key: string, status: "new" | "ready", now: string): Promise<KitchenTicket> {
+export async function setTicketStatus(
+  db: DbHandle,
+  key: string,
+  status: "new" | "ready",
+  now: string,
+): Promise<KitchenTicket> {
   const row = await readTicket(db, key);
   if (!row) throw new DomainError("NOT_FOUND", "الطلب غير موجود في المطبخ");
   if (row.status === "cancelled") throw new DomainError("CANCELLED", "هذا الطلب أُلغي");
-  await db.run("UPDATE kitchen_tickets SET status = ?, updated_at = ? WHERE order_key = ?", [status, now, key]);
+  await db.run("UPDATE kitchen_tickets SET status = ?, updated_at = ? WHERE order_key = ?", [
+    status,
+    now,
+    key,
+  ]);
   const changed = await readTicket(db, key);
   if (!changed) throw new Error(`kitchen ticket ${key} vanished`);
   return ticketFromRow(changed);
 }
 
 /** Waiting tickets of the business day, and ready ones for a while after they were marked. */
-export async function listKitchenTickets(db: DbHandle, now: string, readyMinutes = READY_MINUTES): Promise<KitchenTicket[]> {
+export async function listKitchenTickets(
+  db: DbHandle,
+  now: string,
+  readyMinutes = READY_MINUTES,
+): Promise<KitchenTicket[]> {
   const dayStart = businessDayStart(now, await readDayStartMinute(db));
   const readyCutoff = new Date(Date.parse(now) - readyMinutes * 60_000).toISOString();
   const rows = await db.all<KitchenTicketRow>(

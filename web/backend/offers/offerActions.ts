@@ -31,7 +31,9 @@ export const offerActions = defineActions({
   },
 
   async getOffers(_payload: Record<string, never>, { db, now }) {
-    const rows = await db.all<OfferRow>("SELECT * FROM offers ORDER BY created_at DESC, rowid DESC");
+    const rows = await db.all<OfferRow>(
+      "SELECT * FROM offers ORDER BY created_at DESC, rowid DESC",
+    );
     return rows.map((row) => offerListItem(row, now));
   },
 

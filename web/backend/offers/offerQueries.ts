@@ -11,12 +11,21 @@ export const inForceAt = (at: string) =>
 const IN_FORCE_AT = inForceAt("?");
 
 export async function activeOffersAt(db: DbHandle, at: string): Promise<OfferRecord[]> {
-  const rows = await db.all<OfferRow>(`SELECT * FROM offers WHERE ${IN_FORCE_AT} ${OFFER_ORDER}`, [at, at, at, at]);
+  const rows = await db.all<OfferRow>(`SELECT * FROM offers WHERE ${IN_FORCE_AT} ${OFFER_ORDER}`, [
+    at,
+    at,
+    at,
+    at,
+  ]);
   return rows.map(offerFromRow);
 }
 
 /** The offers in force at the sale's time, plus those the invoice recorded even if stopped since. */
-export async function offersForInvoice(db: DbHandle, at: string, recordedIds: string[]): Promise<OfferRecord[]> {
+export async function offersForInvoice(
+  db: DbHandle,
+  at: string,
+  recordedIds: string[],
+): Promise<OfferRecord[]> {
   const ids = [...new Set(recordedIds.filter((id) => id))];
   const rows = await db.all<OfferRow>(
     `SELECT * FROM offers WHERE (${IN_FORCE_AT}) OR id IN (SELECT value FROM json_each(?)) ${OFFER_ORDER}`,
@@ -36,7 +45,12 @@ export async function currentOffers(db: DbHandle, now: string): Promise<OfferRec
 
 /** What is left of an invoice's lines after returns, as the evaluation reads lines. */
 export async function remainingLines(db: DbHandle, invoiceId: string): Promise<OfferCartLine[]> {
-  const rows = await db.all<{ product_id: string | null; qty: number; unit_price_minor: number; modifiers_json: string }>(
+  const rows = await db.all<{
+    product_id: string | null;
+    qty: number;
+    unit_price_minor: number;
+    modifiers_json: string;
+  }>(
     "SELECT product_id, qty_milli - returned_qty_milli AS qty, unit_price_minor, modifiers_json FROM invoice_lines WHERE invoice_id = ? ORDER BY position",
     [invoiceId],
   );

@@ -32,7 +32,9 @@ export function offerRuleFromUi(kind: unknown, rule: unknown): Input {
         : { product_id: productId(input.product_id), price_minor: minorOrNaN(input.price) };
     case "quantity": {
       const buy = { product_id: productId(input.product_id), buy_milli: milliOrNaN(input.buy) };
-      return isGiven(input.free) ? { ...buy, free_milli: milliOrNaN(input.free) } : { ...buy, pay_minor: minorOrNaN(input.pay) };
+      return isGiven(input.free)
+        ? { ...buy, free_milli: milliOrNaN(input.free) }
+        : { ...buy, pay_minor: minorOrNaN(input.pay) };
     }
     case "combo":
       return {
@@ -44,7 +46,9 @@ export function offerRuleFromUi(kind: unknown, rule: unknown): Input {
       };
     case "invoice": {
       // A minimum left out means every invoice; one that is given must be a number.
-      const minimum = { min_total_minor: isGiven(input.min_total) ? minorOrNaN(input.min_total) : 0 };
+      const minimum = {
+        min_total_minor: isGiven(input.min_total) ? minorOrNaN(input.min_total) : 0,
+      };
       return isGiven(input.percent)
         ? { ...minimum, percent: percentOf(input.percent) }
         : { ...minimum, amount_minor: minorOrNaN(input.amount) };

@@ -5,7 +5,11 @@
 import { writeAudit } from "../audit/auditLog";
 import { DomainError } from "../../domain/errors";
 import { isoTimeFromText } from "../../domain/sales/offerTime";
-import { productIdsOfRule, validateOfferRule, type OfferProduct } from "../../domain/sales/offerRules";
+import {
+  productIdsOfRule,
+  validateOfferRule,
+  type OfferProduct,
+} from "../../domain/sales/offerRules";
 import { offerState } from "../../domain/sales/offerState";
 import { OFFER_KINDS, type OfferKind, type OfferRecord } from "../../domain/sales/offerTypes";
 import { cutToCodePoints } from "../../domain/text";
@@ -40,7 +44,13 @@ function offerTime(value: unknown): string {
   return iso;
 }
 
-type ProductRow = { id: string; name: string; price_minor: number; archived: number; extra_json: string };
+type ProductRow = {
+  id: string;
+  name: string;
+  price_minor: number;
+  archived: number;
+  extra_json: string;
+};
 
 function isRawMaterial(row: ProductRow): boolean {
   return Boolean(parseJsonObject(row.extra_json).raw_material);
@@ -48,13 +58,16 @@ function isRawMaterial(row: ProductRow): boolean {
 
 /** The products a rule names that an offer may use: present, not archived, not raw materials. */
 async function offerProducts(db: DbHandle, rule: unknown): Promise<Map<string, OfferProduct>> {
-  const ids = rule && typeof rule === "object" ? productIdsOfRule(rule as Record<string, unknown>) : [];
+  const ids =
+    rule && typeof rule === "object" ? productIdsOfRule(rule as Record<string, unknown>) : [];
   const rows = await db.all<ProductRow>(
     "SELECT id, name, price_minor, archived, extra_json FROM products WHERE id IN (SELECT value FROM json_each(?))",
     [JSON.stringify(ids)],
   );
   const usable = rows.filter((row) => row.archived === 0 && !isRawMaterial(row));
-  return new Map(usable.map((row) => [row.id, { id: row.id, name: row.name, price_minor: row.price_minor }]));
+  return new Map(
+    usable.map((row) => [row.id, { id: row.id, name: row.name, price_minor: row.price_minor }]),
+  );
 }
 
 export async function readOffer(db: DbHandle, id: string): Promise<OfferRow | null> {
@@ -88,7 +101,12 @@ export async function insertOffer(
     [id, kind, name, JSON.stringify(rule), startsAt, endsAt, replaces, userId, now],
   );
   await writeAudit(db, "offer_add", "offer", id, userId, now, {
-    kind, name, rule, starts_at: startsAt, ends_at: endsAt, replaces,
+    kind,
+    name,
+    rule,
+    starts_at: startsAt,
+    ends_at: endsAt,
+    replaces,
   });
   const row = await readOffer(db, id);
   if (!row) throw new Error(`offer ${id} missing right after insert`);
@@ -97,11 +115,18 @@ export async function insertOffer(
 
 export type StopReason = "stop" | "replaced";
 
-export async function stopOfferRow(db: DbHandle, id: string, userId: string, now: string, why: StopReason): Promise<void> {
+export async function stopOfferRow(
+  db: DbHandle,
+  id: string,
+  userId: string,
+  now: string,
+  why: StopReason,
+): Promise<void> {
   const row = await readOffer(db, id);
   if (!row) throw new DomainError("NOT_FOUND", "العرض غير موجود");
   const state = offerState(offerFromRow(row), now);
-  if (state === "stopped" || state === "ended") throw new DomainError("OFFER_OVER", "العرض منتهٍ من قبل");
+  if (state === "stopped" || state === "ended")
+    throw new DomainError("OFFER_OVER", "العرض منتهٍ من قبل");
   await db.run("UPDATE offers SET stopped_at = ? WHERE id = ?", [now, id]);
   await writeAudit(db, "offer_stop", "offer", id, userId, now, { name: row.name, why });
 }

@@ -21,21 +21,33 @@ interface RepricedInvoice {
   extra_json: string;
 }
 
-export async function repriceOffers(db: DbHandle, invoice: RepricedInvoice, lines: OfferCartLine[]): Promise<RepricedOffers> {
+export async function repriceOffers(
+  db: DbHandle,
+  invoice: RepricedInvoice,
+  lines: OfferCartLine[],
+): Promise<RepricedOffers> {
   const extra = invoiceExtra(invoice);
   const recorded = recordedOffers(extra);
-  const candidates = await offersForInvoice(db, invoice.created_at, recorded.map((offer) => offer.id));
+  const candidates = await offersForInvoice(
+    db,
+    invoice.created_at,
+    recorded.map((offer) => offer.id),
+  );
   if (candidates.length === 0 && recorded.length === 0) {
     return { discount_minor: invoice.discount_minor, extra, offers: [] };
   }
 
   const manual = Number.isInteger(extra.manual_discount_minor)
     ? (extra.manual_discount_minor as number)
-    : Math.max(0, invoice.discount_minor - recorded.reduce((sum, offer) => sum + offer.amount_minor, 0));
+    : Math.max(
+        0,
+        invoice.discount_minor - recorded.reduce((sum, offer) => sum + offer.amount_minor, 0),
+      );
   const evaluation = evaluateOffers(lines, candidates);
   const offers = toRecordedOffers(evaluation.applied);
 
   const rest = omitKeys(extra, OFFER_EXTRA_KEYS);
-  const nextExtra: Record<string, unknown> = offers.length > 0 ? { ...rest, offers, manual_discount_minor: manual } : rest;
+  const nextExtra: Record<string, unknown> =
+    offers.length > 0 ? { ...rest, offers, manual_discount_minor: manual } : rest;
   return { discount_minor: manual + evaluation.total_minor, extra: nextExtra, offers };
 }

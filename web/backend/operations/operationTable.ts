@@ -9,7 +9,14 @@ import type { OperationHandler } from "./operationEnv";
 import { statusOperation } from "../status/statusOperation";
 
 /** One map per area; an area that lands adds its map here. */
-const OPERATION_AREAS = [authOperations, dbOperation, statusOperation, printOperations, kitchenOperations, backupOperations] as const;
+const OPERATION_AREAS = [
+  authOperations,
+  dbOperation,
+  statusOperation,
+  printOperations,
+  kitchenOperations,
+  backupOperations,
+] as const;
 
 export function buildOperationTable(): ReadonlyMap<string, OperationHandler> {
   return joinHandlerTables<OperationHandler>(OPERATION_AREAS, "operation");

@@ -7,7 +7,10 @@ import type { PrinterConfig } from "./printerConfig";
 import { receiptBytes } from "./receiptBytes";
 import type { ReceiptDocument } from "./receipt/receiptDocument";
 
-export type PrinterPlatform = Pick<BackendPlatform, "sendRaw" | "sendDriverRaw" | "renderReceipt" | "printViaDriver">;
+export type PrinterPlatform = Pick<
+  BackendPlatform,
+  "sendRaw" | "sendDriverRaw" | "renderReceipt" | "printViaDriver"
+>;
 
 export const NO_PRINTER = "لم تُحدَّد طابعة بعد. اخترها من الإعدادات ← هذا الجهاز";
 export const NO_PRINTER_FOR_DRAWER = "لم تُحدَّد طابعة بعد. الدرج يفتح عبر الطابعة الموصول بها";
@@ -51,14 +54,21 @@ export async function printReceipt(
   document: ReceiptDocument,
 ): Promise<{ printed: true }> {
   await failingAs("PRINT_FAILED", async () => {
-    if (config.mode === "driver" && config.device_name) await platform.printViaDriver(document, config);
-    else await sendToPrinter(platform, config, NO_PRINTER, () => receiptBytes(platform.renderReceipt, document, config.cut));
+    if (config.mode === "driver" && config.device_name)
+      await platform.printViaDriver(document, config);
+    else
+      await sendToPrinter(platform, config, NO_PRINTER, () =>
+        receiptBytes(platform.renderReceipt, document, config.cut),
+      );
   });
   return { printed: true };
 }
 
 /** The kick is a job of its own, never inside a receipt's bytes. */
-export async function openDrawer(platform: PrinterPlatform, config: PrinterConfig): Promise<{ opened: true }> {
+export async function openDrawer(
+  platform: PrinterPlatform,
+  config: PrinterConfig,
+): Promise<{ opened: true }> {
   await failingAs("DRAWER_FAILED", () =>
     sendToPrinter(platform, config, NO_PRINTER_FOR_DRAWER, async () => drawerKickBytes()),
   );
@@ -71,7 +81,9 @@ export async function printRawBytes(
   config: PrinterConfig,
   bytes: Uint8Array,
 ): Promise<{ printed: true }> {
-  await failingAs("PRINT_FAILED", () => sendToPrinter(platform, config, NO_PRINTER, async () => bytes));
+  await failingAs("PRINT_FAILED", () =>
+    sendToPrinter(platform, config, NO_PRINTER, async () => bytes),
+  );
   return { printed: true };
 }
 

@@ -19,7 +19,13 @@ import type { ReceiptDocument } from "./receipt/receiptDocument";
 
 const driver = useHostDriver();
 
-const MAIN_ONLY_INVOICE = { id: "INV-2001-M4N", number: 2001, items: [{ name: "قهوة", qty: 1, price: 5000 }], total: 5000, payment: "cash" };
+const MAIN_ONLY_INVOICE = {
+  id: "INV-2001-M4N",
+  number: 2001,
+  items: [{ name: "قهوة", qty: 1, price: 5000 }],
+  total: 5000,
+  payment: "cash",
+};
 
 async function linkedTill(mainTillHas: boolean) {
   const db = await openMigratedDatabase(driver);
@@ -35,13 +41,25 @@ async function linkedTill(mainTillHas: boolean) {
   const queues = createBackendQueues();
   const session = createSession(db, () => Date.UTC(2026, 2, 1));
   await session.setup({ shop_name: "فرع الجسر", name: "سامر", pin: "1234" });
-  const deviceConfig = createDeviceConfigStore(platform.fs, join(driver.dataDir, `device-config-${Date.now()}.json`), queues.configQueue);
+  const deviceConfig = createDeviceConfigStore(
+    platform.fs,
+    join(driver.dataDir, `device-config-${Date.now()}.json`),
+    queues.configQueue,
+  );
   const printer = await startLoopbackPrinter();
   await savePrinterConfig(deviceConfig, { mode: "network", host: "127.0.0.1", port: printer.port });
 
-  const mainTillCalls: Array<{ action: string; payload: unknown; user: PublicUser; mainQueueFree: boolean }> = [];
+  const mainTillCalls: Array<{
+    action: string;
+    payload: unknown;
+    user: PublicUser;
+    mainQueueFree: boolean;
+  }> = [];
   // What the print operations read of their environment; the rest belongs to other areas.
-  const env: Pick<OperationEnv, "session" | "platform" | "queues" | "deviceConfig" | "isLinkedTill" | "mainTillAction"> = {
+  const env: Pick<
+    OperationEnv,
+    "session" | "platform" | "queues" | "deviceConfig" | "isLinkedTill" | "mainTillAction"
+  > = {
     session,
     platform,
     queues,
@@ -77,11 +95,22 @@ async function linkedTill(mainTillHas: boolean) {
 describe("printing on a linked till", () => {
   it("reads an invoice the till lacks from the main till, off the main queue, then prints it", async () => {
     const till = await linkedTill(true);
-    await expect(till.invoke("print.invoice", { invoice_id: MAIN_ONLY_INVOICE.id })).resolves.toEqual({ ok: true, data: { printed: true } });
+    await expect(
+      till.invoke("print.invoice", { invoice_id: MAIN_ONLY_INVOICE.id }),
+    ).resolves.toEqual({ ok: true, data: { printed: true } });
     expect(till.mainTillCalls).toEqual([
-      { action: "getInvoice", payload: { id: MAIN_ONLY_INVOICE.id }, user: expect.objectContaining({ name: "سامر", role: "owner" }), mainQueueFree: true },
+      {
+        action: "getInvoice",
+        payload: { id: MAIN_ONLY_INVOICE.id },
+        user: expect.objectContaining({ name: "سامر", role: "owner" }),
+        mainQueueFree: true,
+      },
     ]);
-    expect(till.rendered[0]).toMatchObject({ invoice: MAIN_ONLY_INVOICE, shop: { name: "فرع الجسر" }, options: { cashier: "سامر" } });
+    expect(till.rendered[0]).toMatchObject({
+      invoice: MAIN_ONLY_INVOICE,
+      shop: { name: "فرع الجسر" },
+      options: { cashier: "سامر" },
+    });
     const [job] = await till.printer.waitForJobs(1);
     expect(Array.from(job.subarray(0, 4))).toEqual([0x1b, 0x40, 0x1d, 0x76]);
     await till.printer.close();

@@ -6,7 +6,11 @@ import { join } from "node:path";
 import { afterEach, describe, expect, it } from "vitest";
 import { createDbHandle } from "../../storage/dbHandle";
 import { parseEscPos, rasterImage } from "../../test/escposParser";
-import { silentLoopbackPort, startLoopbackPrinter, type LoopbackPrinter } from "../../test/loopbackPrinter";
+import {
+  silentLoopbackPort,
+  startLoopbackPrinter,
+  type LoopbackPrinter,
+} from "../../test/loopbackPrinter";
 import { insertInvoice, type FixtureInvoice } from "../../test/salesFixture";
 import { startSetUpBackend, type TestBackend } from "../testing/backendHarness";
 import { drawerKickBytes, type MonoBitmap } from "./escpos";
@@ -67,10 +71,19 @@ function sale(more: Partial<FixtureInvoice> = {}): FixtureInvoice {
 }
 
 /** A set-up shop with its owner signed in, one posted sale and the given printer settings. */
-async function printingShop(printer: Partial<PrinterConfig> = {}, invoice: Partial<FixtureInvoice> = {}) {
+async function printingShop(
+  printer: Partial<PrinterConfig> = {},
+  invoice: Partial<FixtureInvoice> = {},
+) {
   const renderer = fakeRenderer();
-  const test = await startSetUpBackend({}, { renderReceipt: (document) => renderer.render(document) });
-  await test.call("db", { action: "upsertShop", payload: { phone: "0933 123 456", footer: "أهلًا بكم" } });
+  const test = await startSetUpBackend(
+    {},
+    { renderReceipt: (document) => renderer.render(document) },
+  );
+  await test.call("db", {
+    action: "upsertShop",
+    payload: { phone: "0933 123 456", footer: "أهلًا بكم" },
+  });
   await insertInvoice(createDbHandle(test.driver.invoke), sale(invoice));
   if (Object.keys(printer).length > 0) await test.call("print.setConfig", printer);
   return { ...test, renderer };
@@ -104,27 +117,57 @@ const INTERNAL = { ok: false, code: "INTERNAL", message: "حدث خطأ غير �
 describe("print.invoice", () => {
   it("sends ESC @, the raster bands of the drawn receipt and the cut to a network printer", async () => {
     const printer = await loopbackPrinter();
-    const test = await printingShop({ mode: "network", host: "127.0.0.1", port: printer.port, auto_print: false });
+    const test = await printingShop({
+      mode: "network",
+      host: "127.0.0.1",
+      port: printer.port,
+      auto_print: false,
+    });
 
-    await expect(test.invoke("print.invoice", { invoice_id: SALE_ID })).resolves.toEqual({ ok: true, data: { printed: true } });
+    await expect(test.invoke("print.invoice", { invoice_id: SALE_ID })).resolves.toEqual({
+      ok: true,
+      data: { printed: true },
+    });
 
     const [job] = await printer.waitForJobs(1);
     expect(Array.from(job.subarray(0, 2))).toEqual([0x1b, 0x40]);
     expect(Array.from(job.subarray(2, 10))).toEqual([0x1d, 0x76, 0x30, 0x00, 72, 0, 0x00, 0x01]);
     expect(Array.from(job.subarray(-7))).toEqual([0x1b, 0x64, 4, 0x1d, 0x56, 0x42, 0x00]);
     const commands = parseEscPos(job);
-    expect(commands.map((command) => command.kind)).toEqual(["init", "raster", "raster", "feed", "cut"]);
+    expect(commands.map((command) => command.kind)).toEqual([
+      "init",
+      "raster",
+      "raster",
+      "feed",
+      "cut",
+    ]);
     expect(rasterImage(commands)).toEqual(test.renderer.image);
 
     const [document] = test.renderer.rendered;
-    expect(document.invoice).toMatchObject({ id: SALE_ID, number: 1001, total: 25000, payment: "cash" });
-    expect(document.shop).toEqual({ name: "بقالة الأمل", phone: "0933 123 456", footer: "أهلًا بكم" });
+    expect(document.invoice).toMatchObject({
+      id: SALE_ID,
+      number: 1001,
+      total: 25000,
+      payment: "cash",
+    });
+    expect(document.shop).toEqual({
+      name: "بقالة الأمل",
+      phone: "0933 123 456",
+      footer: "أهلًا بكم",
+    });
     expect(document.options).toEqual({ paper: 80, barcode: true, cashier: "سامر" });
   });
 
   it("ends without the cut when cutting is off and draws at the configured paper width", async () => {
     const printer = await loopbackPrinter();
-    const test = await printingShop({ mode: "network", host: "127.0.0.1", port: printer.port, cut: false, paper: 58, barcode: false });
+    const test = await printingShop({
+      mode: "network",
+      host: "127.0.0.1",
+      port: printer.port,
+      cut: false,
+      paper: 58,
+      barcode: false,
+    });
     await test.call("print.invoice", { invoice_id: SALE_ID });
     const [job] = await printer.waitForJobs(1);
     expect(Array.from(job.subarray(-3))).toEqual([0x1b, 0x64, 4]);
@@ -132,12 +175,31 @@ describe("print.invoice", () => {
   });
 
   it.each([
-    { case: "no printer chosen", printer: {}, code: "PRINT_FAILED", message: "لم تُحدَّد طابعة بعد. اخترها من الإعدادات ← هذا الجهاز" },
-    { case: "driver mode without a printer name", printer: { mode: "driver" }, code: "PRINT_FAILED", message: "اختر الطابعة من الإعدادات" },
-    { case: "network mode without an address", printer: { mode: "network", host: "  " }, code: "PRINT_FAILED", message: "اكتب عنوان IP للطابعة" },
+    {
+      case: "no printer chosen",
+      printer: {},
+      code: "PRINT_FAILED",
+      message: "لم تُحدَّد طابعة بعد. اخترها من الإعدادات ← هذا الجهاز",
+    },
+    {
+      case: "driver mode without a printer name",
+      printer: { mode: "driver" },
+      code: "PRINT_FAILED",
+      message: "اختر الطابعة من الإعدادات",
+    },
+    {
+      case: "network mode without an address",
+      printer: { mode: "network", host: "  " },
+      code: "PRINT_FAILED",
+      message: "اكتب عنوان IP للطابعة",
+    },
   ] as const)("fails with $code on $case, without drawing", async ({ printer, code, message }) => {
     const test = await printingShop(printer);
-    await expect(test.invoke("print.invoice", { invoice_id: SALE_ID })).resolves.toEqual({ ok: false, code, message });
+    await expect(test.invoke("print.invoice", { invoice_id: SALE_ID })).resolves.toEqual({
+      ok: false,
+      code,
+      message,
+    });
     expect(test.renderer.rendered).toEqual([]);
   });
 
@@ -163,7 +225,9 @@ describe("print.invoice", () => {
       message: "الفاتورة غير موجودة",
     });
     await test.call("auth.logout", {});
-    await expect(test.invoke("print.invoice", { invoice_id: SALE_ID })).resolves.toEqual(NOT_SIGNED_IN);
+    await expect(test.invoke("print.invoice", { invoice_id: SALE_ID })).resolves.toEqual(
+      NOT_SIGNED_IN,
+    );
     expect(await jobsAt(printer, 0)).toEqual([]);
   });
 });
@@ -177,7 +241,9 @@ interface AfterSaleCase {
   reach?: Reach;
   drawingFails?: string;
   invoiceId?: string;
-  answer: { ok: true; data: { printed: boolean; drawer: boolean } } | { ok: false; code: string; message: RegExp | string };
+  answer:
+    | { ok: true; data: { printed: boolean; drawer: boolean } }
+    | { ok: false; code: string; message: RegExp | string };
   jobs: JobKind[];
 }
 
@@ -264,24 +330,40 @@ describe("print.afterSale", () => {
       answer: { ok: false, code: "NOT_FOUND", message: "الفاتورة غير موجودة" },
       jobs: [],
     },
-  ])("$case", async ({ printer, payment = "cash", reach = "listening", drawingFails, invoiceId = SALE_ID, answer, jobs }) => {
-    const port = await silentLoopbackPort();
-    let listener = reach === "listening" ? await loopbackPrinter(port) : undefined;
-    const test = await printingShop({ ...printer, host: "127.0.0.1", port }, { payment });
-    test.renderer.hooks.failWith = drawingFails;
-    if (reach === "listening once drawing starts") {
-      test.renderer.hooks.beforeRender = async () => {
-        listener = await loopbackPrinter(port);
-      };
-    }
+  ])(
+    "$case",
+    async ({
+      printer,
+      payment = "cash",
+      reach = "listening",
+      drawingFails,
+      invoiceId = SALE_ID,
+      answer,
+      jobs,
+    }) => {
+      const port = await silentLoopbackPort();
+      let listener = reach === "listening" ? await loopbackPrinter(port) : undefined;
+      const test = await printingShop({ ...printer, host: "127.0.0.1", port }, { payment });
+      test.renderer.hooks.failWith = drawingFails;
+      if (reach === "listening once drawing starts") {
+        test.renderer.hooks.beforeRender = async () => {
+          listener = await loopbackPrinter(port);
+        };
+      }
 
-    const result = await test.invoke("print.afterSale", { invoice_id: invoiceId });
+      const result = await test.invoke("print.afterSale", { invoice_id: invoiceId });
 
-    if (answer.ok) expect(result).toEqual(answer);
-    else expect(result).toMatchObject({ ok: false, code: answer.code, message: expect.stringMatching(answer.message) });
-    expect(listener ? await jobsAt(listener, jobs.length) : []).toEqual(jobs);
-    if (printer.mode === undefined) expect(test.renderer.rendered).toEqual([]);
-  });
+      if (answer.ok) expect(result).toEqual(answer);
+      else
+        expect(result).toMatchObject({
+          ok: false,
+          code: answer.code,
+          message: expect.stringMatching(answer.message),
+        });
+      expect(listener ? await jobsAt(listener, jobs.length) : []).toEqual(jobs);
+      if (printer.mode === undefined) expect(test.renderer.rendered).toEqual([]);
+    },
+  );
 
   it("answers only after the receipt is out, while the main queue already serves the next call", async () => {
     const printer = await loopbackPrinter();
@@ -300,7 +382,9 @@ describe("print.afterSale", () => {
       return result;
     });
     await started;
-    expect(await test.call("db", { action: "getInvoice", payload: { id: SALE_ID } })).toMatchObject({ id: SALE_ID });
+    expect(await test.call("db", { action: "getInvoice", payload: { id: SALE_ID } })).toMatchObject(
+      { id: SALE_ID },
+    );
     expect(answered).toBe(false);
 
     releaseDrawing();
@@ -312,17 +396,33 @@ describe("print.afterSale", () => {
 describe("print.afterAmend", () => {
   it.each([
     { case: "no printer", printer: {} },
-    { case: "automatic printing off", printer: { mode: "network", host: "127.0.0.1", auto_print: false } },
-  ] as const)("answers printed false with $case, without reading the invoice", async ({ printer }) => {
-    const test = await printingShop(printer);
-    await expect(test.invoke("print.afterAmend", { invoice_id: "INV-9999-XXX" })).resolves.toEqual({ ok: true, data: { printed: false } });
-    expect(test.renderer.rendered).toEqual([]);
-  });
+    {
+      case: "automatic printing off",
+      printer: { mode: "network", host: "127.0.0.1", auto_print: false },
+    },
+  ] as const)(
+    "answers printed false with $case, without reading the invoice",
+    async ({ printer }) => {
+      const test = await printingShop(printer);
+      await expect(
+        test.invoke("print.afterAmend", { invoice_id: "INV-9999-XXX" }),
+      ).resolves.toEqual({ ok: true, data: { printed: false } });
+      expect(test.renderer.rendered).toEqual([]);
+    },
+  );
 
   it("prints the amended invoice when printing is automatic", async () => {
     const printer = await loopbackPrinter();
-    const test = await printingShop({ mode: "network", host: "127.0.0.1", port: printer.port, drawer: true });
-    await expect(test.invoke("print.afterAmend", { invoice_id: SALE_ID })).resolves.toEqual({ ok: true, data: { printed: true } });
+    const test = await printingShop({
+      mode: "network",
+      host: "127.0.0.1",
+      port: printer.port,
+      drawer: true,
+    });
+    await expect(test.invoke("print.afterAmend", { invoice_id: SALE_ID })).resolves.toEqual({
+      ok: true,
+      data: { printed: true },
+    });
     expect(await jobsAt(printer, 1)).toEqual(["receipt"]);
   });
 });
@@ -331,10 +431,18 @@ describe("print.test and print.preview", () => {
   it("prints the sample invoice for the owner only", async () => {
     const printer = await loopbackPrinter();
     const test = await printingShop({ mode: "network", host: "127.0.0.1", port: printer.port });
-    await expect(test.invoke("print.test", {})).resolves.toEqual({ ok: true, data: { printed: true } });
+    await expect(test.invoke("print.test", {})).resolves.toEqual({
+      ok: true,
+      data: { printed: true },
+    });
     expect(await jobsAt(printer, 1)).toEqual(["receipt"]);
     const [document] = test.renderer.rendered;
-    expect(document.invoice).toMatchObject({ id: "TEST", number: 0, total: 33000, payment: "cash" });
+    expect(document.invoice).toMatchObject({
+      id: "TEST",
+      number: 0,
+      total: 33000,
+      payment: "cash",
+    });
     expect(document.options).toEqual({ paper: 80, barcode: true, cashier: "سامر", test: true });
 
     await asCashier(test);
@@ -347,11 +455,17 @@ describe("print.test and print.preview", () => {
       ok: true,
       data: { png_base64: FAKE_PNG, width: 576, height: 300 },
     });
-    expect(test.renderer.rendered[0]).toMatchObject({ invoice: { id: "TEST" }, options: { paper: 80, test: true } });
+    expect(test.renderer.rendered[0]).toMatchObject({
+      invoice: { id: "TEST" },
+      options: { paper: 80, test: true },
+    });
 
     await asCashier(test);
     await test.call("print.preview", { invoice_id: SALE_ID });
-    expect(test.renderer.rendered[1]).toMatchObject({ invoice: { id: SALE_ID }, options: { cashier: "ريم" } });
+    expect(test.renderer.rendered[1]).toMatchObject({
+      invoice: { id: SALE_ID },
+      options: { cashier: "ريم" },
+    });
     expect(test.renderer.rendered[1].options.test).toBeUndefined();
 
     await test.call("auth.logout", {});
@@ -364,16 +478,28 @@ describe("print.test and print.preview", () => {
     await expect(test.invoke("print.preview", {})).resolves.toEqual(INTERNAL);
     // The record is written on the configuration queue, so it is there once a later save is.
     await test.call("print.setConfig", { paper: 58 });
-    const stored = JSON.parse(readFileSync(join(test.platform.dataDir, "device-config.json"), "utf8"));
-    expect(stored.recent_errors).toEqual([{ at: expect.any(String), op: "print.preview", message: "canvas lost" }]);
+    const stored = JSON.parse(
+      readFileSync(join(test.platform.dataDir, "device-config.json"), "utf8"),
+    );
+    expect(stored.recent_errors).toEqual([
+      { at: expect.any(String), op: "print.preview", message: "canvas lost" },
+    ]);
   });
 });
 
 describe("print.openDrawer", () => {
   it("kicks the drawer even when the drawer setting is off", async () => {
     const printer = await loopbackPrinter();
-    const test = await printingShop({ mode: "network", host: "127.0.0.1", port: printer.port, drawer: false });
-    await expect(test.invoke("print.openDrawer", {})).resolves.toEqual({ ok: true, data: { opened: true } });
+    const test = await printingShop({
+      mode: "network",
+      host: "127.0.0.1",
+      port: printer.port,
+      drawer: false,
+    });
+    await expect(test.invoke("print.openDrawer", {})).resolves.toEqual({
+      ok: true,
+      data: { opened: true },
+    });
     const [job] = await printer.waitForJobs(1);
     expect(job).toEqual(drawerKickBytes());
   });
@@ -396,9 +522,16 @@ describe("print.labels and print.report", () => {
   it("passes the screen's bytes to the printer unchanged", async () => {
     const printer = await loopbackPrinter();
     const test = await printingShop({ mode: "network", host: "127.0.0.1", port: printer.port });
-    const labels = Uint8Array.from([0x1b, 0x40, 0x1d, 0x76, 0x30, 0x00, 1, 0, 1, 0, 0xaa, 0x1b, 0x64, 3]);
-    await expect(test.invoke("print.labels", { base64: base64Of(labels) })).resolves.toEqual({ ok: true, data: { printed: true } });
-    await expect(test.invoke("print.report", { base64: base64Of(labels.subarray(0, 2)) })).resolves.toEqual({ ok: true, data: { printed: true } });
+    const labels = Uint8Array.from([
+      0x1b, 0x40, 0x1d, 0x76, 0x30, 0x00, 1, 0, 1, 0, 0xaa, 0x1b, 0x64, 3,
+    ]);
+    await expect(test.invoke("print.labels", { base64: base64Of(labels) })).resolves.toEqual({
+      ok: true,
+      data: { printed: true },
+    });
+    await expect(
+      test.invoke("print.report", { base64: base64Of(labels.subarray(0, 2)) }),
+    ).resolves.toEqual({ ok: true, data: { printed: true } });
     await printer.waitForJobs(2);
     expect(printer.jobs).toEqual([labels, labels.subarray(0, 2)]);
   });
@@ -406,20 +539,31 @@ describe("print.labels and print.report", () => {
   it.each([
     { op: "print.labels", message: "لا ملصقات، أو كثيرة جدًا دفعة واحدة" },
     { op: "print.report", message: "التقرير فارغ أو كبير جدًا" },
-  ])("$op takes 1 byte to 8 MiB and refuses an empty payload or one byte more", async ({ op, message }) => {
-    const test = await printingShop();
-    const invalid = { ok: false, code: "INVALID", message };
-    await expect(test.invoke(op, {})).resolves.toEqual(invalid);
-    await expect(test.invoke(op, { base64: "" })).resolves.toEqual(invalid);
-    await expect(test.invoke(op, { base64: base64Of(new Uint8Array(MAX_RAW_PRINT_BYTES + 1)) })).resolves.toEqual(invalid);
-    // Accepted in the first phase; with no printer chosen the second phase names that.
-    const noPrinter = { ok: false, code: "PRINT_FAILED", message: "لم تُحدَّد طابعة بعد. اخترها من الإعدادات ← هذا الجهاز" };
-    await expect(test.invoke(op, { base64: base64Of(new Uint8Array(MAX_RAW_PRINT_BYTES)) })).resolves.toEqual(noPrinter);
-    await expect(test.invoke(op, { base64: "AA==" })).resolves.toEqual(noPrinter);
-    await expect(test.invoke(op, { base64: "%%% not base64" })).resolves.toEqual(INTERNAL);
-    await asCashier(test);
-    await expect(test.invoke(op, { base64: "AA==" })).resolves.toEqual(FORBIDDEN);
-  });
+  ])(
+    "$op takes 1 byte to 8 MiB and refuses an empty payload or one byte more",
+    async ({ op, message }) => {
+      const test = await printingShop();
+      const invalid = { ok: false, code: "INVALID", message };
+      await expect(test.invoke(op, {})).resolves.toEqual(invalid);
+      await expect(test.invoke(op, { base64: "" })).resolves.toEqual(invalid);
+      await expect(
+        test.invoke(op, { base64: base64Of(new Uint8Array(MAX_RAW_PRINT_BYTES + 1)) }),
+      ).resolves.toEqual(invalid);
+      // Accepted in the first phase; with no printer chosen the second phase names that.
+      const noPrinter = {
+        ok: false,
+        code: "PRINT_FAILED",
+        message: "لم تُحدَّد طابعة بعد. اخترها من الإعدادات ← هذا الجهاز",
+      };
+      await expect(
+        test.invoke(op, { base64: base64Of(new Uint8Array(MAX_RAW_PRINT_BYTES)) }),
+      ).resolves.toEqual(noPrinter);
+      await expect(test.invoke(op, { base64: "AA==" })).resolves.toEqual(noPrinter);
+      await expect(test.invoke(op, { base64: "%%% not base64" })).resolves.toEqual(INTERNAL);
+      await asCashier(test);
+      await expect(test.invoke(op, { base64: "AA==" })).resolves.toEqual(FORBIDDEN);
+    },
+  );
 });
 
 describe("print.listPrinters", () => {

@@ -49,7 +49,8 @@ async function receiptSource(
   };
   const shop = receiptShop(await env.session.db("getShop", {}));
   const id = invoiceIdOf(invoiceId);
-  if (test || !id) return { ready: { invoice: sampleInvoice(), shop, options: { ...options, test: true } } };
+  if (test || !id)
+    return { ready: { invoice: sampleInvoice(), shop, options: { ...options, test: true } } };
 
   const local = (await env.session.db("getInvoice", { id })) as ReceiptInvoice | null;
   if (local) return { ready: { invoice: local, shop, options } };
@@ -65,7 +66,11 @@ async function receiptSource(
 }
 
 /** The second phase: a printer-queue job, after a read from the main till when one is needed. */
-function thenPrint<T>(env: OperationEnv, source: DocumentSource, work: (document: ReceiptDocument) => Promise<T>) {
+function thenPrint<T>(
+  env: OperationEnv,
+  source: DocumentSource,
+  work: (document: ReceiptDocument) => Promise<T>,
+) {
   const { printerQueue, toMainQueue } = env.queues;
   if ("ready" in source) return new QueuedJob(printerQueue, () => work(source.ready));
   // Neither the main queue nor the to-main queue is held while the receipt prints.
@@ -82,7 +87,8 @@ function previewOf({ png_base64, mono }: RenderedReceipt) {
 /** Decodes the screen's bytes; text that is no base64 at all is an unexpected failure. */
 function rawBytes(base64: unknown, emptyOrTooBig: string): Uint8Array {
   const binary = atob(base64 === undefined || base64 === null ? "" : String(base64));
-  if (binary.length === 0 || binary.length > MAX_RAW_PRINT_BYTES) throw new DomainError("INVALID", emptyOrTooBig);
+  if (binary.length === 0 || binary.length > MAX_RAW_PRINT_BYTES)
+    throw new DomainError("INVALID", emptyOrTooBig);
   const bytes = new Uint8Array(binary.length);
   for (let i = 0; i < binary.length; i++) bytes[i] = binary.charCodeAt(i);
   return bytes;
@@ -159,7 +165,9 @@ export const printOperations = defineOperations({
     const source = await receiptSource(env, config, payload.invoice_id);
     if ("ready" in source) return previewOf(await env.platform.renderReceipt(source.ready));
     return new QueuedJob(runAtOnce, async () =>
-      previewOf(await env.platform.renderReceipt(await env.queues.toMainQueue(source.fromMainTill))),
+      previewOf(
+        await env.platform.renderReceipt(await env.queues.toMainQueue(source.fromMainTill)),
+      ),
     );
   },
 });

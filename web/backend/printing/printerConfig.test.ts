@@ -4,7 +4,12 @@ import { describe, expect, it } from "vitest";
 import { startSetUpBackend, type TestBackend } from "../testing/backendHarness";
 import { createDeviceConfigStore } from "../deviceConfig";
 import { makeSerialQueue } from "../queues/serialQueue";
-import { PRINTER_DEFAULTS, effectivePrinterConfig, sanitizePrinterConfig, savePrinterConfig } from "./printerConfig";
+import {
+  PRINTER_DEFAULTS,
+  effectivePrinterConfig,
+  sanitizePrinterConfig,
+  savePrinterConfig,
+} from "./printerConfig";
 
 describe("sanitizePrinterConfig", () => {
   it.each([
@@ -25,7 +30,10 @@ describe("sanitizePrinterConfig", () => {
     { input: { paper: 58 }, kept: { paper: 58 } },
     { input: { paper: "80" }, kept: {} },
     { input: { paper: 76 }, kept: {} },
-    { input: { auto_print: false, cut: false, drawer: true, barcode: false }, kept: { auto_print: false, cut: false, drawer: true, barcode: false } },
+    {
+      input: { auto_print: false, cut: false, drawer: true, barcode: false },
+      kept: { auto_print: false, cut: false, drawer: true, barcode: false },
+    },
     { input: { auto_print: "false", drawer: 1 }, kept: {} },
     { input: { mode: "driver", colour: "red" }, kept: { mode: "driver" } },
     { input: null, kept: {} },
@@ -58,10 +66,23 @@ describe("print.getConfig and print.setConfig", () => {
 
   it("merges each save over the stored printer, keeps the file's other keys, and answers after the write", async () => {
     const test = await startSetUpBackend();
-    writeFileSync(deviceFile(test), JSON.stringify({ link: { device_no: 2 }, printer: { mode: "driver", device_name: "قديمة" } }));
+    writeFileSync(
+      deviceFile(test),
+      JSON.stringify({ link: { device_no: 2 }, printer: { mode: "driver", device_name: "قديمة" } }),
+    );
 
-    const saved = await test.call("print.setConfig", { mode: "network", host: " 192.168.1.50 ", port: "abc" as never });
-    expect(saved).toEqual({ ...PRINTER_DEFAULTS, mode: "network", device_name: "قديمة", host: "192.168.1.50", port: 9100 });
+    const saved = await test.call("print.setConfig", {
+      mode: "network",
+      host: " 192.168.1.50 ",
+      port: "abc" as never,
+    });
+    expect(saved).toEqual({
+      ...PRINTER_DEFAULTS,
+      mode: "network",
+      device_name: "قديمة",
+      host: "192.168.1.50",
+      port: 9100,
+    });
     expect(storedFile(test)).toEqual({
       link: { device_no: 2 },
       printer: { mode: "network", device_name: "قديمة", host: "192.168.1.50", port: 9100 },
@@ -89,7 +110,12 @@ describe("print.getConfig and print.setConfig", () => {
     ]);
     expect(first).toMatchObject({ mode: "network", host: "10.0.0.7", paper: 80 });
     expect(second).toMatchObject({ mode: "network", host: "10.0.0.7", paper: 58, drawer: true });
-    expect(storedFile(test).printer).toEqual({ mode: "network", host: "10.0.0.7", paper: 58, drawer: true });
+    expect(storedFile(test).printer).toEqual({
+      mode: "network",
+      host: "10.0.0.7",
+      paper: 58,
+      drawer: true,
+    });
   });
 
   it("lets only the owner save, while anyone reads", async () => {
@@ -100,6 +126,9 @@ describe("print.getConfig and print.setConfig", () => {
     await expect(test.invoke("print.setConfig", { mode: "network" })).resolves.toEqual(forbidden);
     await test.call("auth.logout", {});
     await expect(test.invoke("print.setConfig", { mode: "network" })).resolves.toEqual(forbidden);
-    await expect(test.invoke("print.getConfig", {})).resolves.toEqual({ ok: true, data: PRINTER_DEFAULTS });
+    await expect(test.invoke("print.getConfig", {})).resolves.toEqual({
+      ok: true,
+      data: PRINTER_DEFAULTS,
+    });
   });
 });

@@ -70,7 +70,10 @@ export async function readPrinterConfig(store: DeviceConfigStore): Promise<Print
  * Merges the sanitised patch over the stored printer inside one device-configuration job, so two
  * quick saves of different fields both survive; answers once the file is written.
  */
-export async function savePrinterConfig(store: DeviceConfigStore, patch: unknown): Promise<PrinterConfig> {
+export async function savePrinterConfig(
+  store: DeviceConfigStore,
+  patch: unknown,
+): Promise<PrinterConfig> {
   const written = await store.edit((config) => ({
     ...config,
     printer: { ...sanitizePrinterConfig(config.printer), ...sanitizePrinterConfig(patch) },

@@ -3,7 +3,11 @@ import { escposRaster } from "./escpos";
 import type { ReceiptDocument } from "./receipt/receiptDocument";
 import type { ReceiptRenderer } from "./receipt/renderReceipt";
 
-export async function receiptBytes(render: ReceiptRenderer, document: ReceiptDocument, cut: boolean): Promise<Uint8Array> {
+export async function receiptBytes(
+  render: ReceiptRenderer,
+  document: ReceiptDocument,
+  cut: boolean,
+): Promise<Uint8Array> {
   const { mono } = await render(document);
   return escposRaster(mono, { cut });
 }

@@ -2,8 +2,19 @@ import { plainObject } from "../../domain/json";
 import { DomainError } from "../../domain/errors";
 import { assignProductCodes, newProductCode } from "./productCodeStore";
 import type { DbHandle } from "../../storage/dbHandle.types";
-import { PRODUCT_RECORD_SELECT, productForUi, type ProductRecord, type ProductRow } from "./productRecords";
-import { archiveProduct, changeProduct, createProduct, readProduct, type ProductInput } from "./productStore";
+import {
+  PRODUCT_RECORD_SELECT,
+  productForUi,
+  type ProductRecord,
+  type ProductRow,
+} from "./productRecords";
+import {
+  archiveProduct,
+  changeProduct,
+  createProduct,
+  readProduct,
+  type ProductInput,
+} from "./productStore";
 import { defineActions } from "../actions/actionContext";
 
 async function productRecord(db: DbHandle, id: string): Promise<ProductRecord[]> {
@@ -16,12 +27,16 @@ const objectOrEmpty = (value: unknown): ProductInput => plainObject<ProductInput
 
 export const productActions = defineActions({
   async getProducts(_payload: Record<string, never>, { db }) {
-    const rows = await db.all<ProductRow>(`${PRODUCT_RECORD_SELECT} WHERE p.archived = 0 ORDER BY p.created_at, p.rowid`);
+    const rows = await db.all<ProductRow>(
+      `${PRODUCT_RECORD_SELECT} WHERE p.archived = 0 ORDER BY p.created_at, p.rowid`,
+    );
     return rows.map(productForUi);
   },
 
   async insertProduct(payload: ProductInput, { db, now, ctx }) {
-    return db.transaction(async () => productRecord(db, await createProduct(db, payload, ctx.user_id, now)));
+    return db.transaction(async () =>
+      productRecord(db, await createProduct(db, payload, ctx.user_id, now)),
+    );
   },
 
   async updateProduct(payload: { id?: unknown; upd?: unknown }, { db, now, ctx }) {

@@ -25,7 +25,14 @@ async function addProducts(products: ProductFixture[]): Promise<void> {
   for (const p of products) {
     await db.run(
       "INSERT INTO products (id, code, name, created_at, extra_json, archived) VALUES (?, ?, ?, ?, ?, ?)",
-      [p.id, p.code ?? null, `name ${p.id}`, `2024-06-01T10:${String(minute++).padStart(2, "0")}:00.000Z`, p.extra ?? "{}", p.archived ?? 0],
+      [
+        p.id,
+        p.code ?? null,
+        `name ${p.id}`,
+        `2024-06-01T10:${String(minute++).padStart(2, "0")}:00.000Z`,
+        p.extra ?? "{}",
+        p.archived ?? 0,
+      ],
     );
   }
 }
@@ -36,7 +43,14 @@ async function codesById(): Promise<Record<string, string | null>> {
 }
 
 async function auditRows() {
-  return db.all<{ action: string; entity: string; entity_id: string; user_id: string; detail_json: string; created_at: string }>(
+  return db.all<{
+    action: string;
+    entity: string;
+    entity_id: string;
+    user_id: string;
+    detail_json: string;
+    created_at: string;
+  }>(
     "SELECT action, entity, entity_id, user_id, detail_json, created_at FROM audit_log ORDER BY id",
   );
 }
@@ -76,13 +90,21 @@ describe("assignProductCodes", () => {
     expect(await codesById()).toMatchObject({ B: "12345", C: "AB-12", D: null, E: null });
     const [audit, ...more] = await auditRows();
     expect(more).toEqual([]);
-    expect(audit).toMatchObject({ action: "product_codes", entity: "product", entity_id: "many", user_id: "U1", created_at: NOW });
+    expect(audit).toMatchObject({
+      action: "product_codes",
+      entity: "product",
+      entity_id: "many",
+      user_id: "U1",
+      created_at: NOW,
+    });
     expect(JSON.parse(audit.detail_json)).toEqual({ given: assigned });
   });
 
   it("with replace and ids, replaces a code no scanner can type and keeps a scannable one", async () => {
     const assigned = await assignProductCodes(db, { ids: ["B", "C"], replace: true }, "U1", NOW);
-    expect(assigned).toEqual([{ id: "C", name: "name C", code: productCodeFromSeq(1001), old_code: "AB-12" }]);
+    expect(assigned).toEqual([
+      { id: "C", name: "name C", code: productCodeFromSeq(1001), old_code: "AB-12" },
+    ]);
     expect((await codesById()).B).toBe("12345");
     expect((await auditRows()).map((row) => row.entity_id)).toEqual(["C"]);
   });
@@ -101,15 +123,23 @@ describe("assignProductCodes", () => {
 
   it("reads listed ids as texts and treats an empty list as none", async () => {
     await addProducts([{ id: "7" }]);
-    expect((await assignProductCodes(db, { ids: [7] }, "U1", NOW)).map((row) => row.id)).toEqual(["7"]);
-    expect((await assignProductCodes(db, { ids: [] }, "U1", NOW)).map((row) => row.id)).toEqual(["A", "F", "G"]);
+    expect((await assignProductCodes(db, { ids: [7] }, "U1", NOW)).map((row) => row.id)).toEqual([
+      "7",
+    ]);
+    expect((await assignProductCodes(db, { ids: [] }, "U1", NOW)).map((row) => row.id)).toEqual([
+      "A",
+      "F",
+      "G",
+    ]);
   });
 
   it("leaves nothing changed when a code cannot be issued", async () => {
     await db.run("INSERT INTO counters (name, value) VALUES ('product_code', 999999998)");
     await expect(assignProductCodes(db, {}, "U1", NOW)).rejects.toMatchObject({ code: "INVALID" });
     expect(await codesById()).toMatchObject({ A: null, F: null });
-    expect(await db.all("SELECT value FROM counters WHERE name = 'product_code'")).toEqual([{ value: 999999998 }]);
+    expect(await db.all("SELECT value FROM counters WHERE name = 'product_code'")).toEqual([
+      { value: 999999998 },
+    ]);
     expect(await auditRows()).toEqual([]);
   });
 });

@@ -10,7 +10,9 @@ import { firstRow } from "../../storage/query";
 export async function uniqueProductCode(db: DbHandle): Promise<string> {
   for (;;) {
     const code = productCodeFromSeq(await nextCounter(db, "product_code"));
-    const taken = await firstRow(db, "SELECT 1 AS taken FROM products WHERE code = ? LIMIT 1", [code]);
+    const taken = await firstRow(db, "SELECT 1 AS taken FROM products WHERE code = ? LIMIT 1", [
+      code,
+    ]);
     if (!taken) return code;
   }
 }
@@ -65,7 +67,12 @@ export async function assignProductCodes(
       if (keeps) continue;
       const code = await uniqueProductCode(db);
       await db.run("UPDATE products SET code = ? WHERE id = ?", [code, product.id]);
-      assigned.push({ id: product.id, name: product.name, code, old_code: oldCode === "" ? null : oldCode });
+      assigned.push({
+        id: product.id,
+        name: product.name,
+        code,
+        old_code: oldCode === "" ? null : oldCode,
+      });
     }
     if (assigned.length > 0) {
       const entityId = assigned.length === 1 ? assigned[0].id : "many";

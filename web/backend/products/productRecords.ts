@@ -4,8 +4,19 @@ import { parseJsonObject } from "../../domain/json";
 
 /** The keys stored in columns; every other key of an incoming record goes to `extra_json`. */
 export const PRODUCT_FIELDS: ReadonlySet<string> = new Set([
-  "id", "merchant_id", "code", "name", "category", "unit", "sell", "buy", "qty", "min_qty",
-  "created_at", "has_recipe", "track_stock",
+  "id",
+  "merchant_id",
+  "code",
+  "name",
+  "category",
+  "unit",
+  "sell",
+  "buy",
+  "qty",
+  "min_qty",
+  "created_at",
+  "has_recipe",
+  "track_stock",
 ]);
 
 export const DEFAULT_UNIT = "قطعة";

@@ -17,7 +17,8 @@ import { DEFAULT_UNIT, PRODUCT_SELECT, productExtra, type ProductRow } from "./p
 export type ProductInput = Record<string, unknown>;
 
 const has = (source: object, key: string): boolean => Object.hasOwn(source, key);
-const textOrNull = (value: unknown): string | null => (value === undefined || value === null ? null : String(value));
+const textOrNull = (value: unknown): string | null =>
+  value === undefined || value === null ? null : String(value);
 
 async function readDollarPricing(db: DbHandle): Promise<DollarPricing> {
   return dollarPricing(await readShopSettings(db));
@@ -55,26 +56,47 @@ function checkDollarPrices(input: ProductInput): void {
 
 /** An expiry day as stored: validated, and null for an empty one. */
 function withCheckedExpiry<T extends ProductInput>(input: T): T {
-  return has(input, "expiry_date") ? { ...input, expiry_date: validateExpiryDate(input.expiry_date) } : input;
+  return has(input, "expiry_date")
+    ? { ...input, expiry_date: validateExpiryDate(input.expiry_date) }
+    : input;
 }
 
-export async function createProduct(db: DbHandle, input: ProductInput, userId: string, now: string): Promise<string> {
+export async function createProduct(
+  db: DbHandle,
+  input: ProductInput,
+  userId: string,
+  now: string,
+): Promise<string> {
   const name = (textOrNull(input.name) ?? "").trim();
   if (!name) throw new DomainError("INVALID", "اسم الصنف مطلوب");
   checkDollarPrices(input);
   const checked = withCheckedExpiry(input);
   const product = applyDollarPrices(checked, checked, await readDollarPricing(db));
-  const [price, cost, minQty, qty] = [priceMinor(product.sell), priceMinor(product.buy), qtyMilli(product.min_qty), qtyMilli(product.qty)];
+  const [price, cost, minQty, qty] = [
+    priceMinor(product.sell),
+    priceMinor(product.buy),
+    qtyMilli(product.min_qty),
+    qtyMilli(product.qty),
+  ];
   const id = textOrNull(product.id) || newPrefixedId("P");
   const tracked = product.track_stock !== false;
-  const createdAt = typeof product.created_at === "string" && product.created_at ? product.created_at : now;
+  const createdAt =
+    typeof product.created_at === "string" && product.created_at ? product.created_at : now;
 
   await db.run(
     `INSERT INTO products (id, code, name, category, unit, price_minor, cost_minor, qty_milli, min_qty_milli,
        track_stock, created_at, extra_json) VALUES (?, ?, ?, ?, ?, ?, ?, 0, ?, ?, ?, ?)`,
     [
-      id, textOrNull(product.code), name, textOrNull(product.category), textOrNull(product.unit) ?? DEFAULT_UNIT,
-      price, cost, minQty, tracked ? 1 : 0, createdAt,
+      id,
+      textOrNull(product.code),
+      name,
+      textOrNull(product.category),
+      textOrNull(product.unit) ?? DEFAULT_UNIT,
+      price,
+      cost,
+      minQty,
+      tracked ? 1 : 0,
+      createdAt,
       JSON.stringify(omitKeys(product, PRODUCT_FIELDS)),
     ],
   );
@@ -85,7 +107,13 @@ export async function createProduct(db: DbHandle, input: ProductInput, userId: s
 }
 
 /** Sets a counted product's quantity through one adjustment movement of the difference. */
-async function setProductQty(db: DbHandle, row: ProductRow, qtyMilli: number, userId: string, now: string): Promise<void> {
+async function setProductQty(
+  db: DbHandle,
+  row: ProductRow,
+  qtyMilli: number,
+  userId: string,
+  now: string,
+): Promise<void> {
   await moveStock(db, row.id, qtyMilli - row.qty_milli, "adjustment", null, null, userId, now);
 }
 
@@ -93,7 +121,13 @@ async function setProductQty(db: DbHandle, row: ProductRow, qtyMilli: number, us
  * Applies the keys an update carries; the cost of a product with a recipe belongs to its recipe.
  * Answers the recipe costs the change moved.
  */
-export async function changeProduct(db: DbHandle, id: string, upd: ProductInput, userId: string, now: string): Promise<CostChange[]> {
+export async function changeProduct(
+  db: DbHandle,
+  id: string,
+  upd: ProductInput,
+  userId: string,
+  now: string,
+): Promise<CostChange[]> {
   const row = await readLiveProduct(db, id);
   checkDollarPrices(upd);
   // A quantity sent must be one: left out or mistyped it would empty the stock.
@@ -107,7 +141,9 @@ export async function changeProduct(db: DbHandle, id: string, upd: ProductInput,
   if (row.has_recipe) delete applied.buy;
 
   const newName = has(applied, "name") ? (textOrNull(applied.name) ?? "").trim() : "";
-  const tracked = has(applied, "track_stock") ? applied.track_stock !== false : Boolean(row.track_stock);
+  const tracked = has(applied, "track_stock")
+    ? applied.track_stock !== false
+    : Boolean(row.track_stock);
   await db.run(
     `UPDATE products SET code = ?, name = ?, category = ?, unit = ?, price_minor = ?, cost_minor = ?,
        min_qty_milli = ?, track_stock = ?, extra_json = ? WHERE id = ?`,
@@ -144,11 +180,19 @@ export async function dishesUsing(db: DbHandle, ingredientId: string): Promise<s
 }
 
 /** Products are archived, never deleted, so old invoices keep their lines. */
-export async function archiveProduct(db: DbHandle, id: string, userId: string, now: string): Promise<void> {
+export async function archiveProduct(
+  db: DbHandle,
+  id: string,
+  userId: string,
+  now: string,
+): Promise<void> {
   const row = await readLiveProduct(db, id);
   const dishes = await dishesUsing(db, id);
   if (dishes.length > 0) {
-    throw new DomainError("IN_RECIPE", `«${row.name}» يدخل في وصفة: ${dishes.join("، ")}. احذفه من هذه الوصفات أولًا.`);
+    throw new DomainError(
+      "IN_RECIPE",
+      `«${row.name}» يدخل في وصفة: ${dishes.join("، ")}. احذفه من هذه الوصفات أولًا.`,
+    );
   }
   await db.run("UPDATE products SET archived = 1 WHERE id = ?", [id]);
   await writeAudit(db, "product_archive", "product", id, userId, now, {});

@@ -13,7 +13,11 @@ describe("makeSerialQueue", () => {
       events.push(`${name} end`);
       return name;
     };
-    const results = await Promise.all([queue(job("a", 30)), queue(job("b", 1)), queue(job("c", 10))]);
+    const results = await Promise.all([
+      queue(job("a", 30)),
+      queue(job("b", 1)),
+      queue(job("c", 10)),
+    ]);
     expect(results).toEqual(["a", "b", "c"]);
     expect(events).toEqual(["a start", "a end", "b start", "b end", "c start", "c end"]);
   });

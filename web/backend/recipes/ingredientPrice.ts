@@ -24,12 +24,20 @@ function priceOf(value: unknown): number {
   return numberOrNull(value) ?? missingPrice();
 }
 
-export async function updateIngredientPrice(db: DbHandle, payload: IngredientPricePayload, userId: string, now: string) {
+export async function updateIngredientPrice(
+  db: DbHandle,
+  payload: IngredientPricePayload,
+  userId: string,
+  now: string,
+) {
   const id = payload.id == null ? "" : String(payload.id);
   return db.transaction(async () => {
     const row = await readLiveProduct(db, id);
     if (row.has_recipe) {
-      throw new DomainError("HAS_RECIPE", `كلفة «${row.name}» محسوبة من وصفته. عدّل الوصفة بدل السعر.`);
+      throw new DomainError(
+        "HAS_RECIPE",
+        `كلفة «${row.name}» محسوبة من وصفته. عدّل الوصفة بدل السعر.`,
+      );
     }
     const dollarBuy = priceOf(payload.dollar_buy);
     const buy = priceOf(payload.buy);
@@ -37,7 +45,16 @@ export async function updateIngredientPrice(db: DbHandle, payload: IngredientPri
     if (dollarBuy > 0 && dollarPricing(await readShopSettings(db)).rate === null) {
       throw new DomainError("NO_RATE", "اضبط سعر الصرف من الإعدادات أولًا، ليُحسب السعر بالليرة.");
     }
-    const changes = await changeProduct(db, id, dollarBuy > 0 ? { dollar_buy: dollarBuy } : { buy, dollar_buy: 0 }, userId, now);
-    return { product: productForUi(await readLiveProduct(db, id)), changes: changes.map(costChangeForUi) };
+    const changes = await changeProduct(
+      db,
+      id,
+      dollarBuy > 0 ? { dollar_buy: dollarBuy } : { buy, dollar_buy: 0 },
+      userId,
+      now,
+    );
+    return {
+      product: productForUi(await readLiveProduct(db, id)),
+      changes: changes.map(costChangeForUi),
+    };
   });
 }

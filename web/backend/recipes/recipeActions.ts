@@ -12,7 +12,10 @@ export const recipeActions = defineActions({
       yield: fromMilli(recipe.yield_milli),
       target_markup_pct: recipe.target_markup_pct,
       updated_at: recipe.updated_at,
-      lines: recipe.lines.map((line) => ({ ingredient_id: line.ingredient_id, qty: fromMilli(line.qty_milli) })),
+      lines: recipe.lines.map((line) => ({
+        ingredient_id: line.ingredient_id,
+        qty: fromMilli(line.qty_milli),
+      })),
     }));
   },
 
@@ -21,7 +24,12 @@ export const recipeActions = defineActions({
   },
 
   async deleteRecipe(payload: { product_id?: unknown }, { db, now, ctx }) {
-    return deleteRecipe(db, payload.product_id == null ? "" : String(payload.product_id), ctx.user_id, now);
+    return deleteRecipe(
+      db,
+      payload.product_id == null ? "" : String(payload.product_id),
+      ctx.user_id,
+      now,
+    );
   },
 
   async updateIngredientPrice(payload: IngredientPricePayload, { db, now, ctx }) {

@@ -57,9 +57,14 @@ export async function loadRecipeGraph(db: DbHandle): Promise<RecipeGraph> {
 }
 
 /** Writes the cost of products in one statement, whatever their number. */
-export async function writeProductCosts(db: DbHandle, costs: ReadonlyArray<{ id: string; cost_minor: number }>): Promise<void> {
+export async function writeProductCosts(
+  db: DbHandle,
+  costs: ReadonlyArray<{ id: string; cost_minor: number }>,
+): Promise<void> {
   if (costs.length === 0) return;
-  await db.run(WRITE_COSTS, [JSON.stringify(costs.map(({ id, cost_minor }) => ({ id, cost_minor })))]);
+  await db.run(WRITE_COSTS, [
+    JSON.stringify(costs.map(({ id, cost_minor }) => ({ id, cost_minor }))),
+  ]);
 }
 
 /** Brings every recipe product's stored cost in line with its ingredients; answers what moved. */
@@ -68,9 +73,18 @@ export async function recomputeRecipeCosts(db: DbHandle): Promise<CostChange[]> 
   const changes: CostChange[] = [];
   for (const [id, cost] of recipeCosts(graph)) {
     const stored = graph.costs.get(id) ?? 0;
-    if (cost !== stored) changes.push({ id, name: graph.names.get(id) ?? id, old_cost_minor: stored, new_cost_minor: cost });
+    if (cost !== stored)
+      changes.push({
+        id,
+        name: graph.names.get(id) ?? id,
+        old_cost_minor: stored,
+        new_cost_minor: cost,
+      });
   }
-  await writeProductCosts(db, changes.map((change) => ({ id: change.id, cost_minor: change.new_cost_minor })));
+  await writeProductCosts(
+    db,
+    changes.map((change) => ({ id: change.id, cost_minor: change.new_cost_minor })),
+  );
   return changes;
 }
 
@@ -82,10 +96,28 @@ export async function auditCostChanges(
   now: string,
 ): Promise<void> {
   if (changes.length === 0) return;
-  await writeAudit(db, "recipe_costs", "shop", "local", userId, now, costChangesAuditDetail(changes, reason));
+  await writeAudit(
+    db,
+    "recipe_costs",
+    "shop",
+    "local",
+    userId,
+    now,
+    costChangesAuditDetail(changes, reason),
+  );
 }
 
 /** A change as the actions answer it, in pounds. */
-export function costChangeForUi(change: CostChange): { id: string; name: string; old_cost: number; new_cost: number } {
-  return { id: change.id, name: change.name, old_cost: fromMinor(change.old_cost_minor), new_cost: fromMinor(change.new_cost_minor) };
+export function costChangeForUi(change: CostChange): {
+  id: string;
+  name: string;
+  old_cost: number;
+  new_cost: number;
+} {
+  return {
+    id: change.id,
+    name: change.name,
+    old_cost: fromMinor(change.old_cost_minor),
+    new_cost: fromMinor(change.new_cost_minor),
+  };
 }

@@ -3,7 +3,12 @@
  * A value that is not a number is refused: read as 0 it would save a wrong recipe silently.
  */
 import { DomainError } from "../../domain/errors";
-import { invalidYield, MAX_MARKUP_PCT, MAX_RECIPE_LINES, MAX_RECIPE_MILLI } from "../../domain/recipes/recipeCosting";
+import {
+  invalidYield,
+  MAX_MARKUP_PCT,
+  MAX_RECIPE_LINES,
+  MAX_RECIPE_MILLI,
+} from "../../domain/recipes/recipeCosting";
 import type { RecipeLine } from "../../domain/recipes/recipeGraph";
 import { milliOrNaN, minorOrNaN } from "../../domain/money";
 import { isBlank, numberOrNaN } from "../../domain/numbers";
@@ -26,12 +31,16 @@ export interface RecipeInput {
   price_minor: number | null;
 }
 
-const isWithin = (n: number, low: number, high: number): boolean => Number.isInteger(n) && n >= low && n <= high;
+const isWithin = (n: number, low: number, high: number): boolean =>
+  Number.isInteger(n) && n >= low && n <= high;
 
 export function checkRecipePayload(payload: RecipePayload): RecipeInput {
   const lines = Array.isArray(payload.lines) ? payload.lines : [];
   if (lines.length === 0) {
-    throw new DomainError("EMPTY_RECIPE", "أضف مكوّنًا واحدًا على الأقل. لإزالة الوصفة استخدم زر الإزالة.");
+    throw new DomainError(
+      "EMPTY_RECIPE",
+      "أضف مكوّنًا واحدًا على الأقل. لإزالة الوصفة استخدم زر الإزالة.",
+    );
   }
   if (lines.length > MAX_RECIPE_LINES) {
     throw new DomainError("INVALID", `الوصفة طويلة جدًا (الحد ${MAX_RECIPE_LINES} مكوّنًا)`);
@@ -57,7 +66,9 @@ export function checkRecipePayload(payload: RecipePayload): RecipeInput {
 }
 
 const lineFields = (line: unknown): { ingredient_id?: unknown; qty?: unknown } =>
-  line !== null && typeof line === "object" ? (line as { ingredient_id?: unknown; qty?: unknown }) : {};
+  line !== null && typeof line === "object"
+    ? (line as { ingredient_id?: unknown; qty?: unknown })
+    : {};
 
 const ingredientOf = (line: unknown): string => {
   const id = lineFields(line).ingredient_id;
@@ -71,11 +82,15 @@ export const lineIngredientIds = (lines: readonly unknown[]): string[] => lines.
  * Each line's ingredient and quantity in thousandths, checked line by line in order: the
  * quantity, then that the ingredient is one of the active products.
  */
-export function checkRecipeLines(lines: readonly unknown[], activeIds: ReadonlySet<string>): RecipeLine[] {
+export function checkRecipeLines(
+  lines: readonly unknown[],
+  activeIds: ReadonlySet<string>,
+): RecipeLine[] {
   return lines.map((line) => {
     const qty = lineFields(line).qty;
     const qtyMilli = isBlank(qty) ? Number.NaN : milliOrNaN(qty);
-    if (!isWithin(qtyMilli, 1, MAX_RECIPE_MILLI)) throw new DomainError("INVALID_QTY", "كمية غير صحيحة في الوصفة");
+    if (!isWithin(qtyMilli, 1, MAX_RECIPE_MILLI))
+      throw new DomainError("INVALID_QTY", "كمية غير صحيحة في الوصفة");
     const ingredientId = ingredientOf(line);
     if (!activeIds.has(ingredientId)) {
       throw new DomainError("PRODUCT_NOT_FOUND", "أحد مكوّنات الوصفة غير موجود أو محذوف");

@@ -27,11 +27,18 @@ interface LineRow {
   qty_milli: number;
 }
 
-async function withLines(db: DbHandle, recipes: RecipeRow[], linesSql: string, params: string[]): Promise<StoredRecipe[]> {
+async function withLines(
+  db: DbHandle,
+  recipes: RecipeRow[],
+  linesSql: string,
+  params: string[],
+): Promise<StoredRecipe[]> {
   if (recipes.length === 0) return [];
   const byProduct = new Map<string, RecipeLine[]>(recipes.map((recipe) => [recipe.product_id, []]));
   for (const line of await db.all<LineRow>(linesSql, params)) {
-    byProduct.get(line.product_id)?.push({ ingredient_id: line.ingredient_id, qty_milli: line.qty_milli });
+    byProduct
+      .get(line.product_id)
+      ?.push({ ingredient_id: line.ingredient_id, qty_milli: line.qty_milli });
   }
   return recipes.map((recipe) => ({ ...recipe, lines: byProduct.get(recipe.product_id) ?? [] }));
 }
@@ -72,7 +79,13 @@ export interface RecipeToWrite {
 }
 
 /** The recipe row saved and its lines written again at positions 0, 1, 2 … */
-export async function writeRecipe(db: DbHandle, productId: string, recipe: RecipeToWrite, userId: string, now: string): Promise<void> {
+export async function writeRecipe(
+  db: DbHandle,
+  productId: string,
+  recipe: RecipeToWrite,
+  userId: string,
+  now: string,
+): Promise<void> {
   await db.run(
     `INSERT INTO recipes (product_id, yield_milli, target_markup_pct, updated_by, updated_at) VALUES (?, ?, ?, ?, ?)
        ON CONFLICT(product_id) DO UPDATE SET yield_milli = excluded.yield_milli,
@@ -83,7 +96,12 @@ export async function writeRecipe(db: DbHandle, productId: string, recipe: Recip
   await db.run(
     `INSERT INTO recipe_lines (product_id, position, ingredient_id, qty_milli)
        SELECT ?1, l.key, l.value ->> 'ingredient_id', l.value ->> 'qty_milli' FROM json_each(?2) l ORDER BY l.key`,
-    [productId, JSON.stringify(recipe.lines.map(({ ingredient_id, qty_milli }) => ({ ingredient_id, qty_milli })))],
+    [
+      productId,
+      JSON.stringify(
+        recipe.lines.map(({ ingredient_id, qty_milli }) => ({ ingredient_id, qty_milli })),
+      ),
+    ],
   );
 }
 

@@ -7,8 +7,18 @@ import type { DbHandle } from "../../storage/dbHandle.types";
 import { fromMinor } from "../../domain/money";
 import { productExtra } from "../products/productRecords";
 import { readLiveProduct } from "../products/productStore";
-import { auditCostChanges, costChangeForUi, loadRecipeGraph, recomputeRecipeCosts } from "./recipeGraphStore";
-import { checkRecipeLines, checkRecipePayload, lineIngredientIds, type RecipePayload } from "./recipeInput";
+import {
+  auditCostChanges,
+  costChangeForUi,
+  loadRecipeGraph,
+  recomputeRecipeCosts,
+} from "./recipeGraphStore";
+import {
+  checkRecipeLines,
+  checkRecipePayload,
+  lineIngredientIds,
+  type RecipePayload,
+} from "./recipeInput";
 import { getRecipe, removeRecipe, writeRecipe, type StoredRecipe } from "./recipeStore";
 
 async function activeProductIds(db: DbHandle, ids: readonly string[]): Promise<Set<string>> {
@@ -21,25 +31,40 @@ async function activeProductIds(db: DbHandle, ids: readonly string[]): Promise<S
 
 function cycleError(path: readonly string[], names: ReadonlyMap<string, string>): DomainError {
   const nameOf = (id: string) => names.get(id) ?? id;
-  if (path.length === 2) return new DomainError("RECIPE_CYCLE", `«${nameOf(path[0])}» لا يدخل في وصفة نفسه`);
+  if (path.length === 2)
+    return new DomainError("RECIPE_CYCLE", `«${nameOf(path[0])}» لا يدخل في وصفة نفسه`);
   return new DomainError(
     "RECIPE_CYCLE",
     `لا يمكن: الوصفة تدور على نفسها (${path.map(nameOf).join(" ← ")}). الصنف لا يدخل في وصفة نفسه.`,
   );
 }
 
-const recipeForAudit = (recipe: Pick<StoredRecipe, "yield_milli" | "target_markup_pct" | "lines">) => ({
+const recipeForAudit = (
+  recipe: Pick<StoredRecipe, "yield_milli" | "target_markup_pct" | "lines">,
+) => ({
   yield_milli: recipe.yield_milli,
   target_markup_pct: recipe.target_markup_pct,
   lines: recipe.lines,
 });
 
-export async function saveRecipe(db: DbHandle, payload: RecipePayload, userId: string, now: string) {
+export async function saveRecipe(
+  db: DbHandle,
+  payload: RecipePayload,
+  userId: string,
+  now: string,
+) {
   const input = checkRecipePayload(payload);
   return db.transaction(async () => {
     const product = await readLiveProduct(db, input.product_id);
-    const lines = checkRecipeLines(input.lines, await activeProductIds(db, lineIngredientIds(input.lines)));
-    const recipe = { yield_milli: input.yield_milli, target_markup_pct: input.target_markup_pct, lines };
+    const lines = checkRecipeLines(
+      input.lines,
+      await activeProductIds(db, lineIngredientIds(input.lines)),
+    );
+    const recipe = {
+      yield_milli: input.yield_milli,
+      target_markup_pct: input.target_markup_pct,
+      lines,
+    };
 
     const graph = await loadRecipeGraph(db);
     graph.recipes.set(product.id, recipe);
@@ -53,7 +78,10 @@ export async function saveRecipe(db: DbHandle, payload: RecipePayload, userId: s
     let priceMinor = product.price_minor;
     if (input.price_minor !== null && input.price_minor !== product.price_minor) {
       if (readNumber(productExtra(product).dollar_price) > 0) {
-        throw new DomainError("DOLLAR_PRICED", "سعر هذا الصنف بالدولار ويُحسب من سعر الصرف. غيّره من صفحة الأصناف.");
+        throw new DomainError(
+          "DOLLAR_PRICED",
+          "سعر هذا الصنف بالدولار ويُحسب من سعر الصرف. غيّره من صفحة الأصناف.",
+        );
       }
       priceMinor = input.price_minor;
       await db.run("UPDATE products SET price_minor = ? WHERE id = ?", [priceMinor, product.id]);
@@ -73,17 +101,29 @@ export async function saveRecipe(db: DbHandle, payload: RecipePayload, userId: s
       after: recipeForAudit(recipe),
     });
     await auditCostChanges(db, others, `بعد تعديل وصفة ${product.name}`, userId, now);
-    return { cost: fromMinor(costMinor), sell: fromMinor(priceMinor), changes: others.map(costChangeForUi) };
+    return {
+      cost: fromMinor(costMinor),
+      sell: fromMinor(priceMinor),
+      changes: others.map(costChangeForUi),
+    };
   });
 }
 
 /** The product keeps its last cost, which no longer follows the ingredients. */
-export async function deleteRecipe(db: DbHandle, productId: string, userId: string, now: string): Promise<null> {
+export async function deleteRecipe(
+  db: DbHandle,
+  productId: string,
+  userId: string,
+  now: string,
+): Promise<null> {
   return db.transaction(async () => {
     const recipe = await getRecipe(db, productId);
     if (!recipe) throw new DomainError("NOT_FOUND", "لا وصفة لهذا الصنف");
     await removeRecipe(db, productId);
-    const [product] = await db.all<{ cost_minor: number }>("SELECT cost_minor FROM products WHERE id = ?", [productId]);
+    const [product] = await db.all<{ cost_minor: number }>(
+      "SELECT cost_minor FROM products WHERE id = ?",
+      [productId],
+    );
     await writeAudit(db, "recipe_delete", "product", productId, userId, now, {
       amount_minor: product?.cost_minor ?? 0,
       before: recipeForAudit(recipe),

@@ -1,8 +1,16 @@
 /** Pound prices brought in line with a new exchange rate or rounding step, all products at once. */
 import { writeAudit } from "../audit/auditLog";
-import { repricingEntries, type PricedProduct, type RepricingEntry } from "../../domain/dollarRepricing";
+import {
+  repricingEntries,
+  type PricedProduct,
+  type RepricingEntry,
+} from "../../domain/dollarRepricing";
 import type { DbHandle } from "../../storage/dbHandle.types";
-import { auditCostChanges, loadRecipeGraph, recomputeRecipeCosts } from "../recipes/recipeGraphStore";
+import {
+  auditCostChanges,
+  loadRecipeGraph,
+  recomputeRecipeCosts,
+} from "../recipes/recipeGraphStore";
 
 interface PricedRow {
   [column: string]: unknown;
@@ -33,7 +41,11 @@ async function pricedProducts(db: DbHandle): Promise<PricedProduct[]> {
 }
 
 /** What the rate and step would change, writing nothing. */
-export async function previewRepricing(db: DbHandle, rate: number, step: number): Promise<RepricingEntry[]> {
+export async function previewRepricing(
+  db: DbHandle,
+  rate: number,
+  step: number,
+): Promise<RepricingEntry[]> {
   return repricingEntries(await pricedProducts(db), await loadRecipeGraph(db), rate, step);
 }
 
@@ -43,7 +55,13 @@ export interface RepricingCounts {
 }
 
 /** Reprices inside the caller's transaction; a rate not above 1 reprices nothing. */
-export async function applyRepricing(db: DbHandle, rate: number, step: number, userId: string, now: string): Promise<RepricingCounts> {
+export async function applyRepricing(
+  db: DbHandle,
+  rate: number,
+  step: number,
+  userId: string,
+  now: string,
+): Promise<RepricingCounts> {
   if (!(rate > 1)) return { repriced: 0, recipe_costs: 0 };
   const entries = (await previewRepricing(db, rate, step)).filter(
     (entry) => entry.new_sell_minor !== entry.old_sell_minor || !entry.recipe_cost,
@@ -58,7 +76,11 @@ export async function applyRepricing(db: DbHandle, rate: number, step: number, u
   }
   const changes = await recomputeRecipeCosts(db);
   if (entries.length > 0) {
-    await writeAudit(db, "reprice_dollar", "shop", "local", userId, now, { rate, step, count: entries.length });
+    await writeAudit(db, "reprice_dollar", "shop", "local", userId, now, {
+      rate,
+      step,
+      count: entries.length,
+    });
   }
   await auditCostChanges(db, changes, "سعر صرف جديد", userId, now);
   return { repriced: entries.length, recipe_costs: changes.length };

@@ -5,10 +5,15 @@ import { defineActions } from "../actions/actionContext";
 import { fromMinor } from "../../domain/money";
 
 export const repricingActions = defineActions({
-  async previewDollarRepricing(payload: { exchange_rate?: unknown; price_rounding_step?: unknown }, { db }) {
+  async previewDollarRepricing(
+    payload: { exchange_rate?: unknown; price_rounding_step?: unknown },
+    { db },
+  ) {
     const rate = numberOrNaN(payload.exchange_rate);
     if (!(rate > 1)) throw new DomainError("INVALID", "اكتب سعر صرف صحيحًا");
-    const step = isBlank(payload.price_rounding_step) ? 0 : numberOrNaN(payload.price_rounding_step);
+    const step = isBlank(payload.price_rounding_step)
+      ? 0
+      : numberOrNaN(payload.price_rounding_step);
     if (Number.isNaN(step)) throw new DomainError("INVALID", "خطوة التقريب غير صحيحة");
     const entries = await previewRepricing(db, rate, Math.max(0, step));
     return entries.map((entry) => ({

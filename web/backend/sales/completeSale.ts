@@ -24,10 +24,27 @@ import { loadInvoice } from "../invoices/invoiceQueries";
 import { createKitchenTicket } from "../kitchen/kitchenTickets";
 import { checkTableOrderForPayment, markTableOrderPaid } from "../tables/tablePayment";
 import type { TableOrder } from "../tables/tableOrderRecords";
-import { checkSaleRequest, findKnownSale, saleProductIds, writeNewSale, type ResentSale, type SaleLine, type SaleRequest } from "./postSale";
+import {
+  checkSaleRequest,
+  findKnownSale,
+  saleProductIds,
+  writeNewSale,
+  type ResentSale,
+  type SaleLine,
+  type SaleRequest,
+} from "./postSale";
 import { readForSale } from "./saleReads";
 import { addSaleLoyalty, LOYALTY_KEYS } from "./saleLoyalty";
-import { givenText, invoiceTime, looseObject, saleItems, saleLineOf, salePayment, type Loose, type SalePayload } from "./salePayload";
+import {
+  givenText,
+  invoiceTime,
+  looseObject,
+  saleItems,
+  saleLineOf,
+  salePayment,
+  type Loose,
+  type SalePayload,
+} from "./salePayload";
 
 export interface CompletedSale {
   ok: true;
@@ -42,15 +59,23 @@ function loyaltyCustomer(payload: SalePayload): string | null {
   const named = givenText(looseObject(payload.loyalty_client_upd).id);
   if (named) return named;
   const created = looseObject(payload.client);
-  return givenText(created.id) && LOYALTY_KEYS.some((key) => Object.hasOwn(created, key)) ? givenText(created.id) : null;
+  return givenText(created.id) && LOYALTY_KEYS.some((key) => Object.hasOwn(created, key))
+    ? givenText(created.id)
+    : null;
 }
 
 function newClient(payload: SalePayload): Loose | null {
-  return payload.client !== null && typeof payload.client === "object" ? omitKeys(payload.client as Loose, LOYALTY_KEY_SET) : null;
+  return payload.client !== null && typeof payload.client === "object"
+    ? omitKeys(payload.client as Loose, LOYALTY_KEY_SET)
+    : null;
 }
 
 function debtorOf(payload: SalePayload): string | null {
-  return givenText(looseObject(payload.debt_txn).client_id) || givenText(looseObject(payload.client).id) || null;
+  return (
+    givenText(looseObject(payload.debt_txn).client_id) ||
+    givenText(looseObject(payload.client).id) ||
+    null
+  );
 }
 
 function offersChanged(): DomainError {
@@ -58,8 +83,14 @@ function offersChanged(): DomainError {
 }
 
 /** The offers a new sale gets: a linked till's recorded ones on replay, else those in force at its time. */
-function saleOffers(invoice: Loose, lines: readonly SaleLine[], inForce: OfferRecord[], context: ActionContext): RecordedOffer[] {
-  if (context.replay && context.device_no) return recordedOffers({ offers: invoice.offers_recorded });
+function saleOffers(
+  invoice: Loose,
+  lines: readonly SaleLine[],
+  inForce: OfferRecord[],
+  context: ActionContext,
+): RecordedOffer[] {
+  if (context.replay && context.device_no)
+    return recordedOffers({ offers: invoice.offers_recorded });
   const evaluation = evaluateOffers(
     lines.map((line) => ({
       product_id: line.product_id,
@@ -76,7 +107,11 @@ function saleOffers(invoice: Loose, lines: readonly SaleLine[], inForce: OfferRe
 
 /** The offers total the sale states: a linked till's recorded offers on replay, else the screen's figure; null when none is given. */
 function statedOffers(invoice: Loose, context: ActionContext): number | null {
-  if (context.replay && context.device_no) return recordedOffers({ offers: invoice.offers_recorded }).reduce((sum, offer) => sum + offer.amount_minor, 0);
+  if (context.replay && context.device_no)
+    return recordedOffers({ offers: invoice.offers_recorded }).reduce(
+      (sum, offer) => sum + offer.amount_minor,
+      0,
+    );
   const shown = invoice.offers_minor;
   return shown === undefined || shown === null ? null : roundHalfUp(numberOrNaN(shown));
 }
@@ -90,7 +125,13 @@ interface OrderContext {
   tableOrder: TableOrder | null;
 }
 
-async function orderNumber(db: DbHandle, invoice: Loose, at: string, context: ActionContext, order: OrderContext): Promise<number | null> {
+async function orderNumber(
+  db: DbHandle,
+  invoice: Loose,
+  at: string,
+  context: ActionContext,
+  order: OrderContext,
+): Promise<number | null> {
   if (order.tableOrder) return order.tableOrder.order_no;
   if (!order.restaurant) return null;
   const kept = readNumber(invoice.order_no);
@@ -98,7 +139,13 @@ async function orderNumber(db: DbHandle, invoice: Loose, at: string, context: Ac
   return nextOrderNo(db, at);
 }
 
-function saleExtra(invoice: Loose, offers: RecordedOffer[], manualMinor: number, orderNo: number | null, order: OrderContext): Loose {
+function saleExtra(
+  invoice: Loose,
+  offers: RecordedOffer[],
+  manualMinor: number,
+  orderNo: number | null,
+  order: OrderContext,
+): Loose {
   const extra: Loose = {};
   if (offers.length > 0) {
     extra.offers = offers;
@@ -125,7 +172,12 @@ async function storedSale(db: DbHandle, id: string): Promise<CompletedSale> {
   return { ok: true, duplicate: true, invoice };
 }
 
-export async function completeSale(db: DbHandle, payload: SalePayload, context: ActionContext, now: string): Promise<CompletedSale> {
+export async function completeSale(
+  db: DbHandle,
+  payload: SalePayload,
+  context: ActionContext,
+  now: string,
+): Promise<CompletedSale> {
   const invoice = looseObject(payload.invoice);
   const id = givenText(invoice.id);
   const payment = salePayment(invoice.payment);
@@ -159,7 +211,9 @@ export async function completeSale(db: DbHandle, payload: SalePayload, context: 
     const order: OrderContext = {
       restaurant: isRestaurant(settings.business_type),
       orderType,
-      tableOrder: tableOrderId ? await checkTableOrderForPayment(db, tableOrderId, tableRef.version) : null,
+      tableOrder: tableOrderId
+        ? await checkTableOrderForPayment(db, tableOrderId, tableRef.version)
+        : null,
     };
     const offers = saleOffers(invoice, lines, reads.offers, context);
     const offersMinor = offers.reduce((sum, offer) => sum + offer.amount_minor, 0);
@@ -188,8 +242,19 @@ export async function completeSale(db: DbHandle, payload: SalePayload, context: 
     if (order.tableOrder) {
       await markTableOrderPaid(db, order.tableOrder.id, id, now);
     } else if (order.restaurant && settings.kitchen_screen === true) {
-      await createKitchenTicket(db, { key: id, invoice_id: id, order_no: orderNo, order_type: orderType, items: kitchenItems(items), now: at });
+      await createKitchenTicket(db, {
+        key: id,
+        invoice_id: id,
+        order_no: orderNo,
+        order_type: orderType,
+        items: kitchenItems(items),
+        now: at,
+      });
     }
-    return { ok: true as const, duplicate: false, invoice: invoiceForUi(posted.invoice, posted.lines) };
+    return {
+      ok: true as const,
+      duplicate: false,
+      invoice: invoiceForUi(posted.invoice, posted.lines),
+    };
   });
 }

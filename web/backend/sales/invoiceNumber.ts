@@ -24,7 +24,10 @@ export async function numberTaken(db: DbHandle, number: number): Promise<boolean
 
 /** The next free number of the `invoice` counter, which is left at the number given. */
 export async function nextInvoiceNumber(db: DbHandle): Promise<number> {
-  const [raised] = await db.all<{ value: number; taken: number }>(RAISE_COUNTER, [COUNTER, FIRST_NUMBER]);
+  const [raised] = await db.all<{ value: number; taken: number }>(RAISE_COUNTER, [
+    COUNTER,
+    FIRST_NUMBER,
+  ]);
   if (!raised.taken) return raised.value;
   const [{ free }] = await db.all<{ free: number }>(FIRST_FREE_FROM, [raised.value]);
   await db.run("UPDATE counters SET value = ? WHERE name = ?", [free, COUNTER]);

@@ -58,11 +58,21 @@ export interface PostedSale {
 
 /** The checks made before any database work. */
 export function checkSaleRequest(
-  request: Pick<SaleRequest, "id" | "lines" | "payment" | "client_id" | "discount_minor" | "vat_rate_pct" | "rounding_step_minor">,
+  request: Pick<
+    SaleRequest,
+    | "id"
+    | "lines"
+    | "payment"
+    | "client_id"
+    | "discount_minor"
+    | "vat_rate_pct"
+    | "rounding_step_minor"
+  >,
 ): void {
   if (!request.id) throw new DomainError("INVALID", "معرّف الفاتورة مطلوب");
   if (request.lines.length === 0) throw new DomainError("EMPTY_CART", "السلة فارغة");
-  if (request.payment === "debt" && !request.client_id) throw new DomainError("CLIENT_REQUIRED", "اختر العميل للبيع الآجل");
+  if (request.payment === "debt" && !request.client_id)
+    throw new DomainError("CLIENT_REQUIRED", "اختر العميل للبيع الآجل");
   for (const line of request.lines) checkSaleLine(line);
   checkSaleFigures(request);
 }
@@ -72,7 +82,10 @@ export async function getInvoiceRow(db: DbHandle, id: string): Promise<InvoiceRo
   return row ?? null;
 }
 
-export type LineFigures = Pick<InvoiceLineRow, "id" | "product_id" | "qty_milli" | "returned_qty_milli" | "unit_price_minor" | "unit_cost_minor">;
+export type LineFigures = Pick<
+  InvoiceLineRow,
+  "id" | "product_id" | "qty_milli" | "returned_qty_milli" | "unit_price_minor" | "unit_cost_minor"
+>;
 
 export function getLineRows(db: DbHandle, invoiceId: string): Promise<LineFigures[]> {
   return db.all<LineFigures>(
@@ -85,7 +98,8 @@ function conflict(): DomainError {
   return new DomainError("ID_CONFLICT", "معرّف الفاتورة مستخدم لفاتورة مختلفة");
 }
 
-const offersTotal = (extra: unknown): number => recordedOffers(extra).reduce((sum, offer) => sum + offer.amount_minor, 0);
+const offersTotal = (extra: unknown): number =>
+  recordedOffers(extra).reduce((sum, offer) => sum + offer.amount_minor, 0);
 
 /** A sale sent under a known id, with everything that decides what is stored. */
 export type ResentSale = Omit<SentSale, "lines"> & { id: string; lines: SaleLine[] };
@@ -97,14 +111,20 @@ export type ResentSale = Omit<SentSale, "lines"> & { id: string; lines: SaleLine
 export async function findKnownSale(db: DbHandle, sent: ResentSale): Promise<PostedSale | null> {
   const invoice = await getInvoiceRow(db, sent.id);
   if (!invoice) return null;
-  const lines = await db.all<InvoiceLineRow>("SELECT * FROM invoice_lines WHERE invoice_id = ? ORDER BY position", [sent.id]);
+  const lines = await db.all<InvoiceLineRow>(
+    "SELECT * FROM invoice_lines WHERE invoice_id = ? ORDER BY position",
+    [sent.id],
+  );
   const stored = {
     ...invoice,
     offers_minor: offersTotal(invoiceExtra(invoice)),
     has_returns: lines.some((line) => line.returned_qty_milli > 0),
     lines: lines.map((line) => ({ ...line, modifiers: line.modifiers_json })),
   };
-  const resent = { ...sent, lines: sent.lines.map((line) => ({ ...line, modifiers: line.modifiers ?? [] })) };
+  const resent = {
+    ...sent,
+    lines: sent.lines.map((line) => ({ ...line, modifiers: line.modifiers ?? [] })),
+  };
   if (!isSameResentSale(stored, resent)) throw conflict();
   return { invoice, lines, duplicate: true };
 }
@@ -126,10 +146,15 @@ function resentSale(request: SaleRequest): ResentSale {
 
 /** The products a sale's lines name, each once. */
 export function saleProductIds(lines: readonly SaleLine[]): string[] {
-  return [...new Set(lines.map((line) => line.product_id).filter((id): id is string => Boolean(id)))];
+  return [
+    ...new Set(lines.map((line) => line.product_id).filter((id): id is string => Boolean(id))),
+  ];
 }
 
-async function saleProducts(db: DbHandle, lines: readonly SaleLine[]): Promise<Map<string, SaleProduct>> {
+async function saleProducts(
+  db: DbHandle,
+  lines: readonly SaleLine[],
+): Promise<Map<string, SaleProduct>> {
   const ids = saleProductIds(lines);
   if (ids.length === 0) return new Map();
   const rows = await db.all<SaleProduct>(
@@ -145,7 +170,11 @@ async function requireClient(db: DbHandle, clientId: string): Promise<void> {
 }
 
 /** The wished number when it is free, else the counter's next (noting the wish on the invoice). */
-async function invoiceNumber(db: DbHandle, wished: number | undefined, extra: Record<string, unknown>): Promise<number> {
+async function invoiceNumber(
+  db: DbHandle,
+  wished: number | undefined,
+  extra: Record<string, unknown>,
+): Promise<number> {
   if (wished !== undefined && Number.isSafeInteger(wished) && wished > 0) {
     if (!(await numberTaken(db, wished))) return wished;
     extra.printed_number = wished;
@@ -169,7 +198,11 @@ const INSERT_LINES = `INSERT INTO invoice_lines (id, invoice_id, position, produ
  * Writes a sale under an id known to be new; the caller holds the transaction. `known` are the
  * lines' products when the caller has read them already.
  */
-export async function writeNewSale(db: DbHandle, request: SaleRequest, known?: Map<string, SaleProduct>): Promise<PostedSale> {
+export async function writeNewSale(
+  db: DbHandle,
+  request: SaleRequest,
+  known?: Map<string, SaleProduct>,
+): Promise<PostedSale> {
   const now = request.now ?? new Date().toISOString();
   const clientId = request.client_id || null;
   if (clientId) await requireClient(db, clientId);
@@ -177,7 +210,8 @@ export async function writeNewSale(db: DbHandle, request: SaleRequest, known?: M
   const products = known ?? (await saleProducts(db, request.lines));
   const lines = request.lines.map((line, position) => {
     const product = line.product_id ? products.get(line.product_id) : undefined;
-    if (line.product_id && !product) throw new DomainError("PRODUCT_NOT_FOUND", `الصنف غير موجود: ${line.name}`);
+    if (line.product_id && !product)
+      throw new DomainError("PRODUCT_NOT_FOUND", `الصنف غير موجود: ${line.name}`);
     return {
       id: globalThis.crypto.randomUUID(),
       position,
@@ -201,17 +235,36 @@ export async function writeNewSale(db: DbHandle, request: SaleRequest, known?: M
   const number = await invoiceNumber(db, request.number, extra);
 
   const [invoice] = await db.all<InvoiceRow>(INSERT_INVOICE, [
-    request.id, number, request.payment, clientId, totals.sub_total_minor, totals.discount_minor, request.vat_rate_pct ?? 0,
-    totals.vat_minor, request.rounding_step_minor ?? 0, totals.rounding_minor, totals.total_minor, totals.profit_minor,
-    request.notes ?? null, request.user_id, request.created_at ?? now, JSON.stringify(extra),
+    request.id,
+    number,
+    request.payment,
+    clientId,
+    totals.sub_total_minor,
+    totals.discount_minor,
+    request.vat_rate_pct ?? 0,
+    totals.vat_minor,
+    request.rounding_step_minor ?? 0,
+    totals.rounding_minor,
+    totals.total_minor,
+    totals.profit_minor,
+    request.notes ?? null,
+    request.user_id,
+    request.created_at ?? now,
+    JSON.stringify(extra),
   ]);
   const stored = await db.all<InvoiceLineRow>(INSERT_LINES, [request.id, JSON.stringify(lines)]);
   stored.sort((a, b) => a.position - b.position);
 
-  const tracked = lines.filter((line) => line.product_id && products.get(line.product_id)?.track_stock);
+  const tracked = lines.filter(
+    (line) => line.product_id && products.get(line.product_id)?.track_stock,
+  );
   await moveStocks(
     db,
-    tracked.map((line) => ({ product_id: line.product_id, delta_milli: -line.qty_milli, line_id: line.id })),
+    tracked.map((line) => ({
+      product_id: line.product_id,
+      delta_milli: -line.qty_milli,
+      line_id: line.id,
+    })),
     { reason: "sale", invoice_id: request.id, user_id: request.user_id, now },
   );
   if (request.payment === "debt" && clientId) {
@@ -237,5 +290,7 @@ export async function writeNewSale(db: DbHandle, request: SaleRequest, known?: M
 export async function postSale(db: DbHandle, request: SaleRequest): Promise<PostedSale> {
   checkSaleRequest(request);
   const fixed = { ...request, now: request.now ?? new Date().toISOString() };
-  return db.transaction(async () => (await findKnownSale(db, resentSale(fixed))) ?? writeNewSale(db, fixed));
+  return db.transaction(
+    async () => (await findKnownSale(db, resentSale(fixed))) ?? writeNewSale(db, fixed),
+  );
 }

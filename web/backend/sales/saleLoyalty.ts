@@ -12,7 +12,11 @@ import { readClient } from "../clients/clientStore";
 /** The keys a sale keeps on its customer; the screen's values for them are never stored. */
 export const LOYALTY_KEYS = ["loyalty_points", "visit_count", "total_spent"] as const;
 
-export async function addSaleLoyalty(db: DbHandle, clientId: string, invoice: { total_minor: number; payment: string }): Promise<void> {
+export async function addSaleLoyalty(
+  db: DbHandle,
+  clientId: string,
+  invoice: { total_minor: number; payment: string },
+): Promise<void> {
   // A sale that earns no points (a small one, or on credit) is still a visit and spending.
   const points = loyaltyPoints(invoice.total_minor, invoice.payment);
   const client = await readClient(db, clientId);

@@ -43,7 +43,11 @@ export function invoiceTime(value: unknown, now: string): string {
 
 /** The cart lines: the payload's `items`, else the invoice's own. */
 export function saleItems(payload: SalePayload, invoice: Loose): Loose[] {
-  const items = Array.isArray(payload.items) ? payload.items : Array.isArray(invoice.items) ? invoice.items : [];
+  const items = Array.isArray(payload.items)
+    ? payload.items
+    : Array.isArray(invoice.items)
+      ? invoice.items
+      : [];
   return items.map(looseObject);
 }
 

@@ -41,8 +41,17 @@ interface ReadRow {
   products_json: string;
 }
 
-export async function readForSale(db: DbHandle, invoiceId: string, productIds: readonly string[], at: string): Promise<SaleReads> {
-  const [row] = await db.all<ReadRow>(READ_FOR_SALE, [invoiceId, JSON.stringify([...new Set(productIds)]), at]);
+export async function readForSale(
+  db: DbHandle,
+  invoiceId: string,
+  productIds: readonly string[],
+  at: string,
+): Promise<SaleReads> {
+  const [row] = await db.all<ReadRow>(READ_FOR_SALE, [
+    invoiceId,
+    JSON.stringify([...new Set(productIds)]),
+    at,
+  ]);
   const products = JSON.parse(row.products_json) as SaleProduct[];
   return {
     settings: parseJsonObject<StoredShopSettings>(row.shop_json),

@@ -40,7 +40,11 @@ const RECORD_MOVES = `INSERT INTO stock_movements (product_id, delta_milli, reas
   WHERE p.track_stock <> 0
   ORDER BY m.key`;
 
-export async function moveStocks(db: DbHandle, moves: readonly StockMove[], source: StockMoveSource): Promise<void> {
+export async function moveStocks(
+  db: DbHandle,
+  moves: readonly StockMove[],
+  source: StockMoveSource,
+): Promise<void> {
   const real = moves.filter((move) => move.product_id && move.delta_milli !== 0);
   if (real.length === 0) return;
   const list = JSON.stringify(real);
@@ -58,5 +62,10 @@ export function moveStock(
   userId: string,
   now: string,
 ): Promise<void> {
-  return moveStocks(db, [{ product_id: productId, delta_milli: deltaMilli, line_id: lineId }], { reason, invoice_id: invoiceId, user_id: userId, now });
+  return moveStocks(db, [{ product_id: productId, delta_milli: deltaMilli, line_id: lineId }], {
+    reason,
+    invoice_id: invoiceId,
+    user_id: userId,
+    now,
+  });
 }

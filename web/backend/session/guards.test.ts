@@ -1,5 +1,10 @@
 import { describe, expect, it } from "vitest";
-import { requireOwner, requireOwnerOnceSetUp, requireSignedIn, type SignedInSource } from "./guards";
+import {
+  requireOwner,
+  requireOwnerOnceSetUp,
+  requireSignedIn,
+  type SignedInSource,
+} from "./guards";
 import type { PublicUser } from "./userRecords";
 
 const owner: PublicUser = { id: "o", name: "سامر", role: "owner" };

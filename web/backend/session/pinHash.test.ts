@@ -5,7 +5,9 @@ import { hashPin, newPinRecord, sameHash } from "./pinHash";
 describe("hashPin", () => {
   it("is PBKDF2-SHA-256 with 120,000 iterations over the salt's bytes, as lower-case hex", async () => {
     const salt = "00112233445566778899aabbccddeeff";
-    const expected = pbkdf2Sync("1234", Buffer.from(salt, "hex"), 120_000, 32, "sha256").toString("hex");
+    const expected = pbkdf2Sync("1234", Buffer.from(salt, "hex"), 120_000, 32, "sha256").toString(
+      "hex",
+    );
     await expect(hashPin("1234", salt)).resolves.toBe(expected);
   });
 

@@ -1,5 +1,10 @@
 import { describe, expect, it, vi } from "vitest";
-import { OWNER_PIN, startSetUpBackend, startTestBackend, type TestBackend } from "../testing/backendHarness";
+import {
+  OWNER_PIN,
+  startSetUpBackend,
+  startTestBackend,
+  type TestBackend,
+} from "../testing/backendHarness";
 
 const refusal = (code: string, message: string) => ({ ok: false, code, message });
 
@@ -20,23 +25,49 @@ describe("first setup", () => {
       pin: OWNER_PIN,
       business_type: "retail",
     });
-    expect(owner).toEqual({ id: expect.stringMatching(/^[0-9a-f-]{36}$/), name: "سامر", role: "owner" });
+    expect(owner).toEqual({
+      id: expect.stringMatching(/^[0-9a-f-]{36}$/),
+      name: "سامر",
+      role: "owner",
+    });
 
     const status = await test.call("auth.status", {});
-    expect(status).toEqual({ setup_done: true, user: owner, users: [owner], linked: null, install_kind: null });
+    expect(status).toEqual({
+      setup_done: true,
+      user: owner,
+      users: [owner],
+      linked: null,
+      install_kind: null,
+    });
     const shop = await test.call("db", { action: "getShop" });
-    expect(shop).toMatchObject({ name: "بقالة الأمل", business_type: "retail", kind_chosen: true, inv_counter: 1000 });
+    expect(shop).toMatchObject({
+      name: "بقالة الأمل",
+      business_type: "retail",
+      kind_chosen: true,
+      inv_counter: 1000,
+    });
     expect(shop).not.toHaveProperty("table_count");
 
-    const [user] = await test.query<{ pin_salt: string; pin_hash: string; created_at: string; active: number }>(
-      "SELECT pin_salt, pin_hash, created_at, active FROM users",
-    );
+    const [user] = await test.query<{
+      pin_salt: string;
+      pin_hash: string;
+      created_at: string;
+      active: number;
+    }>("SELECT pin_salt, pin_hash, created_at, active FROM users");
     expect(user.pin_salt).toMatch(/^[0-9a-f]{32}$/);
     expect(user.pin_hash).toMatch(/^[0-9a-f]{64}$/);
     expect(user.created_at).toBe("2026-03-01T09:00:00.000Z");
     expect(user.active).toBe(1);
-    expect(await test.query("SELECT action, entity, entity_id, user_id, detail_json FROM audit_log")).toEqual([
-      { action: "user_setup", entity: "user", entity_id: owner.id, user_id: owner.id, detail_json: '{"name":"سامر"}' },
+    expect(
+      await test.query("SELECT action, entity, entity_id, user_id, detail_json FROM audit_log"),
+    ).toEqual([
+      {
+        action: "user_setup",
+        entity: "user",
+        entity_id: owner.id,
+        user_id: owner.id,
+        detail_json: '{"name":"سامر"}',
+      },
     ]);
   });
 
@@ -55,7 +86,10 @@ describe("first setup", () => {
 
   it.each([
     { payload: { name: " ", pin: "12" }, answer: refusal("INVALID", "اكتب الاسم") },
-    { payload: { name: "سامر", pin: "12a4" }, answer: refusal("INVALID_PIN", "الرمز من 4 إلى 6 أرقام") },
+    {
+      payload: { name: "سامر", pin: "12a4" },
+      answer: refusal("INVALID_PIN", "الرمز من 4 إلى 6 أرقام"),
+    },
   ])("refuses $answer.code and writes nothing", async ({ payload, answer }) => {
     const test = await startTestBackend();
     await expect(test.invoke("auth.setup", payload)).resolves.toEqual(answer);
@@ -64,11 +98,17 @@ describe("first setup", () => {
 
   it("answers ALREADY_SETUP the second time and changes nothing", async () => {
     const test = await startSetUpBackend();
-    const before = await test.query("SELECT * FROM users UNION ALL SELECT key, value_json, 0, 0, 0, 0, 0 FROM settings");
-    await expect(test.invoke("auth.setup", { shop_name: "غيره", name: "آخر", pin: "9999" })).resolves.toEqual(
-      refusal("ALREADY_SETUP", "تم إعداد البرنامج مسبقًا"),
+    const before = await test.query(
+      "SELECT * FROM users UNION ALL SELECT key, value_json, 0, 0, 0, 0, 0 FROM settings",
     );
-    expect(await test.query("SELECT * FROM users UNION ALL SELECT key, value_json, 0, 0, 0, 0, 0 FROM settings")).toEqual(before);
+    await expect(
+      test.invoke("auth.setup", { shop_name: "غيره", name: "آخر", pin: "9999" }),
+    ).resolves.toEqual(refusal("ALREADY_SETUP", "تم إعداد البرنامج مسبقًا"));
+    expect(
+      await test.query(
+        "SELECT * FROM users UNION ALL SELECT key, value_json, 0, 0, 0, 0, 0 FROM settings",
+      ),
+    ).toEqual(before);
   });
 
   it("leaves nothing behind when the shop settings fail to save, so setup can be retried", async () => {
@@ -87,7 +127,9 @@ describe("first setup", () => {
     expect(await test.call("auth.status", {})).toMatchObject({ setup_done: false, user: null });
 
     await test.driver.invoke("db_run", { sql: "DROP TRIGGER refuse_settings", params: [] });
-    await expect(test.call("auth.setup", { name: "سامر", pin: OWNER_PIN })).resolves.toMatchObject({ role: "owner" });
+    await expect(test.call("auth.setup", { name: "سامر", pin: OWNER_PIN })).resolves.toMatchObject({
+      role: "owner",
+    });
   });
 });
 
@@ -120,7 +162,8 @@ describe("sign-in", () => {
   it("locks a user out after five wrong PINs, for longer after each lock, by the backend's clock", async () => {
     const test = await startSetUpBackend();
     const cashier = await addCashier(test, "ريم", "5555");
-    const locked = (seconds: number) => refusal("LOCKED", `محاولات كثيرة. حاول بعد ${seconds} ثانية`);
+    const locked = (seconds: number) =>
+      refusal("LOCKED", `محاولات كثيرة. حاول بعد ${seconds} ثانية`);
 
     for (let i = 1; i <= 4; i++) {
       expect(await signIn(test, cashier.id, "0000")).toMatchObject({ code: "WRONG_PIN" });
@@ -138,7 +181,10 @@ describe("sign-in", () => {
     expect(await signIn(test, test.ownerId, OWNER_PIN)).toMatchObject({ ok: true });
 
     test.clock.now += 60_000;
-    expect(await signIn(test, cashier.id, "5555")).toMatchObject({ ok: true, data: { id: cashier.id } });
+    expect(await signIn(test, cashier.id, "5555")).toMatchObject({
+      ok: true,
+      data: { id: cashier.id },
+    });
     // Success cleared the record: four more failures lock nothing.
     for (let i = 1; i <= 4; i++) await signIn(test, cashier.id, "0000");
     expect(await signIn(test, cashier.id, "5555")).toMatchObject({ ok: true });
@@ -159,17 +205,31 @@ describe("cashiers", () => {
     expect(zaid).toMatchObject({ name: "زيد", role: "cashier" });
     const { users } = await test.call("auth.status", {});
     expect(users.map((user) => user.name)).toEqual(["سامر", "أحمد", "زيد"]);
-    const audit = await test.query("SELECT action, entity_id, user_id, detail_json FROM audit_log WHERE action = 'user_create' ORDER BY id");
+    const audit = await test.query(
+      "SELECT action, entity_id, user_id, detail_json FROM audit_log WHERE action = 'user_create' ORDER BY id",
+    );
     expect(audit).toEqual([
-      { action: "user_create", entity_id: zaid.id, user_id: test.ownerId, detail_json: '{"name":"زيد","role":"cashier"}' },
-      { action: "user_create", entity_id: ahmad.id, user_id: test.ownerId, detail_json: '{"name":"أحمد","role":"cashier"}' },
+      {
+        action: "user_create",
+        entity_id: zaid.id,
+        user_id: test.ownerId,
+        detail_json: '{"name":"زيد","role":"cashier"}',
+      },
+      {
+        action: "user_create",
+        entity_id: ahmad.id,
+        user_id: test.ownerId,
+        detail_json: '{"name":"أحمد","role":"cashier"}',
+      },
     ]);
   });
 
   it("cannot be added by a cashier, by nobody, or without a name or a valid PIN", async () => {
     const test = await startSetUpBackend();
     const cashier = await addCashier(test, "ريم", "5555");
-    await expect(test.invoke("auth.addCashier", { name: "", pin: "12" })).resolves.toEqual(refusal("INVALID", "اكتب الاسم"));
+    await expect(test.invoke("auth.addCashier", { name: "", pin: "12" })).resolves.toEqual(
+      refusal("INVALID", "اكتب الاسم"),
+    );
     await expect(test.invoke("auth.addCashier", { name: "هادي", pin: "1234567" })).resolves.toEqual(
       refusal("INVALID_PIN", "الرمز من 4 إلى 6 أرقام"),
     );
@@ -190,19 +250,27 @@ describe("changePin", () => {
     const test = await startSetUpBackend();
     const cashier = await addCashier(test, "ريم", "5555");
     await signIn(test, cashier.id, "5555");
-    await expect(test.invoke("auth.changePin", { user_id: cashier.id, pin: "7777" })).resolves.toEqual({ ok: true, data: null });
-    await expect(test.invoke("auth.changePin", { user_id: test.ownerId, pin: "7777" })).resolves.toEqual(
-      refusal("FORBIDDEN", "لا يمكنك تغيير رمز مستخدم آخر"),
-    );
+    await expect(
+      test.invoke("auth.changePin", { user_id: cashier.id, pin: "7777" }),
+    ).resolves.toEqual({ ok: true, data: null });
+    await expect(
+      test.invoke("auth.changePin", { user_id: test.ownerId, pin: "7777" }),
+    ).resolves.toEqual(refusal("FORBIDDEN", "لا يمكنك تغيير رمز مستخدم آخر"));
     expect(await signIn(test, cashier.id, "5555")).toMatchObject({ code: "WRONG_PIN" });
     expect(await signIn(test, cashier.id, "7777")).toMatchObject({ ok: true });
 
     await signIn(test, test.ownerId, OWNER_PIN);
-    await expect(test.invoke("auth.changePin", { user_id: cashier.id, pin: "٨٨٨٨" })).resolves.toMatchObject({ ok: true });
+    await expect(
+      test.invoke("auth.changePin", { user_id: cashier.id, pin: "٨٨٨٨" }),
+    ).resolves.toMatchObject({ ok: true });
     expect(await signIn(test, cashier.id, "8888")).toMatchObject({ ok: true });
     expect(await signIn(test, test.ownerId, OWNER_PIN)).toMatchObject({ ok: true });
 
-    expect(await test.query("SELECT entity_id, user_id, detail_json FROM audit_log WHERE action = 'pin_change' ORDER BY id")).toEqual([
+    expect(
+      await test.query(
+        "SELECT entity_id, user_id, detail_json FROM audit_log WHERE action = 'pin_change' ORDER BY id",
+      ),
+    ).toEqual([
       { entity_id: cashier.id, user_id: cashier.id, detail_json: "{}" },
       { entity_id: cashier.id, user_id: test.ownerId, detail_json: "{}" },
     ]);
@@ -211,9 +279,9 @@ describe("changePin", () => {
   it("answers NOT_FOUND for a user that does not exist and writes nothing", async () => {
     const test = await startSetUpBackend();
     const before = await test.query("SELECT COUNT(*) AS n FROM audit_log");
-    await expect(test.invoke("auth.changePin", { user_id: "no-such-user", pin: "4321" })).resolves.toEqual(
-      refusal("NOT_FOUND", "المستخدم غير موجود"),
-    );
+    await expect(
+      test.invoke("auth.changePin", { user_id: "no-such-user", pin: "4321" }),
+    ).resolves.toEqual(refusal("NOT_FOUND", "المستخدم غير موجود"));
     expect(await test.query("SELECT COUNT(*) AS n FROM audit_log")).toEqual(before);
   });
 

@@ -14,7 +14,11 @@ export async function readShopSettings(db: DbHandle): Promise<StoredShopSettings
 
 /** The day start of the stored shop settings; unreadable settings give 04:00. */
 export async function readDayStartMinute(db: DbHandle): Promise<number> {
-  const row = await firstRow<{ value_json: unknown }>(db, "SELECT value_json FROM settings WHERE key = ?", ["shop"]);
+  const row = await firstRow<{ value_json: unknown }>(
+    db,
+    "SELECT value_json FROM settings WHERE key = ?",
+    ["shop"],
+  );
   if (!row || typeof row.value_json !== "string") return DEFAULT_DAY_START_MINUTE;
   try {
     return dayStartMinute(JSON.parse(row.value_json));

@@ -10,8 +10,10 @@ import { runAction } from "../actions/runAction";
 const driver = useHostDriver();
 const ctx = { user_id: "owner-1", now: () => "2026-03-01T09:00:00.000Z" };
 
-const upsert = (db: DbHandle, payload: unknown) => runAction(db, "upsertShop", payload, ctx) as Promise<[Record<string, unknown>]>;
-const getShop = (db: DbHandle) => runAction(db, "getShop", undefined, ctx) as Promise<Record<string, unknown> | null>;
+const upsert = (db: DbHandle, payload: unknown) =>
+  runAction(db, "upsertShop", payload, ctx) as Promise<[Record<string, unknown>]>;
+const getShop = (db: DbHandle) =>
+  runAction(db, "getShop", undefined, ctx) as Promise<Record<string, unknown> | null>;
 
 async function insertInvoice(db: DbHandle) {
   await db.run(
@@ -30,7 +32,11 @@ describe("getShop", () => {
   it("adds merchant_id and the invoice counter, 1000 while the counter has no row", async () => {
     const db = await openMigratedDatabase(driver);
     await upsert(db, { name: "بقالة" });
-    await expect(getShop(db)).resolves.toEqual({ name: "بقالة", merchant_id: "local", inv_counter: 1000 });
+    await expect(getShop(db)).resolves.toEqual({
+      name: "بقالة",
+      merchant_id: "local",
+      inv_counter: 1000,
+    });
     await db.run("INSERT INTO counters (name, value) VALUES ('invoice', 1042)");
     await expect(getShop(db)).resolves.toMatchObject({ inv_counter: 1042 });
   });
@@ -39,7 +45,11 @@ describe("getShop", () => {
 describe("upsertShop", () => {
   it("keeps stored keys it does not accept, drops unknown payload keys, and round-trips through getShop", async () => {
     const db = await openMigratedDatabase(driver);
-    await writeSetting(db, "shop", { name: "قديم", premium_ops: { branches: [] }, legacy_theme: "dark" });
+    await writeSetting(db, "shop", {
+      name: "قديم",
+      premium_ops: { branches: [] },
+      legacy_theme: "dark",
+    });
     const [saved] = await upsert(db, {
       name: "جديد",
       footer: "أهلًا",
@@ -79,8 +89,14 @@ describe("upsertShop", () => {
     [{ exchange_rate: "١٥٠٠٠" }, { exchange_rate: 15_000 }],
     [{ price_rounding_step: -5 }, { price_rounding_step: 0 }],
     [{ price_rounding_step: "250" }, { price_rounding_step: 250 }],
-    [{ kitchen_screen: 1, lan_enabled: "true", kind_chosen: true }, { kitchen_screen: true, lan_enabled: true, kind_chosen: true }],
-    [{ kitchen_screen: "false", lan_enabled: null, kind_chosen: 0 }, { kitchen_screen: false, lan_enabled: false, kind_chosen: false }],
+    [
+      { kitchen_screen: 1, lan_enabled: "true", kind_chosen: true },
+      { kitchen_screen: true, lan_enabled: true, kind_chosen: true },
+    ],
+    [
+      { kitchen_screen: "false", lan_enabled: null, kind_chosen: 0 },
+      { kitchen_screen: false, lan_enabled: false, kind_chosen: false },
+    ],
   ])("stores %j as %j", async (payload, stored) => {
     const db = await openMigratedDatabase(driver);
     await upsert(db, payload);
@@ -95,7 +111,12 @@ describe("upsertShop", () => {
     [{ table_count: "abc", name: "محل" }, "عدد الطاولات غير صحيح"],
   ])("refuses %j and leaves every row as it was", async (payload, message) => {
     const db = await openMigratedDatabase(driver);
-    await upsert(db, { name: "قديم", exchange_rate: 15_000, price_rounding_step: 500, table_count: 4 });
+    await upsert(db, {
+      name: "قديم",
+      exchange_rate: 15_000,
+      price_rounding_step: 500,
+      table_count: 4,
+    });
     const before = await databaseRows(db);
     expect(await refusalOf(upsert(db, payload))).toEqual({ code: "INVALID", message });
     expect(await databaseRows(db)).toEqual(before);
@@ -105,30 +126,42 @@ describe("upsertShop", () => {
     const db = await openMigratedDatabase(driver);
     await upsert(db, { business_type: "restaurant", kitchen_screen: true, lan_enabled: true });
     const [saved] = await upsert(db, { business_type: "retail" });
-    expect(saved).toMatchObject({ business_type: "retail", kitchen_screen: false, lan_enabled: false });
+    expect(saved).toMatchObject({
+      business_type: "retail",
+      kitchen_screen: false,
+      lan_enabled: false,
+    });
   });
 
   it.each([
     { kind_chosen: true, sale: true, answer: "KIND_LOCKED" },
     { kind_chosen: false, sale: true, answer: "saved" },
     { kind_chosen: true, sale: false, answer: "saved" },
-  ])("with kind_chosen $kind_chosen and a sale $sale, changing the kind is $answer", async ({ kind_chosen, sale, answer }) => {
-    const db = await openMigratedDatabase(driver);
-    await upsert(db, { business_type: "restaurant", kind_chosen });
-    if (sale) await insertInvoice(db);
-    const change = upsert(db, { business_type: "retail", name: "محل" });
-    if (answer === "KIND_LOCKED") {
-      await expect(change).rejects.toMatchObject({ code: "KIND_LOCKED", message: "نوع المحل لا يتغيّر بعد أول بيعة" });
-      expect(await readSetting(db, "shop")).toEqual({ business_type: "restaurant", kind_chosen });
-    } else {
-      await expect(change).resolves.toMatchObject([{ business_type: "retail", name: "محل" }]);
-    }
-  });
+  ])(
+    "with kind_chosen $kind_chosen and a sale $sale, changing the kind is $answer",
+    async ({ kind_chosen, sale, answer }) => {
+      const db = await openMigratedDatabase(driver);
+      await upsert(db, { business_type: "restaurant", kind_chosen });
+      if (sale) await insertInvoice(db);
+      const change = upsert(db, { business_type: "retail", name: "محل" });
+      if (answer === "KIND_LOCKED") {
+        await expect(change).rejects.toMatchObject({
+          code: "KIND_LOCKED",
+          message: "نوع المحل لا يتغيّر بعد أول بيعة",
+        });
+        expect(await readSetting(db, "shop")).toEqual({ business_type: "restaurant", kind_chosen });
+      } else {
+        await expect(change).resolves.toMatchObject([{ business_type: "retail", name: "محل" }]);
+      }
+    },
+  );
 
   it("lets the kind be saved again unchanged after the first sale", async () => {
     const db = await openMigratedDatabase(driver);
     await upsert(db, { business_type: "restaurant", kind_chosen: true });
     await insertInvoice(db);
-    await expect(upsert(db, { business_type: "restaurant", name: "مطعم" })).resolves.toMatchObject([{ name: "مطعم" }]);
+    await expect(upsert(db, { business_type: "restaurant", name: "مطعم" })).resolves.toMatchObject([
+      { name: "مطعم" },
+    ]);
   });
 });

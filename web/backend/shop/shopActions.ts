@@ -62,7 +62,9 @@ export const shopActions = defineActions({
       await writeSetting(db, "shop", next);
       const rate = readNumber(next.exchange_rate);
       const step = readNumber(next.price_rounding_step);
-      const dollarsChanged = rate !== readNumber(current.exchange_rate) || step !== readNumber(current.price_rounding_step);
+      const dollarsChanged =
+        rate !== readNumber(current.exchange_rate) ||
+        step !== readNumber(current.price_rounding_step);
       const counts = dollarsChanged
         ? await applyRepricing(db, rate, step, ctx.user_id, now)
         : { repriced: 0, recipe_costs: 0 };

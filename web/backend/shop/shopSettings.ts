@@ -54,7 +54,11 @@ export interface ShopSettings {
 
 export const MAX_TABLE_COUNT = 200;
 
-const BOOLEAN_KEYS: ReadonlySet<ShopKey> = new Set(["kitchen_screen", "lan_enabled", "kind_chosen"]);
+const BOOLEAN_KEYS: ReadonlySet<ShopKey> = new Set([
+  "kitchen_screen",
+  "lan_enabled",
+  "kind_chosen",
+]);
 
 export function isRestaurant(businessType: unknown): boolean {
   return businessType === "restaurant";

@@ -5,11 +5,19 @@ import { tableClosed } from "./tablePayment";
 import { getTableOrder } from "./tableOrderRecords";
 
 /** The action `cancelTableOrder`: the open order and every ticket of its rounds are cancelled. */
-export async function cancelOpenTableOrder(db: DbHandle, id: string, userId: string, now: string): Promise<{ id: string; table_no: number }> {
+export async function cancelOpenTableOrder(
+  db: DbHandle,
+  id: string,
+  userId: string,
+  now: string,
+): Promise<{ id: string; table_no: number }> {
   return db.transaction(async () => {
     const order = await getTableOrder(db, id);
     if (!order || order.status !== "open") throw tableClosed();
-    await db.run("UPDATE table_orders SET status = 'cancelled', version = version + 1, updated_at = ? WHERE id = ?", [now, id]);
+    await db.run(
+      "UPDATE table_orders SET status = 'cancelled', version = version + 1, updated_at = ? WHERE id = ?",
+      [now, id],
+    );
     await cancelInvoiceTickets(db, id, now);
     await writeAudit(db, "table_cancel", "table_order", id, userId, now, {
       table_no: order.table_no,

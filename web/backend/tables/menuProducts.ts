@@ -31,19 +31,29 @@ export function roundProductOf(row: MenuProductRow): RoundProduct {
 
 /** Every orderable product, in catalogue order. */
 export async function menuProductRows(db: DbHandle): Promise<MenuProductRow[]> {
-  const rows = await db.all<MenuProductRow>(`SELECT ${MENU_COLUMNS} FROM products WHERE archived = 0 ORDER BY created_at, rowid`);
+  const rows = await db.all<MenuProductRow>(
+    `SELECT ${MENU_COLUMNS} FROM products WHERE archived = 0 ORDER BY created_at, rowid`,
+  );
   return rows.filter((row) => !isRawMaterial(row));
 }
 
 /** The orderable products among the ids a round names, read in one statement. */
-export async function roundProducts(db: DbHandle, lines: unknown): Promise<Map<string, RoundProduct>> {
+export async function roundProducts(
+  db: DbHandle,
+  lines: unknown,
+): Promise<Map<string, RoundProduct>> {
   const ids = (Array.isArray(lines) ? lines : []).map((line) => {
-    const id = line !== null && typeof line === "object" ? (line as { product_id?: unknown }).product_id : undefined;
+    const id =
+      line !== null && typeof line === "object"
+        ? (line as { product_id?: unknown }).product_id
+        : undefined;
     return typeof id === "string" || typeof id === "number" ? String(id) : "";
   });
   const rows = await db.all<MenuProductRow>(
     `SELECT ${MENU_COLUMNS} FROM products WHERE archived = 0 AND id IN (SELECT value FROM json_each(?))`,
     [JSON.stringify([...new Set(ids)])],
   );
-  return new Map(rows.filter((row) => !isRawMaterial(row)).map((row) => [row.id, roundProductOf(row)]));
+  return new Map(
+    rows.filter((row) => !isRawMaterial(row)).map((row) => [row.id, roundProductOf(row)]),
+  );
 }

@@ -14,7 +14,12 @@ import { tableCount } from "../shop/shopSettings";
 import { createKitchenTicket } from "../kitchen/kitchenTickets";
 import { readShopSettings } from "../shop/readShopSettings";
 import { roundProducts } from "./menuProducts";
-import { getTableOrder, orderItems, type TableOrder, type TableOrderRow } from "./tableOrderRecords";
+import {
+  getTableOrder,
+  orderItems,
+  type TableOrder,
+  type TableOrderRow,
+} from "./tableOrderRecords";
 
 export interface TableRound {
   table_no: unknown;
@@ -40,8 +45,16 @@ function checkTableNo(value: unknown, count: number): number {
   return tableNo;
 }
 
-async function openOrderOf(db: DbHandle, tableNo: number, deviceId: string | null, now: string): Promise<TableOrderRow> {
-  const [open] = await db.all<TableOrderRow>("SELECT * FROM table_orders WHERE table_no = ? AND status = 'open'", [tableNo]);
+async function openOrderOf(
+  db: DbHandle,
+  tableNo: number,
+  deviceId: string | null,
+  now: string,
+): Promise<TableOrderRow> {
+  const [open] = await db.all<TableOrderRow>(
+    "SELECT * FROM table_orders WHERE table_no = ? AND status = 'open'",
+    [tableNo],
+  );
   if (open) return open;
   const [created] = await db.all<TableOrderRow>(
     `INSERT INTO table_orders (id, table_no, status, order_no, items_json, rounds, version, device_id, invoice_id, created_at, updated_at)
@@ -65,7 +78,12 @@ export async function sendTableRound(db: DbHandle, round: TableRound): Promise<S
       "SELECT order_id, round FROM table_order_requests WHERE request_id = ?",
       [requestId],
     );
-    if (earlier) return { order: await getTableOrder(db, earlier.order_id), round: earlier.round, duplicate: true };
+    if (earlier)
+      return {
+        order: await getTableOrder(db, earlier.order_id),
+        round: earlier.round,
+        duplicate: true,
+      };
 
     const shop = await readShopSettings(db);
     const tableNo = checkTableNo(round.table_no, tableCount(shop.table_count));
@@ -74,18 +92,14 @@ export async function sendTableRound(db: DbHandle, round: TableRound): Promise<S
 
     const order = await openOrderOf(db, tableNo, deviceId, round.now);
     const roundNo = order.rounds + 1;
-    await db.run("UPDATE table_orders SET items_json = ?, rounds = ?, version = version + 1, updated_at = ? WHERE id = ?", [
-      JSON.stringify(mergeOrderItems(orderItems(order), lines)),
-      roundNo,
-      round.now,
-      order.id,
-    ]);
-    await db.run("INSERT INTO table_order_requests (request_id, order_id, round, created_at) VALUES (?, ?, ?, ?)", [
-      requestId,
-      order.id,
-      roundNo,
-      round.now,
-    ]);
+    await db.run(
+      "UPDATE table_orders SET items_json = ?, rounds = ?, version = version + 1, updated_at = ? WHERE id = ?",
+      [JSON.stringify(mergeOrderItems(orderItems(order), lines)), roundNo, round.now, order.id],
+    );
+    await db.run(
+      "INSERT INTO table_order_requests (request_id, order_id, round, created_at) VALUES (?, ?, ?, ?)",
+      [requestId, order.id, roundNo, round.now],
+    );
     if (shop.kitchen_screen === true) {
       await createKitchenTicket(db, {
         key: `${order.id}:${roundNo}`,
@@ -99,7 +113,11 @@ export async function sendTableRound(db: DbHandle, round: TableRound): Promise<S
       });
     }
     const actor = deviceId !== null ? `device:${deviceId}` : (round.user_id ?? "");
-    await writeAudit(db, "table_round", "table_order", order.id, actor, round.now, { table_no: tableNo, round: roundNo, lines: lines.length });
+    await writeAudit(db, "table_round", "table_order", order.id, actor, round.now, {
+      table_no: tableNo,
+      round: roundNo,
+      lines: lines.length,
+    });
     return { order: await requireOrder(db, order.id), round: roundNo, duplicate: false };
   });
 }

@@ -12,7 +12,16 @@ export const tableActions = defineActions({
     return cancelOpenTableOrder(db, payload.id == null ? "" : String(payload.id), ctx.user_id, now);
   },
 
-  async sendTableOrder(payload: { table_no?: unknown; lines?: unknown; request_id?: unknown }, { db, now, ctx }) {
-    return sendTableRound(db, { table_no: payload.table_no, lines: payload.lines, request_id: payload.request_id, user_id: ctx.user_id, now });
+  async sendTableOrder(
+    payload: { table_no?: unknown; lines?: unknown; request_id?: unknown },
+    { db, now, ctx },
+  ) {
+    return sendTableRound(db, {
+      table_no: payload.table_no,
+      lines: payload.lines,
+      request_id: payload.request_id,
+      user_id: ctx.user_id,
+      now,
+    });
   },
 });

@@ -72,6 +72,8 @@ export async function getTableOrder(db: DbHandle, id: string): Promise<TableOrde
 
 /** The action `getTableOrders`. */
 export async function openTableOrders(db: DbHandle): Promise<TableOrder[]> {
-  const rows = await db.all<TableOrderRow>("SELECT * FROM table_orders WHERE status = 'open' ORDER BY table_no");
+  const rows = await db.all<TableOrderRow>(
+    "SELECT * FROM table_orders WHERE status = 'open' ORDER BY table_no",
+  );
   return rows.map(tableOrderFromRow);
 }

@@ -8,19 +8,30 @@ export function tableClosed(): DomainError {
   return new DomainError("TABLE_CLOSED", "هذه الطاولة دُفعت أو أُلغيت");
 }
 
-export async function checkTableOrderForPayment(db: DbHandle, id: string, version: unknown): Promise<TableOrder> {
+export async function checkTableOrderForPayment(
+  db: DbHandle,
+  id: string,
+  version: unknown,
+): Promise<TableOrder> {
   const order = await getTableOrder(db, id);
   if (!order || order.status !== "open") throw tableClosed();
   if (readNumber(version) !== order.version) {
-    throw new DomainError("TABLE_CHANGED", `أرسل الويتر طلبًا جديدًا لطاولة ${order.table_no}. افتحها من جديد وراجعها ثم ادفع`);
+    throw new DomainError(
+      "TABLE_CHANGED",
+      `أرسل الويتر طلبًا جديدًا لطاولة ${order.table_no}. افتحها من جديد وراجعها ثم ادفع`,
+    );
   }
   return order;
 }
 
-export async function markTableOrderPaid(db: DbHandle, orderId: string, invoiceId: string, now: string): Promise<void> {
-  await db.run("UPDATE table_orders SET status = 'paid', invoice_id = ?, version = version + 1, updated_at = ? WHERE id = ? AND status = 'open'", [
-    invoiceId,
-    now,
-    orderId,
-  ]);
+export async function markTableOrderPaid(
+  db: DbHandle,
+  orderId: string,
+  invoiceId: string,
+  now: string,
+): Promise<void> {
+  await db.run(
+    "UPDATE table_orders SET status = 'paid', invoice_id = ?, version = version + 1, updated_at = ? WHERE id = ? AND status = 'open'",
+    [invoiceId, now, orderId],
+  );
 }

@@ -26,8 +26,12 @@ export interface WaiterMenu {
 
 /** The shop's own category order first, then categories it lacks in order of first use; empty ones skipped. */
 function menuCategories(shopOrder: unknown, products: readonly WaiterMenuProduct[]): string[] {
-  const used = [...new Set(products.map((product) => product.category).filter((name) => name !== ""))];
-  const listed = (Array.isArray(shopOrder) ? shopOrder : []).filter((name): name is string => typeof name === "string" && used.includes(name));
+  const used = [
+    ...new Set(products.map((product) => product.category).filter((name) => name !== "")),
+  ];
+  const listed = (Array.isArray(shopOrder) ? shopOrder : []).filter(
+    (name): name is string => typeof name === "string" && used.includes(name),
+  );
   const ordered = [...new Set(listed)];
   return [...ordered, ...used.filter((name) => !ordered.includes(name))];
 }
@@ -46,7 +50,10 @@ export async function waiterMenu(db: DbHandle): Promise<WaiterMenu> {
     };
   });
   return {
-    shop: { name: typeof shop.name === "string" && shop.name ? shop.name : PRODUCT_TITLE, table_count: tableCount(shop.table_count) },
+    shop: {
+      name: typeof shop.name === "string" && shop.name ? shop.name : PRODUCT_TITLE,
+      table_count: tableCount(shop.table_count),
+    },
     categories: menuCategories(shop.product_categories, products),
     products,
   };
@@ -60,5 +67,8 @@ export interface TableSlot {
 export async function listTables(db: DbHandle): Promise<TableSlot[]> {
   const count = tableCount((await readShopSettings(db)).table_count);
   const open = new Map((await openTableOrders(db)).map((order) => [order.table_no, order]));
-  return Array.from({ length: count }, (_, index) => ({ no: index + 1, order: open.get(index + 1) ?? null }));
+  return Array.from({ length: count }, (_, index) => ({
+    no: index + 1,
+    order: open.get(index + 1) ?? null,
+  }));
 }

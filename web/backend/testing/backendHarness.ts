@@ -5,7 +5,11 @@ import type { Platform } from "../../boot/platform";
 import { startHostDriver, type HostDriver } from "../../test/hostDriver";
 import { createBackend, type Backend } from "../createBackend";
 import type { OpResult } from "../envelope";
-import type { OperationAnswer, OperationName, OperationPayload } from "../operations/operationTable";
+import type {
+  OperationAnswer,
+  OperationName,
+  OperationPayload,
+} from "../operations/operationTable";
 
 export interface TestBackend {
   driver: HostDriver;

@@ -54,10 +54,15 @@ export async function shopFolderWithSnapshot(): Promise<{ dataDir: string; snaps
 /** A backend on an existing data folder whose host calls can be watched or cut off. */
 export async function startOn(
   dataDir: string,
-  options: { driver?: HostDriverOptions; wrap?: (invoke: HostDriver["invoke"]) => HostDriver["invoke"] } = {},
+  options: {
+    driver?: HostDriverOptions;
+    wrap?: (invoke: HostDriver["invoke"]) => HostDriver["invoke"];
+  } = {},
 ): Promise<TestBackend> {
   const driver = startHostDriver({ ...options.driver, dataDir });
-  const watched: HostDriver = options.wrap ? { ...driver, invoke: options.wrap(driver.invoke) } : driver;
+  const watched: HostDriver = options.wrap
+    ? { ...driver, invoke: options.wrap(driver.invoke) }
+    : driver;
   return startTestBackend({ driver: watched });
 }
 
@@ -76,15 +81,21 @@ export interface LookOptions {
 }
 
 /** Starts the program on the folder as a shop owner would after the cut, and reads what it finds. */
-export async function startAndLook(dataDir: string, options: LookOptions = {}): Promise<StartedShop> {
+export async function startAndLook(
+  dataDir: string,
+  options: LookOptions = {},
+): Promise<StartedShop> {
   const test = await startOn(dataDir);
   try {
     const status = await test.call("auth.status", {});
-    const [{ integrity_check: integrity }] = await test.query<{ integrity_check: string }>("PRAGMA integrity_check");
+    const [{ integrity_check: integrity }] = await test.query<{ integrity_check: string }>(
+      "PRAGMA integrity_check",
+    );
     await options.more?.(test);
     const names = [];
     for (const folder of ["", "backups", ...(options.alsoIn ?? [])]) {
-      if (existsSync(join(dataDir, folder))) names.push(...readdirSync(join(dataDir, folder)).map((name) => join(folder, name)));
+      if (existsSync(join(dataDir, folder)))
+        names.push(...readdirSync(join(dataDir, folder)).map((name) => join(folder, name)));
     }
     return {
       users: status.users.map((user) => user.name).sort(),

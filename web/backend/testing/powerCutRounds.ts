@@ -93,9 +93,16 @@ export interface CutRound {
 }
 
 /** One round: the operation with a cut before event `cutAt` (or, with null, after its answer). */
-export async function cutRound(shop: CutShop, scenario: CutScenario, cutAt: number | null): Promise<CutRound> {
+export async function cutRound(
+  shop: CutShop,
+  scenario: CutScenario,
+  cutAt: number | null,
+): Promise<CutRound> {
   const dataDir = copyOfFolder(shop.dataDir);
-  writeFileSync(join(dataDir, "device-config.json"), JSON.stringify({ external_backup_dir: join(dataDir, STICK) }));
+  writeFileSync(
+    join(dataDir, "device-config.json"),
+    JSON.stringify({ external_backup_dir: join(dataDir, STICK) }),
+  );
   const { env, files } = powerCutEnv(dataDir, newFolder("dafrel-cut-"), cutAt);
   const test = await startOn(dataDir, { driver: { env } });
   await signInOwner(test);
@@ -115,7 +122,9 @@ export async function cutRound(shop: CutShop, scenario: CutScenario, cutAt: numb
     alsoIn: [STICK],
     ...look,
     async more(started) {
-      sales = (await started.query<{ id: string }>("SELECT id FROM invoices ORDER BY id")).map((row) => row.id);
+      sales = (await started.query<{ id: string }>("SELECT id FROM invoices ORDER BY id")).map(
+        (row) => row.id,
+      );
       await look.more?.(started);
     },
   });

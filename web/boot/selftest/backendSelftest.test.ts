@@ -2,7 +2,11 @@
 // network printer; the result file and the window close are recorded.
 import { afterEach, describe, expect, it } from "vitest";
 import type { MonoBitmap } from "../../backend/printing/escpos";
-import { startSetUpBackend, startTestBackend, type TestBackend } from "../../backend/testing/backendHarness";
+import {
+  startSetUpBackend,
+  startTestBackend,
+  type TestBackend,
+} from "../../backend/testing/backendHarness";
 import { startLoopbackPrinter, type LoopbackPrinter } from "../../test/loopbackPrinter";
 import { runSelftest, type SelftestHost, type SelftestResult } from "./backendSelftest";
 
@@ -10,7 +14,11 @@ const PREVIEW_PNG = "iVBORw0KGgoAAAANSUhEUg==";
 
 // The test runner has no canvas; an 80 mm receipt of 400 dots stands in for the drawing.
 async function renderReceipt() {
-  const mono: MonoBitmap = { data: new Uint8Array(72 * 400).fill(0x0f), bytesPerRow: 72, height: 400 };
+  const mono: MonoBitmap = {
+    data: new Uint8Array(72 * 400).fill(0x0f),
+    bytesPerRow: 72,
+    height: 400,
+  };
   return { png_base64: PREVIEW_PNG, mono };
 }
 
@@ -108,7 +116,9 @@ describe("the backend self test", () => {
     expect(printer!.jobs).toHaveLength(1);
 
     // What the run left: the restored first sale amended, the second sale gone with the restore.
-    const invoices = await test.query<{ id: string; status: string }>("SELECT id, status FROM invoices ORDER BY id");
+    const invoices = await test.query<{ id: string; status: string }>(
+      "SELECT id, status FROM invoices ORDER BY id",
+    );
     expect(invoices.map((row) => row.id)).toEqual(["INV-1", "INV-1-2"]);
   });
 

@@ -81,11 +81,18 @@ class StepRunner {
       items: [{ product_id: "p1", name: SHAWARMA, qty: 2, price: 35000 }],
     };
     this.check("sale saved", (await this.db("completeSaleFast", sale)).ok);
-    this.check("double submit is one invoice", dataOf(await this.db("completeSaleFast", sale)).duplicate === true);
+    this.check(
+      "double submit is one invoice",
+      dataOf(await this.db("completeSaleFast", sale)).duplicate === true,
+    );
     const firstProduct = listOf(await this.db("getProducts"))[0];
     this.check("stock deducted once", firstProduct?.qty === 8);
 
-    const voidWithoutReason = await this.db("mutateInvoice", { id: "INV-1", action: "void", upd: {} });
+    const voidWithoutReason = await this.db("mutateInvoice", {
+      id: "INV-1",
+      action: "void",
+      upd: {},
+    });
     this.check("void needs a reason", codeOf(voidWithoutReason) === "REASON_REQUIRED");
 
     const backup = dataOf(await this.op("backupNow"));
@@ -99,7 +106,10 @@ class StepRunner {
     this.check("second sale", (await this.db("completeSaleFast", secondSale)).ok);
     this.check("restore from backup", (await this.op("restoreBackup", { path: backupPath })).ok);
     this.check("restore signs out", codeOf(await this.db("getInvoices")) === "NOT_SIGNED_IN");
-    this.check("sign in after restore", (await this.op("auth.login", { user_id: owner.id, pin: OWNER_PIN })).ok);
+    this.check(
+      "sign in after restore",
+      (await this.op("auth.login", { user_id: owner.id, pin: OWNER_PIN })).ok,
+    );
     this.check("state equals snapshot", listOf(await this.db("getInvoices")).length === 1);
 
     await this.printing();
@@ -125,13 +135,19 @@ class StepRunner {
     this.check("lists CUPS printers", printers.ok && Array.isArray(printers.data));
 
     const driver = { mode: "driver", device_name: NO_SUCH_PRINTER, drawer: true };
-    this.check("drawer configured on a CUPS printer", (await this.op("print.setConfig", driver)).ok);
+    this.check(
+      "drawer configured on a CUPS printer",
+      (await this.op("print.setConfig", driver)).ok,
+    );
     const drawer = await this.op("print.openDrawer");
     this.check(
       `drawer command goes to CUPS as RAW (${messageOf(drawer)})`,
       codeOf(drawer) === "DRAWER_FAILED" && messageOf(drawer).includes(OPEN_FAILED),
     );
-    this.check("printer back to network", (await this.op("print.setConfig", { mode: "network", drawer: false })).ok);
+    this.check(
+      "printer back to network",
+      (await this.op("print.setConfig", { mode: "network", drawer: false })).ok,
+    );
   }
 
   private async heldCarts(): Promise<void> {
@@ -150,7 +166,10 @@ class StepRunner {
   }
 
   private async dollarPrices(): Promise<void> {
-    this.check("exchange rate set", (await this.db("upsertShop", { exchange_rate: 14000, price_rounding_step: 500 })).ok);
+    this.check(
+      "exchange rate set",
+      (await this.db("upsertShop", { exchange_rate: 14000, price_rounding_step: 500 })).ok,
+    );
     const imported = { id: "usd", code: "usd", name: "زيت مستورد", dollar_price: 5, qty: 5 };
     this.check("dollar product added", (await this.db("insertProduct", imported)).ok);
 
@@ -191,7 +210,11 @@ class StepRunner {
     const signedIn = await this.op("auth.login", { user_id: cashier.id, pin: CASHIER_PIN });
     this.check("cashier sign in", typeof cashier.id === "string" && signedIn.ok);
 
-    const voided = await this.db("mutateInvoice", { id: "INV-1", action: "void", upd: { void_reason: "x" } });
+    const voided = await this.db("mutateInvoice", {
+      id: "INV-1",
+      action: "void",
+      upd: { void_reason: "x" },
+    });
     this.check("cashier cannot void", codeOf(voided) === "FORBIDDEN");
   }
 }
@@ -214,7 +237,11 @@ export async function runSelftest(
   let result: SelftestResult;
   try {
     await runner.run();
-    result = { ok: true, steps: runner.steps, ...(runner.previewPng ? { preview_png: runner.previewPng } : {}) };
+    result = {
+      ok: true,
+      steps: runner.steps,
+      ...(runner.previewPng ? { preview_png: runner.previewPng } : {}),
+    };
   } catch (error) {
     const message = error instanceof Error ? error.message : String(error);
     result = { ok: false, steps: runner.steps, error: message };

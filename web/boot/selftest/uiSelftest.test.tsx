@@ -3,7 +3,11 @@
 // fresh mount of the root, and the file and window commands are recorded.
 import { afterEach, describe, expect, it } from "vitest";
 import { AppRoot } from "../../app/root/AppRoot";
-import { type BridgedBackend, bridgedFreshBackend, settleBridge } from "../../app/testing/desktopBackend";
+import {
+  type BridgedBackend,
+  bridgedFreshBackend,
+  settleBridge,
+} from "../../app/testing/desktopBackend";
 import { DialogHost } from "../../app/ui/dialogs/DialogHost";
 import { renderInDom, type Rendered } from "../../app/ui/testing/renderInDom";
 import { runUiSelftest, type UiSelftestHost, type UiSelftestResult } from "./uiSelftest";
@@ -35,7 +39,9 @@ function useFont(family: string) {
 }
 
 /** Runs both stages as the boot would, and answers what the test wrote and whether it closed. */
-async function runBothStages(test: BridgedBackend): Promise<{ result: UiSelftestResult; written: string; destroyed: boolean }> {
+async function runBothStages(
+  test: BridgedBackend,
+): Promise<{ result: UiSelftestResult; written: string; destroyed: boolean }> {
   let written = "";
   let result: UiSelftestResult | null = null;
   let destroyed = false;

@@ -102,7 +102,15 @@ async function stageOne(steps: string[], host: UiSelftestHost): Promise<void> {
 
   const added = await bridgeCall("db", {
     action: "insertProduct",
-    payload: { id: "t1", code: "t1", name: "شاي", sell: 3000, qty: 50, unit: "قطعة", category: "مشروبات" },
+    payload: {
+      id: "t1",
+      code: "t1",
+      name: "شاي",
+      sell: 3000,
+      qty: 50,
+      unit: "قطعة",
+      category: "مشروبات",
+    },
   });
   check("product added; reloading", added.ok);
   steps.push("product added; reloading");
@@ -116,7 +124,9 @@ async function stageTwo(steps: string[]): Promise<void> {
   steps.push("PIN screen after reload (session not kept in page)");
 
   for (const digit of OWNER_PIN) {
-    const key = [...pad.querySelectorAll("button")].find((button) => button.textContent?.trim() === digit);
+    const key = [...pad.querySelectorAll("button")].find(
+      (button) => button.textContent?.trim() === digit,
+    );
     if (!key) throw new StepFailure(`timeout: PIN key ${digit}`);
     key.click();
     await sleep(60);
@@ -138,7 +148,8 @@ async function stageTwo(steps: string[]): Promise<void> {
   steps.push("sale from the screen: saved toast");
 
   const answer = await bridgeCall("db", { action: "getInvoices", payload: {} });
-  const invoices = answer.ok && Array.isArray(answer.data) ? (answer.data as Array<{ total?: unknown }>) : null;
+  const invoices =
+    answer.ok && Array.isArray(answer.data) ? (answer.data as Array<{ total?: unknown }>) : null;
   if (!invoices || invoices.length !== 1 || invoices[0].total !== 6000) {
     throw new StepFailure(`invoice: ${JSON.stringify(answer)}`);
   }
@@ -148,7 +159,11 @@ async function stageTwo(steps: string[]): Promise<void> {
   steps.push("footer shows on-device save");
 }
 
-async function finish(dataDir: string, result: UiSelftestResult, host: UiSelftestHost): Promise<void> {
+async function finish(
+  dataDir: string,
+  result: UiSelftestResult,
+  host: UiSelftestHost,
+): Promise<void> {
   sessionStorage.removeItem(STAGE_KEY);
   sessionStorage.removeItem(STEPS_KEY);
   await writeResultAndClose(host, dataDir, RESULT_FILE, result);
@@ -164,7 +179,10 @@ function storedSteps(): string[] {
 }
 
 /** Runs the stage this page load is at; the first stage ends by reloading the page. */
-export async function runUiSelftest(dataDir: string, host: UiSelftestHost = defaultHost): Promise<void> {
+export async function runUiSelftest(
+  dataDir: string,
+  host: UiSelftestHost = defaultHost,
+): Promise<void> {
   const steps = storedSteps();
   try {
     if (sessionStorage.getItem(STAGE_KEY) !== "pin") {
@@ -178,5 +196,9 @@ export async function runUiSelftest(dataDir: string, host: UiSelftestHost = defa
     return;
   }
   const clean = pageErrors.length === 0;
-  await finish(dataDir, { ok: clean, steps, ...(clean ? {} : { error: "page errors" }), errors: [...pageErrors] }, host);
+  await finish(
+    dataDir,
+    { ok: clean, steps, ...(clean ? {} : { error: "page errors" }), errors: [...pageErrors] },
+    host,
+  );
 }

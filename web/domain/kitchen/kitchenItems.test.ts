@@ -26,6 +26,11 @@ describe("kitchenItems", () => {
   });
 
   it.each([0, -1, "abc", null])("drops a line whose quantity is %s", (qty) => {
-    expect(kitchenItems([{ name: "شاي", qty }, { name: "قهوة", qty: 1 }]).map((item) => item.name)).toEqual(["قهوة"]);
+    expect(
+      kitchenItems([
+        { name: "شاي", qty },
+        { name: "قهوة", qty: 1 },
+      ]).map((item) => item.name),
+    ).toEqual(["قهوة"]);
   });
 });

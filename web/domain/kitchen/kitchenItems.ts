@@ -15,12 +15,19 @@ export interface KitchenItem {
 
 type Loose = Record<string, unknown>;
 
-const text = (value: unknown): string => (typeof value === "string" ? value : typeof value === "number" ? String(value) : "");
+const text = (value: unknown): string =>
+  typeof value === "string" ? value : typeof value === "number" ? String(value) : "";
 
 function kitchenItem(line: Loose): KitchenItem {
   const modifiers = (Array.isArray(line.modifiers) ? line.modifiers : []).map(plainObject);
-  const extras = modifiers.filter((modifier) => !modifier.note).map((modifier) => text(modifier.name)).filter((name) => name !== "");
-  const notes = modifiers.filter((modifier) => modifier.note).map((modifier) => text(modifier.name).trim()).filter((note) => note !== "");
+  const extras = modifiers
+    .filter((modifier) => !modifier.note)
+    .map((modifier) => text(modifier.name))
+    .filter((name) => name !== "");
+  const notes = modifiers
+    .filter((modifier) => modifier.note)
+    .map((modifier) => text(modifier.name).trim())
+    .filter((note) => note !== "");
   const unit = text(line.unit);
   return {
     name: text(line.name),
@@ -33,5 +40,8 @@ function kitchenItem(line: Loose): KitchenItem {
 
 /** Sale or table-order lines (quantities in units) as kitchen items; empty lines are dropped. */
 export function kitchenItems(lines: readonly unknown[]): KitchenItem[] {
-  return lines.map(plainObject).filter((line) => readNumber(line.qty) > 0).map(kitchenItem);
+  return lines
+    .map(plainObject)
+    .filter((line) => readNumber(line.qty) > 0)
+    .map(kitchenItem);
 }

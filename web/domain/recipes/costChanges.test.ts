@@ -1,7 +1,12 @@
 import { describe, expect, it } from "vitest";
 import { costChangesAuditDetail } from "./costChanges";
 
-const change = (n: number) => ({ id: `D${n}`, name: `طبق ${n}`, old_cost_minor: n * 100, new_cost_minor: n * 100 + 5 });
+const change = (n: number) => ({
+  id: `D${n}`,
+  name: `طبق ${n}`,
+  old_cost_minor: n * 100,
+  new_cost_minor: n * 100 + 5,
+});
 
 describe("costChangesAuditDetail", () => {
   it.each<[number, string]>([
@@ -12,6 +17,12 @@ describe("costChangesAuditDetail", () => {
     const changes = Array.from({ length: count }, (_, i) => change(i + 1));
     const detail = costChangesAuditDetail(changes, "سعر صرف جديد");
     expect(detail.reason).toBe(reason);
-    expect(detail.changes).toEqual(changes.map(({ id, old_cost_minor, new_cost_minor }) => ({ id, old_cost_minor, new_cost_minor })));
+    expect(detail.changes).toEqual(
+      changes.map(({ id, old_cost_minor, new_cost_minor }) => ({
+        id,
+        old_cost_minor,
+        new_cost_minor,
+      })),
+    );
   });
 });

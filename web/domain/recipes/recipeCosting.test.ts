@@ -20,16 +20,25 @@ describe("costPerUnit", () => {
   });
 
   it.each([0, -1000, 1.5, Number.NaN])("refuses a yield of %s", (yieldMilli) => {
-    expect(() => costPerUnit([], yieldMilli)).toThrow(expect.objectContaining({ code: "INVALID_YIELD", message: "اكتب كمية صحيحة لما تكفيه الوصفة" }));
+    expect(() => costPerUnit([], yieldMilli)).toThrow(
+      expect.objectContaining({
+        code: "INVALID_YIELD",
+        message: "اكتب كمية صحيحة لما تكفيه الوصفة",
+      }),
+    );
   });
 
   it("refuses sums that leave the exact integers instead of costing them wrongly", () => {
     const big = { qty_milli: 1_000_000_000, unit_cost_minor: 5_000_000_000 };
-    expect(() => costPerUnit([big], 1000)).toThrow(expect.objectContaining({ code: "TOO_LARGE", message: "أرقام الوصفة كبيرة جدًا" }));
+    expect(() => costPerUnit([big], 1000)).toThrow(
+      expect.objectContaining({ code: "TOO_LARGE", message: "أرقام الوصفة كبيرة جدًا" }),
+    );
     // Each line is 4 × 10^15, safe on its own; the third pushes the sum past 2^53.
     const line = { qty_milli: 1_000_000_000, unit_cost_minor: 4_000_000 };
     expect(costPerUnit([line, line], 1000)).toBe(8_000_000_000_000);
-    expect(() => costPerUnit([line, line, line], 1000)).toThrow(expect.objectContaining({ code: "TOO_LARGE" }));
+    expect(() => costPerUnit([line, line, line], 1000)).toThrow(
+      expect.objectContaining({ code: "TOO_LARGE" }),
+    );
   });
 });
 
@@ -49,7 +58,9 @@ describe("suggestedPrice", () => {
   });
 
   it("refuses a product of cost and markup beyond the exact integers", () => {
-    expect(() => suggestedPrice(Number.MAX_SAFE_INTEGER, 100, 100)).toThrow(expect.objectContaining({ code: "TOO_LARGE" }));
+    expect(() => suggestedPrice(Number.MAX_SAFE_INTEGER, 100, 100)).toThrow(
+      expect.objectContaining({ code: "TOO_LARGE" }),
+    );
   });
 });
 

@@ -36,7 +36,11 @@ export function costPerUnit(lines: readonly CostLine[], yieldMilli: number): num
 }
 
 /** The cost with the markup on top, rounded up to the step (whole pounds without one). */
-export function suggestedPrice(costMinor: number, markupPct: number | null, stepMinor?: number | null): number {
+export function suggestedPrice(
+  costMinor: number,
+  markupPct: number | null,
+  stepMinor?: number | null,
+): number {
   if (!(costMinor > 0) || markupPct === null || !(markupPct >= 0)) return 0;
   const roundedStep = stepMinor != null && stepMinor > 0 ? roundHalfUp(stepMinor) : 0;
   // A step below half a hundredth rounds to nothing, so it counts as no step.

@@ -6,7 +6,11 @@ const line = (ingredient_id: string, qty_milli: number) => ({ ingredient_id, qty
 function graph(costs: Record<string, number>, recipes: Record<string, GraphRecipe>): RecipeGraph {
   return {
     costs: new Map(Object.entries(costs)),
-    names: new Map([["DISH", "شاورما"], ["SAUCE", "صلصة ثوم"], ["BREAD", "خبز"]]),
+    names: new Map([
+      ["DISH", "شاورما"],
+      ["SAUCE", "صلصة ثوم"],
+      ["BREAD", "خبز"],
+    ]),
     recipes: new Map(Object.entries(recipes)),
   };
 }
@@ -29,20 +33,32 @@ describe("recipeCosts", () => {
 
   it("counts a missing ingredient as 0 and an ingredient without an active recipe at its stored cost", () => {
     const costs = recipeCosts(
-      graph({ OLD: 700 }, { DISH: { yield_milli: 1000, lines: [line("OLD", 2000), line("GONE", 1000)] } }),
+      graph(
+        { OLD: 700 },
+        { DISH: { yield_milli: 1000, lines: [line("OLD", 2000), line("GONE", 1000)] } },
+      ),
     );
     expect(costs.get("DISH")).toBe(1400);
   });
 
   it.each<[string, Record<string, GraphRecipe>, string]>([
-    ["a recipe using itself", { DISH: { yield_milli: 1000, lines: [line("DISH", 1000)] } }, "الصنف «شاورما» داخل وصفة نفسه"],
+    [
+      "a recipe using itself",
+      { DISH: { yield_milli: 1000, lines: [line("DISH", 1000)] } },
+      "الصنف «شاورما» داخل وصفة نفسه",
+    ],
     [
       "two recipes using each other",
-      { DISH: { yield_milli: 1000, lines: [line("SAUCE", 1000)] }, SAUCE: { yield_milli: 1000, lines: [line("DISH", 1000)] } },
+      {
+        DISH: { yield_milli: 1000, lines: [line("SAUCE", 1000)] },
+        SAUCE: { yield_milli: 1000, lines: [line("DISH", 1000)] },
+      },
       "الصنف «شاورما» داخل وصفة نفسه",
     ],
   ])("refuses %s", (_label, recipes, message) => {
-    expect(() => recipeCosts(graph({}, recipes))).toThrow(expect.objectContaining({ code: "RECIPE_CYCLE", message }));
+    expect(() => recipeCosts(graph({}, recipes))).toThrow(
+      expect.objectContaining({ code: "RECIPE_CYCLE", message }),
+    );
   });
 
   it("costs an ingredient shared by two dishes once and the same for both", () => {

@@ -35,7 +35,10 @@ export function recipeCosts(graph: RecipeGraph): Map<string, number> {
     }
     inProgress.add(id);
     const cost = costPerUnit(
-      recipe.lines.map((line) => ({ qty_milli: line.qty_milli, unit_cost_minor: costOf(line.ingredient_id) })),
+      recipe.lines.map((line) => ({
+        qty_milli: line.qty_milli,
+        unit_cost_minor: costOf(line.ingredient_id),
+      })),
       recipe.yield_milli,
     );
     inProgress.delete(id);
@@ -51,7 +54,10 @@ export function recipeCosts(graph: RecipeGraph): Map<string, number> {
  * The way from the product through ingredients back to the product (the product first and
  * last), or null when its recipe never leads back to it.
  */
-export function recipeCyclePath(recipes: ReadonlyMap<string, GraphRecipe>, productId: string): string[] | null {
+export function recipeCyclePath(
+  recipes: ReadonlyMap<string, GraphRecipe>,
+  productId: string,
+): string[] | null {
   const visited = new Set<string>();
 
   const search = (id: string): string[] | null => {

@@ -1,4 +1,9 @@
-import { BinaryBitmap, Code128Reader, GlobalHistogramBinarizer, RGBLuminanceSource } from "@zxing/library";
+import {
+  BinaryBitmap,
+  Code128Reader,
+  GlobalHistogramBinarizer,
+  RGBLuminanceSource,
+} from "@zxing/library";
 import { describe, expect, it } from "vitest";
 import {
   CODE128B_ERROR,
@@ -34,12 +39,15 @@ function renderLuminance(layout: Code128Layout, available: number): Uint8Clamped
 function decode(text: string, available: number): string {
   const layout = code128Bars(text, available);
   const source = new RGBLuminanceSource(renderLuminance(layout, available), available, ROWS);
-  return new Code128Reader().decode(new BinaryBitmap(new GlobalHistogramBinarizer(source))).getText();
+  return new Code128Reader()
+    .decode(new BinaryBitmap(new GlobalHistogramBinarizer(source)))
+    .getText();
 }
 
 function valuesOf(modules: number[], skip: number): string[] {
   const patterns: string[] = [];
-  for (let i = skip; i + 6 <= modules.length - CODE128_STOP.length; i += 6) patterns.push(modules.slice(i, i + 6).join(""));
+  for (let i = skip; i + 6 <= modules.length - CODE128_STOP.length; i += 6)
+    patterns.push(modules.slice(i, i + 6).join(""));
   return patterns;
 }
 
@@ -59,7 +67,11 @@ describe("code set choice and check value", () => {
   it("encodes 1234 in set C with values 12 and 34 and check value 82", () => {
     const modules = code128Modules("1234");
     expect(modules.slice(0, 6).join("")).toBe(CODE128_START_C);
-    expect(valuesOf(modules, 6)).toEqual([CODE128_PATTERNS[12], CODE128_PATTERNS[34], CODE128_PATTERNS[82]]);
+    expect(valuesOf(modules, 6)).toEqual([
+      CODE128_PATTERNS[12],
+      CODE128_PATTERNS[34],
+      CODE128_PATTERNS[82],
+    ]);
     expect(modules.slice(-7).join("")).toBe(CODE128_STOP);
   });
 
@@ -89,13 +101,16 @@ describe("code128Bars layout", () => {
   it.each([
     [PAPER_80_DOTS, 4, 404, 80, 86],
     [PAPER_58_DOTS, 3, 303, 60, 40],
-  ])("lays an invoice code out on %i dots with %i-dot modules", (available, moduleDots, width, height, left) => {
-    const layout = code128Bars(code, available);
-    expect(layout).toMatchObject({ width, height, left });
-    expect(layout.bars[0]).toEqual({ x: 0, width: 2 * moduleDots });
-    const last = layout.bars[layout.bars.length - 1];
-    expect(last.x + last.width).toBe(width);
-  });
+  ])(
+    "lays an invoice code out on %i dots with %i-dot modules",
+    (available, moduleDots, width, height, left) => {
+      const layout = code128Bars(code, available);
+      expect(layout).toMatchObject({ width, height, left });
+      expect(layout.bars[0]).toEqual({ x: 0, width: 2 * moduleDots });
+      const last = layout.bars[layout.bars.length - 1];
+      expect(last.x + last.width).toBe(width);
+    },
+  );
 
   it("answers zero-width modules when the room is too narrow", () => {
     const layout = code128Bars(code, 100);
@@ -120,7 +135,8 @@ describe("symbols decode back with ZXing", () => {
   it("covers every set C value and every check value", () => {
     const pairs = Array.from({ length: 100 }, (_, v) => String(v).padStart(2, "0"));
     // Check values 102, 0 and 1 are out of reach of one pair.
-    for (const text of [...pairs, "0050", "0150", "0250"]) expect(decode(text, PAPER_80_DOTS)).toBe(text);
+    for (const text of [...pairs, "0050", "0150", "0250"])
+      expect(decode(text, PAPER_80_DOTS)).toBe(text);
   });
 
   it("covers every printable character in set B", () => {

@@ -5,9 +5,19 @@ import type { OfferCartLine } from "./offerTypes";
 
 const PRICE = { A: 60_000, B: 50_000, C: 10_000 } as const;
 
-function line(productId: keyof typeof PRICE | null, units: number, unitMinor?: number, modifiers: unknown[] = []): OfferCartLine {
+function line(
+  productId: keyof typeof PRICE | null,
+  units: number,
+  unitMinor?: number,
+  modifiers: unknown[] = [],
+): OfferCartLine {
   const unit = unitMinor ?? (productId ? PRICE[productId] : 1_000);
-  return { product_id: productId, qty_milli: units * 1000, unit_minor: unit, base_minor: baseUnitPrice(unit, modifiers) };
+  return {
+    product_id: productId,
+    qty_milli: units * 1000,
+    unit_minor: unit,
+    base_minor: baseUnitPrice(unit, modifiers),
+  };
 }
 
 let serial = 0;
@@ -16,13 +26,23 @@ function offer(kind: string, rule: unknown, id = `OF${++serial}`): EvaluableOffe
 }
 
 const combo = (price_minor: number, ...items: [string, number][]) =>
-  offer("combo", { items: items.map(([product_id, units]) => ({ product_id, qty_milli: units * 1000 })), price_minor });
-const priceOff = (product_id: string, rule: { percent?: number; price_minor?: number }, id?: string) =>
-  offer("price", { product_id, ...rule }, id);
-const quantityDeal = (product_id: string, rule: { buy_milli: number; free_milli?: number; pay_minor?: number }) =>
-  offer("quantity", { product_id, ...rule });
-const invoiceOff = (rule: { min_total_minor?: number; percent?: number; amount_minor?: number }, id?: string) =>
-  offer("invoice", rule, id);
+  offer("combo", {
+    items: items.map(([product_id, units]) => ({ product_id, qty_milli: units * 1000 })),
+    price_minor,
+  });
+const priceOff = (
+  product_id: string,
+  rule: { percent?: number; price_minor?: number },
+  id?: string,
+) => offer("price", { product_id, ...rule }, id);
+const quantityDeal = (
+  product_id: string,
+  rule: { buy_milli: number; free_milli?: number; pay_minor?: number },
+) => offer("quantity", { product_id, ...rule });
+const invoiceOff = (
+  rule: { min_total_minor?: number; percent?: number; amount_minor?: number },
+  id?: string,
+) => offer("invoice", rule, id);
 
 type Expected = [kind: string, amount: number, productIds: string[]][];
 
@@ -32,7 +52,10 @@ describe("evaluateOffers", () => {
       "a combo takes one set; a price offer then gets only the A left",
       [line("A", 2), line("B", 1)],
       [combo(100_000, ["A", 1], ["B", 1]), priceOff("A", { percent: 10 })],
-      [["combo", 10_000, ["A", "B"]], ["price", 6_000, ["A"]]],
+      [
+        ["combo", 10_000, ["A", "B"]],
+        ["price", 6_000, ["A"]],
+      ],
     ],
     [
       "a combo applies once per full set",
@@ -62,7 +85,10 @@ describe("evaluateOffers", () => {
       "buy 2 get 1 free on 7 pieces: two groups, the seventh left for a price offer",
       [line("C", 7)],
       [quantityDeal("C", { buy_milli: 2000, free_milli: 1000 }), priceOff("C", { percent: 50 })],
-      [["quantity", 20_000, ["C"]], ["price", 5_000, ["C"]]],
+      [
+        ["quantity", 20_000, ["C"]],
+        ["price", 5_000, ["C"]],
+      ],
     ],
     [
       "a quantity deal below its group size gives nothing",
@@ -97,8 +123,15 @@ describe("evaluateOffers", () => {
     [
       "price offers apply in the order their products first qualified",
       [line("A", 1), line("B", 1)],
-      [priceOff("B", { percent: 10 }), priceOff("A", { percent: 10 }), priceOff("B", { percent: 20 })],
-      [["price", 10_000, ["B"]], ["price", 6_000, ["A"]]],
+      [
+        priceOff("B", { percent: 10 }),
+        priceOff("A", { percent: 10 }),
+        priceOff("B", { percent: 20 }),
+      ],
+      [
+        ["price", 10_000, ["B"]],
+        ["price", 6_000, ["A"]],
+      ],
     ],
     [
       "a special price above the current price cuts nothing",
@@ -121,7 +154,10 @@ describe("evaluateOffers", () => {
     [
       "two invoice offers: the larger amount applies alone",
       [line("A", 5)],
-      [invoiceOff({ min_total_minor: 0, percent: 5 }), invoiceOff({ min_total_minor: 100_000, amount_minor: 10_000 })],
+      [
+        invoiceOff({ min_total_minor: 0, percent: 5 }),
+        invoiceOff({ min_total_minor: 100_000, amount_minor: 10_000 }),
+      ],
       [["invoice", 15_000, []]],
     ],
     [
@@ -140,7 +176,10 @@ describe("evaluateOffers", () => {
       "an invoice offer works on what the item offers left",
       [line("A", 2)],
       [priceOff("A", { percent: 50 }), invoiceOff({ min_total_minor: 60_000, percent: 10 })],
-      [["price", 60_000, ["A"]], ["invoice", 6_000, []]],
+      [
+        ["price", 60_000, ["A"]],
+        ["invoice", 6_000, []],
+      ],
     ],
     [
       "an invoice offer whose minimum is only met before item offers does not apply",
@@ -189,26 +228,55 @@ describe("evaluateOffers", () => {
   });
 
   it("keeps the id and name of the offer that won a tie", () => {
-    const result = evaluateOffers([line("A", 1)], [priceOff("A", { percent: 10 }, "OLD"), priceOff("A", { price_minor: 54_000 }, "NEW")]);
+    const result = evaluateOffers(
+      [line("A", 1)],
+      [priceOff("A", { percent: 10 }, "OLD"), priceOff("A", { price_minor: 54_000 }, "NEW")],
+    );
     expect(result.applied[0]).toMatchObject({ id: "OLD", name: "عرض OLD" });
   });
 
   it("takes the excess over the subtotal off the last applied offer", () => {
     // Five lines of 0.1 at 4 minor each round to 0, but 0.5 at 4 rounds to 2: the offers total
     // 1,002 against a subtotal of 1,000, so the last one applied loses 2.
-    const cheap = (): OfferCartLine => ({ product_id: "Q", qty_milli: 100, unit_minor: 4, base_minor: 4 });
-    const lines = [cheap(), cheap(), cheap(), cheap(), cheap(), { product_id: "R", qty_milli: 1000, unit_minor: 1000, base_minor: 1000 }];
-    const result = evaluateOffers(lines, [priceOff("Q", { price_minor: 0 }, "Q0"), priceOff("R", { price_minor: 0 }, "R0")]);
-    expect(result.applied.map((a) => [a.id, a.amount_minor])).toEqual([["Q0", 2], ["R0", 998]]);
+    const cheap = (): OfferCartLine => ({
+      product_id: "Q",
+      qty_milli: 100,
+      unit_minor: 4,
+      base_minor: 4,
+    });
+    const lines = [
+      cheap(),
+      cheap(),
+      cheap(),
+      cheap(),
+      cheap(),
+      { product_id: "R", qty_milli: 1000, unit_minor: 1000, base_minor: 1000 },
+    ];
+    const result = evaluateOffers(lines, [
+      priceOff("Q", { price_minor: 0 }, "Q0"),
+      priceOff("R", { price_minor: 0 }, "R0"),
+    ]);
+    expect(result.applied.map((a) => [a.id, a.amount_minor])).toEqual([
+      ["Q0", 2],
+      ["R0", 998],
+    ]);
     expect(result.total_minor).toBe(1000);
   });
 
   it("drops a last offer that the cap brings to zero", () => {
     const lines = [
       { product_id: "R", qty_milli: 1000, unit_minor: 1000, base_minor: 1000 },
-      ...Array.from({ length: 5 }, () => ({ product_id: "Q", qty_milli: 100, unit_minor: 4, base_minor: 4 })),
+      ...Array.from({ length: 5 }, () => ({
+        product_id: "Q",
+        qty_milli: 100,
+        unit_minor: 4,
+        base_minor: 4,
+      })),
     ];
-    const result = evaluateOffers(lines, [priceOff("R", { price_minor: 0 }, "R0"), priceOff("Q", { price_minor: 0 }, "Q0")]);
+    const result = evaluateOffers(lines, [
+      priceOff("R", { price_minor: 0 }, "R0"),
+      priceOff("Q", { price_minor: 0 }, "Q0"),
+    ]);
     expect(result.applied.map((a) => [a.id, a.amount_minor])).toEqual([["R0", 1000]]);
   });
 });

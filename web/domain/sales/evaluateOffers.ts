@@ -60,15 +60,22 @@ function applyCombos(offers: EvaluableOffer[], stock: Stock, applied: AppliedOff
     const rule = ruleOf(offer);
     const items = (Array.isArray(rule.items) ? rule.items : [])
       .map((item) => plainObject<Rule>(item))
-      .map((item) => ({ product_id: ruleText(item, "product_id"), qty_milli: ruleNumber(item, "qty_milli") }))
+      .map((item) => ({
+        product_id: ruleText(item, "product_id"),
+        qty_milli: ruleNumber(item, "qty_milli"),
+      }))
       .filter((item) => item.qty_milli > 0);
     if (items.length === 0) continue;
     // A product listed twice needs both quantities from the same stock.
     const perSet = new Map<string, number>();
-    for (const item of items) perSet.set(item.product_id, (perSet.get(item.product_id) ?? 0) + item.qty_milli);
+    for (const item of items)
+      perSet.set(item.product_id, (perSet.get(item.product_id) ?? 0) + item.qty_milli);
     const sets = Math.min(...[...perSet].map(([id, qty]) => Math.floor(stock.left(id) / qty)));
     if (!(sets >= 1)) continue;
-    const regular = items.reduce((sum, item) => sum + amountMinor(item.qty_milli, stock.baseOf(item.product_id)), 0);
+    const regular = items.reduce(
+      (sum, item) => sum + amountMinor(item.qty_milli, stock.baseOf(item.product_id)),
+      0,
+    );
     const saving = regular - ruleNumber(rule, "price_minor");
     if (!(saving > 0)) continue;
     for (const [id, qty] of perSet) stock.take(id, sets * qty);
@@ -88,7 +95,8 @@ function applyQuantityDeals(offers: EvaluableOffer[], stock: Stock, applied: App
     const groups = Math.floor(stock.left(productId) / group);
     if (groups < 1) continue;
     const base = stock.baseOf(productId);
-    const saving = free > 0 ? amountMinor(free, base) : amountMinor(buy, base) - ruleNumber(rule, "pay_minor");
+    const saving =
+      free > 0 ? amountMinor(free, base) : amountMinor(buy, base) - ruleNumber(rule, "pay_minor");
     if (!(saving > 0)) continue;
     stock.take(productId, groups * group);
     applied.push(appliedOf(offer, groups * saving, [productId]));
@@ -124,10 +132,16 @@ function bestInvoiceOffer(offers: EvaluableOffer[], rest: number): AppliedOffer 
   if (!(rest > 0)) return null;
   for (const offer of offers) {
     const rule = ruleOf(offer);
-    const minimum = rule.min_total_minor === undefined || rule.min_total_minor === null ? 0 : ruleNumber(rule, "min_total_minor");
+    const minimum =
+      rule.min_total_minor === undefined || rule.min_total_minor === null
+        ? 0
+        : ruleNumber(rule, "min_total_minor");
     if (!(rest >= minimum)) continue;
     const percent = ruleNumber(rule, "percent");
-    const amount = Math.min(rest, percent > 0 ? roundHalfUp((rest * percent) / 100) : ruleNumber(rule, "amount_minor"));
+    const amount = Math.min(
+      rest,
+      percent > 0 ? roundHalfUp((rest * percent) / 100) : ruleNumber(rule, "amount_minor"),
+    );
     if (!(amount > 0)) continue;
     if (!chosen || amount > chosen.amount_minor) chosen = appliedOf(offer, amount, []);
   }
@@ -135,7 +149,13 @@ function bestInvoiceOffer(offers: EvaluableOffer[], rest: number): AppliedOffer 
 }
 
 function appliedOf(offer: EvaluableOffer, amount: number, productIds: string[]): AppliedOffer {
-  return { id: offer.id, kind: offer.kind, name: offer.name, amount_minor: amount, product_ids: productIds };
+  return {
+    id: offer.id,
+    kind: offer.kind,
+    name: offer.name,
+    amount_minor: amount,
+    product_ids: productIds,
+  };
 }
 
 function sumOf(applied: AppliedOffer[]): number {
@@ -156,7 +176,10 @@ function capToSubtotal(applied: AppliedOffer[], subtotal: number): void {
 
 export function evaluateOffers(lines: OfferCartLine[], offers: EvaluableOffer[]): OfferEvaluation {
   const counted = lines.filter((line) => line.qty_milli > 0);
-  const subtotal = counted.reduce((sum, line) => sum + amountMinor(line.qty_milli, line.unit_minor), 0);
+  const subtotal = counted.reduce(
+    (sum, line) => sum + amountMinor(line.qty_milli, line.unit_minor),
+    0,
+  );
   const stock = new Stock();
   for (const line of counted) {
     if (line.product_id) stock.add(line.product_id, line.qty_milli, line.base_minor);

@@ -1,5 +1,11 @@
 import { describe, expect, it } from "vitest";
-import { invoiceCheckDigits, invoiceCode, parseInvoiceCode, receiptBarcode, TEST_INVOICE } from "./invoiceCode";
+import {
+  invoiceCheckDigits,
+  invoiceCode,
+  parseInvoiceCode,
+  receiptBarcode,
+  TEST_INVOICE,
+} from "./invoiceCode";
 
 describe("invoiceCode", () => {
   it("keeps the check digits to the id: numbers 5 and 6 differ only in the number digits", () => {

@@ -34,14 +34,21 @@ export function invoiceCheckDigits(id: string): string {
 
 export function invoiceCode(invoice: InvoiceRef): string {
   const number = invoice.number;
-  if (typeof number !== "number" || !Number.isInteger(number) || number < 0 || number > MAX_CODED_NUMBER) {
+  if (
+    typeof number !== "number" ||
+    !Number.isInteger(number) ||
+    number < 0 ||
+    number > MAX_CODED_NUMBER
+  ) {
     return "";
   }
   const digits = String(number).padStart(INVOICE_CODE_DIGITS, "0");
   return INVOICE_CODE_PREFIX + digits + invoiceCheckDigits(String(invoice.id ?? ""));
 }
 
-const INVOICE_CODE_PATTERN = new RegExp(`^${INVOICE_CODE_PREFIX}(\\d{${INVOICE_CODE_DIGITS}})\\d{2}$`);
+const INVOICE_CODE_PATTERN = new RegExp(
+  `^${INVOICE_CODE_PREFIX}(\\d{${INVOICE_CODE_DIGITS}})\\d{2}$`,
+);
 
 /** Reads a scanned or typed receipt code; the check digits are verified by the lookup, not here. */
 export function parseInvoiceCode(text: unknown): ParsedInvoiceCode | null {

@@ -3,7 +3,13 @@ import { invoiceStatusLabel, isNotVoid } from "./invoiceStatus";
 
 describe("invoice status on screens", () => {
   it.each<[string, Record<string, unknown>, string, string, boolean]>([
-    ["an amended invoice, whatever its status", { status: "void", amended_by: "INV-1-2" }, "معدّلة", "muted", false],
+    [
+      "an amended invoice, whatever its status",
+      { status: "void", amended_by: "INV-1-2" },
+      "معدّلة",
+      "muted",
+      false,
+    ],
     ["void", { status: "void" }, "ملغاة", "muted", false],
     ["cancelled from the online build", { status: "cancelled" }, "ملغاة", "muted", false],
     ["canceled", { status: "canceled" }, "ملغاة", "muted", false],

@@ -45,8 +45,13 @@ export const MAX_VAT_RATE_PCT = 100;
 
 /** Discount and rounding step integers of hundredths, the VAT rate a percentage from 0 to 100; absent means 0. */
 export function checkSaleFigures(figures: SaleFiguresInput): void {
-  const { discount_minor: discount = 0, vat_rate_pct: vat = 0, rounding_step_minor: step = 0 } = figures;
-  if (!isInteger(discount, Number.MIN_SAFE_INTEGER)) throw new DomainError("INVALID_AMOUNT", "مبلغ الخصم غير صحيح");
+  const {
+    discount_minor: discount = 0,
+    vat_rate_pct: vat = 0,
+    rounding_step_minor: step = 0,
+  } = figures;
+  if (!isInteger(discount, Number.MIN_SAFE_INTEGER))
+    throw new DomainError("INVALID_AMOUNT", "مبلغ الخصم غير صحيح");
   if (typeof vat !== "number" || !(vat >= 0 && vat <= MAX_VAT_RATE_PCT)) {
     throw new DomainError("INVALID", "نسبة الضريبة غير صحيحة");
   }

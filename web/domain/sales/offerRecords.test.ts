@@ -4,8 +4,21 @@ import { baseUnitPrice, recordedOffers, toRecordedOffers } from "./offerRecords"
 describe("baseUnitPrice", () => {
   it.each<[string, number, unknown, number]>([
     ["no modifiers", 60_000, [], 60_000],
-    ["modifier prices in pounds", 70_150, [{ name: "جبنة", price: 100 }, { name: "صوص", price: 1.5 }], 60_000],
-    ["a note or a missing price counts 0", 60_000, [{ name: "بلا بصل", price: 0, note: true }, { name: "x" }], 60_000],
+    [
+      "modifier prices in pounds",
+      70_150,
+      [
+        { name: "جبنة", price: 100 },
+        { name: "صوص", price: 1.5 },
+      ],
+      60_000,
+    ],
+    [
+      "a note or a missing price counts 0",
+      60_000,
+      [{ name: "بلا بصل", price: 0, note: true }, { name: "x" }],
+      60_000,
+    ],
     ["never below zero", 5_000, [{ price: 100 }], 0],
     ["modifiers that are not a list", 60_000, "cheese", 60_000],
   ])("%s", (_label, unit, modifiers, expected) => {
@@ -38,8 +51,10 @@ describe("recordedOffers", () => {
   });
 
   it("strips the products from applied offers", () => {
-    expect(toRecordedOffers([{ id: "OF1", kind: "combo", name: "وجبة", amount_minor: 500, product_ids: ["A", "B"] }])).toEqual([
-      { id: "OF1", kind: "combo", name: "وجبة", amount_minor: 500 },
-    ]);
+    expect(
+      toRecordedOffers([
+        { id: "OF1", kind: "combo", name: "وجبة", amount_minor: 500, product_ids: ["A", "B"] },
+      ]),
+    ).toEqual([{ id: "OF1", kind: "combo", name: "وجبة", amount_minor: 500 }]);
   });
 });

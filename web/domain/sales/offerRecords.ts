@@ -5,7 +5,10 @@ import type { AppliedOffer, RecordedOffer } from "./offerTypes";
 /** Unit price less the modifiers' surcharges (modifier prices are pounds), never below 0. */
 export function baseUnitPrice(unitMinor: number, modifiers: unknown): number {
   const extras = Array.isArray(modifiers)
-    ? modifiers.reduce<number>((sum, modifier) => sum + roundHalfUp(readNumber(modifierPrice(modifier)) * 100), 0)
+    ? modifiers.reduce<number>(
+        (sum, modifier) => sum + roundHalfUp(readNumber(modifierPrice(modifier)) * 100),
+        0,
+      )
     : 0;
   return Math.max(0, unitMinor - extras);
 }
@@ -22,7 +25,8 @@ function asText(value: unknown): string {
 
 /** The usable entries of an invoice's `extra_json.offers`. */
 export function recordedOffers(extra: unknown): RecordedOffer[] {
-  const offers = extra && typeof extra === "object" ? (extra as { offers?: unknown }).offers : undefined;
+  const offers =
+    extra && typeof extra === "object" ? (extra as { offers?: unknown }).offers : undefined;
   if (!Array.isArray(offers)) return [];
   const out: RecordedOffer[] = [];
   for (const entry of offers) {

@@ -49,7 +49,8 @@ function priceRule(rule: Input, productOf: OfferProductLookup): OfferRule {
     return { product_id: product.id, percent: rule.percent };
   }
   if (!isCount(rule.price_minor, 0)) throw invalid("اكتب سعر العرض أو نسبة خصم صحيحة");
-  if (rule.price_minor >= product.price_minor) throw noSaving(`سعر العرض ليس أقل من سعر ${product.name} الآن`);
+  if (rule.price_minor >= product.price_minor)
+    throw noSaving(`سعر العرض ليس أقل من سعر ${product.name} الآن`);
   return { product_id: product.id, price_minor: rule.price_minor };
 }
 
@@ -68,7 +69,9 @@ function quantityRule(rule: Input, productOf: OfferProductLookup): OfferRule {
 }
 
 function comboRule(rule: Input, productOf: OfferProductLookup): OfferRule {
-  const items = (Array.isArray(rule.items) ? rule.items : []).map((item) => plainObject<Input>(item));
+  const items = (Array.isArray(rule.items) ? rule.items : []).map((item) =>
+    plainObject<Input>(item),
+  );
   const seen = new Set<string>();
   for (const { product_id } of items) {
     if (typeof product_id !== "string") continue;
@@ -99,7 +102,11 @@ function invoiceRule(rule: Input): OfferRule {
 }
 
 /** The rule as it is stored; a percentage offer is never tested for a saving. */
-export function validateOfferRule(kind: OfferKind, rule: unknown, productOf: OfferProductLookup): OfferRule {
+export function validateOfferRule(
+  kind: OfferKind,
+  rule: unknown,
+  productOf: OfferProductLookup,
+): OfferRule {
   const input = plainObject<Input>(rule);
   switch (kind) {
     case "price":

@@ -13,8 +13,12 @@ export interface NextRevision {
 
 /** The revision that replaces an invoice, from its id and the amendment keys of its extra fields. */
 export function nextRevision(invoiceId: string, extra: Record<string, unknown>): NextRevision {
-  const root = typeof extra.amend_root === "string" && extra.amend_root !== "" ? extra.amend_root : invoiceId;
-  const current = Number.isSafeInteger(extra.revision) && (extra.revision as number) >= 1 ? (extra.revision as number) : 1;
+  const root =
+    typeof extra.amend_root === "string" && extra.amend_root !== "" ? extra.amend_root : invoiceId;
+  const current =
+    Number.isSafeInteger(extra.revision) && (extra.revision as number) >= 1
+      ? (extra.revision as number)
+      : 1;
   const revision = current + 1;
   return { root, revision, id: `${root}-${revision}` };
 }

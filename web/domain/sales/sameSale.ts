@@ -83,7 +83,11 @@ export interface SentSale extends SaleTerms {
 export function isSameResentSale(stored: StoredSale, sent: SentSale): boolean {
   if (!isSameSale(stored, sent)) return false;
   if ((stored.client_id ?? null) !== (sent.client_id ?? null)) return false;
-  if (stored.vat_rate_pct !== sent.vat_rate_pct || stored.rounding_step_minor !== sent.rounding_step_minor) return false;
+  if (
+    stored.vat_rate_pct !== sent.vat_rate_pct ||
+    stored.rounding_step_minor !== sent.rounding_step_minor
+  )
+    return false;
   if (stored.has_returns) return true;
   if (sent.offers_minor !== null && sent.offers_minor !== stored.offers_minor) return false;
   // Posting caps the whole discount at the subtotal; compare what it would have stored.

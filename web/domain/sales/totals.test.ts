@@ -10,7 +10,11 @@ const exampleLines = [
 describe("invoiceTotals", () => {
   it("takes the discount before VAT, rounds the total up to the step and counts rounding as profit", () => {
     expect(
-      invoiceTotals(exampleLines, { discount_minor: 10_000, vat_rate_pct: 11, rounding_step_minor: 50_000 }),
+      invoiceTotals(exampleLines, {
+        discount_minor: 10_000,
+        vat_rate_pct: 11,
+        rounding_step_minor: 50_000,
+      }),
     ).toEqual({
       sub_total_minor: 337_500,
       discount_minor: 10_000,
@@ -35,26 +39,45 @@ describe("invoiceTotals", () => {
       vat_rate_pct: 11,
       rounding_step_minor: 50_000,
     });
-    expect(totals).toMatchObject({ discount_minor: 337_500, vat_minor: 0, rounding_minor: 0, total_minor: 0 });
+    expect(totals).toMatchObject({
+      discount_minor: 337_500,
+      vat_minor: 0,
+      rounding_minor: 0,
+      total_minor: 0,
+    });
     expect(totals.profit_minor).toBe(-230_000);
   });
 
   it.each<[string, Record<string, unknown>, Partial<Record<string, number>>]>([
-    ["a negative discount counts as 0", { discount_minor: -500 }, { discount_minor: 0, total_minor: 337_500 }],
+    [
+      "a negative discount counts as 0",
+      { discount_minor: -500 },
+      { discount_minor: 0, total_minor: 337_500 },
+    ],
     ["a fractional discount is rounded half up", { discount_minor: 10.5 }, { discount_minor: 11 }],
     ["a text discount counts as 0", { discount_minor: "lots" }, { discount_minor: 0 }],
-    ["a negative step counts as no step", { rounding_step_minor: -50_000 }, { rounding_minor: 0, total_minor: 337_500 }],
+    [
+      "a negative step counts as no step",
+      { rounding_step_minor: -50_000 },
+      { rounding_minor: 0, total_minor: 337_500 },
+    ],
     ["a missing VAT rate counts as 0", { vat_rate_pct: undefined }, { vat_minor: 0 }],
     ["a non-numeric VAT rate counts as 0", { vat_rate_pct: "x" }, { vat_minor: 0 }],
     ["a fractional step is rounded", { rounding_step_minor: 49_999.5 }, { total_minor: 350_000 }],
-    ["a total already on the step is not rounded", { rounding_step_minor: 2500 }, { rounding_minor: 0, total_minor: 337_500 }],
+    [
+      "a total already on the step is not rounded",
+      { rounding_step_minor: 2500 },
+      { rounding_minor: 0, total_minor: 337_500 },
+    ],
     ["VAT halves round up", { vat_rate_pct: 0.1 }, { vat_minor: 338 }], // 337.5
   ])("%s", (_label, options, expected) => {
     expect(invoiceTotals(exampleLines, options)).toMatchObject(expected);
   });
 
   it("answers zeros for no lines, whatever the options", () => {
-    expect(invoiceTotals([], { discount_minor: 100, vat_rate_pct: 11, rounding_step_minor: 50_000 })).toEqual({
+    expect(
+      invoiceTotals([], { discount_minor: 100, vat_rate_pct: 11, rounding_step_minor: 50_000 }),
+    ).toEqual({
       sub_total_minor: 0,
       discount_minor: 0,
       vat_minor: 0,
@@ -70,8 +93,13 @@ describe("invoiceTotals", () => {
   });
 
   it("refuses totals that leave the exact integer range", () => {
-    const bigLines = Array.from({ length: 1001 }, () => ({ qty_milli: 1000, unit_price_minor: 9e12 }));
-    expect(() => invoiceTotals(bigLines)).toThrow(expect.objectContaining({ code: "INVALID_PRICE" }));
+    const bigLines = Array.from({ length: 1001 }, () => ({
+      qty_milli: 1000,
+      unit_price_minor: 9e12,
+    }));
+    expect(() => invoiceTotals(bigLines)).toThrow(
+      expect.objectContaining({ code: "INVALID_PRICE" }),
+    );
     expect(() => invoiceTotals(exampleLines, { vat_rate_pct: 1e300 })).toThrow(
       expect.objectContaining({ code: "INVALID_PRICE", message: "سعر غير صحيح" }),
     );
@@ -96,7 +124,11 @@ describe("cartTotals", () => {
   });
 
   it.each<[string, unknown, Partial<Record<string, number>>]>([
-    ["a discount above the sum leaves nothing to tax", 5000, { disc_amt: 3375, vat_amt: 0, total: 0 }],
+    [
+      "a discount above the sum leaves nothing to tax",
+      5000,
+      { disc_amt: 3375, vat_amt: 0, total: 0 },
+    ],
     ["a negative discount counts as 0", -20, { disc_amt: 0, total: 3746.25 }],
     ["a non-numeric discount counts as 0", "x", { disc_amt: 0 }],
   ])("%s", (_label, discount, expected) => {

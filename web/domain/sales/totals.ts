@@ -44,7 +44,10 @@ function clamp(n: number, low: number, high: number): number {
 }
 
 /** Each line is rounded by itself before summing; the discount comes off before VAT. */
-export function invoiceTotals(lines: readonly TotalsLine[], options: TotalsOptions = {}): InvoiceTotals {
+export function invoiceTotals(
+  lines: readonly TotalsLine[],
+  options: TotalsOptions = {},
+): InvoiceTotals {
   let subTotal = 0;
   let lineCost = 0;
   for (const line of lines) {
@@ -56,7 +59,8 @@ export function invoiceTotals(lines: readonly TotalsLine[], options: TotalsOptio
   const vat = roundHalfUp(afterDiscount * (readNumber(options.vat_rate_pct) / 100));
   const beforeRounding = afterDiscount + vat;
   const step = Math.max(0, roundHalfUp(readNumber(options.rounding_step_minor)));
-  const total = step > 0 && beforeRounding > 0 ? Math.ceil(beforeRounding / step) * step : beforeRounding;
+  const total =
+    step > 0 && beforeRounding > 0 ? Math.ceil(beforeRounding / step) * step : beforeRounding;
   const rounding = total - beforeRounding;
   const totals: InvoiceTotals = {
     sub_total_minor: subTotal,
@@ -74,7 +78,11 @@ export function invoiceTotals(lines: readonly TotalsLine[], options: TotalsOptio
 }
 
 /** Totals as the sales screen shows them: unrounded until the end, then to 2 decimals. */
-export function cartTotals(items: readonly CartItem[], discount: unknown = 0, vatRate: unknown = 0): CartTotals {
+export function cartTotals(
+  items: readonly CartItem[],
+  discount: unknown = 0,
+  vatRate: unknown = 0,
+): CartTotals {
   const sum = items.reduce((acc, item) => acc + readNumber(item.price) * readNumber(item.qty), 0);
   const discountTaken = clamp(readNumber(discount), 0, sum);
   const afterDiscount = sum - discountTaken;
@@ -92,5 +100,10 @@ export function cartTotals(items: readonly CartItem[], discount: unknown = 0, va
 
 /** Profit of the cart lines in pounds, before discounts. */
 export function cartProfit(items: readonly CartItem[]): number {
-  return round2(items.reduce((acc, item) => acc + (readNumber(item.price) - readNumber(item.buy)) * readNumber(item.qty), 0));
+  return round2(
+    items.reduce(
+      (acc, item) => acc + (readNumber(item.price) - readNumber(item.buy)) * readNumber(item.qty),
+      0,
+    ),
+  );
 }

@@ -1,6 +1,13 @@
 import { describe, expect, it } from "vitest";
 import { refusalOfSync } from "../../test/refusal";
-import { buildRoundLines, checkRequestId, mergeOrderItems, modifierSignature, productModifiers, tableItemsTotal } from "./roundLines";
+import {
+  buildRoundLines,
+  checkRequestId,
+  mergeOrderItems,
+  modifierSignature,
+  productModifiers,
+  tableItemsTotal,
+} from "./roundLines";
 import type { RoundProduct } from "./tableLines.types";
 
 const shawarma: RoundProduct = {
@@ -15,7 +22,15 @@ const shawarma: RoundProduct = {
     { id: "M2", name: "حار", price: 0.2 },
   ],
 };
-const cheese: RoundProduct = { id: "P2", code: null, name: "جبن", unit: "كيلو", price_minor: 250_000, cost_minor: 0, modifiers: [] };
+const cheese: RoundProduct = {
+  id: "P2",
+  code: null,
+  name: "جبن",
+  unit: "كيلو",
+  price_minor: 250_000,
+  cost_minor: 0,
+  modifiers: [],
+};
 const catalogue = new Map([shawarma, cheese].map((product) => [product.id, product]));
 const find = (id: string) => catalogue.get(id) ?? null;
 
@@ -23,7 +38,18 @@ const refusal = (lines: unknown) => refusalOfSync(() => buildRoundLines(lines, f
 
 describe("buildRoundLines", () => {
   it("prices a line from the catalogue, extras included, with the note last", () => {
-    const [line] = buildRoundLines([{ product_id: "P1", qty: 2, modifier_ids: ["M2", "M1", "M2"], note: "  بدون بصل  ", price: 1 }], find);
+    const [line] = buildRoundLines(
+      [
+        {
+          product_id: "P1",
+          qty: 2,
+          modifier_ids: ["M2", "M1", "M2"],
+          note: "  بدون بصل  ",
+          price: 1,
+        },
+      ],
+      find,
+    );
     expect(line).toEqual({
       product_id: "P1",
       code: "101",
@@ -75,8 +101,18 @@ describe("buildRoundLines", () => {
     ["no list", undefined, "EMPTY_ORDER", "لا أصناف في الطلب"],
     ["an empty list", [], "EMPTY_ORDER", "لا أصناف في الطلب"],
     ["101 lines", Array(101).fill({ product_id: "P1", qty: 1 }), "INVALID", "الطلب كبير جدًا"],
-    ["an unknown product", [{ product_id: "P9", qty: 1 }], "PRODUCT_NOT_FOUND", "صنف غير موجود في القائمة. حدّث القائمة"],
-    ["an extra the product lacks", [{ product_id: "P1", qty: 1, modifier_ids: ["M9"] }], "INVALID", "إضافة غير موجودة على شاورما. حدّث القائمة"],
+    [
+      "an unknown product",
+      [{ product_id: "P9", qty: 1 }],
+      "PRODUCT_NOT_FOUND",
+      "صنف غير موجود في القائمة. حدّث القائمة",
+    ],
+    [
+      "an extra the product lacks",
+      [{ product_id: "P1", qty: 1, modifier_ids: ["M9"] }],
+      "INVALID",
+      "إضافة غير موجودة على شاورما. حدّث القائمة",
+    ],
   ])("refuses %s", (_case, lines, code, message) => {
     expect(refusal(lines)).toEqual({ code, message });
   });
@@ -86,47 +122,79 @@ describe("mergeOrderItems", () => {
   const round = (lines: unknown[]) => buildRoundLines(lines, find);
 
   it("adds to a line with the same extras in another order, and keeps a different note apart", () => {
-    const first = mergeOrderItems([], round([{ product_id: "P1", qty: 1, modifier_ids: ["M1", "M2"] }]));
-    const second = mergeOrderItems(first, round([
-      { product_id: "P1", qty: 2, modifier_ids: ["M2", "M1"] },
-      { product_id: "P1", qty: 1, modifier_ids: ["M1", "M2"], note: "حار جدًا" },
-    ]));
+    const first = mergeOrderItems(
+      [],
+      round([{ product_id: "P1", qty: 1, modifier_ids: ["M1", "M2"] }]),
+    );
+    const second = mergeOrderItems(
+      first,
+      round([
+        { product_id: "P1", qty: 2, modifier_ids: ["M2", "M1"] },
+        { product_id: "P1", qty: 1, modifier_ids: ["M1", "M2"], note: "حار جدًا" },
+      ]),
+    );
     expect(second.map((item) => (item as { qty: number }).qty)).toEqual([3, 1]);
     expect(first[0]).toMatchObject({ qty: 1 });
   });
 
   it("sums fractional quantities to three decimals", () => {
-    const items = mergeOrderItems(mergeOrderItems([], round([{ product_id: "P2", qty: 0.1 }])), round([{ product_id: "P2", qty: 0.2 }]));
+    const items = mergeOrderItems(
+      mergeOrderItems([], round([{ product_id: "P2", qty: 0.1 }])),
+      round([{ product_id: "P2", qty: 0.2 }]),
+    );
     expect(items).toMatchObject([{ qty: 0.3 }]);
   });
 });
 
 describe("modifierSignature", () => {
   it("tells a note from an extra of the same name", () => {
-    expect(modifierSignature([{ name: "حار", price: 0 }])).not.toBe(modifierSignature([{ name: "حار", price: 0, note: true }]));
+    expect(modifierSignature([{ name: "حار", price: 0 }])).not.toBe(
+      modifierSignature([{ name: "حار", price: 0, note: true }]),
+    );
   });
 });
 
 describe("tableItemsTotal", () => {
   it("rounds each line to hundredths and sums without float noise", () => {
     // Summed in doubles: 0.1 × 3 + 0.2 = 0.5000000000000001.
-    expect(tableItemsTotal([{ qty: 3, price: 0.1 }, { qty: 1, price: 0.2 }])).toBe(0.5);
-    expect(tableItemsTotal([{ qty: 0.333, price: 1.5 }, { qty: 0.333, price: 1.5 }])).toBe(1);
+    expect(
+      tableItemsTotal([
+        { qty: 3, price: 0.1 },
+        { qty: 1, price: 0.2 },
+      ]),
+    ).toBe(0.5);
+    expect(
+      tableItemsTotal([
+        { qty: 0.333, price: 1.5 },
+        { qty: 0.333, price: 1.5 },
+      ]),
+    ).toBe(1);
     expect(tableItemsTotal([])).toBe(0);
   });
 });
 
 describe("checkRequestId and productModifiers", () => {
-  it.each([["abcd-123_X", true], ["  round-0001  ", true], ["short", false], ["has space 12", false], ["ا".repeat(10), false], ["x".repeat(65), false]])(
-    "request id %j accepted: %s",
-    (id, ok) => {
-      if (ok) expect(checkRequestId(id)).toBe(id.trim());
-      else expect(() => checkRequestId(id)).toThrow("معرّف الإرسال غير صالح");
-    },
-  );
+  it.each([
+    ["abcd-123_X", true],
+    ["  round-0001  ", true],
+    ["short", false],
+    ["has space 12", false],
+    ["ا".repeat(10), false],
+    ["x".repeat(65), false],
+  ])("request id %j accepted: %s", (id, ok) => {
+    if (ok) expect(checkRequestId(id)).toBe(id.trim());
+    else expect(() => checkRequestId(id)).toThrow("معرّف الإرسال غير صالح");
+  });
 
   it("reads a product's extras with prices as numbers", () => {
-    expect(productModifiers({ modifiers: [{ id: 7, name: "جبنة", price: "50" }, { id: "M2", name: "صوص", price: "x" }] })).toEqual([
+    expect(
+      productModifiers({
+        modifiers: [
+          { id: 7, name: "جبنة", price: "50" },
+          { id: "M2", name: "صوص", price: "x" },
+        ],
+      }),
+    ).toEqual([
       { id: "7", name: "جبنة", price: 50 },
       { id: "M2", name: "صوص", price: 0 },
     ]);

@@ -20,7 +20,8 @@ export const DEFAULT_UNIT = "قطعة";
 const REQUEST_ID = /^[A-Za-z0-9_-]{8,64}$/;
 
 type Loose = Record<string, unknown>;
-const text = (value: unknown): string => (typeof value === "string" ? value : typeof value === "number" ? String(value) : "");
+const text = (value: unknown): string =>
+  typeof value === "string" ? value : typeof value === "number" ? String(value) : "";
 
 const toMinor = (pounds: unknown): number => roundHalfUp(readNumber(pounds) * 100);
 const toMilli = (units: unknown): number => roundHalfUp(readNumber(units) * 1000);
@@ -36,13 +37,18 @@ export function checkRequestId(value: unknown): string {
 export function productModifiers(extra: unknown): TableModifier[] {
   const list = plainObject(extra).modifiers;
   if (!Array.isArray(list)) return [];
-  return list.map(plainObject).map((modifier) => ({ id: text(modifier.id), name: text(modifier.name), price: readNumber(modifier.price) }));
+  return list.map(plainObject).map((modifier) => ({
+    id: text(modifier.id),
+    name: text(modifier.name),
+    price: readNumber(modifier.price),
+  }));
 }
 
 function roundQty(line: Loose, product: RoundProduct, unit: string): number {
   const qty = toMilli(line.qty) / 1000;
   const whole = Number.isInteger(qty) || FRACTION_UNITS.has(unit);
-  if (!(qty > 0 && qty <= MAX_LINE_QTY && whole)) throw new DomainError("INVALID", `كمية غير صحيحة: ${product.name}`);
+  if (!(qty > 0 && qty <= MAX_LINE_QTY && whole))
+    throw new DomainError("INVALID", `كمية غير صحيحة: ${product.name}`);
   return qty;
 }
 
@@ -50,7 +56,8 @@ function chosenModifiers(line: Loose, product: RoundProduct): TableModifier[] {
   const ids = [...new Set((Array.isArray(line.modifier_ids) ? line.modifier_ids : []).map(text))];
   return ids.map((id) => {
     const modifier = product.modifiers.find((offered) => offered.id === id);
-    if (!modifier) throw new DomainError("INVALID", `إضافة غير موجودة على ${product.name}. حدّث القائمة`);
+    if (!modifier)
+      throw new DomainError("INVALID", `إضافة غير موجودة على ${product.name}. حدّث القائمة`);
     return { id: modifier.id, name: modifier.name, price: modifier.price };
   });
 }
@@ -64,12 +71,17 @@ function roundNote(line: Loose): TableModifier[] {
  * Checks and prices every line of a round, in order; `findProduct` answers the sellable
  * product (not archived, not a raw material) of an id, or null.
  */
-export function buildRoundLines(lines: unknown, findProduct: (id: string) => RoundProduct | null): CartLine<TableModifier>[] {
-  if (!Array.isArray(lines) || lines.length === 0) throw new DomainError("EMPTY_ORDER", "لا أصناف في الطلب");
+export function buildRoundLines(
+  lines: unknown,
+  findProduct: (id: string) => RoundProduct | null,
+): CartLine<TableModifier>[] {
+  if (!Array.isArray(lines) || lines.length === 0)
+    throw new DomainError("EMPTY_ORDER", "لا أصناف في الطلب");
   if (lines.length > MAX_ROUND_LINES) throw new DomainError("INVALID", "الطلب كبير جدًا");
   return lines.map(plainObject).map((line) => {
     const product = findProduct(text(line.product_id));
-    if (!product) throw new DomainError("PRODUCT_NOT_FOUND", "صنف غير موجود في القائمة. حدّث القائمة");
+    if (!product)
+      throw new DomainError("PRODUCT_NOT_FOUND", "صنف غير موجود في القائمة. حدّث القائمة");
     const unit = product.unit || DEFAULT_UNIT;
     const qty = roundQty(line, product, unit);
     const extras = chosenModifiers(line, product);
@@ -92,19 +104,31 @@ export function buildRoundLines(lines: unknown, findProduct: (id: string) => Rou
 export function modifierSignature(modifiers: unknown): string {
   return (Array.isArray(modifiers) ? modifiers : [])
     .map(plainObject)
-    .map((modifier) => `${modifier.note ? "note:" : ""}${text(modifier.name)}:${readNumber(modifier.price)}`)
+    .map(
+      (modifier) =>
+        `${modifier.note ? "note:" : ""}${text(modifier.name)}:${readNumber(modifier.price)}`,
+    )
     .sort()
     .join("|");
 }
 
-const lineKey = (line: Loose): string => `${text(line.product_id)}\u0000${modifierSignature(line.modifiers)}`;
+const lineKey = (line: Loose): string =>
+  `${text(line.product_id)}\u0000${modifierSignature(line.modifiers)}`;
 
 /** The order's items with a round added: a line like an earlier one raises its quantity. */
-export function mergeOrderItems(items: readonly unknown[], round: readonly CartLine<TableModifier>[]): unknown[] {
-  const merged: unknown[] = items.map((item) => (item !== null && typeof item === "object" ? { ...(item as Loose) } : item));
+export function mergeOrderItems(
+  items: readonly unknown[],
+  round: readonly CartLine<TableModifier>[],
+): unknown[] {
+  const merged: unknown[] = items.map((item) =>
+    item !== null && typeof item === "object" ? { ...(item as Loose) } : item,
+  );
   for (const line of round) {
     const key = lineKey(line as unknown as Loose);
-    const same = merged.find((item): item is Loose => item !== null && typeof item === "object" && lineKey(item as Loose) === key);
+    const same = merged.find(
+      (item): item is Loose =>
+        item !== null && typeof item === "object" && lineKey(item as Loose) === key,
+    );
     if (same) same.qty = (toMilli(same.qty) + toMilli(line.qty)) / 1000;
     else merged.push({ ...line });
   }
@@ -113,6 +137,8 @@ export function mergeOrderItems(items: readonly unknown[], round: readonly CartL
 
 /** The order's total in pounds: each line rounded by the money rule, then summed in hundredths. */
 export function tableItemsTotal(items: readonly unknown[]): number {
-  const minor = items.map(plainObject).reduce((sum, item) => sum + amountMinor(toMilli(item.qty), toMinor(item.price)), 0);
+  const minor = items
+    .map(plainObject)
+    .reduce((sum, item) => sum + amountMinor(toMilli(item.qty), toMinor(item.price)), 0);
   return minor / 100;
 }

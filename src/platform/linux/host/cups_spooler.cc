@@ -21,7 +21,7 @@ struct DestFree {
 using OneDest = std::unique_ptr<cups_dest_t, DestFree>;
 
 class DestList {
-public:
+  public:
     explicit DestList(http_t* http) { m_count = cupsGetDests2(http, &m_dests); }
     ~DestList() { cupsFreeDests(m_count, m_dests); }
     DestList(const DestList&) = delete;
@@ -30,7 +30,7 @@ public:
         return {m_dests, static_cast<std::size_t>(m_dests ? m_count : 0)};
     }
 
-private:
+  private:
     cups_dest_t* m_dests = nullptr;
     int m_count = 0;
 };
@@ -48,7 +48,7 @@ std::string last_cups_text() {
 }
 
 class CupsSpooler : public Spooler {
-public:
+  public:
     std::vector<PrinterInfo> list_printers() override {
         std::vector<PrinterInfo> printers;
         // No scheduler running means no printers, not an error.

@@ -13,7 +13,7 @@ namespace {
 
 // Runs xdg-open directly (no shell), so the link is one argument whatever it holds.
 class XdgLinkOpener : public LinkOpener {
-public:
+  public:
     void open(const std::string& url) override {
         std::string program = "xdg-open";
         char* argv[] = {program.data(), const_cast<char*>(url.c_str()), nullptr};

@@ -9,16 +9,25 @@ namespace dafrel::platform {
 
 std::string_view arabic_os_description(int code) {
     switch (code) {
-        case ECONNREFUSED: return "رفض الجهاز الاتصال";
-        case ETIMEDOUT: return "انتهت مهلة الاتصال";
-        case ENETUNREACH: return "لا طريق إلى هذه الشبكة";
-        case EHOSTUNREACH: return "لا طريق إلى هذا الجهاز";
-        case ECONNRESET: return "قطع الجهاز الاتصال";
-        case ENOENT: return "الملف أو المجلد غير موجود";
+        case ECONNREFUSED:
+            return "رفض الجهاز الاتصال";
+        case ETIMEDOUT:
+            return "انتهت مهلة الاتصال";
+        case ENETUNREACH:
+            return "لا طريق إلى هذه الشبكة";
+        case EHOSTUNREACH:
+            return "لا طريق إلى هذا الجهاز";
+        case ECONNRESET:
+            return "قطع الجهاز الاتصال";
+        case ENOENT:
+            return "الملف أو المجلد غير موجود";
         case EACCES:
-        case EPERM: return "لا صلاحية لهذه العملية";
-        case ENOSPC: return "لا مساحة كافية على القرص";
-        default: return {};
+        case EPERM:
+            return "لا صلاحية لهذه العملية";
+        case ENOSPC:
+            return "لا مساحة كافية على القرص";
+        default:
+            return {};
     }
 }
 

@@ -13,11 +13,11 @@ namespace dafrel::platform {
 namespace {
 
 class FlockGuard : public SingleInstanceGuard {
-public:
+  public:
     explicit FlockGuard(int fd) : m_fd(fd) {}
     ~FlockGuard() override { close(m_fd); }
 
-private:
+  private:
     int m_fd;
 };
 

@@ -116,11 +116,10 @@ std::optional<SocketAddress> parse_address(const std::string& text, std::uint16_
 
 std::string address_text(const sockaddr_storage& storage) {
     char text[INET6_ADDRSTRLEN] = {};
-    const void* bytes = storage.ss_family == AF_INET
-                            ? static_cast<const void*>(
-                                  &reinterpret_cast<const sockaddr_in*>(&storage)->sin_addr)
-                            : static_cast<const void*>(
-                                  &reinterpret_cast<const sockaddr_in6*>(&storage)->sin6_addr);
+    const void* bytes =
+        storage.ss_family == AF_INET
+            ? static_cast<const void*>(&reinterpret_cast<const sockaddr_in*>(&storage)->sin_addr)
+            : static_cast<const void*>(&reinterpret_cast<const sockaddr_in6*>(&storage)->sin6_addr);
     if (!::inet_ntop(storage.ss_family, bytes, text, sizeof text)) throw OsError(errno);
     return text;
 }
@@ -186,8 +185,7 @@ sockaddr_storage local_address_of(const SocketFd& fd) {
 }
 
 // A non-blocking connect finishes when the socket turns writable; its result is SO_ERROR.
-void connect_by(const SocketFd& fd, const sockaddr* address, socklen_t length,
-                Deadline deadline) {
+void connect_by(const SocketFd& fd, const sockaddr* address, socklen_t length, Deadline deadline) {
     if (::connect(fd.get(), address, length) == 0) return;
     if (errno != EINPROGRESS) throw OsError(errno);
     wait_ready(fd.get(), POLLOUT, deadline);

@@ -10,7 +10,8 @@ namespace dafrel::shell {
 namespace {
 
 bool plain_c(const char* locale) {
-    return !locale || !*locale || std::strcmp(locale, "C") == 0 || std::strcmp(locale, "POSIX") == 0;
+    return !locale || !*locale || std::strcmp(locale, "C") == 0 ||
+           std::strcmp(locale, "POSIX") == 0;
 }
 
 }  // namespace

@@ -19,9 +19,9 @@ void PageReply::answer(const CommandOutcome& outcome) {
     m_answered = true;
     // One JSON text crosses to the web process far faster than an object graph of the same size;
     // the page client parses it. A value already written as text is not parsed again here.
-    std::string text =
-        outcome.ok ? "{\"ok\":true,\"value\":" + outcome.value_json() + "}"
-                   : Json{{"ok", false}, {"error", outcome.error}}.dump(-1, ' ', false, Json::error_handler_t::replace);
+    std::string text = outcome.ok ? "{\"ok\":true,\"value\":" + outcome.value_json() + "}"
+                                  : Json{{"ok", false}, {"error", outcome.error}}.dump(
+                                        -1, ' ', false, Json::error_handler_t::replace);
     JSCValue* value = jsc_value_new_string(m_context, text.c_str());
     webkit_script_message_reply_return_value(m_reply, value);
     g_object_unref(value);

@@ -3,8 +3,8 @@
 namespace dafrel::shell {
 
 WindowOptions main_window_options() {
-    WindowOptions options{"main", std::string(config::product_name), config::main_window,
-                          "index.html", {}};
+    WindowOptions options{
+        "main", std::string(config::product_name), config::main_window, "index.html", {}};
     options.centred_on_pointer_monitor = true;
     return options;
 }

@@ -11,9 +11,9 @@ struct WindowOptions {
     std::string label;
     std::string title;
     config::WindowGeometry geometry;
-    std::string page;                       // path of the page inside the application origin
-    std::vector<std::string> init_scripts;  // run before the page's own scripts
-    bool mock_cameras = false;              // the test probe's stand-in cameras
+    std::string page;                         // path of the page inside the application origin
+    std::vector<std::string> init_scripts;    // run before the page's own scripts
+    bool mock_cameras = false;                // the test probe's stand-in cameras
     bool centred_on_pointer_monitor = false;  // else where the window manager puts it
 };
 

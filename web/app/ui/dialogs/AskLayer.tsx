@@ -20,7 +20,14 @@ export function AskLayer({ role, onCancel, children }: AskLayerProps) {
     onCancel();
   };
   return (
-    <div ref={layer} className="modal-layer" role={role} aria-modal="true" aria-labelledby={ASK_TITLE_ID} onKeyDown={onKeyDown}>
+    <div
+      ref={layer}
+      className="modal-layer"
+      role={role}
+      aria-modal="true"
+      aria-labelledby={ASK_TITLE_ID}
+      onKeyDown={onKeyDown}
+    >
       {children}
     </div>
   );

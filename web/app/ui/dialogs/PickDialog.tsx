@@ -14,7 +14,11 @@ export function PickDialog({ request }: { request: PickRequest }) {
       if (!next.delete(index)) next.add(index);
       return next;
     });
-  const confirm = () => answerDialog(request, [...chosen].sort((a, b) => a - b));
+  const confirm = () =>
+    answerDialog(
+      request,
+      [...chosen].sort((a, b) => a - b),
+    );
   const cancel = () => answerDialog(request, null);
 
   return (

@@ -40,7 +40,10 @@ export interface PickRequest extends RequestBase {
 
 export type DialogRequest = TextRequest | ConfirmRequest | PickRequest;
 
-type NewRequest = Omit<TextRequest, "serial"> | Omit<ConfirmRequest, "serial"> | Omit<PickRequest, "serial">;
+type NewRequest =
+  | Omit<TextRequest, "serial">
+  | Omit<ConfirmRequest, "serial">
+  | Omit<PickRequest, "serial">;
 
 let queuedDialogs: readonly DialogRequest[] = [];
 let dialogSink: (() => void) | null = null;
@@ -52,7 +55,10 @@ export function showDialog(request: NewRequest): void {
 }
 
 /** Resolves a request's promise and lets the next one show; a second answer is ignored. */
-export function answerDialog<R extends DialogRequest>(request: R, answer: Parameters<R["resolve"]>[0]): void {
+export function answerDialog<R extends DialogRequest>(
+  request: R,
+  answer: Parameters<R["resolve"]>[0],
+): void {
   if (!queuedDialogs.includes(request)) return;
   queuedDialogs = queuedDialogs.filter((queued) => queued !== request);
   (request.resolve as (value: typeof answer) => void)(answer);
@@ -71,15 +77,23 @@ export function currentDialogs(): readonly DialogRequest[] {
   return queuedDialogs;
 }
 
-export function promptText(message: string, defaultValue = "", inputMode: DialogInputMode = "text"): Promise<string | null> {
-  return new Promise((resolve) => showDialog({ kind: "text", message, defaultValue, inputMode, resolve }));
+export function promptText(
+  message: string,
+  defaultValue = "",
+  inputMode: DialogInputMode = "text",
+): Promise<string | null> {
+  return new Promise((resolve) =>
+    showDialog({ kind: "text", message, defaultValue, inputMode, resolve }),
+  );
 }
 
 export function confirmAction(
   message: string,
   { confirm = "موافق", danger = false }: { confirm?: string; danger?: boolean } = {},
 ): Promise<boolean> {
-  return new Promise((resolve) => showDialog({ kind: "confirm", message, confirmLabel: confirm, danger, resolve }));
+  return new Promise((resolve) =>
+    showDialog({ kind: "confirm", message, confirmLabel: confirm, danger, resolve }),
+  );
 }
 
 export function pickOptions(

@@ -2,7 +2,14 @@
 import { act, useState } from "react";
 import { afterEach, describe, expect, it } from "vitest";
 import { Modal } from "../Modal";
-import { buttonByText, click, pressKey, renderInDom, type Rendered, typeInto } from "../testing/renderInDom";
+import {
+  buttonByText,
+  click,
+  pressKey,
+  renderInDom,
+  type Rendered,
+  typeInto,
+} from "../testing/renderInDom";
 import { DialogHost } from "./DialogHost";
 import { confirmAction, currentDialogs, pickOptions, promptText } from "./dialogQueue";
 
@@ -133,11 +140,17 @@ describe("confirmAction", () => {
 });
 
 describe("pickOptions", () => {
-  const options = [{ label: "جبنة", hint: "+500" }, { label: "زعتر" }, { label: "حار", hint: "+0" }];
+  const options = [
+    { label: "جبنة", hint: "+500" },
+    { label: "زعتر" },
+    { label: "حار", hint: "+0" },
+  ];
 
   it("answers the chosen indices in ascending order", async () => {
     await mountHost();
-    const { answer } = await open(() => pickOptions("إضافات", options, { confirm: "أضف للطلب", none: "بدون إضافات" }));
+    const { answer } = await open(() =>
+      pickOptions("إضافات", options, { confirm: "أضف للطلب", none: "بدون إضافات" }),
+    );
     const buttons = layer().querySelectorAll(".pick-options button");
     expect(document.activeElement).toBe(buttons[0]);
     await click(buttons[2]);
@@ -152,7 +165,9 @@ describe("pickOptions", () => {
 
   it("offers the none label and answers an empty list when nothing is chosen", async () => {
     await mountHost();
-    const { answer } = await open(() => pickOptions("إضافات", options, { confirm: "أضف للطلب", none: "بدون إضافات" }));
+    const { answer } = await open(() =>
+      pickOptions("إضافات", options, { confirm: "أضف للطلب", none: "بدون إضافات" }),
+    );
     await click(buttonByText(layer(), "بدون إضافات"));
     await expect(answer).resolves.toEqual([]);
   });
@@ -189,7 +204,8 @@ describe("Escape and stacked layers", () => {
     );
   }
 
-  const titles = () => [...document.querySelectorAll(".modal-head strong")].map((title) => title.textContent);
+  const titles = () =>
+    [...document.querySelectorAll(".modal-head strong")].map((title) => title.textContent);
 
   it("closes only the topmost modal on each Escape, wherever the focus is", async () => {
     await mountHost(<ModalScreen />);
@@ -229,7 +245,9 @@ describe("Escape and stacked layers", () => {
 
   it("closes a modal from its close button", async () => {
     await mountHost(<ModalScreen />);
-    const closeButtons = document.querySelectorAll<HTMLButtonElement>('.modal-head button[aria-label="إغلاق"]');
+    const closeButtons = document.querySelectorAll<HTMLButtonElement>(
+      '.modal-head button[aria-label="إغلاق"]',
+    );
     await click(closeButtons[1]);
     expect(titles()).toEqual(["الخارجي"]);
   });

@@ -52,7 +52,9 @@ export async function pressKey(target: EventTarget, key: string): Promise<Keyboa
 }
 
 export function buttonByText(scope: ParentNode, text: string): HTMLButtonElement {
-  const button = [...scope.querySelectorAll("button")].find((candidate) => candidate.textContent?.trim() === text);
+  const button = [...scope.querySelectorAll("button")].find(
+    (candidate) => candidate.textContent?.trim() === text,
+  );
   if (!button) throw new Error(`no button "${text}"`);
   return button;
 }

@@ -35,7 +35,8 @@ export type CanvasFactory = (width: number, height: number) => ReceiptCanvas;
 export const MAX_RECEIPT_ROWS = 32_767;
 export const RECEIPT_TOO_LONG = "الفاتورة أطول من أن تُرسم على إيصال واحد";
 
-export const receiptFont = (size: number, bold: boolean) => `${bold ? 700 : 400} ${size}px ${RECEIPT_FONT}`;
+export const receiptFont = (size: number, bold: boolean) =>
+  `${bold ? 700 : 400} ${size}px ${RECEIPT_FONT}`;
 
 const INK = "#000";
 const DASH = [6, 4];
@@ -108,7 +109,9 @@ export const pageCanvas: CanvasFactory = (width, height) => {
   }
   const canvas = new OffscreenCanvas(width, height);
   return {
-    context: contextOf(canvas.getContext("2d", { willReadFrequently: true })) as unknown as ReceiptContext,
+    context: contextOf(
+      canvas.getContext("2d", { willReadFrequently: true }),
+    ) as unknown as ReceiptContext,
     async pngBase64() {
       const blob = await canvas.convertToBlob({ type: "image/png" });
       return bytesToBase64(new Uint8Array(await blob.arrayBuffer()));

@@ -69,7 +69,12 @@ export function sampleInvoice(): ReceiptInvoice {
     total: 33000,
     items: [
       { name: "صنف تجريبي", qty: 2, price: 12500, modifiers: [] },
-      { name: "صنف بإضافة", qty: 1, price: 8000, modifiers: [{ id: "M1", name: "جبنة", price: 0 }] },
+      {
+        name: "صنف بإضافة",
+        qty: 1,
+        price: 8000,
+        modifiers: [{ id: "M1", name: "جبنة", price: 0 }],
+      },
     ],
   };
 }

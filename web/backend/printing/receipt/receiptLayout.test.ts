@@ -1,7 +1,14 @@
 import { describe, expect, it } from "vitest";
 import { invoiceCheckDigits } from "../../../domain/sales/invoiceCode";
 import { sampleInvoice, type ReceiptDocument, type ReceiptInvoice } from "./receiptDocument";
-import { layoutReceipt, lineAdvance, wrapWords, type MeasureText, type ReceiptLayout, type ReceiptOp } from "./receiptLayout";
+import {
+  layoutReceipt,
+  lineAdvance,
+  wrapWords,
+  type MeasureText,
+  type ReceiptLayout,
+  type ReceiptOp,
+} from "./receiptLayout";
 
 type TextOp = Extract<ReceiptOp, { kind: "text" }>;
 
@@ -9,9 +16,18 @@ type TextOp = Extract<ReceiptOp, { kind: "text" }>;
 const measure: MeasureText = (text, size) => text.length * size * 0.5;
 const NOW = new Date(2026, 2, 5, 7, 4);
 
-const shop = { name: "بقالة الأمل", phone: "0933 123 456", address: "دمشق، المزة", footer: "أهلًا بكم" };
+const shop = {
+  name: "بقالة الأمل",
+  phone: "0933 123 456",
+  address: "دمشق، المزة",
+  footer: "أهلًا بكم",
+};
 
-function layout(invoice: Partial<ReceiptInvoice>, options: Partial<ReceiptDocument["options"]> = {}, shopOf = shop): ReceiptLayout {
+function layout(
+  invoice: Partial<ReceiptInvoice>,
+  options: Partial<ReceiptDocument["options"]> = {},
+  shopOf = shop,
+): ReceiptLayout {
   const doc: ReceiptDocument = {
     invoice: { id: "INV-1001-ABC", number: 1001, items: [], payment: "cash", ...invoice },
     shop: shopOf,
@@ -43,26 +59,46 @@ describe("layoutReceipt", () => {
     const code = `9900000000${invoiceCheckDigits("TEST")}`;
     expect(l.width).toBe(576);
     expect(textList(l)).toEqual([
-      "بقالة الأمل", "دمشق، المزة", "0933 123 456",
+      "بقالة الأمل",
+      "دمشق، المزة",
+      "0933 123 456",
       "طباعة تجريبية",
-      "فاتورة 0", "2026/03/05 07:04",
+      "فاتورة 0",
+      "2026/03/05 07:04",
       "الكاشير: سامر",
-      "الصنف", "الكمية", "المبلغ",
-      "25,000", "2", "صنف تجريبي",
-      "8,000", "1", "صنف بإضافة", "+ جبنة",
-      "المجموع", "33,000",
-      "الإجمالي", "33,000 ل.س",
-      "الدفع", "نقدي",
+      "الصنف",
+      "الكمية",
+      "المبلغ",
+      "25,000",
+      "2",
+      "صنف تجريبي",
+      "8,000",
+      "1",
+      "صنف بإضافة",
+      "+ جبنة",
+      "المجموع",
+      "33,000",
+      "الإجمالي",
+      "33,000 ل.س",
+      "الدفع",
+      "نقدي",
       "أهلًا بكم",
       code,
     ]);
-    expect(find(l, "صنف تجريبي")).toMatchObject({ align: "right", x: 566, direction: "rtl", size: 24 });
+    expect(find(l, "صنف تجريبي")).toMatchObject({
+      align: "right",
+      x: 566,
+      direction: "rtl",
+      size: 24,
+    });
     expect(find(l, "25,000")).toMatchObject({ align: "left", x: 10, direction: "ltr" });
     expect(find(l, "2")).toMatchObject({ align: "center", x: 10 + 0.375 * 556 });
     expect(find(l, "0933 123 456")).toMatchObject({ align: "center", x: 288, direction: "ltr" });
     expect(find(l, "بقالة الأمل")).toMatchObject({ bold: true, size: 36, y: 8 });
     expect(find(l, "الإجمالي")).toMatchObject({ bold: true, size: 36 });
-    expect(l.ops.filter((op) => op.kind === "frame")).toEqual([{ kind: "frame", x: 10, y: expect.any(Number), w: 556, h: 57, width: 3 }]);
+    expect(l.ops.filter((op) => op.kind === "frame")).toEqual([
+      { kind: "frame", x: 10, y: expect.any(Number), w: 556, h: 57, width: 3 },
+    ]);
 
     const symbol = bars(l);
     const left = Math.min(...symbol.map((b) => b.x));
@@ -86,18 +122,36 @@ describe("layoutReceipt", () => {
   });
 
   it.each([
-    { case: "a voided invoice with a newer revision", invoice: { status: "void", amended_by: "INV-1001-ABC-2" }, box: "نسخة سابقة — عُدّلت" },
+    {
+      case: "a voided invoice with a newer revision",
+      invoice: { status: "void", amended_by: "INV-1001-ABC-2" },
+      box: "نسخة سابقة — عُدّلت",
+    },
     { case: "a voided invoice", invoice: { status: "void" }, box: "فاتورة ملغاة" },
     { case: "a cancelled one in capitals", invoice: { status: "CANCELLED" }, box: "فاتورة ملغاة" },
-    { case: "an order on table 4", invoice: { order_no: 12, table_no: 4, order_type: "dine_in" }, box: "طلب 12 · طاولة 4" },
-    { case: "a takeaway order", invoice: { order_no: 12, order_type: "takeaway" }, box: "طلب 12 · سفري" },
-    { case: "an order of no known type", invoice: { order_no: 12, order_type: "boat" }, box: "طلب 12" },
+    {
+      case: "an order on table 4",
+      invoice: { order_no: 12, table_no: 4, order_type: "dine_in" },
+      box: "طلب 12 · طاولة 4",
+    },
+    {
+      case: "a takeaway order",
+      invoice: { order_no: 12, order_type: "takeaway" },
+      box: "طلب 12 · سفري",
+    },
+    {
+      case: "an order of no known type",
+      invoice: { order_no: 12, order_type: "boat" },
+      box: "طلب 12",
+    },
   ])("boxes $case", ({ invoice, box }) => {
     const l = layout(invoice);
     const title = find(l, box);
     expect(title).toMatchObject({ align: "center", bold: true, size: 36 });
     expect(l.ops.filter((op) => op.kind === "frame")).toHaveLength(1);
-    expect(textList(l)).not.toContain(box === "فاتورة ملغاة" ? "نسخة سابقة — عُدّلت" : "فاتورة ملغاة");
+    expect(textList(l)).not.toContain(
+      box === "فاتورة ملغاة" ? "نسخة سابقة — عُدّلت" : "فاتورة ملغاة",
+    );
   });
 
   it("puts no box on a plain paid sale and names the id when there is no number", () => {
@@ -112,27 +166,49 @@ describe("layoutReceipt", () => {
       items: [
         { name: "جبنة", qty: 0.25, price: 40000 },
         { name: "مرتجع كله", qty: 0, price: 100 },
-        { name: longName, qty: 2, price: 12500, modifiers: [{ name: "جبنة" }, { name: "بلا بصل", note: true }, { name: "حار", note: true }] },
-        { name: "كلمةطويلةجدابلافراغاتتتجاوزعرضعمودالاسمعلىالإيصالكلهبلامبالاةأبدا", qty: 1, price: 1 },
+        {
+          name: longName,
+          qty: 2,
+          price: 12500,
+          modifiers: [
+            { name: "جبنة" },
+            { name: "بلا بصل", note: true },
+            { name: "حار", note: true },
+          ],
+        },
+        {
+          name: "كلمةطويلةجدابلافراغاتتتجاوزعرضعمودالاسمعلىالإيصالكلهبلامبالاةأبدا",
+          qty: 1,
+          price: 1,
+        },
       ],
     });
     expect(sameLine(l, "جبنة")).toEqual(["10,000", "0.25"]);
     expect(textList(l)).not.toContain("مرتجع كله");
 
-    const nameLines = texts(l).filter((t) => t.size === 24 && t.align === "right" && longName.includes(t.text) && t.text !== "");
+    const nameLines = texts(l).filter(
+      (t) => t.size === 24 && t.align === "right" && longName.includes(t.text) && t.text !== "",
+    );
     expect(nameLines.map((t) => t.text).join(" ")).toBe(longName);
     expect(nameLines.length).toBeGreaterThan(1);
-    for (const line of nameLines) expect(measure(line.text, 24, false)).toBeLessThanOrEqual(0.55 * 556);
+    for (const line of nameLines)
+      expect(measure(line.text, 24, false)).toBeLessThanOrEqual(0.55 * 556);
     expect(sameLine(l, nameLines[0].text)).toEqual(["25,000", "2"]);
     expect(sameLine(l, nameLines[1].text)).toEqual([]);
     expect(find(l, "+ جبنة ملاحظة: بلا بصل، حار")).toMatchObject({ size: 18, align: "right" });
-    expect(textList(l)).toContain("كلمةطويلةجدابلافراغاتتتجاوزعرضعمودالاسمعلىالإيصالكلهبلامبالاةأبدا");
+    expect(textList(l)).toContain(
+      "كلمةطويلةجدابلافراغاتتتجاوزعرضعمودالاسمعلىالإيصالكلهبلامبالاةأبدا",
+    );
   });
 
   it("prints each non-zero amount row with its prefix", () => {
     const l = layout({
       sub_total: 10000,
-      offers: [{ name: "خبز مجاني", amount: 500 }, { name: "ساعة سعيدة", amount: 300 }, { name: "لم يعط", amount: 0 }],
+      offers: [
+        { name: "خبز مجاني", amount: 500 },
+        { name: "ساعة سعيدة", amount: 300 },
+        { name: "لم يعط", amount: 0 },
+      ],
       disc_amt: 1000,
       vat_amt: 0,
       rounding_amount: 450,
@@ -156,7 +232,9 @@ describe("layoutReceipt", () => {
     const list = textList(l);
     expect(list[0]).toBe("Dafrel");
     expect(list).toContain("2026/03/05 07:04");
-    const noteLines = texts(l).filter((t) => t.size === 21 && t.align === "center" && notes.includes(t.text));
+    const noteLines = texts(l).filter(
+      (t) => t.size === 21 && t.align === "center" && notes.includes(t.text),
+    );
     expect(noteLines.length).toBeGreaterThan(1);
     expect(noteLines.map((t) => t.text).join(" ")).toBe(notes);
     expect(list.at(-2)).toBe("شكرًا لزيارتكم");
@@ -164,7 +242,11 @@ describe("layoutReceipt", () => {
   });
 
   it("keeps the total, the payment line and the barcode of a 300-line receipt on the canvas", () => {
-    const items = Array.from({ length: 300 }, (_, i) => ({ name: `صنف رقم ${i + 1}`, qty: 1, price: 1000 }));
+    const items = Array.from({ length: 300 }, (_, i) => ({
+      name: `صنف رقم ${i + 1}`,
+      qty: 1,
+      price: 1000,
+    }));
     const l = layout({ items, sub_total: 300000, total: 300000, payment: "card" });
     expect(textList(l).filter((t) => t.startsWith("صنف رقم"))).toHaveLength(300);
     const total = find(l, "الإجمالي");
@@ -172,7 +254,9 @@ describe("layoutReceipt", () => {
     expect(sameLine(l, "الدفع")).toEqual(["بطاقة"]);
     expect(total.y).toBeGreaterThan(6000);
     const bottom = Math.max(
-      ...l.ops.map((op) => (op.kind === "text" ? op.y + lineAdvance(op.size) : op.kind === "rule" ? op.y : op.y + op.h)),
+      ...l.ops.map((op) =>
+        op.kind === "text" ? op.y + lineAdvance(op.size) : op.kind === "rule" ? op.y : op.y + op.h,
+      ),
     );
     expect(bars(l).length).toBeGreaterThan(0);
     expect(l.height).toBe(bottom + 24);

@@ -73,7 +73,11 @@ const QTY_COLUMN_SHARE = 0.375;
 export const lineAdvance = (size: number) => Math.round((size * 135) / 100);
 
 /** Greedy word wrap; a single word wider than the limit keeps a line of its own. */
-export function wrapWords(text: string, maxWidth: number, fits: (line: string) => number): string[] {
+export function wrapWords(
+  text: string,
+  maxWidth: number,
+  fits: (line: string) => number,
+): string[] {
   const words = text.split(/\s+/).filter((word) => word !== "");
   if (words.length === 0) return [""];
   const lines: string[] = [];
@@ -93,7 +97,11 @@ export function wrapWords(text: string, maxWidth: number, fits: (line: string) =
 
 const textOf = (value: unknown) => (value === undefined || value === null ? "" : String(value));
 
-export function layoutReceipt(doc: ReceiptDocument, measure: MeasureText, now: Date): ReceiptLayout {
+export function layoutReceipt(
+  doc: ReceiptDocument,
+  measure: MeasureText,
+  now: Date,
+): ReceiptLayout {
   const { invoice, shop, options } = doc;
   const g = RECEIPT_GEOMETRY[options.paper === 58 ? 58 : 80];
   const W = g.width;
@@ -103,9 +111,16 @@ export function layoutReceipt(doc: ReceiptDocument, measure: MeasureText, now: D
   const ops: ReceiptOp[] = [];
   let pen = FIRST_PEN;
 
-  const text = (value: string, x: number, align: TextAlign, size: number, bold = false, direction: "rtl" | "ltr" = "rtl") =>
-    ops.push({ kind: "text", text: value, x, y: pen, size, bold, align, direction });
-  const atRight = (value: string, size: number, bold = false) => text(value, W - m, "right", size, bold);
+  const text = (
+    value: string,
+    x: number,
+    align: TextAlign,
+    size: number,
+    bold = false,
+    direction: "rtl" | "ltr" = "rtl",
+  ) => ops.push({ kind: "text", text: value, x, y: pen, size, bold, align, direction });
+  const atRight = (value: string, size: number, bold = false) =>
+    text(value, W - m, "right", size, bold);
   const atLeft = (value: string, size: number, bold = false, direction: "rtl" | "ltr" = "ltr") =>
     text(value, m, "left", size, bold, direction);
   const centred = (value: string, size: number, bold = false, direction: "rtl" | "ltr" = "rtl") =>
@@ -147,7 +162,8 @@ export function layoutReceipt(doc: ReceiptDocument, measure: MeasureText, now: D
   const boxes = [options.test ? "طباعة تجريبية" : "", invoiceBanner(invoice), orderTitle(invoice)];
   for (const title of boxes) if (title) box(title);
 
-  const number = invoice.number === undefined || invoice.number === null ? invoice.id : invoice.number;
+  const number =
+    invoice.number === undefined || invoice.number === null ? invoice.id : invoice.number;
   atRight(`فاتورة ${textOf(number)}`, g.meta);
   atLeft(receiptDateTime(invoice.created_at, now), g.meta);
   advance(g.meta);
@@ -196,7 +212,8 @@ export function layoutReceipt(doc: ReceiptDocument, measure: MeasureText, now: D
     { label: "الضريبة", amount: readNumber(invoice.vat_amt), prefix: "" },
     { label: "التقريب", amount: readNumber(invoice.rounding_amount), prefix: "+ " },
   ];
-  for (const row of rows) if (row.amount !== 0) amountRow(row.label, row.prefix + formatAmount(row.amount));
+  for (const row of rows)
+    if (row.amount !== 0) amountRow(row.label, row.prefix + formatAmount(row.amount));
   rule(3, false);
 
   atRight("الإجمالي", g.total, true);

@@ -1,6 +1,13 @@
 import { describe, expect, it } from "vitest";
 import type { ReceiptInvoice } from "./receiptDocument";
-import { discountLines, formatAmount, formatQty, modifiersText, paymentLabel, receiptDateTime } from "./receiptText";
+import {
+  discountLines,
+  formatAmount,
+  formatQty,
+  modifiersText,
+  paymentLabel,
+  receiptDateTime,
+} from "./receiptText";
 
 describe("receipt text helpers", () => {
   it.each([
@@ -37,14 +44,23 @@ describe("receipt text helpers", () => {
   });
 
   it("writes extras first and the kitchen notes after them", () => {
-    expect(modifiersText([{ name: "جبنة" }, { name: "بلا بصل", note: true }, { name: "صوص" }, { name: "حار", note: true }])).toBe(
-      "+ جبنة + صوص ملاحظة: بلا بصل، حار",
-    );
+    expect(
+      modifiersText([
+        { name: "جبنة" },
+        { name: "بلا بصل", note: true },
+        { name: "صوص" },
+        { name: "حار", note: true },
+      ]),
+    ).toBe("+ جبنة + صوص ملاحظة: بلا بصل، حار");
     expect(modifiersText([null, { price: 5 }, "x"])).toBe("");
     expect(modifiersText(undefined)).toBe("");
   });
 
-  const invoice = (fields: Partial<ReceiptInvoice>): ReceiptInvoice => ({ id: "INV-1", items: [], ...fields });
+  const invoice = (fields: Partial<ReceiptInvoice>): ReceiptInvoice => ({
+    id: "INV-1",
+    items: [],
+    ...fields,
+  });
   const offer = (name: string, amount: number) => ({ id: name, kind: "price", name, amount });
 
   it.each([
@@ -52,22 +68,36 @@ describe("receipt text helpers", () => {
     {
       case: "offers and no manual part recorded: the remainder",
       fields: { disc_amt: 1000, offers: [offer("أ", 500), offer("ب", 300)] },
-      rows: [["عرض: أ", 500], ["عرض: ب", 300], ["الخصم", 200]],
+      rows: [
+        ["عرض: أ", 500],
+        ["عرض: ب", 300],
+        ["الخصم", 200],
+      ],
     },
     {
       case: "a recorded manual part",
       fields: { disc_amt: 1000, offers: [offer("أ", 500)], manual_disc: 150 },
-      rows: [["عرض: أ", 500], ["الخصم", 150]],
+      rows: [
+        ["عرض: أ", 500],
+        ["الخصم", 150],
+      ],
     },
     {
       case: "a manual part larger than what is left is capped",
       fields: { disc_amt: 1000, offers: [offer("أ", 500)], manual_disc: 900 },
-      rows: [["عرض: أ", 500], ["الخصم", 500]],
+      rows: [
+        ["عرض: أ", 500],
+        ["الخصم", 500],
+      ],
     },
     {
       case: "offers beyond the discount leave nothing",
       fields: { disc_amt: 600, offers: [offer("أ", 500), offer("ب", 300)] },
-      rows: [["عرض: أ", 500], ["عرض: ب", 300], ["الخصم", 0]],
+      rows: [
+        ["عرض: أ", 500],
+        ["عرض: ب", 300],
+        ["الخصم", 0],
+      ],
     },
     {
       case: "offers that gave nothing count as none",

@@ -1,7 +1,12 @@
 // The renderer's order of work, with a recording stand-in for the canvas (the test runner has
 // none): fonts, then measuring, then one canvas as tall as the layout, read back as 1-bit rows.
 import { describe, expect, it } from "vitest";
-import { MAX_RECEIPT_ROWS, RECEIPT_TOO_LONG, type ReceiptCanvas, type ReceiptContext } from "./receiptCanvas";
+import {
+  MAX_RECEIPT_ROWS,
+  RECEIPT_TOO_LONG,
+  type ReceiptCanvas,
+  type ReceiptContext,
+} from "./receiptCanvas";
 import { sampleInvoice, type ReceiptDocument } from "./receiptDocument";
 import { createReceiptRenderer } from "./renderReceipt";
 
@@ -75,8 +80,13 @@ describe("renderReceipt", () => {
 
   it("refuses a receipt taller than a canvas can be instead of printing it blank", async () => {
     const { factory, sizes } = recordingCanvases([]);
-    const render = createReceiptRenderer({ createCanvas: factory, loadFont: async () => undefined });
-    await expect(render(receipt(Math.ceil(MAX_RECEIPT_ROWS / 36)))).rejects.toThrow(RECEIPT_TOO_LONG);
+    const render = createReceiptRenderer({
+      createCanvas: factory,
+      loadFont: async () => undefined,
+    });
+    await expect(render(receipt(Math.ceil(MAX_RECEIPT_ROWS / 36)))).rejects.toThrow(
+      RECEIPT_TOO_LONG,
+    );
     expect(sizes).toEqual([[1, 1]]);
   });
 });

@@ -29,7 +29,9 @@ export interface RendererParts {
 async function loadReceiptFonts(loadFont: FontLoader, size: number): Promise<void> {
   // A face that fails to load is not an error: the canvas falls back to the next family.
   await Promise.all(
-    [false, true].map((bold) => loadFont(receiptFont(size, bold), FONT_SAMPLE).catch(() => undefined)),
+    [false, true].map((bold) =>
+      loadFont(receiptFont(size, bold), FONT_SAMPLE).catch(() => undefined),
+    ),
   );
 }
 
@@ -47,7 +49,10 @@ export function createReceiptRenderer(parts: RendererParts): ReceiptRenderer {
     const pixels = canvas.context.getImageData(0, 0, layout.width, layout.height).data;
     return {
       png_base64: await canvas.pngBase64(),
-      mono: trimBlankRows(toMonoBitmap(pixels, layout.width, layout.height, MONO_THRESHOLD), TRIM_MARGIN),
+      mono: trimBlankRows(
+        toMonoBitmap(pixels, layout.width, layout.height, MONO_THRESHOLD),
+        TRIM_MARGIN,
+      ),
     };
   };
 }
