@@ -6,7 +6,7 @@ import { writeAudit } from "../audit/auditLog";
 import { nextOrderNo } from "../counters/counterStore";
 import { DomainError } from "../../domain/errors";
 import { kitchenItems } from "../../domain/kitchen/kitchenItems";
-import { readNumber } from "../../domain/numbers";
+import { numberOrNaN } from "../../domain/numbers";
 import { buildRoundLines, checkRequestId, mergeOrderItems } from "../../domain/tables/roundLines";
 import type { DbHandle } from "../../storage/dbHandle.types";
 import { newPrefixedId } from "../conventions";
@@ -38,7 +38,7 @@ export interface SentRound {
 }
 
 function checkTableNo(value: unknown, count: number): number {
-  const tableNo = readNumber(value);
+  const tableNo = numberOrNaN(value);
   if (!(Number.isInteger(tableNo) && tableNo >= 1 && tableNo <= count)) {
     throw new DomainError("INVALID", "رقم الطاولة غير صحيح");
   }

@@ -194,6 +194,14 @@ describe("sending rounds", () => {
     ["table 0", 0, [withCheese], "req-bad-1", "INVALID", "رقم الطاولة غير صحيح"],
     ["a table past the count", 6, [withCheese], "req-bad-2", "INVALID", "رقم الطاولة غير صحيح"],
     ["half a table", 1.5, [withCheese], "req-bad-3", "INVALID", "رقم الطاولة غير صحيح"],
+    [
+      "a table number that is not one",
+      "x1",
+      [withCheese],
+      "req-bad-3b",
+      "INVALID",
+      "رقم الطاولة غير صحيح",
+    ],
     ["no lines", 1, [], "req-bad-4", "EMPTY_ORDER", "لا أصناف في الطلب"],
     [
       "a raw material",

@@ -4,7 +4,7 @@
  */
 import { plainObject } from "../json";
 import { DomainError } from "../errors";
-import { amountMinor } from "../money";
+import { amountMinor, milliOrNaN } from "../money";
 import { readNumber, roundHalfUp } from "../numbers";
 import { cutToCodePoints } from "../text";
 import type { CartLine } from "../sales/cartLine.types";
@@ -45,7 +45,7 @@ export function productModifiers(extra: unknown): TableModifier[] {
 }
 
 function roundQty(line: Loose, product: RoundProduct, unit: string): number {
-  const qty = toMilli(line.qty) / 1000;
+  const qty = milliOrNaN(line.qty) / 1000;
   const whole = Number.isInteger(qty) || FRACTION_UNITS.has(unit);
   if (!(qty > 0 && qty <= MAX_LINE_QTY && whole))
     throw new DomainError("INVALID", `كمية غير صحيحة: ${product.name}`);
