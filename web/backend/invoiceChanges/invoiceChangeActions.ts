@@ -13,7 +13,8 @@ import {
   cancelInvoiceTickets,
   cancelKitchenTicket,
 } from "../kitchen/kitchenTickets";
-import { givenText, looseObject, saleLineOf } from "../sales/salePayload";
+import { givenText, saleLineOf } from "../sales/salePayload";
+import { plainObject } from "../../domain/json";
 import { defineActions } from "../actions/actionContext";
 import { fromMinor, milliOrNaN } from "../../domain/money";
 
@@ -41,7 +42,7 @@ export const invoiceChangeActions = defineActions({
     return db.transaction(async () => {
       const voided = await voidInvoice(db, {
         invoice_id: id,
-        reason: looseObject(payload.upd).void_reason,
+        reason: plainObject(payload.upd).void_reason,
         user_id: ctx.user_id,
         now,
       });
@@ -62,7 +63,7 @@ export const invoiceChangeActions = defineActions({
   ) {
     // A quantity of 0 takes the line out; a mistyped one stays in, for the line checks to refuse.
     const items = (Array.isArray(payload.items) ? payload.items : [])
-      .map(looseObject)
+      .map((line) => plainObject(line))
       .filter((item) => !(numberOrNaN(item.qty) <= 0));
     const lines = items.map((item) => ({
       ...saleLineOf(item),

@@ -10,10 +10,6 @@ type Input = Record<string, unknown>;
 
 const isGiven = (value: unknown) => !isBlank(value);
 
-function objectOf(value: unknown): Input {
-  return plainObject<Input>(value);
-}
-
 function productId(value: unknown): string {
   return typeof value === "string" || typeof value === "number" ? String(value) : "";
 }
@@ -24,7 +20,7 @@ function percentOf(value: unknown): unknown {
 }
 
 export function offerRuleFromUi(kind: unknown, rule: unknown): Input {
-  const input = objectOf(rule);
+  const input = plainObject<Input>(rule);
   switch (kind) {
     case "price":
       return isGiven(input.percent)
@@ -39,7 +35,7 @@ export function offerRuleFromUi(kind: unknown, rule: unknown): Input {
     case "combo":
       return {
         items: (Array.isArray(input.items) ? input.items : []).map((item) => {
-          const entry = objectOf(item);
+          const entry = plainObject<Input>(item);
           return { product_id: productId(entry.product_id), qty_milli: milliOrNaN(entry.qty) };
         }),
         price_minor: minorOrNaN(input.price),

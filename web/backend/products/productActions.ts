@@ -23,8 +23,6 @@ async function productRecord(db: DbHandle, id: string): Promise<ProductRecord[]>
   return [productForUi(row)];
 }
 
-const objectOrEmpty = (value: unknown): ProductInput => plainObject<ProductInput>(value);
-
 export const productActions = defineActions({
   async getProducts(_payload: Record<string, never>, { db }) {
     const rows = await db.all<ProductRow>(
@@ -42,7 +40,7 @@ export const productActions = defineActions({
   async updateProduct(payload: { id?: unknown; upd?: unknown }, { db, now, ctx }) {
     const id = String(payload.id ?? "");
     return db.transaction(async () => {
-      await changeProduct(db, id, objectOrEmpty(payload.upd), ctx.user_id, now);
+      await changeProduct(db, id, plainObject<ProductInput>(payload.upd), ctx.user_id, now);
       return productRecord(db, id);
     });
   },

@@ -1,3 +1,4 @@
+import { plainObject } from "../../domain/json";
 /**
  * The action `completeSaleFast`: the sales screen's payment settled with the shop's context
  * (customer, offers at the sale's time, order number, table order, loyalty, kitchen ticket) and
@@ -38,7 +39,6 @@ import { addSaleLoyalty, LOYALTY_KEYS } from "./saleLoyalty";
 import {
   givenText,
   invoiceTime,
-  looseObject,
   saleItems,
   saleLineOf,
   salePayment,
@@ -56,9 +56,9 @@ const LOYALTY_KEY_SET: ReadonlySet<string> = new Set(LOYALTY_KEYS);
 
 /** The customer whose loyalty the sale raises: the one the screen named, or the one it created for it. */
 function loyaltyCustomer(payload: SalePayload): string | null {
-  const named = givenText(looseObject(payload.loyalty_client_upd).id);
+  const named = givenText(plainObject(payload.loyalty_client_upd).id);
   if (named) return named;
-  const created = looseObject(payload.client);
+  const created = plainObject(payload.client);
   return givenText(created.id) && LOYALTY_KEYS.some((key) => Object.hasOwn(created, key))
     ? givenText(created.id)
     : null;
@@ -72,8 +72,8 @@ function newClient(payload: SalePayload): Loose | null {
 
 function debtorOf(payload: SalePayload): string | null {
   return (
-    givenText(looseObject(payload.debt_txn).client_id) ||
-    givenText(looseObject(payload.client).id) ||
+    givenText(plainObject(payload.debt_txn).client_id) ||
+    givenText(plainObject(payload.client).id) ||
     null
   );
 }
@@ -178,7 +178,7 @@ export async function completeSale(
   context: ActionContext,
   now: string,
 ): Promise<CompletedSale> {
-  const invoice = looseObject(payload.invoice);
+  const invoice = plainObject(payload.invoice);
   const id = givenText(invoice.id);
   const payment = salePayment(invoice.payment);
   const items = saleItems(payload, invoice);
@@ -206,7 +206,7 @@ export async function completeSale(
     const settings = reads.settings;
     if (reads.known && (await findKnownSale(db, sent))) return storedSale(db, id);
 
-    const tableRef = looseObject(payload.table_order);
+    const tableRef = plainObject(payload.table_order);
     const tableOrderId = givenText(tableRef.id);
     const order: OrderContext = {
       restaurant: isRestaurant(settings.business_type),

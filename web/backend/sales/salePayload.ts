@@ -20,8 +20,6 @@ export interface SalePayload {
 
 export type Loose = Record<string, unknown>;
 
-export const looseObject = (value: unknown): Loose => plainObject(value);
-
 export const givenText = (value: unknown): string =>
   typeof value === "string" ? value : typeof value === "number" ? String(value) : "";
 
@@ -48,7 +46,7 @@ export function saleItems(payload: SalePayload, invoice: Loose): Loose[] {
     : Array.isArray(invoice.items)
       ? invoice.items
       : [];
-  return items.map(looseObject);
+  return items.map((item) => plainObject(item));
 }
 
 const textOrNull = (value: unknown): string | null => givenText(value) || null;
