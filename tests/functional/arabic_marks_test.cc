@@ -53,7 +53,9 @@ TEST(ArabicMarks, MarkedWordsSitOnTheBaselineOfTheirNeighboursOnScreenAndOnTheRe
     env["DAFREL_SELFTEST_UI"] = std::nullopt;
     const std::string page = std::string("--init-script=") + DAFREL_SOURCE_DIR +
                              "/tests/functional/init_scripts/arabic_marks.js";
-    RunningProgram program(SHELL_PROBE_APP_EXE, {page}, env);
+    const std::string page_driver = std::string("--init-script=") + DAFREL_SOURCE_DIR +
+                                    "/tests/functional/init_scripts/page_driver.js";
+    RunningProgram program(SHELL_PROBE_APP_EXE, {page_driver, page}, env);
 
     auto seen = program.wait_for_report("arabic-marks", 90s);
     ASSERT_TRUE(seen.has_value()) << program.output();

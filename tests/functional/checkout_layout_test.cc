@@ -37,7 +37,9 @@ TEST_P(CheckoutInView, TotalAndPayButtonsStayUncoveredWithTheDetailsPanelOpen) {
     env["DAFREL_SELFTEST_UI"] = std::nullopt;
     const std::string driver = std::string("--init-script=") + DAFREL_SOURCE_DIR +
                                "/tests/functional/init_scripts/checkout_in_view.js";
-    RunningProgram program(SHELL_PROBE_APP_EXE, {driver}, env);
+    const std::string page_driver = std::string("--init-script=") + DAFREL_SOURCE_DIR +
+                                    "/tests/functional/init_scripts/page_driver.js";
+    RunningProgram program(SHELL_PROBE_APP_EXE, {page_driver, driver}, env);
     const std::string size = std::to_string(screen.width) + "x" + std::to_string(screen.height);
 
     for (const std::string moment : {"checkout", "saved"}) {

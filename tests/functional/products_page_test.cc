@@ -43,7 +43,9 @@ TEST(ProductsPage, AddsAndEditsAProductThroughTheFormInTheBundledArabicFont) {
     env["DAFREL_SELFTEST_UI"] = std::nullopt;
     const std::string driver = std::string("--init-script=") + DAFREL_SOURCE_DIR +
                                "/tests/functional/init_scripts/products_page.js";
-    RunningProgram program(SHELL_PROBE_APP_EXE, {driver}, env);
+    const std::string page_driver = std::string("--init-script=") + DAFREL_SOURCE_DIR +
+                                    "/tests/functional/init_scripts/page_driver.js";
+    RunningProgram program(SHELL_PROBE_APP_EXE, {page_driver, driver}, env);
 
     auto seen = program.wait_for_report("products-page", 90s);
     ASSERT_TRUE(seen.has_value()) << program.output();

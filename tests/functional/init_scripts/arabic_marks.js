@@ -3,21 +3,11 @@
 // renderer for both sets on paper. Says "[probe] arabic-marks <json>" with the words' boxes, the
 // receipts' pictures and, per receipt item, where its name's baseline lies against its amount.
 (() => {
-  const report = (name, value) => console.log(`[probe] ${name} ${JSON.stringify(value)}`);
-  const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+  const { report, sleep, waitFor } = window.pageDriver;
   const WORDS = ["أهلًا", "جداً", "يُحضّر", "شكرًا"];
   const bare = (word) => word.replace(/[\u064B-\u0652]/g, "");
   const WEIGHTS = [400, 500, 600, 700];
 
-  async function waitFor(what, probe) {
-    const deadline = Date.now() + 30000;
-    for (;;) {
-      const found = probe();
-      if (found) return found;
-      if (Date.now() > deadline) throw new Error(`timeout: ${what}`);
-      await sleep(100);
-    }
-  }
   async function call(op, payload) {
     const answer = await window.dafrelDesktop.invoke(op, payload);
     if (!answer.ok) throw new Error(`${op}: ${answer.message}`);

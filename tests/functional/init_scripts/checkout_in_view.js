@@ -4,35 +4,12 @@
 // pay buttons, and which buttons the saved-invoice toast lies over. After each report it waits for
 // the file "shot-<name>.done" in the data folder, so the harness can photograph the window.
 (() => {
-  const report = (name, value) => console.log(`[probe] ${name} ${JSON.stringify(value)}`);
-  const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+  const { report, sleep, waitFor, find, field, type, click, frames } = window.pageDriver;
   const PRODUCTS = [
     { id: "c1", code: "c1", name: "شاي", sell: 3000, qty: 50, unit: "قطعة" },
     { id: "c2", code: "c2", name: "قهوة", sell: 5000, qty: 50, unit: "قطعة" },
     { id: "c3", code: "c3", name: "ماء", sell: 1000, qty: 50, unit: "قطعة" },
   ];
-
-  async function waitFor(what, probe) {
-    const deadline = Date.now() + 20000;
-    for (;;) {
-      const found = probe();
-      if (found) return found;
-      if (Date.now() > deadline) throw new Error(`timeout: ${what}`);
-      await sleep(100);
-    }
-  }
-  const find = (selector, text) =>
-    [...document.querySelectorAll(selector)].find((element) => element.textContent.trim().includes(text)) || null;
-  const field = (label) => {
-    const found = [...document.querySelectorAll("label")].find((element) => element.textContent.trim().startsWith(label));
-    return found ? found.querySelector("input") : null;
-  };
-  function type(input, text) {
-    Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set.call(input, text);
-    input.dispatchEvent(new Event("input", { bubbles: true }));
-  }
-  const click = async (what, probe) => (await waitFor(what, probe)).click();
-  const frames = () => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
 
   async function hostInvoke(cmd, args) {
     const reply = JSON.parse(await window.webkit.messageHandlers.dafrelHost.postMessage({ kind: "invoke", cmd, args }));

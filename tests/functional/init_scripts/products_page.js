@@ -2,30 +2,7 @@
 // where a product is added through the form and its price edited. Says what it saw as
 // "[probe] products-page <json>": the steps that passed, the rows listed, and the page's font.
 (() => {
-  const report = (name, value) => console.log(`[probe] ${name} ${JSON.stringify(value)}`);
-  const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-
-  async function waitFor(what, probe) {
-    const deadline = Date.now() + 15000;
-    for (;;) {
-      const found = probe();
-      if (found) return found;
-      if (Date.now() > deadline) throw new Error(`timeout: ${what}`);
-      await sleep(100);
-    }
-  }
-  const find = (selector, text) =>
-    [...document.querySelectorAll(selector)].find((element) => element.textContent.trim().includes(text)) || null;
-  const field = (label) => {
-    const found = [...document.querySelectorAll("label")].find((element) => element.textContent.trim().startsWith(label));
-    return found ? found.querySelector("input") : null;
-  };
-  // The native setter and a bubbling input event: the screen's own handlers see typing.
-  function type(input, text) {
-    Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set.call(input, text);
-    input.dispatchEvent(new Event("input", { bubbles: true }));
-  }
-  const click = async (what, probe) => (await waitFor(what, probe)).click();
+  const { report, sleep, waitFor, find, field, type, click } = window.pageDriver;
   const rows = () => [...document.querySelectorAll(".product-row")].map((row) => row.textContent.trim());
 
   async function fontSeen() {
