@@ -1,0 +1,42 @@
+/** Byte helpers of the shop network: encodings, the random source and a comparison that does not stop early. */
+
+export type Bytes = Uint8Array<ArrayBuffer>;
+
+/** n bytes from a source of random bytes; tests hand in their own. */
+export type RandomSource = (n: number) => Bytes;
+
+/** The platform's cryptographic random source. */
+export const randomBytes: RandomSource = (n) => globalThis.crypto.getRandomValues(new Uint8Array(n));
+
+export function bytesToBase64(bytes: Uint8Array): string {
+  let binary = "";
+  for (const byte of bytes) binary += String.fromCharCode(byte);
+  return btoa(binary);
+}
+
+/** Throws on text that is not base64. */
+export function base64ToBytes(text: string): Bytes {
+  const binary = atob(text);
+  const bytes = new Uint8Array(binary.length);
+  for (let i = 0; i < binary.length; i++) bytes[i] = binary.charCodeAt(i);
+  return bytes;
+}
+
+/** Lower-case hexadecimal, two digits a byte. */
+export function bytesToHex(bytes: Uint8Array): string {
+  let hex = "";
+  for (const byte of bytes) hex += byte.toString(16).padStart(2, "0");
+  return hex;
+}
+
+export function utf8Bytes(text: string): Bytes {
+  return new TextEncoder().encode(text) as Bytes;
+}
+
+/** Compares every character, so the time taken does not tell how much of a secret was right. */
+export function constantTimeEqual(a: string, b: string): boolean {
+  if (a.length !== b.length) return false;
+  let difference = 0;
+  for (let i = 0; i < a.length; i++) difference |= a.charCodeAt(i) ^ b.charCodeAt(i);
+  return difference === 0;
+}
