@@ -2,6 +2,7 @@ import { joinHandlerTables, type JoinedTable } from "../handlerTable";
 import type { ActionHandler } from "./actionContext";
 import { clientActions } from "../clients/clientActions";
 import { counterActions } from "../counters/counterActions";
+import { expenseActions } from "../expenses/expenseActions";
 import { heldCartActions } from "../heldCarts/heldCartActions";
 import { invoiceChangeActions } from "../invoiceChanges/invoiceChangeActions";
 import { invoiceActions } from "../invoices/invoiceActions";
@@ -29,6 +30,7 @@ const ACTION_AREAS = [
   invoiceChangeActions,
   counterActions,
   onlineActions,
+  expenseActions,
 ] as const;
 
 export const ACTIONS = joinHandlerTables<ActionHandler>(ACTION_AREAS, "database action");
