@@ -13,7 +13,11 @@ describe("expenses", () => {
     ],
     ["a one-off expense counts once", [{ amount: 1200, recurrence: "once" }], 1200],
     ["no recurrence counts once", [{ amount: 7.5 }], 7.5],
-    ["hundredths add up without drift", [{ amount: 0.1, recurrence: "daily" }, { amount: 0.2 }], 3.2],
+    [
+      "hundredths add up without drift",
+      [{ amount: 0.1, recurrence: "daily" }, { amount: 0.2 }],
+      3.2,
+    ],
     ["nothing listed", [], 0],
   ])("monthly estimate: %s", (_label, expenses, estimate) => {
     expect(monthlyEstimate(expenses)).toBe(estimate);

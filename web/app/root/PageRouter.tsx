@@ -1,4 +1,5 @@
 import { dbCall } from "../../boot/desktopCall";
+import { ExpensesScreen } from "../expenses/ExpensesScreen";
 import { PosScreen } from "../pos/PosScreen";
 import { ProductsScreen } from "../products/ProductsPage";
 import { NotBuiltPanel } from "./NotBuiltPanel";
@@ -9,7 +10,6 @@ const PENDING_TITLES: Readonly<Record<string, string>> = {
   offers: "العروض",
   invoices: "الفواتير",
   clients: "العملاء",
-  expenses: "المصاريف",
   reports: "التقارير",
   accounts: "الحسابات",
   raw: "الوصفات",
@@ -27,6 +27,16 @@ export function PageRouter(props: PageProps) {
       <ProductsScreen
         data={props.data}
         loading={props.loading}
+        notify={props.notify}
+        refreshAll={props.refreshAll}
+        dbCall={dbCall}
+      />
+    );
+  }
+  if (page === "expenses") {
+    return (
+      <ExpensesScreen
+        expenses={props.data.expenses}
         notify={props.notify}
         refreshAll={props.refreshAll}
         dbCall={dbCall}

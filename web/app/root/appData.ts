@@ -1,6 +1,7 @@
 // The working copy of the shop's data that every page reads, and the local update after a sale.
 import type { ShopSettings } from "../../backend/shop/shopSettings";
 import type { ClientRecord, DebtTxnRecord } from "../../backend/clients/clientRecords";
+import type { ExpenseRecord } from "../../backend/expenses/expenseRecords";
 import type { ProductRecord } from "../../backend/products/productRecords";
 import { parseQty } from "../../domain/money";
 import type { InvoiceRecord } from "../../domain/sales/invoiceRecord.types";
@@ -15,7 +16,7 @@ export interface AppData {
   invoices: InvoiceRecord[];
   clients: ClientRecord[];
   debts: DebtTxnRecord[];
-  expenses: unknown[];
+  expenses: ExpenseRecord[];
   rawMaterials: unknown[];
   staff: unknown[];
   merchants: unknown[];

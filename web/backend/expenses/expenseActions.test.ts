@@ -27,7 +27,9 @@ const stored = async (id: string) =>
     )
   )[0];
 const audits = () =>
-  db.all("SELECT action, entity, entity_id, user_id, detail_json, created_at FROM audit_log ORDER BY id");
+  db.all(
+    "SELECT action, entity, entity_id, user_id, detail_json, created_at FROM audit_log ORDER BY id",
+  );
 
 const RENT = {
   id: "EX1",
@@ -79,7 +81,11 @@ describe("adding an expense", () => {
   });
 
   it.each<[string, Record<string, unknown>, { code: string; message: string }]>([
-    ["a blank title", { title: "   ", amount: 5 }, { code: "INVALID", message: "اكتب وصف المصروف" }],
+    [
+      "a blank title",
+      { title: "   ", amount: 5 },
+      { code: "INVALID", message: "اكتب وصف المصروف" },
+    ],
     ["no title", { amount: 5 }, { code: "INVALID", message: "اكتب وصف المصروف" }],
     [
       "a negative amount",
@@ -91,11 +97,7 @@ describe("adding an expense", () => {
       { title: "رواتب", amount: "كثير" },
       { code: "INVALID_AMOUNT", message: "اكتب مبلغ المصروف" },
     ],
-    [
-      "no amount",
-      { title: "رواتب" },
-      { code: "INVALID_AMOUNT", message: "اكتب مبلغ المصروف" },
-    ],
+    ["no amount", { title: "رواتب" }, { code: "INVALID_AMOUNT", message: "اكتب مبلغ المصروف" }],
   ])("refuses %s and writes nothing", async (_label, payload, expected) => {
     expect(await refusal("insertExpense", payload)).toEqual(expected);
     expect(await db.all("SELECT id FROM expenses")).toEqual([]);
@@ -114,7 +116,12 @@ describe("adding an expense", () => {
 
 describe("listing expenses", () => {
   it("answers those not voided, newest first, extra keys before the columns and no null category", async () => {
-    await act("insertExpense", { id: "OLD", title: "أ", amount: 1, created_at: "2026-01-01T00:00:00.000Z" });
+    await act("insertExpense", {
+      id: "OLD",
+      title: "أ",
+      amount: 1,
+      created_at: "2026-01-01T00:00:00.000Z",
+    });
     await act("insertExpense", {
       id: "NEW",
       title: "ب",
@@ -123,7 +130,12 @@ describe("listing expenses", () => {
       recurrence: "daily",
       created_at: "2026-02-01T00:00:00.000Z",
     });
-    await act("insertExpense", { id: "GONE", title: "ج", amount: 3, created_at: "2026-03-01T00:00:00.000Z" });
+    await act("insertExpense", {
+      id: "GONE",
+      title: "ج",
+      amount: 3,
+      created_at: "2026-03-01T00:00:00.000Z",
+    });
     await act("deleteExpense", { id: "GONE" });
     const listed = await act<ExpenseRecord[]>("getExpenses");
     expect(listed).toEqual([
@@ -197,7 +209,11 @@ describe("changing an expense", () => {
       { amount: -50 },
       { code: "INVALID_AMOUNT", message: "مبلغ المصروف لا يكون بالسالب" },
     ],
-    ["a mistyped amount", { amount: "x" }, { code: "INVALID_AMOUNT", message: "اكتب مبلغ المصروف" }],
+    [
+      "a mistyped amount",
+      { amount: "x" },
+      { code: "INVALID_AMOUNT", message: "اكتب مبلغ المصروف" },
+    ],
   ])("refuses %s and changes nothing", async (_label, upd, expected) => {
     const before = await stored("EX1");
     expect(await refusal("updateExpense", { id: "EX1", upd })).toEqual(expected);

@@ -9,7 +9,8 @@ import {
   type ExpenseInput,
 } from "./expenseStore";
 
-const idOf = (value: unknown): string => (value === undefined || value === null ? "" : String(value));
+const idOf = (value: unknown): string =>
+  value === undefined || value === null ? "" : String(value);
 
 export const expenseActions = defineActions({
   async getExpenses(_payload: Record<string, never>, { db }): Promise<ExpenseRecord[]> {

@@ -48,9 +48,10 @@ const givenId = (value: unknown): string | null =>
 
 /** The expense when it exists and is not voided. */
 export async function readExpense(db: DbHandle, id: string): Promise<ExpenseRow | null> {
-  const [row] = await db.all<ExpenseRow>(`${EXPENSE_ROW_SELECT} WHERE id = ? AND voided_at IS NULL`, [
-    id,
-  ]);
+  const [row] = await db.all<ExpenseRow>(
+    `${EXPENSE_ROW_SELECT} WHERE id = ? AND voided_at IS NULL`,
+    [id],
+  );
   return row ?? null;
 }
 

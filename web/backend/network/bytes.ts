@@ -6,7 +6,8 @@ export type Bytes = Uint8Array<ArrayBuffer>;
 export type RandomSource = (n: number) => Bytes;
 
 /** The platform's cryptographic random source. */
-export const randomBytes: RandomSource = (n) => globalThis.crypto.getRandomValues(new Uint8Array(n));
+export const randomBytes: RandomSource = (n) =>
+  globalThis.crypto.getRandomValues(new Uint8Array(n));
 
 export function bytesToBase64(bytes: Uint8Array): string {
   let binary = "";
