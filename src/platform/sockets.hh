@@ -68,6 +68,10 @@ std::unique_ptr<Listener> listen_tcp(const std::string& address, std::uint16_t p
 std::unique_ptr<Connection> connect_tcp(const std::string& host, std::uint16_t port,
                                         Deadline deadline);
 
+// The standard text form of an IPv4 or IPv6 address text ("0:0::1" gives "::1"); nullopt for any
+// other text, a name or a zone included.
+std::optional<std::string> standard_address_text(const std::string& text);
+
 // The local address this computer would send from to reach `address` (an IP address text) and
 // port, in its standard text form; nothing is sent. nullopt when there is no such route.
 std::optional<std::string> local_address_towards(const std::string& address, std::uint16_t port);

@@ -183,3 +183,19 @@ TEST(Sockets, TheLocalAddressTowardsATargetIsTheRoutesOwn) {
 
 }  // namespace
 }  // namespace dafrel::platform
+
+namespace dafrel::platform {
+namespace {
+
+TEST(Sockets, AddressTextsHaveOneStandardFormAndNamesHaveNone) {
+    EXPECT_EQ(standard_address_text("0:0::1"), "::1");
+    EXPECT_EQ(standard_address_text("192.168.1.20"), "192.168.1.20");
+    EXPECT_EQ(standard_address_text("::FFFF:10.0.0.1"), "::ffff:10.0.0.1");
+    for (const std::string& text : std::vector<std::string>{
+             "till.local", "", "::1%lo", "10.0.0.256", std::string("::1\0x", 5)}) {
+        EXPECT_EQ(standard_address_text(text), std::nullopt) << text;
+    }
+}
+
+}  // namespace
+}  // namespace dafrel::platform

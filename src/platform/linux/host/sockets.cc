@@ -220,6 +220,13 @@ std::unique_ptr<Connection> connect_tcp(const std::string& host, std::uint16_t p
     return std::make_unique<TcpConnection>(std::move(fd));
 }
 
+std::optional<std::string> standard_address_text(const std::string& text) {
+    if (text.find('\0') != std::string::npos) return std::nullopt;
+    std::optional<SocketAddress> address = parse_address(text, 0);
+    if (!address) return std::nullopt;
+    return address_text(address->storage);
+}
+
 std::optional<std::string> local_address_towards(const std::string& address, std::uint16_t port) {
     std::optional<SocketAddress> target = parse_address(address, port);
     if (!target) return std::nullopt;
