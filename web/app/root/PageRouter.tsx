@@ -1,5 +1,6 @@
 import { dbCall } from "../../boot/desktopCall";
 import { ExpensesScreen } from "../expenses/ExpensesScreen";
+import { InvoicesScreen } from "../invoices/InvoicesScreen";
 import { PosScreen } from "../pos/PosScreen";
 import { ProductsScreen } from "../products/ProductsPage";
 import { NotBuiltPanel } from "./NotBuiltPanel";
@@ -8,7 +9,6 @@ import type { PageProps } from "./pageProps";
 // Pages whose screens come with later parts of the program; the router shows a plain panel.
 const PENDING_TITLES: Readonly<Record<string, string>> = {
   offers: "العروض",
-  invoices: "الفواتير",
   clients: "العملاء",
   reports: "التقارير",
   accounts: "الحسابات",
@@ -43,6 +43,7 @@ export function PageRouter(props: PageProps) {
       />
     );
   }
+  if (page === "invoices") return <InvoicesScreen {...props} />;
   if (page === "settings") {
     return (
       <NotBuiltPanel title={props.session.merchant._linked ? "هذا جهاز كاشير" : "الإعدادات"} />

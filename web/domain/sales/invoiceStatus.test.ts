@@ -14,9 +14,9 @@ describe("invoice status on screens", () => {
     ["cancelled from the online build", { status: "cancelled" }, "ملغاة", "muted", false],
     ["canceled", { status: "canceled" }, "ملغاة", "muted", false],
     ["returned", { status: "returned" }, "مُرجَعة", "muted", true],
-    ["on credit", { status: "debt" }, "آجل", "warning", true],
-    ["paid", { status: "paid" }, "مدفوعة", "good", true],
-    ["an unknown status", {}, "مدفوعة", "good", true],
+    ["on credit", { status: "debt" }, "آجل", "warn", true],
+    ["paid", { status: "paid" }, "مدفوعة", "ok", true],
+    ["an unknown status", {}, "مدفوعة", "ok", true],
   ])("%s", (_label, invoice, label, tone, notVoid) => {
     expect(invoiceStatusLabel(invoice)).toEqual({ label, tone });
     expect(isNotVoid(invoice)).toBe(notVoid);
@@ -25,6 +25,6 @@ describe("invoice status on screens", () => {
   it("reads a status in any letter case, so a label never says paid for a void invoice", () => {
     expect(isNotVoid({ status: "VOID" })).toBe(false);
     expect(invoiceStatusLabel({ status: "VOID" })).toEqual({ label: "ملغاة", tone: "muted" });
-    expect(invoiceStatusLabel({ status: "Debt" })).toEqual({ label: "آجل", tone: "warning" });
+    expect(invoiceStatusLabel({ status: "Debt" })).toEqual({ label: "آجل", tone: "warn" });
   });
 });

@@ -1,6 +1,7 @@
 /** How an invoice's state reads on screens. */
 
-export type StatusTone = "muted" | "warning" | "good";
+// The tones are the style sheet's status classes: a tone it does not style shows no colour.
+export type StatusTone = "ok" | "warn" | "muted";
 
 export interface StatusLabel {
   label: string;
@@ -19,8 +20,8 @@ export function invoiceStatusLabel(invoice: StatusFields): StatusLabel {
   const status = String(invoice.status ?? "paid").toLowerCase();
   if (VOID_STATUSES.has(status)) return { label: "ملغاة", tone: "muted" };
   if (status === "returned") return { label: "مُرجَعة", tone: "muted" };
-  if (status === "debt") return { label: "آجل", tone: "warning" };
-  return { label: "مدفوعة", tone: "good" };
+  if (status === "debt") return { label: "آجل", tone: "warn" };
+  return { label: "مدفوعة", tone: "ok" };
 }
 
 export function isNotVoid(invoice: StatusFields): boolean {
