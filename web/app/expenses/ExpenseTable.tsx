@@ -39,7 +39,11 @@ export function ExpenseTable({ expenses, onEdit, onDelete }: ExpenseTableProps) 
                 <button type="button" className="row-action" onClick={() => onEdit(expense)}>
                   تعديل
                 </button>
-                <button type="button" className="row-action danger" onClick={() => onDelete(expense)}>
+                <button
+                  type="button"
+                  className="row-action danger"
+                  onClick={() => onDelete(expense)}
+                >
                   حذف
                 </button>
               </td>

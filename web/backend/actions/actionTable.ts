@@ -10,6 +10,7 @@ import { offerActions } from "../offers/offerActions";
 import { onlineActions } from "../online/onlineActions";
 import { productActions } from "../products/productActions";
 import { recipeActions } from "../recipes/recipeActions";
+import { reportActions } from "../reports/reportActions";
 import { repricingActions } from "../repricing/repricingActions";
 import { saleActions } from "../sales/saleActions";
 import { shopActions } from "../shop/shopActions";
@@ -31,6 +32,7 @@ const ACTION_AREAS = [
   counterActions,
   onlineActions,
   expenseActions,
+  reportActions,
 ] as const;
 
 export const ACTIONS = joinHandlerTables<ActionHandler>(ACTION_AREAS, "database action");

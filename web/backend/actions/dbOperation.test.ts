@@ -48,7 +48,7 @@ describe("the db operation", () => {
     }
   });
 
-  it.each(["getReport", "noSuchAction", "constructor", "__proto__", ""])(
+  it.each(["noSuchAction", "constructor", "__proto__", ""])(
     "answers NOT_AVAILABLE to the owner for the action %j outside the table",
     async (action) => {
       const test = await startSetUpBackend();
