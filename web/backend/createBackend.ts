@@ -16,6 +16,7 @@ import type { BackendPlatform } from "./platformNeeds";
 import { createBackendQueues } from "./queues/backendQueues";
 import { recentErrorEntry } from "./recentErrors";
 import { createSession, type Session } from "./session/session";
+import { randomBytes, type RandomSource } from "./network/bytes";
 
 export interface BackendOptions {
   /** The clock, milliseconds since the epoch; the system clock by default. */
@@ -24,6 +25,8 @@ export interface BackendOptions {
   guardDatabase?: boolean;
   /** Checkpoints of the write-ahead log when the main queue is idle; off by default under the test runner, whose databases go away with each test. */
   idleCheckpoints?: boolean;
+  /** The source of pairing codes, device tokens and ids; the platform's by default. */
+  random?: RandomSource;
 }
 
 export interface Backend {
@@ -109,6 +112,7 @@ export async function createBackend(
     queues,
     deviceConfig,
     backups,
+    network: { slot: null, random: options.random ?? randomBytes },
     async closeDatabase() {
       await db!.close();
       session = createSession(db!, now);

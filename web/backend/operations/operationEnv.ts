@@ -5,6 +5,7 @@ import type { BackendQueues } from "../queues/backendQueues";
 import type { Session } from "../session/session";
 import type { PublicUser } from "../session/userRecords";
 import type { BackendPlatform } from "../platformNeeds";
+import type { NetworkState } from "../network/networkState";
 
 export interface BackendPaths {
   db: string;
@@ -21,6 +22,8 @@ export interface OperationEnv {
   readonly queues: BackendQueues;
   readonly deviceConfig: DeviceConfigStore;
   readonly backups: BackupService;
+  /** The shop network's open pairing slot and random source. */
+  readonly network: NetworkState;
   /** Closes the database handle; nobody is signed in afterwards. */
   closeDatabase(): Promise<void>;
   /** Opens dafrel.db again, migrates it and replaces the handle and the session. */

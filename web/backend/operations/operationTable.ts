@@ -5,6 +5,7 @@ import { authOperations } from "../session/authOperations";
 import { backupOperations } from "../backups/backupOperations";
 import { dbOperation } from "../actions/dbOperation";
 import { kitchenOperations } from "../kitchen/kitchenOperations";
+import { lanOperations } from "../network/lanOperations";
 import type { OperationHandler } from "./operationEnv";
 import { statusOperation } from "../status/statusOperation";
 
@@ -16,6 +17,7 @@ const OPERATION_AREAS = [
   printOperations,
   kitchenOperations,
   backupOperations,
+  lanOperations,
 ] as const;
 
 export function buildOperationTable(): ReadonlyMap<string, OperationHandler> {
@@ -32,8 +34,8 @@ export type OperationAnswer<K extends OperationName> = SecondPhase<
 
 /**
  * The operations a linked till refuses with LINKED. A name outside the table is refused as
- * unknown first, so the shop network's pairing, device and cashier operations and the legacy
- * import join this list in the same change that adds them to the table.
+ * unknown first, so the legacy import joins this list in the same change that adds it to the
+ * table.
  */
 export const MAIN_ONLY_OPS: ReadonlySet<OperationName> = new Set<OperationName>([
   "auth.setup",
@@ -46,4 +48,8 @@ export const MAIN_ONLY_OPS: ReadonlySet<OperationName> = new Set<OperationName>(
   "restoreFromFile",
   "kitchen.list",
   "kitchen.setStatus",
+  "lan.pairStart",
+  "lan.devices",
+  "lan.revoke",
+  "lan.cashiers",
 ]);

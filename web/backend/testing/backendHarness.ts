@@ -5,6 +5,7 @@ import type { Platform } from "../../boot/platform";
 import { startHostDriver, type HostDriver } from "../../test/hostDriver";
 import { createBackend, type Backend } from "../createBackend";
 import type { OpResult } from "../envelope";
+import type { RandomSource } from "../network/bytes";
 import type {
   OperationAnswer,
   OperationName,
@@ -34,6 +35,8 @@ export interface TestBackendOptions {
   driver?: HostDriver;
   /** The test runner has no canvas: tests that print hand in their own renderer. */
   renderReceipt?: Platform["renderReceipt"];
+  /** A random source of the test's own, for pairing codes, tokens and ids. */
+  random?: RandomSource;
 }
 
 export async function startTestBackend(options: TestBackendOptions = {}): Promise<TestBackend> {
@@ -45,7 +48,7 @@ export async function startTestBackend(options: TestBackendOptions = {}): Promis
     options.renderReceipt,
   );
   const clock = { now: Date.UTC(2026, 2, 1, 9, 0, 0) };
-  const backend = await createBackend(platform, { now: () => clock.now });
+  const backend = await createBackend(platform, { now: () => clock.now, random: options.random });
   const invoke = (name: string, payload: unknown = {}) => backend.invoke(name, payload);
   return {
     driver,

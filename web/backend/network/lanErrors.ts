@@ -1,0 +1,14 @@
+import type { LanAnswer } from "./lanRouter";
+
+export function lanError(status: number, code: string, message: string): LanAnswer {
+  return { status, json: { code, message } };
+}
+
+export const TILL_UNPAIRED = lanError(
+  401,
+  "UNPAIRED",
+  "الجهاز الرئيسي لا يعرف هذا الجهاز. أعد ربطه برمز جديد",
+);
+export const TILL_REVOKED = lanError(401, "REVOKED", "أُلغي ربط هذا الجهاز من الجهاز الرئيسي");
+export const TABLET_UNPAIRED = lanError(401, "UNPAIRED", "هذا الجهاز غير مربوط بكمبيوتر الكاشير");
+export const NOT_FOUND = lanError(404, "NOT_FOUND", "غير موجود");

@@ -1,0 +1,48 @@
+import { readShopSettings } from "../shop/readShopSettings";
+import { requireOwner } from "../session/guards";
+import { defineOperations } from "../operations/operationEnv";
+import { listLanDevices, revokeLanDevice } from "./deviceStore";
+import { handleLanRequest, type LanRequest } from "./lanRouter";
+import { fieldText, newPairingSlot } from "./pairingSlot";
+import { syncRejects } from "./syncRejects";
+
+export const lanOperations = defineOperations({
+  // No sign-in: the device's token is the check, inside the router.
+  async "lan.request"(payload: LanRequest, env) {
+    return handleLanRequest({ db: env.db, network: env.network, nowMs: env.now() }, payload);
+  },
+
+  async "lan.config"(_payload: Record<string, never>, env) {
+    const enabled = !env.isLinkedTill() && (await readShopSettings(env.db)).lan_enabled === true;
+    return { enabled };
+  },
+
+  // A new code replaces the open one at once.
+  async "lan.pairStart"(payload: { role?: unknown }, env) {
+    const owner = requireOwner(env.session);
+    const slot = newPairingSlot(payload.role, owner.id, env.now(), env.network.random);
+    env.network.slot = slot;
+    return { code: slot.code, role: slot.role, expires_at: new Date(slot.expires).toISOString() };
+  },
+
+  async "lan.devices"(_payload: Record<string, never>, env) {
+    requireOwner(env.session);
+    return listLanDevices(env.db);
+  },
+
+  async "lan.revoke"(payload: { id?: unknown }, env) {
+    const owner = requireOwner(env.session);
+    return revokeLanDevice(
+      env.db,
+      fieldText(payload.id),
+      owner.id,
+      new Date(env.now()).toISOString(),
+    );
+  },
+
+  async "lan.cashiers"(_payload: Record<string, never>, env) {
+    requireOwner(env.session);
+    const devices = (await listLanDevices(env.db)).filter((device) => device.role === "cashier");
+    return { devices, rejected: await syncRejects(env.db, 20) };
+  },
+});

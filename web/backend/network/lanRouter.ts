@@ -1,0 +1,155 @@
+// The one door from the shop network into the data: who is asking, whether the shop network is
+// on, and which domain function answers. The order of the checks is the order of precedence.
+import { isDomainError } from "../../domain/errors";
+import { plainObject } from "../../domain/json";
+import type { DbHandle } from "../../storage/dbHandle.types";
+import { listKitchenTickets, setTicketStatus } from "../kitchen/kitchenBoard";
+import { readShopSettings } from "../shop/readShopSettings";
+import { sendTableRound } from "../tables/sendTableRound";
+import { listTables, waiterMenu } from "../tables/waiterMenu";
+import { deviceForToken, type TabletDevice } from "./deviceForToken";
+import { lanError, NOT_FOUND, TABLET_UNPAIRED } from "./lanErrors";
+import type { NetworkState } from "./networkState";
+import { fieldText } from "./pairingSlot";
+import { pairTablet } from "./pairTablet";
+import { pairTill } from "./pairTill";
+import { handleTillRequest } from "./tillRoute";
+
+/** The request the host forwards; `query` and `id` do not matter here. */
+export interface LanRequest {
+  id?: unknown;
+  method?: unknown;
+  path?: unknown;
+  query?: unknown;
+  token?: unknown;
+  body?: unknown;
+}
+
+export interface LanAnswer {
+  status: number;
+  json: unknown;
+}
+
+export interface RouterEnv {
+  db: DbHandle;
+  network: NetworkState;
+  /** Milliseconds since the epoch. */
+  nowMs: number;
+}
+
+const TILL_PATHS = new Set(["/lan/api/cashier", "/lan/api/cashier/pair"]);
+
+const ok = (json: unknown): LanAnswer => ({ status: 200, json });
+
+function parseBody(text: unknown): { body: unknown } | null {
+  const raw = text == null ? "" : String(text);
+  if (raw === "") return { body: {} };
+  try {
+    const body: unknown = JSON.parse(raw);
+    return { body: body === null ? {} : body };
+  } catch {
+    return null;
+  }
+}
+
+export async function handleLanRequest(env: RouterEnv, request: LanRequest): Promise<LanAnswer> {
+  const method = (fieldText(request.method) || "GET").toUpperCase();
+  const path = fieldText(request.path);
+  const parsed = parseBody(request.body);
+  if (!parsed) return lanError(400, "INVALID", "طلب غير مفهوم");
+  const body = parsed.body;
+  const { db, network, nowMs } = env;
+  const now = new Date(nowMs).toISOString();
+  const shop = await readShopSettings(db);
+
+  if (shop.lan_enabled !== true) {
+    return TILL_PATHS.has(path)
+      ? lanError(403, "LAN_OFF", "شبكة المحل متوقفة على الجهاز الرئيسي")
+      : lanError(403, "LAN_OFF", "الأجهزة على شبكة المحل متوقفة من إعدادات الكاشير");
+  }
+
+  try {
+    const route = `${method} ${path}`;
+    if (route === "POST /lan/api/cashier/pair") {
+      const answer = await pairTill(db, network.slot, body, nowMs, now, network.random);
+      network.slot = null;
+      return ok(answer);
+    }
+    if (route === "POST /lan/api/cashier") {
+      return await handleTillRequest(db, request.token, body, now, network.random);
+    }
+    if (route === "POST /lan/api/pair") {
+      const answer = await pairTablet(db, network.slot, body, nowMs, now, network.random);
+      network.slot = null;
+      return ok(answer);
+    }
+
+    const device = await deviceForToken(db, request.token, now);
+    if (!device) return TABLET_UNPAIRED;
+    if (route === "GET /lan/api/me") {
+      const name = typeof shop.name === "string" && shop.name !== "" ? shop.name : "Dafrel";
+      return ok({ device, shop: { name } });
+    }
+    if (device.role === "waiter") return await waiterRoute(db, device, route, body, now);
+    if (device.role === "kitchen") {
+      if (shop.kitchen_screen !== true) {
+        return lanError(403, "KITCHEN_OFF", "شاشة المطبخ متوقفة من إعدادات الكاشير");
+      }
+      return await kitchenRoute(db, route, body, now);
+    }
+    return NOT_FOUND;
+  } catch (error) {
+    if (isDomainError(error)) return lanError(400, error.code, error.message);
+    throw error;
+  }
+}
+
+async function waiterRoute(
+  db: DbHandle,
+  device: TabletDevice,
+  route: string,
+  body: unknown,
+  now: string,
+): Promise<LanAnswer> {
+  switch (route) {
+    case "GET /lan/api/menu":
+      return ok(await waiterMenu(db));
+    case "GET /lan/api/tables":
+      return ok(await listTables(db));
+    case "POST /lan/api/table/send": {
+      const round = plainObject<{ table_no?: unknown; lines?: unknown; request_id?: unknown }>(
+        body,
+      );
+      return ok(
+        await sendTableRound(db, {
+          table_no: round.table_no,
+          lines: round.lines,
+          request_id: round.request_id,
+          device_id: device.id,
+          now,
+        }),
+      );
+    }
+    default:
+      return NOT_FOUND;
+  }
+}
+
+async function kitchenRoute(
+  db: DbHandle,
+  route: string,
+  body: unknown,
+  now: string,
+): Promise<LanAnswer> {
+  switch (route) {
+    case "GET /lan/api/kitchen":
+      return ok(await listKitchenTickets(db, now));
+    case "POST /lan/api/kitchen/status": {
+      const change = plainObject<{ key?: unknown; status?: unknown }>(body);
+      const status = change.status === "new" ? "new" : "ready";
+      return ok(await setTicketStatus(db, fieldText(change.key), status, now));
+    }
+    default:
+      return NOT_FOUND;
+  }
+}
