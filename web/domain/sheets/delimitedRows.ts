@@ -1,0 +1,58 @@
+import type { SheetRows } from "./sheetRows";
+
+const DELIMITERS = ["\t", ";", ","] as const;
+
+/** The most frequent of tab, semicolon and comma in the first ten lines; earlier wins a tie. */
+function guessDelimiter(text: string): string {
+  const head = text.split(/\r\n|\r|\n/, 10).join("\n");
+  let best: string = DELIMITERS[0];
+  let bestCount = -1;
+  for (const delimiter of DELIMITERS) {
+    const count = head.split(delimiter).length - 1;
+    if (count > bestCount) [best, bestCount] = [delimiter, count];
+  }
+  return best;
+}
+
+/** Rows of CSV or TSV text with the usual double-quote rules; every field trimmed. */
+export function delimitedRows(text: string): SheetRows {
+  const delimiter = guessDelimiter(text);
+  const rows: SheetRows = [];
+  let row: string[] = [];
+  let field = "";
+  let quoted = false;
+  let fieldStarted = false;
+  const endField = () => {
+    row.push(field.trim());
+    field = "";
+    fieldStarted = false;
+  };
+  const endRow = () => {
+    endField();
+    rows.push(row);
+    row = [];
+  };
+  for (let i = 0; i < text.length; i++) {
+    const ch = text[i];
+    if (quoted) {
+      if (ch !== '"') field += ch;
+      else if (text[i + 1] === '"') {
+        field += '"';
+        i++;
+      } else quoted = false;
+    } else if (ch === '"' && !fieldStarted) {
+      quoted = true;
+      fieldStarted = true;
+    } else if (ch === delimiter) endField();
+    else if (ch === "\n") endRow();
+    else if (ch === "\r") {
+      if (text[i + 1] === "\n") i++;
+      endRow();
+    } else {
+      field += ch;
+      fieldStarted = true;
+    }
+  }
+  if (fieldStarted || field !== "" || row.length > 0) endRow();
+  return rows;
+}

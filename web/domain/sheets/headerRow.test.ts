@@ -1,0 +1,97 @@
+import { describe, expect, it } from "vitest";
+import { normalizeArabic } from "./arabicText";
+import { importUnit, readClientRows, readProductRows } from "./candidateRows";
+import { findHeaderRow, guessColumns, headerScore } from "./headerRow";
+import { SYNONYMS } from "./headerSynonyms";
+
+describe("normalizeArabic", () => {
+  it.each([
+    ["الكمّيّة", "الكميه"],
+    ["أسعار إجمالي آخر ٱلـمـادة", "اسعار اجمالي اخر الماده"],
+    ["مستوى", "مستوي"],
+    ["  Item-Code / (SKU) ", "item code sku"],
+    ["رقم ١٢", "رقم ١٢"],
+  ])("%j → %j", (text, normal) => {
+    expect(normalizeArabic(text)).toBe(normal);
+  });
+});
+
+describe("header words", () => {
+  it.each([
+    ["السعر", "sell", 105],
+    ["سعر الشراء", "buy", 110],
+    ["سعر الشراء", "sell", 3],
+    ["اسم المادة", "name", 110],
+    ["رمز المادة الجديد", "code", 10],
+    ["", "name", 0],
+  ] as const)("%j scores %j as %d", (cell, field, score) => {
+    expect(headerScore(cell, SYNONYMS.products[field]!)).toBe(score);
+  });
+
+  it("a cell equal to a word wins over a cell that only contains one", () => {
+    expect(guessColumns(["سعر الشراء", "السعر", "اسم الصنف"], "products")).toEqual({
+      buy: 0,
+      sell: 1,
+      name: 2,
+    });
+  });
+
+  it("the header below a report title is found when it maps the most fields", () => {
+    const rows = [["كشف المواد"], ["الاسم"], [], [], ["الاسم", "الكود", "السعر"], ["سكر", "1", "5"]];
+    expect(findHeaderRow(rows, "products")).toEqual({ index: 4, columns: { name: 0, code: 1, sell: 2 } });
+  });
+
+  it("no row mapping a name column gives -1", () => {
+    expect(findHeaderRow([["السعر", "الكود"]], "products")).toEqual({ index: -1, columns: {} });
+  });
+});
+
+describe("candidate rows", () => {
+  it("skips totals, nameless and negative-price rows with their reasons; passes blank rows over", () => {
+    const rows = [
+      ["الاسم", "السعر", "الكلفة", "الكمية", "الوحدة"],
+      ["سكر", "1,500", "", "٣", "كغم"],
+      ["", "", ""],
+      ["", "700"],
+      ["زيت", "(5)"],
+      ["الإجمالي", "2,200"],
+      ["Grand Total:", "1"],
+      ["ملح", "abc", "x", "", " L "],
+    ];
+    expect(readProductRows(rows, 0, { name: 0, sell: 1, buy: 2, qty: 3, unit: 4 })).toEqual({
+      items: [
+        { name: "سكر", code: "", sell: 1500, buy: null, qty: 3, unit: "كيلو", category: "" },
+        { name: "ملح", code: "", sell: null, buy: null, qty: null, unit: "لتر", category: "" },
+      ],
+      skipped: [
+        { row: 4, reason: "بلا اسم" },
+        { row: 5, reason: "سعر سالب" },
+        { row: 6, reason: "سطر مجموع" },
+        { row: 7, reason: "سطر مجموع" },
+      ],
+    });
+  });
+
+  it.each([
+    ["a balance column", { name: 0, balance: 1 }, ["أحمد", "(250)", "", ""], -250],
+    ["debit minus credit", { name: 0, debit: 2, credit: 3 }, ["أحمد", "", "1,000", "250"], 750],
+    ["an empty balance is 0", { name: 0, balance: 1 }, ["أحمد", "", "", ""], 0],
+  ])("client balance from %s", (_case, columns, row, balance) => {
+    expect(readClientRows([[], row], 0, columns).items).toEqual([{ name: "أحمد", phone: "", balance }]);
+  });
+
+  it.each([
+    ["كيلوغرام", "كيلو"],
+    ["KG", "كيلو"],
+    ["ليتر", "لتر"],
+    ["", ""],
+    [" علبة كرتون كبيرة جدًا جدًا ", "علبة كرتون كبيرة جدً"],
+  ])("importUnit(%j) is %j", (unit, stored) => {
+    expect(importUnit(unit)).toBe(stored);
+  });
+
+  it("cuts names to 120 characters", () => {
+    const [item] = readProductRows([[], ["ا".repeat(130)]], 0, { name: 0 }).items;
+    expect(item.name).toBe("ا".repeat(120));
+  });
+});

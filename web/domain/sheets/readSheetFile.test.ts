@@ -1,0 +1,147 @@
+// @vitest-environment happy-dom
+import { readFileSync } from "node:fs";
+import { dirname, join } from "node:path";
+import { deflateRawSync } from "node:zlib";
+import { fileURLToPath } from "node:url";
+import { describe, expect, it } from "vitest";
+import { buildZip, worksheetXml, xlsxWithSheet } from "../../test/zipBuilder";
+import { readProductRows } from "./candidateRows";
+import { findHeaderRow } from "./headerRow";
+import { readSheetFile } from "./readSheetFile";
+import { readZip } from "./readZip";
+import { DAMAGED_FILE, FILE_TOO_LARGE, NO_WORKSHEET, OLD_EXCEL_MESSAGE } from "./sheetErrors";
+
+const fixtures = join(dirname(fileURLToPath(import.meta.url)), "fixtures");
+const fixture = (name: string) => new Uint8Array(readFileSync(join(fixtures, name)));
+const expected = JSON.parse(readFileSync(join(fixtures, "expected-candidates.json"), "utf8"));
+
+async function candidatesOf(bytes: Uint8Array) {
+  const rows = await readSheetFile(bytes);
+  const { index, columns } = findHeaderRow(rows, "products");
+  return { header: index, ...readProductRows(rows, index, columns) };
+}
+
+describe("files saved by other programs", () => {
+  it.each([
+    ["calc.xlsx", "calc"],
+    ["calc-2003.xml", "calc"],
+    ["calc.html", "calc"],
+    ["calc-1256-semicolon.csv", "calc"],
+    ["calc-utf16-no-bom.txt", "calc"],
+    ["library-rich-text-sheet2.xlsx", "library"],
+    ["library-inline-strings.xlsx", "library"],
+  ])("%s gives the same products as the table it was saved from", async (file, source) => {
+    expect(await candidatesOf(fixture(file))).toEqual(expected[source]);
+  });
+
+  it("an old xls workbook is refused with the way to save it anew", async () => {
+    await expect(readSheetFile(fixture("calc.xls"))).rejects.toMatchObject({
+      code: "OLD_EXCEL",
+      message: OLD_EXCEL_MESSAGE,
+    });
+  });
+});
+
+const sheet = (rows: string) => xlsxWithSheet(worksheetXml(rows));
+const badFile = (message: string) => ({ name: "DomainError", code: "BAD_FILE", message });
+
+describe("xlsx cells", () => {
+  it("places cells by their reference, pads skipped rows and reads prefixed elements", async () => {
+    const prefixed = `<?xml version="1.0"?><x:worksheet xmlns:x="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><x:sheetData>
+      <x:row r="2"><x:c r="C2" t="inlineStr"><x:is><x:t>a &amp; b</x:t></x:is></x:c></x:row>
+      <x:row><x:c><x:v> 5 </x:v></x:c><x:c t="s"><x:v>7</x:v></x:c></x:row></x:sheetData></x:worksheet>`;
+    expect(await readSheetFile(xlsxWithSheet(prefixed))).toEqual([[], ["", "", "a & b"], ["5", ""]]);
+  });
+
+  it("decodes entities once: an escaped entity stays an entity", async () => {
+    const rows = await readSheetFile(
+      sheet(`<row r="1"><c r="A1" t="inlineStr"><is><t>&amp;lt; &#1587;</t></is></c></row>`),
+    );
+    expect(rows).toEqual([["&lt; س"]]);
+  });
+
+  it("without a relationship the first worksheet in the archive is read", async () => {
+    const bytes = buildZip([
+      { name: "xl/worksheets/data.xml", data: worksheetXml(`<row><c><v>1</v></c></row>`) },
+    ]);
+    expect(await readSheetFile(bytes)).toEqual([["1"]]);
+  });
+});
+
+describe("damaged and hostile files", () => {
+  const zeros = (size: number) => new Uint8Array(size);
+  it.each([
+    ["not an archive at all", () => new Uint8Array([0x50, 0x4b, 3, 4, 0, 0]), DAMAGED_FILE],
+    [
+      "an entry whose data runs past the end",
+      () => buildZip([{ name: "xl/worksheets/sheet1.xml", data: "<x/>", compressedSize: 1 << 30 }]),
+      DAMAGED_FILE,
+    ],
+    [
+      "an entry whose local header lies past the end",
+      () => buildZip([{ name: "xl/worksheets/sheet1.xml", data: "<x/>", localOffset: 0x7fffffff }]),
+      DAMAGED_FILE,
+    ],
+    [
+      "a stream that does not inflate",
+      () =>
+        buildZip([
+          { name: "xl/worksheets/sheet1.xml", data: "<x/>", rawData: new Uint8Array([0xff, 0xff, 0xff]) },
+        ]),
+      DAMAGED_FILE,
+    ],
+    ["broken XML", () => sheet(`<row><c><v>1</v></row>`), DAMAGED_FILE],
+    [
+      "a document type with entities",
+      () =>
+        xlsxWithSheet(
+          `<?xml version="1.0"?><!DOCTYPE w [<!ENTITY a "aaaaaaaa">]><worksheet><sheetData><row><c><v>&a;</v></c></row></sheetData></worksheet>`,
+        ),
+      DAMAGED_FILE,
+    ],
+    ["an archive without worksheets", () => buildZip([{ name: "xl/styles.xml", data: "<a/>" }]), NO_WORKSHEET],
+    [
+      "a zip bomb: one entry inflating past 128 MiB",
+      () =>
+        buildZip([
+          { name: "xl/worksheets/sheet1.xml", data: "", rawData: deflateRawSync(zeros(129 * 1024 * 1024)) },
+        ]),
+      FILE_TOO_LARGE,
+    ],
+    [
+      "rows reaching for column 16,384 down to row 1,000,000",
+      () => {
+        const rows: string[] = [];
+        for (let r = 1; r <= 1_000_000; r += 5000) rows.push(`<row r="${r}"><c r="XFD${r}"><v>1</v></c></row>`);
+        return sheet(rows.join(""));
+      },
+      FILE_TOO_LARGE,
+    ],
+  ])("%s is refused with a clear text", async (_case, bytes, message) => {
+    await expect(readSheetFile(bytes())).rejects.toMatchObject(badFile(message));
+  });
+
+  it("a cell reference past the last column is placed next, not padded to it", async () => {
+    const rows = await readSheetFile(sheet(`<row r="1"><c r="A1"><v>a</v></c><c r="XFE1"><v>b</v></c></row>`));
+    expect(rows).toEqual([["a", "b"]]);
+  });
+
+  it("padding stops at row 1,000,000", async () => {
+    const rows = await readSheetFile(sheet(`<row r="5000000"><c r="A5000000"><v>x</v></c></row>`));
+    expect([rows.length, rows.at(-1)]).toEqual([1_000_001, ["x"]]);
+  });
+
+  it("leaves out entries of other methods and those the filter does not want", async () => {
+    const bytes = buildZip([
+      { name: "a.txt", data: "stored", method: 0 },
+      { name: "b.txt", data: "deflated" },
+      { name: "c.txt", data: "odd", method: 12 },
+      { name: "skip.txt", data: "no" },
+    ]);
+    const entries = await readZip(bytes, (name) => name !== "skip.txt");
+    expect(Object.fromEntries([...entries].map(([k, v]) => [k, new TextDecoder().decode(v)]))).toEqual({
+      "a.txt": "stored",
+      "b.txt": "deflated",
+    });
+  });
+});

@@ -1,0 +1,61 @@
+/** Texts of spreadsheet files: the encoding, entities and the text of an HTML cell. */
+
+const ENTITY = /&(#x[0-9a-fA-F]+|#[0-9]+|[A-Za-z]+);/g;
+const NAMED: Record<string, string> = { amp: "&", lt: "<", gt: ">", quot: '"', apos: "'", nbsp: " " };
+
+function decoded(bytes: Uint8Array, label: string, fatal = false): string {
+  return new TextDecoder(label, { fatal, ignoreBOM: true }).decode(bytes);
+}
+
+const SNIFFED_BYTES = 4096;
+
+/**
+ * UTF-16 without a byte-order mark, told by where its zero bytes stand. Text starting with an
+ * Arabic letter has no zero at byte 1 (U+06xx), but its digits, tabs and line ends have; no
+ * single-byte text holds a zero byte at all.
+ */
+function unmarkedUtf16(bytes: Uint8Array): "utf-16le" | "utf-16be" | null {
+  if (bytes.length > 3 && bytes[1] === 0 && bytes[3] === 0 && bytes[0] !== 0) return "utf-16le";
+  let even = 0;
+  let odd = 0;
+  const end = Math.min(bytes.length, SNIFFED_BYTES) & ~1;
+  for (let i = 0; i < end; i += 2) {
+    if (bytes[i] === 0) even++;
+    if (bytes[i + 1] === 0) odd++;
+  }
+  if (odd > even) return "utf-16le";
+  if (even > odd) return "utf-16be";
+  return null;
+}
+
+/** The text of a file from its byte-order mark, its zero bytes, or strict UTF-8, else windows-1256. */
+export function decodeSheetText(bytes: Uint8Array): string {
+  const [b0, b1, b2] = bytes;
+  if (b0 === 0xff && b1 === 0xfe) return decoded(bytes.subarray(2), "utf-16le");
+  if (b0 === 0xfe && b1 === 0xff) return decoded(bytes.subarray(2), "utf-16be");
+  if (b0 === 0xef && b1 === 0xbb && b2 === 0xbf) return decoded(bytes.subarray(3), "utf-8");
+  const utf16 = unmarkedUtf16(bytes);
+  if (utf16) return decoded(bytes, utf16);
+  try {
+    return decoded(bytes, "utf-8", true);
+  } catch {
+    return decoded(bytes, "windows-1256");
+  }
+}
+
+export function decodeEntities(text: string): string {
+  return text.replace(ENTITY, (whole, name: string) => {
+    if (name.startsWith("#")) {
+      const code = name[1] === "x" ? parseInt(name.slice(2), 16) : parseInt(name.slice(1), 10);
+      return code > 0 && code < 0x110000 ? String.fromCodePoint(code) : "";
+    }
+    return NAMED[name.toLowerCase()] ?? whole;
+  });
+}
+
+/** The text a person sees in an HTML cell: breaks as spaces, no tags, one space between words. */
+export function cellText(html: string): string {
+  return decodeEntities(html.replace(/<br\s*\/?>/gi, " ").replace(/<[^>]*>/g, ""))
+    .replace(/\s+/g, " ")
+    .trim();
+}
