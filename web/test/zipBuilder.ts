@@ -23,8 +23,7 @@ export function buildZip(entries: readonly ZipEntry[]): Uint8Array {
     const name = Buffer.from(entry.name, "utf8");
     const plain = typeof entry.data === "string" ? encoder.encode(entry.data) : entry.data;
     const method = entry.method ?? 8;
-    const stored =
-      entry.rawData ?? (method === 8 ? deflateRawSync(plain) : Buffer.from(plain));
+    const stored = entry.rawData ?? (method === 8 ? deflateRawSync(plain) : Buffer.from(plain));
     const local = Buffer.alloc(30);
     local.writeUInt32LE(0x04034b50, 0);
     local.writeUInt16LE(20, 4);

@@ -37,8 +37,18 @@ describe("header words", () => {
   });
 
   it("the header below a report title is found when it maps the most fields", () => {
-    const rows = [["كشف المواد"], ["الاسم"], [], [], ["الاسم", "الكود", "السعر"], ["سكر", "1", "5"]];
-    expect(findHeaderRow(rows, "products")).toEqual({ index: 4, columns: { name: 0, code: 1, sell: 2 } });
+    const rows = [
+      ["كشف المواد"],
+      ["الاسم"],
+      [],
+      [],
+      ["الاسم", "الكود", "السعر"],
+      ["سكر", "1", "5"],
+    ];
+    expect(findHeaderRow(rows, "products")).toEqual({
+      index: 4,
+      columns: { name: 0, code: 1, sell: 2 },
+    });
   });
 
   it("no row mapping a name column gives -1", () => {
@@ -77,7 +87,9 @@ describe("candidate rows", () => {
     ["debit minus credit", { name: 0, debit: 2, credit: 3 }, ["أحمد", "", "1,000", "250"], 750],
     ["an empty balance is 0", { name: 0, balance: 1 }, ["أحمد", "", "", ""], 0],
   ])("client balance from %s", (_case, columns, row, balance) => {
-    expect(readClientRows([[], row], 0, columns).items).toEqual([{ name: "أحمد", phone: "", balance }]);
+    expect(readClientRows([[], row], 0, columns).items).toEqual([
+      { name: "أحمد", phone: "", balance },
+    ]);
   });
 
   it.each([

@@ -8,11 +8,10 @@ function plainDecimal(text: string): string {
   const comma = text.lastIndexOf(",");
   const dot = text.lastIndexOf(".");
   if (comma >= 0 && dot >= 0) {
-    return comma > dot
-      ? text.replace(/\./g, "").replace(",", ".")
-      : text.replace(/,/g, "");
+    return comma > dot ? text.replace(/\./g, "").replace(",", ".") : text.replace(/,/g, "");
   }
-  if (comma >= 0) return COMMA_THOUSANDS.test(text) ? text.replace(/,/g, "") : text.replace(/,/g, ".");
+  if (comma >= 0)
+    return COMMA_THOUSANDS.test(text) ? text.replace(/,/g, "") : text.replace(/,/g, ".");
   if (text.indexOf(".") !== dot) return text.replace(/\./g, "");
   return text;
 }

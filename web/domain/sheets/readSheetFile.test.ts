@@ -50,7 +50,11 @@ describe("xlsx cells", () => {
     const prefixed = `<?xml version="1.0"?><x:worksheet xmlns:x="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><x:sheetData>
       <x:row r="2"><x:c r="C2" t="inlineStr"><x:is><x:t>a &amp; b</x:t></x:is></x:c></x:row>
       <x:row><x:c><x:v> 5 </x:v></x:c><x:c t="s"><x:v>7</x:v></x:c></x:row></x:sheetData></x:worksheet>`;
-    expect(await readSheetFile(xlsxWithSheet(prefixed))).toEqual([[], ["", "", "a & b"], ["5", ""]]);
+    expect(await readSheetFile(xlsxWithSheet(prefixed))).toEqual([
+      [],
+      ["", "", "a & b"],
+      ["5", ""],
+    ]);
   });
 
   it("decodes entities once: an escaped entity stays an entity", async () => {
@@ -86,7 +90,11 @@ describe("damaged and hostile files", () => {
       "a stream that does not inflate",
       () =>
         buildZip([
-          { name: "xl/worksheets/sheet1.xml", data: "<x/>", rawData: new Uint8Array([0xff, 0xff, 0xff]) },
+          {
+            name: "xl/worksheets/sheet1.xml",
+            data: "<x/>",
+            rawData: new Uint8Array([0xff, 0xff, 0xff]),
+          },
         ]),
       DAMAGED_FILE,
     ],
@@ -99,12 +107,20 @@ describe("damaged and hostile files", () => {
         ),
       DAMAGED_FILE,
     ],
-    ["an archive without worksheets", () => buildZip([{ name: "xl/styles.xml", data: "<a/>" }]), NO_WORKSHEET],
+    [
+      "an archive without worksheets",
+      () => buildZip([{ name: "xl/styles.xml", data: "<a/>" }]),
+      NO_WORKSHEET,
+    ],
     [
       "a zip bomb: one entry inflating past 128 MiB",
       () =>
         buildZip([
-          { name: "xl/worksheets/sheet1.xml", data: "", rawData: deflateRawSync(zeros(129 * 1024 * 1024)) },
+          {
+            name: "xl/worksheets/sheet1.xml",
+            data: "",
+            rawData: deflateRawSync(zeros(129 * 1024 * 1024)),
+          },
         ]),
       FILE_TOO_LARGE,
     ],
@@ -112,7 +128,8 @@ describe("damaged and hostile files", () => {
       "rows reaching for column 16,384 down to row 1,000,000",
       () => {
         const rows: string[] = [];
-        for (let r = 1; r <= 1_000_000; r += 5000) rows.push(`<row r="${r}"><c r="XFD${r}"><v>1</v></c></row>`);
+        for (let r = 1; r <= 1_000_000; r += 5000)
+          rows.push(`<row r="${r}"><c r="XFD${r}"><v>1</v></c></row>`);
         return sheet(rows.join(""));
       },
       FILE_TOO_LARGE,
@@ -122,7 +139,9 @@ describe("damaged and hostile files", () => {
   });
 
   it("a cell reference past the last column is placed next, not padded to it", async () => {
-    const rows = await readSheetFile(sheet(`<row r="1"><c r="A1"><v>a</v></c><c r="XFE1"><v>b</v></c></row>`));
+    const rows = await readSheetFile(
+      sheet(`<row r="1"><c r="A1"><v>a</v></c><c r="XFE1"><v>b</v></c></row>`),
+    );
     expect(rows).toEqual([["a", "b"]]);
   });
 
@@ -139,7 +158,9 @@ describe("damaged and hostile files", () => {
       { name: "skip.txt", data: "no" },
     ]);
     const entries = await readZip(bytes, (name) => name !== "skip.txt");
-    expect(Object.fromEntries([...entries].map(([k, v]) => [k, new TextDecoder().decode(v)]))).toEqual({
+    expect(
+      Object.fromEntries([...entries].map(([k, v]) => [k, new TextDecoder().decode(v)])),
+    ).toEqual({
       "a.txt": "stored",
       "b.txt": "deflated",
     });

@@ -71,7 +71,10 @@ function sheetRows(sheet: Document, strings: readonly string[]): SheetRows {
   const budget = new CellBudget();
   for (const rowElement of elementsNamed(sheet, "row")) {
     const number = Number(attributeNamed(rowElement, "r") ?? rows.length + 1);
-    const reach = Math.min(Number.isInteger(number) ? number - 1 : rows.length, SHEET_LIMITS.maxRows);
+    const reach = Math.min(
+      Number.isInteger(number) ? number - 1 : rows.length,
+      SHEET_LIMITS.maxRows,
+    );
     if (reach > rows.length) budget.spend(reach - rows.length);
     while (rows.length < reach) rows.push([]);
     const row: string[] = [];
@@ -94,9 +97,7 @@ export async function readXlsx(bytes: Uint8Array): Promise<SheetRows> {
   const entries = await readZip(bytes, wanted);
   const path = firstSheetPath(xmlOf(entries.get(WORKBOOK)), xmlOf(entries.get(WORKBOOK_RELS)));
   const sheetBytes =
-    entries.get(path) ??
-    [...entries].find(([name]) => name.startsWith(WORKSHEETS))?.[1] ??
-    null;
+    entries.get(path) ?? [...entries].find(([name]) => name.startsWith(WORKSHEETS))?.[1] ?? null;
   if (!sheetBytes) throw new DomainError("BAD_FILE", NO_WORKSHEET);
   return sheetRows(xmlOf(sheetBytes)!, sharedStrings(xmlOf(entries.get(SHARED_STRINGS))));
 }

@@ -24,7 +24,9 @@ function findEndRecord(view: DataView): number {
 async function inflateRaw(data: Uint8Array, limit: number): Promise<Uint8Array> {
   const chunks: Uint8Array[] = [];
   let total = 0;
-  const stream = new Blob([data as Uint8Array<ArrayBuffer>]).stream().pipeThrough(new DecompressionStream("deflate-raw"));
+  const stream = new Blob([data as Uint8Array<ArrayBuffer>])
+    .stream()
+    .pipeThrough(new DecompressionStream("deflate-raw"));
   const reader = stream.getReader();
   try {
     for (;;) {
@@ -84,7 +86,10 @@ export async function readZip(
       throw damagedFile();
     }
     const dataStart =
-      localOffset + 30 + view.getUint16(localOffset + 26, true) + view.getUint16(localOffset + 28, true);
+      localOffset +
+      30 +
+      view.getUint16(localOffset + 26, true) +
+      view.getUint16(localOffset + 28, true);
     if (dataStart + compressedSize > view.byteLength) throw damagedFile();
     const data = bytes.subarray(dataStart, dataStart + compressedSize);
     if (method === 0) {

@@ -15,7 +15,11 @@ describe("decodeSheetText", () => {
     ["UTF-16 BE with its mark", new Uint8Array([0xfe, 0xff, ...utf16be("اسم")]), "اسم"],
     ["UTF-8 with its mark", new Uint8Array([0xef, 0xbb, 0xbf, ...Buffer.from("سعر")]), "سعر"],
     ["UTF-16 LE without a mark, Latin first", utf16le("code\tاسم"), "code\tاسم"],
-    ["UTF-16 LE without a mark, Arabic first", utf16le("اسم المادة\tسعر\n1\t2"), "اسم المادة\tسعر\n1\t2"],
+    [
+      "UTF-16 LE without a mark, Arabic first",
+      utf16le("اسم المادة\tسعر\n1\t2"),
+      "اسم المادة\tسعر\n1\t2",
+    ],
     ["UTF-16 BE without a mark", utf16be("اسم\t1\n"), "اسم\t1\n"],
     ["strict UTF-8", new Uint8Array(Buffer.from("اسم;سعر")), "اسم;سعر"],
     // "اسم" in windows-1256 is not UTF-8.
@@ -49,12 +53,27 @@ describe("entities and cell texts", () => {
 
 describe("delimitedRows", () => {
   it.each([
-    ["semicolons win over commas", "a;b,c;d\n1;2,5;3", [["a", "b,c", "d"], ["1", "2,5", "3"]]],
+    [
+      "semicolons win over commas",
+      "a;b,c;d\n1;2,5;3",
+      [
+        ["a", "b,c", "d"],
+        ["1", "2,5", "3"],
+      ],
+    ],
     ["tab wins a tie", "a\tb;c\n", [["a", "b;c"]]],
     ["no delimiter: one cell a line", "one\ntwo", [["one"], ["two"]]],
-    ["quotes, doubled quotes, delimiters and breaks inside", 'x,"a ""b"", c\nd",y', [["x", 'a "b", c\nd', "y"]]],
+    [
+      "quotes, doubled quotes, delimiters and breaks inside",
+      'x,"a ""b"", c\nd",y',
+      [["x", 'a "b", c\nd', "y"]],
+    ],
     ["a quote inside an unquoted field is a character", 'a5"b,c', [['a5"b', "c"]]],
-    ["CR, CRLF and LF end rows; an empty line is one empty cell", "a\r\rb\r\nc\n\nd", [["a"], [""], ["b"], ["c"], [""], ["d"]]],
+    [
+      "CR, CRLF and LF end rows; an empty line is one empty cell",
+      "a\r\rb\r\nc\n\nd",
+      [["a"], [""], ["b"], ["c"], [""], ["d"]],
+    ],
     ["fields are trimmed, quoted ones too", ' a ," b ",', [["a", "b", ""]]],
     ["a quote after a space does not open a quoted field", ' "a,b"', [['"a', 'b"']]],
     ["a pending quoted field at the end", 'a,"b', [["a", "b"]]],
@@ -69,11 +88,22 @@ describe("htmlTableRows", () => {
       "rows of all tables, th and td, colspan quoted or not",
       `<table><tr><th>اسم</th><TH colspan=3>سعر</TH></tr></table><p>x</p>
        <table><tr><td colspan="2">a &amp; b</td><td>c</td></tr></table>`,
-      [["اسم", "سعر", "", ""], ["a & b", "", "c"]],
+      [
+        ["اسم", "سعر", "", ""],
+        ["a & b", "", "c"],
+      ],
     ],
-    ["colspan held to 1 to 50", `<tr><td colspan="0">a</td><td colspan="900">b</td></tr>`, [["a", "b", ...Array(49).fill("")]]],
+    [
+      "colspan held to 1 to 50",
+      `<tr><td colspan="0">a</td><td colspan="900">b</td></tr>`,
+      [["a", "b", ...Array(49).fill("")]],
+    ],
     ["a cell closes only with its own kind", `<tr><td>a</th><td>b</td></tr>`, [["ab"]]],
-    ["rows without their close end at the next row", `<table><tr><td>1</td><tr><td>2</td></table>`, [["1"], ["2"]]],
+    [
+      "rows without their close end at the next row",
+      `<table><tr><td>1</td><tr><td>2</td></table>`,
+      [["1"], ["2"]],
+    ],
     ["an unclosed cell is no cell", `<tr><td>1</td><td>2</tr>`, [["1"]]],
     ["a tr-like word is not a row", `<track><tr><td>1</td></tr>`, [["1"]]],
   ])("%s", (_case, html, rows) => {
@@ -104,10 +134,9 @@ describe("spreadsheetMlRows", () => {
     ["", "unprefixed"],
   ])("reads the first worksheet only, %s elements", (prefix) => {
     const rows = `<Row><Cell><Data ss:Type="String">a &amp; b</Data></Cell><Cell ss:Index="4"><Data>d</Data></Cell></Row><Row/>`;
-    expect(spreadsheetMlRows(workbook(rows.replace(/<(\/?)(Row|Cell|Data)/g, `<$1${prefix}$2`), prefix))).toEqual([
-      ["a & b", "", "", "d"],
-      [],
-    ]);
+    expect(
+      spreadsheetMlRows(workbook(rows.replace(/<(\/?)(Row|Cell|Data)/g, `<$1${prefix}$2`), prefix)),
+    ).toEqual([["a & b", "", "", "d"], []]);
   });
 
   it("rich text in a cell is one text with breaks as spaces; an index of 1000 or an earlier one pads nothing", () => {

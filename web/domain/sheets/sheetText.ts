@@ -1,7 +1,14 @@
 /** Texts of spreadsheet files: the encoding, entities and the text of an HTML cell. */
 
 const ENTITY = /&(#x[0-9a-fA-F]+|#[0-9]+|[A-Za-z]+);/g;
-const NAMED: Record<string, string> = { amp: "&", lt: "<", gt: ">", quot: '"', apos: "'", nbsp: " " };
+const NAMED: Record<string, string> = {
+  amp: "&",
+  lt: "<",
+  gt: ">",
+  quot: '"',
+  apos: "'",
+  nbsp: " ",
+};
 
 function decoded(bytes: Uint8Array, label: string, fatal = false): string {
   return new TextDecoder(label, { fatal, ignoreBOM: true }).decode(bytes);

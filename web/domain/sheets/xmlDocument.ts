@@ -25,7 +25,8 @@ function walkElements(
   visit: (element: Element) => boolean,
 ): void {
   const stack: Element[] = [];
-  for (let child = root.firstElementChild; child; child = child.nextElementSibling) stack.push(child);
+  for (let child = root.firstElementChild; child; child = child.nextElementSibling)
+    stack.push(child);
   stack.reverse();
   while (stack.length > 0) {
     const element = stack.pop()!;
