@@ -8,20 +8,34 @@ namespace dafrel::lan {
 
 std::string_view reason_phrase(std::uint16_t status) {
     switch (status) {
-        case 200: return "OK";
-        case 302: return "Found";
-        case 400: return "Bad Request";
-        case 401: return "Unauthorized";
-        case 403: return "Forbidden";
-        case 404: return "Not Found";
-        case 405: return "Method Not Allowed";
-        case 408: return "Request Timeout";
-        case 413: return "Payload Too Large";
-        case 421: return "Misdirected Request";
-        case 431: return "Request Header Fields Too Large";
-        case 503: return "Service Unavailable";
-        case 504: return "Gateway Timeout";
-        default: return "Internal Server Error";
+        case 200:
+            return "OK";
+        case 302:
+            return "Found";
+        case 400:
+            return "Bad Request";
+        case 401:
+            return "Unauthorized";
+        case 403:
+            return "Forbidden";
+        case 404:
+            return "Not Found";
+        case 405:
+            return "Method Not Allowed";
+        case 408:
+            return "Request Timeout";
+        case 413:
+            return "Payload Too Large";
+        case 421:
+            return "Misdirected Request";
+        case 431:
+            return "Request Header Fields Too Large";
+        case 503:
+            return "Service Unavailable";
+        case 504:
+            return "Gateway Timeout";
+        default:
+            return "Internal Server Error";
     }
 }
 
@@ -30,8 +44,9 @@ std::string response_head(const HttpResponse& response) {
     head += reason_phrase(response.status);
     head += "\r\nContent-Type: " + response.content_type;
     head += "\r\nContent-Length: " + std::to_string(response.body.size());
-    head += "\r\nConnection: close\r\nX-Content-Type-Options: nosniff\r\n"
-            "Referrer-Policy: no-referrer\r\n";
+    head +=
+        "\r\nConnection: close\r\nX-Content-Type-Options: nosniff\r\n"
+        "Referrer-Policy: no-referrer\r\n";
     for (const auto& [name, value] : response.extra_headers) head += name + ": " + value + "\r\n";
     head += "\r\n";
     return head;
@@ -56,8 +71,7 @@ HttpResponse redirect_to_waiter() {
     return {302, std::string(plain_text_type), {}, {{"Location", std::string(waiter_location)}}};
 }
 
-HttpResponse served_file(std::string_view requested_name, std::string body,
-                         std::string mime_type) {
+HttpResponse served_file(std::string_view requested_name, std::string body, std::string mime_type) {
     HeaderList headers;
     if (requested_name == "index.html") {
         headers = {{"Content-Security-Policy",

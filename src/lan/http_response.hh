@@ -35,8 +35,7 @@ HttpResponse json_error(std::uint16_t status, std::string_view code, std::string
 HttpResponse forwarded_reply(std::uint16_t status, std::string body);
 HttpResponse redirect_to_waiter();
 // A file, with the index page's headers when it was asked for as "index.html".
-HttpResponse served_file(std::string_view requested_name, std::string body,
-                         std::string mime_type);
+HttpResponse served_file(std::string_view requested_name, std::string body, std::string mime_type);
 
 inline constexpr std::string_view method_code = "METHOD";
 inline constexpr std::string_view method_message = "غير مسموح";

@@ -15,11 +15,11 @@ bool is_allowed_host(std::string_view host);
 
 struct Route {
     enum class Kind {
-        forward,          // to the main window's page
-        redirect,         // 302 to the waiter screen
-        file,             // serve `file`
-        refuse,           // `status`, empty text body
-        method_refused,   // the JSON 405 of the API
+        forward,         // to the main window's page
+        redirect,        // 302 to the waiter screen
+        file,            // serve `file`
+        refuse,          // `status`, empty text body
+        method_refused,  // the JSON 405 of the API
     };
     Kind kind;
     std::uint16_t status = 0;  // for refuse

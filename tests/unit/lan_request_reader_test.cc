@@ -7,8 +7,8 @@
 namespace dafrel::lan {
 namespace {
 
-using dafrel::testing::RequestCase;
 using dafrel::testing::request_outcome;
+using dafrel::testing::RequestCase;
 
 class RequestCases : public ::testing::TestWithParam<RequestCase> {};
 
@@ -20,7 +20,8 @@ TEST_P(RequestCases, GiveTheirOutcomeHoweverTheBytesArrive) {
     EXPECT_EQ(request_outcome(c.raw, 7), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Lan, RequestCases, ::testing::ValuesIn(dafrel::testing::lan_request_cases()),
+INSTANTIATE_TEST_SUITE_P(Lan, RequestCases,
+                         ::testing::ValuesIn(dafrel::testing::lan_request_cases()),
                          [](const auto& info) {
                              std::string name;
                              for (char c : info.param.name) {
@@ -102,8 +103,10 @@ TEST(HttpResponse, ARefusalHasTheFixedLinesAndNothingElse) {
 
 TEST(HttpResponse, UnlistedStatusesAreNamedAsServerErrors) {
     for (std::uint16_t status : {201, 409, 500, 999}) {
-        std::string status_line = "HTTP/1.1 " + std::to_string(status) + " Internal Server Error\r\n";
-        EXPECT_TRUE(response_head(forwarded_reply(status, "{}")).starts_with(status_line)) << status;
+        std::string status_line =
+            "HTTP/1.1 " + std::to_string(status) + " Internal Server Error\r\n";
+        EXPECT_TRUE(response_head(forwarded_reply(status, "{}")).starts_with(status_line))
+            << status;
     }
 }
 
@@ -112,8 +115,10 @@ TEST(HttpResponse, OnlyTheIndexPageAsRequestedGetsThePageHeaders) {
     ASSERT_EQ(index.extra_headers.size(), 3u);
     EXPECT_EQ(index.extra_headers[0].first, "Content-Security-Policy");
     EXPECT_TRUE(index.extra_headers[0].second.ends_with("frame-ancestors 'none'"));
-    EXPECT_EQ(index.extra_headers[1], (std::pair<std::string, std::string>{"X-Frame-Options", "DENY"}));
-    EXPECT_EQ(index.extra_headers[2], (std::pair<std::string, std::string>{"Cache-Control", "no-cache"}));
+    EXPECT_EQ(index.extra_headers[1],
+              (std::pair<std::string, std::string>{"X-Frame-Options", "DENY"}));
+    EXPECT_EQ(index.extra_headers[2],
+              (std::pair<std::string, std::string>{"Cache-Control", "no-cache"}));
     // A route name the resolver answers with the index page is still cached as named.
     HttpResponse route = served_file("tables", "<p>", "text/html");
     EXPECT_EQ(route.extra_headers,

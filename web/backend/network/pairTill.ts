@@ -42,9 +42,12 @@ export async function pairTill(
   random: RandomSource,
 ): Promise<PairedTillAnswer> {
   if (!slotUsable(slot, nowMs)) throw new DomainError("PAIRING_EXPIRED", TILL_PAIRING_EXPIRED);
-  const request = plainObject<{ pub?: unknown; proof?: unknown; name?: unknown; protocol?: unknown }>(
-    body,
-  );
+  const request = plainObject<{
+    pub?: unknown;
+    proof?: unknown;
+    name?: unknown;
+    protocol?: unknown;
+  }>(body);
   if (Number(request.protocol) !== LINK_PROTOCOL) {
     throw new DomainError("VERSION", "حدّث Dafrel على الجهازين إلى الإصدار نفسه");
   }

@@ -111,7 +111,9 @@ describe("a tablet's pairing", () => {
       role: "kitchen",
     });
     expect(
-      await shop.query("SELECT id, role, token_hash, created_at, device_no, secret FROM lan_devices"),
+      await shop.query(
+        "SELECT id, role, token_hash, created_at, device_no, secret FROM lan_devices",
+      ),
     ).toEqual([
       {
         id: paired.device.id,
@@ -274,8 +276,9 @@ describe("a till's pairing", () => {
   it("writes nothing and uses no number for a till key that cannot be used, and the code keeps its tries", async () => {
     const shop = await openShop();
     const code = await startPairing(shop, "cashier");
-    await expect(pairTestTill(tillSender(shop), "999999" === code ? "000000" : "999999")).rejects
-      .toMatchObject(WRONG);
+    await expect(
+      pairTestTill(tillSender(shop), "999999" === code ? "000000" : "999999"),
+    ).rejects.toMatchObject(WRONG);
     const badPub = bytesToBase64(new Uint8Array(65).fill(4));
     const answer = await lanPost(shop, "/lan/api/cashier/pair", {
       pub: badPub,
@@ -292,8 +295,9 @@ describe("a till's pairing", () => {
     expect(await shop.query("SELECT key FROM settings WHERE key = 'shop_id'")).toEqual([]);
     // One wrong try before, three after: a fifth counted try would have closed the code.
     for (let attempt = 0; attempt < 3; attempt++) {
-      await expect(pairTestTill(tillSender(shop), code === "999999" ? "000000" : "999999")).rejects
-        .toMatchObject(WRONG);
+      await expect(
+        pairTestTill(tillSender(shop), code === "999999" ? "000000" : "999999"),
+      ).rejects.toMatchObject(WRONG);
     }
     expect(await pairTestTill(tillSender(shop), code)).toMatchObject({ device_no: 2 });
   });
@@ -313,12 +317,41 @@ describe("paired devices", () => {
     };
     const at = (offset: number) => new Date(shop.clock.now - 2000 + offset).toISOString();
     expect(await shop.call("lan.devices", {})).toEqual([
-      { id: waiter.device.id, name: "ويتر 1", role: "waiter", created_at: at(0), last_seen_at: null, device_no: null, queued: 0, app_version: null },
-      { id: till.device_id, name: "بار", role: "cashier", created_at: at(1000), last_seen_at: null, device_no: 2, queued: 0, app_version: null },
-      { id: kitchen.device.id, name: "تابلت المطبخ", role: "kitchen", created_at: at(2000), last_seen_at: null, device_no: null, queued: 0, app_version: null },
+      {
+        id: waiter.device.id,
+        name: "ويتر 1",
+        role: "waiter",
+        created_at: at(0),
+        last_seen_at: null,
+        device_no: null,
+        queued: 0,
+        app_version: null,
+      },
+      {
+        id: till.device_id,
+        name: "بار",
+        role: "cashier",
+        created_at: at(1000),
+        last_seen_at: null,
+        device_no: 2,
+        queued: 0,
+        app_version: null,
+      },
+      {
+        id: kitchen.device.id,
+        name: "تابلت المطبخ",
+        role: "kitchen",
+        created_at: at(2000),
+        last_seen_at: null,
+        device_no: null,
+        queued: 0,
+        app_version: null,
+      },
     ]);
 
-    expect(await shop.call("lan.revoke", { id: waiter.device.id })).toEqual({ id: waiter.device.id });
+    expect(await shop.call("lan.revoke", { id: waiter.device.id })).toEqual({
+      id: waiter.device.id,
+    });
     const notPaired = { ok: false, code: "NOT_FOUND", message: "الجهاز غير مربوط" };
     expect(await shop.invoke("lan.revoke", { id: waiter.device.id })).toEqual(notPaired);
     expect(await shop.invoke("lan.revoke", {})).toEqual(notPaired);
@@ -327,10 +360,17 @@ describe("paired devices", () => {
       kitchen.device.id,
     ]);
     expect(
-      await shop.query("SELECT entity_id, user_id, detail_json FROM audit_log WHERE action = 'device_revoke'"),
-    ).toEqual([{ entity_id: waiter.device.id, user_id: shop.ownerId, detail_json: '{"name":"ويتر 1"}' }]);
+      await shop.query(
+        "SELECT entity_id, user_id, detail_json FROM audit_log WHERE action = 'device_revoke'",
+      ),
+    ).toEqual([
+      { entity_id: waiter.device.id, user_id: shop.ownerId, detail_json: '{"name":"ويتر 1"}' },
+    ]);
 
-    for (const [id, at] of [["S1", "t1"], ["S2", "t2"]]) {
+    for (const [id, at] of [
+      ["S1", "t1"],
+      ["S2", "t2"],
+    ]) {
       await shop.query(
         "INSERT INTO audit_log (action, entity, entity_id, user_id, detail_json, created_at) VALUES ('sync_reject', 'lan_device', ?, 'U', ?, ?)",
         [till.device_id, JSON.stringify({ op_id: id, code: "INVALID_PAYMENT", device_no: 2 }), at],
@@ -344,4 +384,3 @@ describe("paired devices", () => {
     ]);
   });
 });
-

@@ -36,6 +36,9 @@ export async function handleTillRequest(
   if (!(Date.parse(now) - seen <= TILL_SEEN_EVERY_MS)) await markDeviceSeen(db, till.id, now);
   return {
     status: 200,
-    json: { box: await sealBox(till.secret, { error: TILL_LINK_NOT_IN_BUILD }, random), changed: false },
+    json: {
+      box: await sealBox(till.secret, { error: TILL_LINK_NOT_IN_BUILD }, random),
+      changed: false,
+    },
   };
 }

@@ -25,8 +25,9 @@ interface SellerGroup {
   total_minor: number;
 }
 
-const METHOD_FIELDS: Readonly<Record<string, "cash_minor" | "card_minor" | "wallet_minor" | "debt_minor">> =
-  { cash: "cash_minor", card: "card_minor", wallet: "wallet_minor", debt: "debt_minor" };
+const METHOD_FIELDS: Readonly<
+  Record<string, "cash_minor" | "card_minor" | "wallet_minor" | "debt_minor">
+> = { cash: "cash_minor", card: "card_minor", wallet: "wallet_minor", debt: "debt_minor" };
 
 export async function cashierSales(db: DbHandle, range: TimeRange): Promise<CashierSales[]> {
   const groups = await db.all<SellerGroup>(

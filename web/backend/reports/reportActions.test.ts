@@ -2,7 +2,12 @@ import { afterAll, beforeAll, beforeEach, describe, expect, it } from "vitest";
 import type { DbHandle } from "../../storage/dbHandle.types";
 import { useHostDriver } from "../../test/hostDriver";
 import { refusalOf } from "../../test/refusal";
-import { insertInvoice, insertUser, voidInvoice, type FixtureInvoice } from "../../test/salesFixture";
+import {
+  insertInvoice,
+  insertUser,
+  voidInvoice,
+  type FixtureInvoice,
+} from "../../test/salesFixture";
 import { openMigratedDatabase } from "../../test/testDatabase";
 import { runAction } from "../actions/runAction";
 import type { SalesReport } from "./reportForUi";
@@ -45,17 +50,14 @@ describe.each(ZONES)("reports in %s", (zone) => {
   });
 
   /** One invoice of one line of a unit at `price_minor`, at a local time. */
-  const sale = (
-    id: string,
-    at: string,
-    priceMinor: number,
-    more: Partial<FixtureInvoice> = {},
-  ) =>
+  const sale = (id: string, at: string, priceMinor: number, more: Partial<FixtureInvoice> = {}) =>
     insertInvoice(db, {
       id,
       number: ++numbers,
       created_at: local(at),
-      lines: [{ product_id: null, name: `صنف ${id}`, qty_milli: 1000, unit_price_minor: priceMinor }],
+      lines: [
+        { product_id: null, name: `صنف ${id}`, qty_milli: 1000, unit_price_minor: priceMinor },
+      ],
       created_by: "U1",
       ...more,
     });
@@ -69,7 +71,12 @@ describe.each(ZONES)("reports in %s", (zone) => {
     await sale("NEXT", "2026-03-11 04:00", 999);
 
     const day = await report({ period: "day", day: "2026-03-10" });
-    expect(day).toMatchObject({ from_day: "2026-03-10", to_day: "2026-03-10", invoices: 2, sales: 70 });
+    expect(day).toMatchObject({
+      from_day: "2026-03-10",
+      to_day: "2026-03-10",
+      invoices: 2,
+      sales: 70,
+    });
     expect(day.series).toHaveLength(24);
     expect(day.series[22]).toEqual({ key: "02", invoices: 1, sales: 50, profit: 50, expenses: 0 });
     expect(day.series[6]).toMatchObject({ key: "10", invoices: 1, sales: 20 });
@@ -113,7 +120,12 @@ describe.each(ZONES)("reports in %s", (zone) => {
     await sale("JAN", "2026-01-02 23:00", 2000);
     await sale("SAT", "2026-01-03 09:00", 4000);
     const week = await report({ period: "week", day: "2026-01-02" });
-    expect(week).toMatchObject({ from_day: "2025-12-27", to_day: "2026-01-02", invoices: 2, sales: 30 });
+    expect(week).toMatchObject({
+      from_day: "2025-12-27",
+      to_day: "2026-01-02",
+      invoices: 2,
+      sales: 30,
+    });
     expect(week.previous).toMatchObject({ from_day: "2025-12-20", to_day: "2025-12-26" });
     expect(await report({ period: "week", day: "2026-01-03" })).toMatchObject({
       from_day: "2026-01-03",
@@ -142,7 +154,11 @@ describe.each(ZONES)("reports in %s", (zone) => {
       sales: 30,
     });
     expect(month.series).toHaveLength(31);
-    expect(await report({})).toMatchObject({ period: "day", from_day: "2026-03-31", current: true });
+    expect(await report({})).toMatchObject({
+      period: "day",
+      from_day: "2026-03-31",
+      current: true,
+    });
   });
 
   it("rounds each kept line half up, drops a fully returned item and counts a void nowhere", async () => {
@@ -153,7 +169,13 @@ describe.each(ZONES)("reports in %s", (zone) => {
       created_by: "U1",
       lines: [
         { product_id: null, code: "C1", name: "جبنة", qty_milli: 3015, unit_price_minor: 333 },
-        { product_id: null, name: "كيس", qty_milli: 2000, returned_qty_milli: 2000, unit_price_minor: 50 },
+        {
+          product_id: null,
+          name: "كيس",
+          qty_milli: 2000,
+          returned_qty_milli: 2000,
+          unit_price_minor: 50,
+        },
       ],
     });
     await sale("GONE", "2026-03-10 10:00", 7000, { payment: "card" });
@@ -172,15 +194,27 @@ describe.each(ZONES)("reports in %s", (zone) => {
         number: 100 + i,
         created_at: local("2026-03-10 12:00"),
         lines: [
-          { product_id: null, name: `صنف ${String(i).padStart(2, "0")}`, qty_milli: 1000, unit_price_minor: 100 * (i % 6) + 100 },
-          { product_id: null, name: `صنف ${String(i).padStart(2, "0")}`, qty_milli: 1000, unit_price_minor: 100 },
+          {
+            product_id: null,
+            name: `صنف ${String(i).padStart(2, "0")}`,
+            qty_milli: 1000,
+            unit_price_minor: 100 * (i % 6) + 100,
+          },
+          {
+            product_id: null,
+            name: `صنف ${String(i).padStart(2, "0")}`,
+            qty_milli: 1000,
+            unit_price_minor: 100,
+          },
         ],
       });
     const { top } = await report({ period: "day", day: "2026-03-10" });
     expect(top).toHaveLength(10);
     expect(top[0]).toEqual({ name: "صنف 05", qty: 2, total: 7 });
     expect(top[1]).toEqual({ name: "صنف 11", qty: 2, total: 7 });
-    expect(top.map((item) => item.total)).toEqual([...top.map((item) => item.total)].sort((a, b) => b - a));
+    expect(top.map((item) => item.total)).toEqual(
+      [...top.map((item) => item.total)].sort((a, b) => b - a),
+    );
   });
 
   it("credits an amended invoice to the cashier who made its first revision", async () => {
@@ -194,9 +228,27 @@ describe.each(ZONES)("reports in %s", (zone) => {
     await sale("OWN", "2026-03-10 13:00", 500, { created_by: "U2", payment: "card" });
     await sale("OLD", "2026-03-10 14:00", 100, { created_by: "IMPORTED", payment: "wallet" });
     const expected = [
-      { user_id: "U1", name: "سامي", invoices: 1, cash: 80, card: 0, wallet: 0, debt: 0, total: 80 },
+      {
+        user_id: "U1",
+        name: "سامي",
+        invoices: 1,
+        cash: 80,
+        card: 0,
+        wallet: 0,
+        debt: 0,
+        total: 80,
+      },
       { user_id: "U2", name: "ريم", invoices: 1, cash: 0, card: 5, wallet: 0, debt: 0, total: 5 },
-      { user_id: "IMPORTED", name: "Dafrel القديم", invoices: 1, cash: 0, card: 0, wallet: 1, debt: 0, total: 1 },
+      {
+        user_id: "IMPORTED",
+        name: "Dafrel القديم",
+        invoices: 1,
+        cash: 0,
+        card: 0,
+        wallet: 1,
+        debt: 0,
+        total: 1,
+      },
     ];
     expect((await report({ period: "day", day: "2026-03-10" })).cashiers).toEqual(expected);
     expect(await act("getCashierSales", { day: "2026-03-10" })).toEqual(expected);
@@ -207,7 +259,10 @@ describe.each(ZONES)("reports in %s", (zone) => {
     await expense({ title: "أ", amount: 100, category: "  " }, "2026-03-10 10:00");
     await expense({ title: "ب", amount: 150 }, "2026-03-10 11:00");
     await expense({ title: "ج", amount: 0, category: "تسويق" }, "2026-03-10 12:00");
-    await expense({ id: "EX-GONE", title: "د", amount: 900, category: "رواتب" }, "2026-03-10 13:00");
+    await expense(
+      { id: "EX-GONE", title: "د", amount: 900, category: "رواتب" },
+      "2026-03-10 13:00",
+    );
     await act("deleteExpense", { id: "EX-GONE" });
 
     for (const period of ["day", "week", "month"]) {
@@ -221,13 +276,30 @@ describe.each(ZONES)("reports in %s", (zone) => {
     const day = await report({ period: "day", day: "2026-03-10" });
     expect(day.series.find((point) => point.key === "13")?.expenses).toBe(0);
     expect(day.series.find((point) => point.key === "09")?.expenses).toBe(500);
-    expect((await act<Array<{ id: string }>>("getExpenses")).map((e) => e.id)).not.toContain("EX-GONE");
+    expect((await act<Array<{ id: string }>>("getExpenses")).map((e) => e.id)).not.toContain(
+      "EX-GONE",
+    );
   });
 
   it.each<[string, string, Record<string, unknown>, { code: string; message: string }]>([
-    ["an impossible date", "getReport", { day: "2026-02-30" }, { code: "INVALID", message: "التاريخ غير صحيح" }],
-    ["a bad period", "getReport", { period: "year" }, { code: "INVALID", message: "الفترة يوم أو أسبوع أو شهر" }],
-    ["a day of another shape", "getCashierSales", { day: "10-03-2026" }, { code: "INVALID", message: "اختر يومًا" }],
+    [
+      "an impossible date",
+      "getReport",
+      { day: "2026-02-30" },
+      { code: "INVALID", message: "التاريخ غير صحيح" },
+    ],
+    [
+      "a bad period",
+      "getReport",
+      { period: "year" },
+      { code: "INVALID", message: "الفترة يوم أو أسبوع أو شهر" },
+    ],
+    [
+      "a day of another shape",
+      "getCashierSales",
+      { day: "10-03-2026" },
+      { code: "INVALID", message: "اختر يومًا" },
+    ],
     ["no day", "getCashierSales", {}, { code: "INVALID", message: "اختر يومًا" }],
   ])("refuses %s", async (_label, action, payload, expected) => {
     expect(await refusalOf(act(action, payload), action)).toEqual(expected);

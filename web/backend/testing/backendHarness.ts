@@ -1,5 +1,5 @@
 // A real backend over the host's stdio driver: real host commands, real SQLite, fresh data folder.
-import { afterEach } from "vitest";
+import { afterAll, afterEach } from "vitest";
 import { createPlatform } from "../../boot/platform";
 import type { Platform } from "../../boot/platform";
 import { startHostDriver, type HostDriver } from "../../test/hostDriver";
@@ -29,6 +29,10 @@ const running: HostDriver[] = [];
 afterEach(async () => {
   await Promise.all(running.splice(0).map((driver) => driver.close()));
 });
+const runningForFile: HostDriver[] = [];
+afterAll(async () => {
+  await Promise.all(runningForFile.splice(0).map((driver) => driver.close()));
+});
 
 export interface TestBackendOptions {
   /** The host process to use (a later start on an existing data folder); one of its own by default. */
@@ -37,11 +41,13 @@ export interface TestBackendOptions {
   renderReceipt?: Platform["renderReceipt"];
   /** A random source of the test's own, for pairing codes, tokens and ids. */
   random?: RandomSource;
+  /** Keeps the host process for every test of the file (a backend made in beforeAll). */
+  forWholeFile?: boolean;
 }
 
 export async function startTestBackend(options: TestBackendOptions = {}): Promise<TestBackend> {
   const driver = options.driver ?? startHostDriver();
-  running.push(driver);
+  (options.forWholeFile ? runningForFile : running).push(driver);
   const platform = await createPlatform(
     { invoke: driver.invoke, shell: () => Promise.reject("لا نوافذ في الاختبار") },
     undefined,

@@ -39,11 +39,14 @@ export async function pairTestTill(
     name: name.trim().slice(0, 40),
     protocol,
   });
-  const answer = plainObject<{ pub?: unknown; proof?: unknown; box?: unknown } & Record<string, unknown>>(
-    reply.json,
-  );
+  const answer = plainObject<
+    { pub?: unknown; proof?: unknown; box?: unknown } & Record<string, unknown>
+  >(reply.json);
   if (reply.status !== 200) {
-    throw new DomainError(String(answer.code ?? "LINK_FAILED"), String(answer.message ?? "تعذّر الربط"));
+    throw new DomainError(
+      String(answer.code ?? "LINK_FAILED"),
+      String(answer.message ?? "تعذّر الربط"),
+    );
   }
   const mainPub = String(answer.pub);
   if (answer.proof !== (await hmacBase64(code, mainPub + pub))) {
