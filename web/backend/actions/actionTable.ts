@@ -2,6 +2,7 @@ import { joinHandlerTables, type JoinedTable } from "../handlerTable";
 import type { ActionHandler } from "./actionContext";
 import { clientActions } from "../clients/clientActions";
 import { counterActions } from "../counters/counterActions";
+import { drawerActions } from "../drawer/drawerActions";
 import { expenseActions } from "../expenses/expenseActions";
 import { heldCartActions } from "../heldCarts/heldCartActions";
 import { invoiceChangeActions } from "../invoiceChanges/invoiceChangeActions";
@@ -33,6 +34,7 @@ const ACTION_AREAS = [
   onlineActions,
   expenseActions,
   reportActions,
+  drawerActions,
 ] as const;
 
 export const ACTIONS = joinHandlerTables<ActionHandler>(ACTION_AREAS, "database action");

@@ -234,6 +234,7 @@ export async function completeSale(
       user_id: context.user_id,
       now: at,
       created_at: at,
+      device_no: context.device_no,
     };
     const posted = await writeNewSale(db, request, reads.products);
 

@@ -48,6 +48,8 @@ export interface SaleRequest {
   now?: string;
   /** The invoice's time; `now` when absent. */
   created_at?: string;
+  /** The linked till the sale was made on or paid at (2 to 9); its cash is that till's drawer's. */
+  device_no?: number;
 }
 
 export interface PostedSale {
@@ -282,6 +284,7 @@ export async function writeNewSale(
     number,
     total_minor: totals.total_minor,
     payment: request.payment,
+    ...(request.device_no ? { device_no: request.device_no } : {}),
   });
   return { invoice, lines: stored, duplicate: false };
 }
