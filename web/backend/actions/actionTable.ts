@@ -10,6 +10,7 @@ import { invoiceActions } from "../invoices/invoiceActions";
 import { offerActions } from "../offers/offerActions";
 import { onlineActions } from "../online/onlineActions";
 import { productActions } from "../products/productActions";
+import { purchasingActions } from "../purchasing/purchasingActions";
 import { recipeActions } from "../recipes/recipeActions";
 import { reportActions } from "../reports/reportActions";
 import { repricingActions } from "../repricing/repricingActions";
@@ -35,6 +36,7 @@ const ACTION_AREAS = [
   expenseActions,
   reportActions,
   drawerActions,
+  purchasingActions,
 ] as const;
 
 export const ACTIONS = joinHandlerTables<ActionHandler>(ACTION_AREAS, "database action");
