@@ -10,6 +10,8 @@ interface PosCatalogProps {
   loading: boolean;
   search: string;
   onSearch: (text: string) => void;
+  /** Enter in the search box: a code typed or scanned there. */
+  onEnter: (text: string) => void;
   inCart: ReadonlyMap<string, number>;
   onAdd: (product: ProductRecord) => void;
   onAddFirst: () => void;
@@ -58,6 +60,11 @@ export const PosCatalog = forwardRef<HTMLInputElement, PosCatalogProps>(
             placeholder="ابحث بالاسم أو الكود"
             value={search}
             onChange={(event) => props.onSearch(event.target.value)}
+            onKeyDown={(event) => {
+              if (event.key !== "Enter" || event.ctrlKey || event.metaKey) return;
+              event.preventDefault();
+              props.onEnter(event.currentTarget.value);
+            }}
           />
         </label>
         {categories.length > 0 && (

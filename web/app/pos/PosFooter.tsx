@@ -4,9 +4,10 @@ interface PosFooterProps {
   mainTill: boolean;
   todayCount: number;
   backup: FooterLine[] | null;
+  onShortcuts: () => void;
 }
 
-export function PosFooter({ mainTill, todayCount, backup }: PosFooterProps) {
+export function PosFooter({ mainTill, todayCount, backup, onShortcuts }: PosFooterProps) {
   return (
     <footer className="pos-foot">
       {mainTill && <span className="pos-foot-saved">كل الفواتير محفوظة على هذا الجهاز</span>}
@@ -17,6 +18,9 @@ export function PosFooter({ mainTill, todayCount, backup }: PosFooterProps) {
             {line.text}
           </span>
         ))}
+      <button type="button" className="ghost-button pos-foot-keys" onClick={onShortcuts}>
+        الاختصارات
+      </button>
     </footer>
   );
 }

@@ -8,6 +8,7 @@ import { shopBusinessType } from "../navigation/businessTypes";
 import type { PageProps } from "../root/pageProps";
 import {
   addToCart,
+  isMeasured,
   lineOfProduct,
   qtyByProduct,
   removeLine,
@@ -30,6 +31,12 @@ import { usePosCart } from "./usePosCart";
 import { useMostlyVisible } from "./useMostlyVisible";
 import { OrderControls, TablesStrip } from "./RestaurantControls";
 import { useRestaurant } from "./useRestaurant";
+import { EMPTY_CART_STATE } from "./cartMemory";
+import { holdCurrent, resumeOldest } from "./heldCarts";
+import { ShortcutsDialog } from "./ShortcutsDialog";
+import { usePosInvoices } from "./usePosInvoices";
+import { usePosKeys } from "./usePosKeys";
+import { type CameraMemory, useScanner } from "./useScanner";
 
 const OFFERS_EVERY_MS = 60_000;
 const BACKUP_EVERY_MS = 60_000;
@@ -136,6 +143,68 @@ export function PosScreen(props: PageProps) {
       : {}),
   });
 
+  const [shortcutsOpen, setShortcutsOpen] = useState(false);
+  const focusSearch = () => {
+    searchBox.current?.focus();
+    searchBox.current?.select();
+  };
+  const newCustomer = async () => {
+    invoicePanels.closeBrowser();
+    if (cart.tableOrder) restaurantPart.leaveTable();
+    else if (cart.lines.length > 0) {
+      if (!(await holdCurrent(cart, notify))) return;
+      updateCart(() => EMPTY_CART_STATE);
+    }
+    if (!touchOnly()) focusSearch();
+  };
+  const resume = async () => {
+    const resumed = await resumeOldest(cart, notify);
+    if (!resumed) return;
+    updateCart(() => resumed);
+    if (resumed.customerName || resumed.customerPhone || resumed.discount || resumed.notes)
+      setDetailsOpen(true);
+  };
+  const invoicePanels = usePosInvoices({
+    props,
+    focusSearch,
+    onNewCustomer: () => void newCustomer(),
+  });
+  const cameraMemory = useRef<CameraMemory>(new Map());
+  const scanner = useScanner({
+    products: data.products,
+    notify,
+    addProduct: (product) => void addProduct(product),
+    setSearch,
+    openByCode: (code) => void invoicePanels.openByCode(code),
+    camera: { memory: cameraMemory.current, setStatus: () => undefined, close: () => undefined },
+    cameraOpen: false,
+  });
+  const lastLine = cart.lines[cart.lines.length - 1];
+  const stepLastLine = (by: number) =>
+    updateCart((before) => {
+      const last = before.lines.length - 1;
+      return { ...before, lines: setLineQty(before.lines, last, before.lines[last].qty + by) };
+    });
+  usePosKeys({
+    searchBox,
+    canPay: !busy && cart.lines.length > 0,
+    lastLineCounted: lastLine !== undefined && !isMeasured(lastLine.unit),
+    actions: {
+      shortcuts: () => setShortcutsOpen(true),
+      print: invoicePanels.printLast,
+      newCustomer: () => void newCustomer(),
+      focusSearch,
+      payCash: () => void pay("cash"),
+      payWallet: () => void pay("wallet"),
+      payDebt: () => void pay("debt"),
+      toggleDetails: () => setDetailsOpen((open) => !open),
+      browse: invoicePanels.browse,
+      resume: () => void resume(),
+      qtyUp: () => stepLastLine(1),
+      qtyDown: () => stepLastLine(-1),
+    },
+  });
+
   const inCart = useMemo(() => qtyByProduct(cart.lines), [cart.lines]);
   const shopName =
     typeof data.shop?.name === "string" && data.shop.name.trim() ? data.shop.name : "Dafrel";
@@ -171,6 +240,7 @@ export function PosScreen(props: PageProps) {
           loading={props.loading}
           search={search}
           onSearch={setSearch}
+          onEnter={scanner.searchEnter}
           inCart={inCart}
           onAdd={(product) => void addProduct(product)}
           onAddFirst={() => openPage("products")}
@@ -276,7 +346,12 @@ export function PosScreen(props: PageProps) {
         mainTill={mainTill}
         todayCount={todaysCount(data.invoices, data.shop, new Date())}
         backup={backup ? backupLines(backup) : null}
+        onShortcuts={() => setShortcutsOpen(true)}
       />
+      {invoicePanels.panels}
+      {shortcutsOpen && (
+        <ShortcutsDialog restaurant={restaurant} onClose={() => setShortcutsOpen(false)} />
+      )}
     </div>
   );
 }

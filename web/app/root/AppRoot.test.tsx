@@ -151,8 +151,8 @@ describe("page events", () => {
     await waitFor(() => find(container, ".toast.ok", "طلب جاهز من المطبخ"));
   });
 
-  it("opens the sales page for a receipt code scanned on another page", async () => {
-    await bridgedShop();
+  it("opens the sales page for a receipt code scanned on another page, which looks it up", async () => {
+    const test = await bridgedShop();
     const container = await showRoot();
     await waitFor(() => container.querySelector(".pos"));
     await click(find(container, ".nav-list button", "المنتجات")!);
@@ -161,7 +161,11 @@ describe("page events", () => {
     for (const key of [...code, "Enter"])
       window.dispatchEvent(new KeyboardEvent("keydown", { key, bubbles: true, cancelable: true }));
     await waitFor(() => container.querySelector(".pos"));
-    expect(takePendingInvoiceCode()).toBe(code);
+    await waitFor(() => find(container, ".toast", "لا توجد فاتورة بهذا الرمز"));
+    expect(calls(test, "findInvoiceByBarcode").map((call) => call.payload)).toEqual([
+      { action: "findInvoiceByBarcode", payload: { code } },
+    ]);
+    expect(takePendingInvoiceCode()).toBe("");
   });
 
   it("opens the kitchen window once per page life in a restaurant with the kitchen screen on", async () => {

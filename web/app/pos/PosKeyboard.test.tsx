@@ -1,0 +1,158 @@
+// @vitest-environment happy-dom
+import { act } from "react";
+import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { invoiceCode } from "../../domain/sales/invoiceCode";
+import { AppRoot } from "../root/AppRoot";
+import {
+  type BridgedBackend,
+  bridgedShop,
+  find,
+  inputLabelled,
+  settleBridge,
+  waitFor,
+} from "../testing/desktopBackend";
+import { DialogHost } from "../ui/dialogs/DialogHost";
+import { buttonByText, click, renderInDom, type Rendered } from "../ui/testing/renderInDom";
+import { forgetCarts } from "./cartMemory";
+
+let rendered: Rendered | null = null;
+beforeEach(() => forgetCarts());
+afterEach(async () => {
+  await settleBridge();
+  await rendered?.unmount();
+  rendered = null;
+});
+
+async function openSales() {
+  rendered = await renderInDom(
+    <>
+      <AppRoot boot={{ kind: "running" }} />
+      <DialogHost />
+    </>,
+  );
+  const container = rendered.container;
+  await waitFor(() => container.querySelector(".pos .pos-tile"));
+  return container;
+}
+
+async function addProduct(test: BridgedBackend, fields: Record<string, unknown>) {
+  await test.call("db", {
+    action: "insertProduct",
+    payload: { unit: "قطعة", qty: 50, ...fields } as never,
+  });
+}
+
+/** Keys as a scanner sends them: one burst, all at once, then Enter. */
+async function keys(target: EventTarget, list: string[]) {
+  await act(async () => {
+    for (const key of list)
+      target.dispatchEvent(new KeyboardEvent("keydown", { key, bubbles: true, cancelable: true }));
+  });
+}
+const scan = (target: EventTarget, code: string) => keys(target, [...code, "Enter"]);
+const toast = (scope: ParentNode) => scope.querySelector(".toast")?.textContent ?? "";
+const cartNames = (scope: ParentNode) =>
+  [...scope.querySelectorAll(".pos-ln strong:first-child")].map((name) => name.textContent);
+
+describe("scanning on the sales screen", () => {
+  it.each([
+    ["ASCII digits", "622300000017", "622300000017"],
+    ["Arabic-Indic digits", "622300000017", "٦٢٢٣٠٠٠٠٠٠١٧"],
+    ["Extended Arabic-Indic digits", "622300000017", "۶۲۲۳۰۰۰۰۰۰۱۷"],
+    ["a code stored in Arabic-Indic digits, scanned in ASCII", "٦٢٢٣٠٠٠٠٠٠١٧", "622300000017"],
+  ])("adds the product for %s", async (_label, stored, scanned) => {
+    const test = await bridgedShop();
+    await addProduct(test, { id: "p", code: stored, name: "حليب", sell: 1000 });
+    const container = await openSales();
+    await scan(document.body, scanned);
+    await waitFor(() => cartNames(container).includes("حليب"));
+  });
+
+  it("says an unknown code, and leaves a scan in a text field to the field", async () => {
+    const test = await bridgedShop();
+    await addProduct(test, { id: "p", code: "622300000017", name: "حليب", sell: 1000 });
+    const container = await openSales();
+    await scan(document.body, "5550001");
+    expect(toast(container)).toBe("الكود غير موجود: 5550001");
+
+    await click(buttonByText(container, "الزبون والخصم والملاحظات"));
+    await scan(inputLabelled(container, "اسم الزبون"), "622300000017");
+    expect(cartNames(container)).toEqual([]);
+  });
+
+  it("opens an amended receipt scanned on the products page at its latest revision", async () => {
+    const test = await bridgedShop();
+    await addProduct(test, { id: "p", code: "p100", name: "حليب", sell: 1000 });
+    const container = await openSales();
+    await click(find(container, ".pos-tile", "حليب")!);
+    await click(find(container.querySelector(".pos-pay")!, "button", "دفع نقدي")!);
+    await waitFor(() => toast(container).startsWith("تم حفظ الفاتورة"));
+    const [sold] = await test.query<{ id: string; number: number }>(
+      "SELECT id, number FROM invoices",
+    );
+    const [line] = await test.query<{ id: string }>("SELECT id FROM invoice_lines");
+    await test.call("db", {
+      action: "amendInvoice",
+      payload: {
+        id: sold.id,
+        items: [{ id: line.id, product_id: "p", name: "حليب", qty: 2, price: 1000 }],
+      } as never,
+    });
+
+    await click(find(container, ".nav-list button", "المنتجات")!);
+    await waitFor(() => container.querySelector(".product-page"));
+    await scan(window, invoiceCode(sold));
+    await waitFor(() => find(document.body, ".modal-head", `تعديل ${sold.id}-2`));
+    expect(toast(container)).toBe(`عُدّلت هذه الفاتورة من قبل. هذه نسختها الأخيرة: ${sold.id}-2`);
+
+    // While the editor is open a scanned product goes into it, not into the cart.
+    await scan(document.body, "p100");
+    await waitFor(() => toast(container) === "تمت إضافة حليب");
+    expect(find(document.body, ".amend-line", "3")).not.toBeNull();
+    expect(cartNames(container)).toEqual([]);
+  });
+});
+
+describe("keys of the sales screen", () => {
+  it("F6, PageUp and PageDown walk the invoices; F1 lists the keys; F9 pays", async () => {
+    const test = await bridgedShop();
+    await addProduct(test, { id: "p", code: "p1", name: "حليب", sell: 1000 });
+    const container = await openSales();
+    await keys(document.body, ["F6"]);
+    expect(toast(container)).toBe("لا توجد فواتير بعد");
+
+    for (let sale = 0; sale < 2; sale += 1) {
+      await click(find(container, ".pos-tile", "حليب")!);
+      const before = toast(container);
+      await keys(document.body, ["F9"]);
+      await waitFor(
+        () => toast(container).startsWith("تم حفظ الفاتورة") && toast(container) !== before,
+      );
+    }
+    const ids = (
+      await test.query<{ id: string }>("SELECT id FROM invoices ORDER BY number DESC")
+    ).map((invoice) => invoice.id);
+    await waitFor(() => find(container, ".pos-foot", "فواتير اليوم: 2"));
+
+    const shown = () => document.querySelector(".modal-head strong")?.textContent;
+    await keys(document.body, ["F6"]);
+    await waitFor(() => shown() === `فاتورة ${ids[0]}`);
+    await keys(document.body, ["PageUp"]);
+    await waitFor(() => shown() === `فاتورة ${ids[1]}`);
+    await keys(document.body, ["F6"]);
+    expect(shown()).toBe(`فاتورة ${ids[1]}`);
+    expect(find(document.body, ".browse-note", "للفواتير الأقدم")).not.toBeNull();
+    await keys(document.body, ["PageDown"]);
+    await waitFor(() => shown() === `فاتورة ${ids[0]}`);
+    await keys(document.body, ["F1"]);
+    expect(document.querySelectorAll(".modal-layer")).toHaveLength(1);
+    await keys(document.body, ["Escape"]);
+    await waitFor(() => !document.querySelector(".modal-layer"));
+
+    await keys(document.body, ["F1"]);
+    await waitFor(() => find(document.body, ".modal-head", "اختصارات لوحة المفاتيح"));
+    await keys(document.body, ["Escape"]);
+    await keys(document.body, ["F9"]);
+    expect(toast(container)).not.toBe("السلة فارغة");
+  });
+});

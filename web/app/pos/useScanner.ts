@@ -1,0 +1,110 @@
+// Codes from the scanner, the camera and the search box: a product goes into the cart (or into
+// the open amendment), a receipt code opens its invoice.
+import { useEffect, useRef } from "react";
+import type { ProductRecord } from "../../backend/products/productRecords";
+import { parseInvoiceCode } from "../../domain/sales/invoiceCode";
+import { openAmendment } from "../invoices/openAmendment";
+import { takePendingInvoiceCode } from "../root/pendingInvoiceCode";
+import { SCAN_REPEAT_MS } from "../shared/constants";
+import type { Notify } from "../invoices/saveAmendment";
+import { productByCode } from "./catalogue";
+import { isMeasured } from "./cartLines";
+import { createScanWedge } from "./scanWedge";
+
+/** For each code read since the camera opened: when it was last seen and how often it was added. */
+export type CameraMemory = Map<string, { at: number; count: number }>;
+
+export interface CameraSide {
+  memory: CameraMemory;
+  setStatus: (text: string) => void;
+  close: () => void;
+}
+
+interface ScannerDeps {
+  products: readonly ProductRecord[];
+  notify: Notify;
+  addProduct: (product: ProductRecord) => void;
+  setSearch: (text: string) => void;
+  openByCode: (code: string) => void;
+  camera: CameraSide;
+  /** The wedge listens only while the camera overlay is closed. */
+  cameraOpen: boolean;
+}
+
+const dialogOpen = () => document.querySelector(".modal-layer") !== null;
+
+/** True when the camera saw this code less than 1.5 s ago; else counts it as a new read. */
+export function seenRecently(memory: CameraMemory, code: string, now: number): boolean {
+  const seen = memory.get(code);
+  if (seen && now - seen.at < SCAN_REPEAT_MS) {
+    seen.at = now;
+    return true;
+  }
+  memory.set(code, { at: now, count: (seen?.count ?? 0) + 1 });
+  return false;
+}
+
+export function useScanner(deps: ScannerDeps) {
+  const latest = useRef(deps);
+  latest.current = deps;
+
+  const handleCode = useRef((code: string, fromCamera: boolean) => {
+    const { products, notify, addProduct, setSearch, openByCode, camera } = latest.current;
+    if (fromCamera && seenRecently(camera.memory, code, Date.now())) return;
+    const product = productByCode(products, code);
+    if (!product) {
+      const invoiceCode = parseInvoiceCode(code);
+      if (invoiceCode) {
+        camera.close();
+        openByCode(invoiceCode.code);
+        return;
+      }
+      camera.setStatus(`الكود غير موجود: ${code}`);
+      notify(`الكود غير موجود: ${code}`, "err");
+      return;
+    }
+    const amendment = openAmendment();
+    if (amendment) {
+      amendment(product);
+      return;
+    }
+    if (dialogOpen()) return;
+    setSearch(code);
+    const count = camera.memory.get(code)?.count ?? 0;
+    camera.setStatus(`تمت إضافة ${product.name}${fromCamera && count >= 2 ? ` (${count})` : ""}`);
+    if (fromCamera && typeof navigator.vibrate === "function") navigator.vibrate(60);
+    if (isMeasured(product.unit)) camera.close();
+    addProduct(product);
+  }).current;
+
+  const { cameraOpen } = deps;
+  useEffect(() => {
+    if (cameraOpen) return;
+    const wedge = createScanWedge((code) => handleCode(code, false));
+    window.addEventListener("keydown", wedge, true);
+    return () => window.removeEventListener("keydown", wedge, true);
+  }, [cameraOpen, handleCode]);
+
+  // A receipt scanned on another page opens here.
+  useEffect(() => {
+    const code = takePendingInvoiceCode();
+    if (code) latest.current.openByCode(code);
+  }, []);
+
+  /** Enter in the search box: the product of that code, else the invoice of a receipt code. */
+  const searchEnter = (text: string) => {
+    const { products, notify, addProduct, setSearch, openByCode } = latest.current;
+    if (!text.trim()) return;
+    const product = productByCode(products, text);
+    if (product) return addProduct(product);
+    const invoiceCode = parseInvoiceCode(text);
+    if (invoiceCode) {
+      setSearch("");
+      openByCode(invoiceCode.code);
+      return;
+    }
+    notify("الكود غير موجود", "err");
+  };
+
+  return { handleCode, searchEnter };
+}
