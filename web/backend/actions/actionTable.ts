@@ -5,6 +5,7 @@ import { counterActions } from "../counters/counterActions";
 import { drawerActions } from "../drawer/drawerActions";
 import { expenseActions } from "../expenses/expenseActions";
 import { heldCartActions } from "../heldCarts/heldCartActions";
+import { importActions } from "../import/importActions";
 import { invoiceChangeActions } from "../invoiceChanges/invoiceChangeActions";
 import { invoiceActions } from "../invoices/invoiceActions";
 import { offerActions } from "../offers/offerActions";
@@ -21,6 +22,7 @@ import { tableActions } from "../tables/tableActions";
 /** One map per area; an area that lands adds its map here. */
 const ACTION_AREAS = [
   shopActions,
+  importActions,
   offerActions,
   invoiceActions,
   clientActions,
