@@ -45,4 +45,12 @@ std::string_view trim_unicode_white_space(std::string_view text) {
     return text;
 }
 
+bool contains_unicode_white_space(std::string_view text) {
+    std::size_t length = 0;
+    for (std::size_t at = 0; at < text.size(); at += length) {
+        if (is_white_space(decode_at(text, at, length))) return true;
+    }
+    return false;
+}
+
 }  // namespace dafrel

@@ -61,6 +61,9 @@ std::optional<std::string> read_file(const std::string& path);
 // the folder. The folder must exist.
 void write_file_atomically(const std::string& path, std::string_view bytes);
 
+// Appends the bytes to a file, created when missing; not flushed to disk (a log, not a record).
+void append_to_file(const std::string& path, std::string_view bytes);
+
 // Copies `from`'s contents to `to` the same way as write_file_atomically; `from` must be a
 // regular file.
 void copy_file_durably(const std::string& from, const std::string& to);

@@ -72,7 +72,8 @@ std::unique_ptr<Spooler> make_system_spooler();
 class LinkOpener {
   public:
     virtual ~LinkOpener() = default;
-    // Throws OsError when the browser cannot be started.
+    // Returns once the opener has started, without waiting for it (it may run the browser itself
+    // until the browser closes); it is reaped when it ends. Throws OsError when it cannot start.
     virtual void open(const std::string& url) = 0;
 };
 

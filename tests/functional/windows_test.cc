@@ -143,6 +143,9 @@ TEST(Navigation, LeavingTheApplicationAndNewWindowsAreRefused) {
     auto opened = probe.wait_for_report("opened");
     ASSERT_TRUE(opened.has_value()) << probe.output();
     EXPECT_EQ(*opened, false) << "window.open gave the page a window";
+    auto opened_link = probe.wait_for_report("opened-link");
+    ASSERT_TRUE(opened_link.has_value()) << probe.output();
+    EXPECT_EQ(*opened_link, false) << "window.open of an outside link gave the page a window";
     probe.send_signal(SIGTERM);
     auto where = probe.wait_for_report("still-at");
     ASSERT_TRUE(where.has_value()) << probe.output();

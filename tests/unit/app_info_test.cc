@@ -76,25 +76,6 @@ TEST_F(AppInfo, AnUncreatableDataFolderFailsWithTheSystemText) {
     EXPECT_EQ(failure(), "Not a directory (os error 20)");
 }
 
-class ScopedEnvironment {
-  public:
-    ScopedEnvironment(const char* name, const char* value) : m_name(name) {
-        if (const char* old = std::getenv(name)) m_previous = old;
-        setenv(name, value, 1);
-    }
-    ~ScopedEnvironment() {
-        if (m_previous) {
-            setenv(m_name, m_previous->c_str(), 1);
-        } else {
-            unsetenv(m_name);
-        }
-    }
-
-  private:
-    const char* m_name;
-    std::optional<std::string> m_previous;
-};
-
 struct FallbackCase {
     const char* label;
     std::optional<std::string> user_data;

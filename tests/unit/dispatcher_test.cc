@@ -350,7 +350,7 @@ TEST(Dispatcher, EveryCommandRefusesASecondBodyAtStartUp) {
     }
     // Commands whose features are not in this build yet answer that they are not available.
     EXPECT_EQ(unbound, (std::vector<std::string>{"lan_start", "lan_stop", "lan_info", "lan_reply",
-                                                 "lan_local_ips", "lan_fetch", "open_url"}));
+                                                 "lan_local_ips", "lan_fetch"}));
 }
 
 TEST(Dispatcher, AnExceptionInsideABodyBecomesItsErrorText) {

@@ -8,4 +8,5 @@ await listen("window:close-requested", () => {
 });
 report("leaving", null);
 report("opened", window.open("/index.html?probe=ready") !== null);
+report("opened-link", window.open("https://example.invalid/link") !== null);
 location.href = "https://example.invalid/elsewhere";

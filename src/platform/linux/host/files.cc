@@ -272,6 +272,13 @@ std::optional<std::string> read_file(const std::string& path) {
     return contents;
 }
 
+void append_to_file(const std::string& path, std::string_view bytes) {
+    UniqueFd fd(::open(c_path(path), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666));
+    if (fd.get() < 0) throw OsError(errno);
+    write_all(fd.get(), bytes);
+    fd.close_checked();
+}
+
 void write_file_atomically(const std::string& path, std::string_view bytes) {
     c_path(path);
     TempBeside temp(path);
