@@ -30,6 +30,7 @@ describe("joinHandlerTables", () => {
       "chooseExternalBackup",
       "clearExternalBackup",
       "db",
+      "importLegacy",
       "kitchen.list",
       "kitchen.setStatus",
       "lan.cashiers",

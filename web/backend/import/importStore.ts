@@ -4,7 +4,7 @@ import type { DbHandle } from "../../storage/dbHandle.types";
 // One statement carries this many rows as one JSON list; a 20,000-row file takes four.
 const ROWS_PER_STATEMENT = 5000;
 
-async function inBatches<T>(
+export async function writeInBatches<T>(
   rows: readonly T[],
   write: (batch: string) => Promise<unknown>,
 ): Promise<void> {
@@ -49,7 +49,7 @@ export async function insertProducts(
   userId: string,
   now: string,
 ): Promise<void> {
-  await inBatches(rows, (batch) =>
+  await writeInBatches(rows, (batch) =>
     db.run(
       `INSERT INTO products (id, code, name, category, unit, price_minor, cost_minor, qty_milli,
          min_qty_milli, track_stock, created_at, extra_json)
@@ -61,7 +61,7 @@ export async function insertProducts(
     ),
   );
   const opening = rows.filter((row) => row.qty_milli !== 0);
-  await inBatches(opening, (batch) =>
+  await writeInBatches(opening, (batch) =>
     db.run(
       `INSERT INTO stock_movements (product_id, delta_milli, reason, invoice_id, line_id, created_by, created_at)
        SELECT m.value ->> 'id', m.value ->> 'qty_milli', 'opening', NULL, NULL, ?2, ?3
@@ -79,7 +79,7 @@ export interface PriceUpdate {
 
 /** Sets the prices each update names; a price it leaves out stays as stored. */
 export async function updatePrices(db: DbHandle, updates: readonly PriceUpdate[]): Promise<void> {
-  await inBatches(updates, (batch) =>
+  await writeInBatches(updates, (batch) =>
     db.run(
       `UPDATE products SET
          price_minor = coalesce(u.value ->> 'price_minor', products.price_minor),
@@ -124,7 +124,7 @@ export async function insertClients(
   userId: string,
   now: string,
 ): Promise<void> {
-  await inBatches(rows, (batch) =>
+  await writeInBatches(rows, (batch) =>
     db.run(
       `INSERT INTO clients (id, name, phone, created_at, extra_json)
        SELECT c.value ->> 'id', c.value ->> 'name', c.value ->> 'phone', ?2, '{"type":"client"}'
@@ -133,7 +133,7 @@ export async function insertClients(
     ),
   );
   const opening = rows.filter((row) => row.balance_minor !== 0);
-  await inBatches(opening, (batch) =>
+  await writeInBatches(opening, (batch) =>
     db.run(
       `INSERT INTO debt_txns (client_id, type, amount_minor, invoice_id, note, created_by, created_at)
        SELECT d.value ->> 'id',

@@ -4,6 +4,7 @@ import { printOperations } from "../printing/printOperations";
 import { authOperations } from "../session/authOperations";
 import { backupOperations } from "../backups/backupOperations";
 import { dbOperation } from "../actions/dbOperation";
+import { legacyOperations } from "../import/legacyOperations";
 import { kitchenOperations } from "../kitchen/kitchenOperations";
 import { lanOperations } from "../network/lanOperations";
 import type { OperationHandler } from "./operationEnv";
@@ -12,6 +13,7 @@ import { statusOperation } from "../status/statusOperation";
 /** One map per area; an area that lands adds its map here. */
 const OPERATION_AREAS = [
   authOperations,
+  legacyOperations,
   dbOperation,
   statusOperation,
   printOperations,
@@ -46,6 +48,7 @@ export const MAIN_ONLY_OPS: ReadonlySet<OperationName> = new Set<OperationName>(
   "clearExternalBackup",
   "restoreBackup",
   "restoreFromFile",
+  "importLegacy",
   "kitchen.list",
   "kitchen.setStatus",
   "lan.pairStart",

@@ -3,6 +3,7 @@ import type { DbHandle } from "../../storage/dbHandle.types";
 import { createDbHandle } from "../../storage/dbHandle";
 import type { HostDriver } from "../../test/hostDriver";
 import { runAction } from "../actions/runAction";
+import type { LegacyExport } from "../import/legacyExport";
 
 export const IMPORT_NOW = "2026-03-01T09:00:00.000Z";
 
@@ -30,4 +31,21 @@ export async function countRows(db: DbHandle, tables: readonly string[]) {
     counts[table] = n;
   }
   return counts;
+}
+
+/** An export file of the earlier web version with the given parts. */
+export function legacyFile(parts: Record<string, unknown> = {}): LegacyExport {
+  return {
+    format: "dafrel-legacy-export",
+    version: 1,
+    merchant: { id: "M-7", name: "بقالة السلام", business_type: "retail", merchant_id: "x" },
+    exported_at: "2025-12-31T21:00:00.000Z",
+    shop_settings: { phone: "011 555", exchange_rate: 15000, footer: "شكرًا" },
+    products: [],
+    clients: [],
+    invoices: [],
+    debt_txns: [],
+    expenses: [],
+    ...parts,
+  } as LegacyExport;
 }

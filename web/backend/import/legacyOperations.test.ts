@@ -1,0 +1,64 @@
+import { describe, expect, it, vi } from "vitest";
+import { startSetUpBackend } from "../testing/backendHarness";
+import { legacyFile } from "../testing/importTesting";
+
+async function shopWithFile(text: string | null) {
+  const test = await startSetUpBackend();
+  const path = `${test.driver.dataDir}/old-export.json`;
+  if (text !== null) await test.driver.invoke("fs_write_text", { path, text });
+  vi.spyOn(test.platform, "pickFile").mockResolvedValue(text === null ? null : path);
+  const backups = async () => (await test.call("listBackups", {})).internal.length;
+  return { ...test, backups };
+}
+
+describe("importLegacy", () => {
+  it("takes a backup, imports the file and answers the shop's name and counts", async () => {
+    const file = legacyFile({
+      products: [{ id: "P1", name: "شاي", sell: 5 }],
+      invoices: [{ id: "I1" }],
+    });
+    const test = await shopWithFile("\uFEFF" + JSON.stringify(file));
+    expect(await test.invoke("importLegacy")).toEqual({
+      ok: true,
+      data: {
+        shop: "بقالة السلام",
+        stats: { products: 1, clients: 0, invoices: 1, voided: 0, debt_txns: 0, expenses: 0 },
+      },
+    });
+    expect(await test.backups()).toBe(1);
+    expect(await test.query("SELECT number FROM invoices")).toEqual([{ number: 1001 }]);
+    expect(test.platform.pickFile).toHaveBeenCalledWith("اختر ملف بيانات Dafrel القديم", ["json"]);
+  });
+
+  it.each([
+    ["no file chosen", null, { ok: true, data: null }, 0],
+    ["an empty file", "", { ok: false, code: "INVALID_FILE", message: "تعذّرت قراءة الملف" }, 0],
+    [
+      "a file of another version",
+      JSON.stringify(legacyFile({ version: "1" })),
+      { ok: false, code: "INVALID_FILE", message: "الملف ليس ملف تصدير من Dafrel" },
+      0,
+    ],
+  ])("%s: nothing is backed up or written", async (_case, text, answer, backups) => {
+    const test = await shopWithFile(text);
+    expect(await test.invoke("importLegacy")).toEqual(answer);
+    expect(await test.backups()).toBe(backups);
+  });
+
+  it("refuses a shop that already sells after the backup was taken", async () => {
+    const test = await shopWithFile(JSON.stringify(legacyFile()));
+    await test.call("db", { action: "insertProduct", payload: { name: "قديم" } });
+    expect(await test.invoke("importLegacy")).toMatchObject({ ok: false, code: "NOT_EMPTY" });
+    expect(await test.backups()).toBe(1);
+    expect(await test.query("SELECT key FROM settings WHERE key = 'legacy_import'")).toEqual([]);
+  });
+
+  it("is the owner's: a cashier is refused before any file is asked for", async () => {
+    const test = await shopWithFile(JSON.stringify(legacyFile()));
+    const cashier = await test.call("auth.addCashier", { name: "ليلى", pin: "5678" });
+    await test.call("auth.logout", {});
+    await test.call("auth.login", { user_id: cashier.id, pin: "5678" });
+    expect(await test.invoke("importLegacy")).toMatchObject({ ok: false, code: "FORBIDDEN" });
+    expect(test.platform.pickFile).not.toHaveBeenCalled();
+  });
+});

@@ -1,0 +1,30 @@
+import { DomainError } from "../../domain/errors";
+import { plainObject } from "../../domain/json";
+import { defineOperations } from "../operations/operationEnv";
+import { requireOwner } from "../session/guards";
+import { parseLegacyExport } from "./legacyExport";
+import { importLegacyData } from "./legacyImport";
+
+const unreadable = () => new DomainError("INVALID_FILE", "تعذّرت قراءة الملف");
+
+export const legacyOperations = defineOperations({
+  /** The earlier web version's export file into this still empty database, after a backup. */
+  async importLegacy(_payload: Record<string, never>, env) {
+    const owner = requireOwner(env.session);
+    const path = await env.platform.pickFile("اختر ملف بيانات Dafrel القديم", ["json"]);
+    if (path === null) return null;
+    const text = await env.platform.fs.readText(path).catch(() => {
+      throw unreadable();
+    });
+    if (!text) throw unreadable();
+    const document = parseLegacyExport(text);
+    // The state before the import stays restorable, whatever the import does.
+    await env.backups.run();
+    const stats = await importLegacyData(env.db, document, {
+      user_id: owner.id,
+      now: new Date(env.now()).toISOString(),
+    });
+    const name = plainObject(document.merchant).name;
+    return { shop: typeof name === "string" ? name : "", stats };
+  },
+});
