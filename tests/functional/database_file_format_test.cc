@@ -493,6 +493,7 @@ const std::vector<IndexShape> expected_indexes = {
     {"products_created", "products", {"created_at"}, false, ""},
     {"clients_created", "clients", {"created_at"}, false, ""},
     {"debt_txns_created", "debt_txns", {"created_at"}, false, ""},
+    {"audit_log_sync_rejects", "audit_log", {"id"}, false, "action = 'sync_reject'"},
 };
 
 const std::vector<TriggerShape> expected_triggers = {

@@ -86,6 +86,30 @@ describe("bootBackend", () => {
     );
   });
 
+  it("starts the shop network at boot only when lan.config answers enabled", async () => {
+    const shell = startShellDouble();
+    vi.spyOn(console, "info").mockImplementation(() => undefined);
+    const starts: string[] = [];
+    const createLanBridge: LaterSubsystems["createLanBridge"] = () => ({
+      start: async () => {
+        starts.push("start");
+        return { running: true, port: 8765, addresses: [] };
+      },
+      stop: async () => null,
+      info: async () => ({ running: false, port: 0, addresses: [] }),
+    });
+    await boot(shell, { createLanBridge });
+    await window.dafrelDesktop!.invoke("auth.setup", { name: "سامر", pin: "1234" });
+    await window.dafrelDesktop!.invoke("db", {
+      action: "upsertShop",
+      payload: { lan_enabled: true },
+    });
+    expect(starts).toEqual([]);
+
+    await boot(shell, { createLanBridge });
+    await vi.waitFor(() => expect(starts).toEqual(["start"]));
+  });
+
   it("on a close request shuts the backend down, closes the database, then destroys the window", async () => {
     const shell = startShellDouble();
     vi.spyOn(console, "info").mockImplementation(() => undefined);

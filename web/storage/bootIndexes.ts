@@ -16,6 +16,12 @@ export const BOOT_INDEXES = [
     table: "debt_txns",
     sql: "CREATE INDEX IF NOT EXISTS debt_txns_created ON debt_txns (created_at)",
   },
+  // The tills panel asks for the newest refused till sales every few seconds; without this the
+  // whole audit log is read each time (a quarter second on two million rows).
+  {
+    table: "audit_log",
+    sql: "CREATE INDEX IF NOT EXISTS audit_log_sync_rejects ON audit_log (id) WHERE action = 'sync_reject'",
+  },
 ];
 
 /** Adds the boot indexes whose tables exist; a file that lacks one is for the schema check to refuse. */

@@ -158,7 +158,11 @@ describe("lan.request", () => {
     async (lanOn, kitchenOn, caller, method, path, body, status, [code, message]) => {
       await setShop(lanOn, kitchenOn);
       const answer = await ask(caller, method, path, body);
-      expect({ status: answer.status, code: answer.json?.code, message: answer.json?.message }).toEqual({
+      expect({
+        status: answer.status,
+        code: answer.json?.code,
+        message: answer.json?.message,
+      }).toEqual({
         status,
         code: status === 200 ? undefined : code,
         message: status === 200 ? undefined : message,
