@@ -127,12 +127,15 @@ bool wait_until_gone(int pid) {
 class StandInOpener {
   public:
     StandInOpener() : m_path(folder.root() + ":" + std::getenv("PATH")) {
-        std::string script = "#!/bin/sh\n"
-                             "cd '" + folder.root() + "'\n"
-                             "echo $$ > pid.tmp && mv pid.tmp pid\n"
-                             "printf '%s\\n' \"$#\" \"$@\" >> args.tmp && mv args.tmp args\n"
-                             "i=0\n"
-                             "while [ ! -e release ] && [ $i -lt 400 ]; do sleep 0.05; i=$((i+1)); done\n";
+        std::string script =
+            "#!/bin/sh\n"
+            "cd '" +
+            folder.root() +
+            "'\n"
+            "echo $$ > pid.tmp && mv pid.tmp pid\n"
+            "printf '%s\\n' \"$#\" \"$@\" >> args.tmp && mv args.tmp args\n"
+            "i=0\n"
+            "while [ ! -e release ] && [ $i -lt 400 ]; do sleep 0.05; i=$((i+1)); done\n";
         write_raw_file(folder.path("xdg-open"), script);
         chmod(folder.path("xdg-open").c_str(), 0755);
     }
@@ -175,8 +178,8 @@ TEST(OpenUrl, StartsXdgOpenWithTheLinkAsItsOneArgumentAndDoesNotWaitForIt) {
     EXPECT_TRUE(state != 0 && state != 'Z') << "the stand-in had ended before it was let go";
 
     opener.release();
-    EXPECT_TRUE(wait_until_gone(pid)) << "the ended stand-in was left as a zombie: state "
-                                      << process_state(pid);
+    EXPECT_TRUE(wait_until_gone(pid))
+        << "the ended stand-in was left as a zombie: state " << process_state(pid);
 }
 
 TEST(OpenUrl, WithTheLogVariableNothingIsStarted) {

@@ -31,9 +31,26 @@ export async function seedPurchasing(db: DbHandle): Promise<void> {
   await db.run(
     "INSERT INTO clients (id, name, phone, created_at) VALUES ('CL1', 'زبون عادي', NULL, '2026-01-01T00:00:00.000Z')",
   );
-  await insertStockedProduct(db, { id: "RICE", name: "رز", price_minor: 1500000, cost_minor: 1000000, unit: "كيلو" });
-  await insertStockedProduct(db, { id: "OIL", name: "زيت", price_minor: 200000, cost_minor: 100000, qty_milli: 5000 });
-  await insertStockedProduct(db, { id: "BREAD", name: "خبز", price_minor: 50000, track_stock: false });
+  await insertStockedProduct(db, {
+    id: "RICE",
+    name: "رز",
+    price_minor: 1500000,
+    cost_minor: 1000000,
+    unit: "كيلو",
+  });
+  await insertStockedProduct(db, {
+    id: "OIL",
+    name: "زيت",
+    price_minor: 200000,
+    cost_minor: 100000,
+    qty_milli: 5000,
+  });
+  await insertStockedProduct(db, {
+    id: "BREAD",
+    name: "خبز",
+    price_minor: 50000,
+    track_stock: false,
+  });
   await insertStockedProduct(db, {
     id: "USD",
     name: "شاحن",

@@ -38,8 +38,18 @@ describe("recording damaged goods", () => {
     expect(await supplierRows()).toEqual([]);
     expect(await balance()).toMatchObject({ balance: 0, damage: 3000 });
     expect(
-      await db.all("SELECT product_id, delta_milli, reason, invoice_id, line_id FROM stock_movements WHERE reason = 'damage'"),
-    ).toEqual([{ product_id: "OIL", delta_milli: -2000, reason: "damage", invoice_id: "DM1", line_id: "DM1-1" }]);
+      await db.all(
+        "SELECT product_id, delta_milli, reason, invoice_id, line_id FROM stock_movements WHERE reason = 'damage'",
+      ),
+    ).toEqual([
+      {
+        product_id: "OIL",
+        delta_milli: -2000,
+        reason: "damage",
+        invoice_id: "DM1",
+        line_id: "DM1-1",
+      },
+    ]);
     expect(await db.all("SELECT detail_json FROM audit_log WHERE action = 'damage'")).toEqual([
       {
         detail_json: JSON.stringify({
@@ -58,13 +68,25 @@ describe("recording damaged goods", () => {
     ["left out", undefined],
     ["true", true],
     ["anything but exactly false", 0],
-  ])("lowers what the shop owes by the total when compensation is %s", async (_label, compensated) => {
-    await act("insertSupplierTxn", { supplier_id: SUPPLIER, type: "opening", amount: 10000 });
-    expect(await act("recordDamage", { ...TWO_OIL, id: "DM1", compensated })).toMatchObject({ compensated: true });
-    expect((await supplierRows()).at(-1)).toEqual({ type: "damage", amount_minor: -300000, damage_id: "DM1", note: null });
-    expect(await balance()).toMatchObject({ balance: 7000 });
-    expect(await db.all("SELECT reason, compensated FROM damages")).toEqual([{ reason: "damaged", compensated: 1 }]);
-  });
+  ])(
+    "lowers what the shop owes by the total when compensation is %s",
+    async (_label, compensated) => {
+      await act("insertSupplierTxn", { supplier_id: SUPPLIER, type: "opening", amount: 10000 });
+      expect(await act("recordDamage", { ...TWO_OIL, id: "DM1", compensated })).toMatchObject({
+        compensated: true,
+      });
+      expect((await supplierRows()).at(-1)).toEqual({
+        type: "damage",
+        amount_minor: -300000,
+        damage_id: "DM1",
+        note: null,
+      });
+      expect(await balance()).toMatchObject({ balance: 7000 });
+      expect(await db.all("SELECT reason, compensated FROM damages")).toEqual([
+        { reason: "damaged", compensated: 1 },
+      ]);
+    },
+  );
 
   it("numbers damage records from 1001 whatever the purchases", async () => {
     await act("recordPurchase", { ...TWO_OIL });
@@ -73,17 +95,47 @@ describe("recording damaged goods", () => {
   });
 
   it.each<[string, Record<string, unknown>, string, string]>([
-    ["no lines", { lines: [{ product_id: "", qty: 1, cost: 1 }] }, "EMPTY", "أضف صنفًا واحدًا على الأقل"],
+    [
+      "no lines",
+      { lines: [{ product_id: "", qty: 1, cost: 1 }] },
+      "EMPTY",
+      "أضف صنفًا واحدًا على الأقل",
+    ],
     [
       "the same product twice",
-      { lines: [{ product_id: "OIL", qty: 1, cost: 1 }, { product_id: "OIL", qty: 2, cost: 1 }] },
+      {
+        lines: [
+          { product_id: "OIL", qty: 1, cost: 1 },
+          { product_id: "OIL", qty: 2, cost: 1 },
+        ],
+      },
       "DUPLICATE_LINE",
       "الصنف مكرر: اجمع كميته في سطر واحد",
     ],
-    ["a quantity of 0", { lines: [{ product_id: "OIL", qty: 0, cost: 1 }] }, "INVALID_QTY", "الكمية غير صحيحة"],
-    ["a negative cost", { lines: [{ product_id: "OIL", qty: 1, cost: -2 }] }, "INVALID_PRICE", "السعر غير صحيح"],
-    ["an unknown reason", { lines: TWO_OIL.lines, reason: "stolen" }, "INVALID", "سبب التالف غير معروف"],
-    ["an unknown supplier", { lines: TWO_OIL.lines, supplier_id: "CL1" }, "SUPPLIER_NOT_FOUND", "المورد غير موجود"],
+    [
+      "a quantity of 0",
+      { lines: [{ product_id: "OIL", qty: 0, cost: 1 }] },
+      "INVALID_QTY",
+      "الكمية غير صحيحة",
+    ],
+    [
+      "a negative cost",
+      { lines: [{ product_id: "OIL", qty: 1, cost: -2 }] },
+      "INVALID_PRICE",
+      "السعر غير صحيح",
+    ],
+    [
+      "an unknown reason",
+      { lines: TWO_OIL.lines, reason: "stolen" },
+      "INVALID",
+      "سبب التالف غير معروف",
+    ],
+    [
+      "an unknown supplier",
+      { lines: TWO_OIL.lines, supplier_id: "CL1" },
+      "SUPPLIER_NOT_FOUND",
+      "المورد غير موجود",
+    ],
     [
       "an archived product",
       { lines: [...TWO_OIL.lines, { product_id: "OLD", qty: 1, cost: 1 }] },
@@ -92,7 +144,10 @@ describe("recording damaged goods", () => {
     ],
   ])("refuses %s and leaves every table as it was", async (_label, payload, code, message) => {
     const before = await databaseRows(db);
-    expect(await refusal("recordDamage", { supplier_id: SUPPLIER, ...payload })).toEqual({ code, message });
+    expect(await refusal("recordDamage", { supplier_id: SUPPLIER, ...payload })).toEqual({
+      code,
+      message,
+    });
     expect(await databaseRows(db)).toEqual(before);
   });
 });
@@ -101,7 +156,10 @@ describe("voiding damaged goods", () => {
   it("puts a compensated record's goods and amount back exactly, once", async () => {
     await act("recordDamage", { ...TWO_OIL, id: "DM1", reason: "other" });
     now = "2026-03-02T09:00:00.000Z";
-    expect(await act("voidDamage", { id: "DM1", reason: "عاد سليمًا" })).toEqual({ id: "DM1", number: 1001 });
+    expect(await act("voidDamage", { id: "DM1", reason: "عاد سليمًا" })).toEqual({
+      id: "DM1",
+      number: 1001,
+    });
     expect(await oilStock()).toBe(5000);
     expect(await balance()).toMatchObject({ balance: 0, damage: 0 });
     expect((await supplierRows()).at(-1)).toEqual({
@@ -129,7 +187,11 @@ describe("voiding damaged goods", () => {
   });
 
   it("writes no supplier row for a compensated record of cost 0, nor for its void", async () => {
-    await act("recordDamage", { supplier_id: SUPPLIER, id: "DM0", lines: [{ product_id: "OIL", qty: 1, cost: 0 }] });
+    await act("recordDamage", {
+      supplier_id: SUPPLIER,
+      id: "DM0",
+      lines: [{ product_id: "OIL", qty: 1, cost: 0 }],
+    });
     await act("voidDamage", { id: "DM0", reason: "x" });
     expect(await supplierRows()).toEqual([]);
   });

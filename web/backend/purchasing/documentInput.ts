@@ -69,4 +69,3 @@ export function voidReason(value: unknown): string {
   if (!reason) throw new DomainError("REASON_REQUIRED", "اكتب سبب الإلغاء");
   return reason;
 }
-

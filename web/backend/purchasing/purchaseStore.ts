@@ -37,7 +37,6 @@ export interface PurchaseInput {
   note?: unknown;
 }
 
-
 function paidMinor(value: unknown): number {
   const paid = isBlank(value) ? 0 : minorOrNaN(value);
   if (!(paid >= 0)) throw new DomainError("INVALID_AMOUNT", "المبلغ المدفوع غير صحيح");

@@ -46,7 +46,13 @@ const RICE_AND_OIL = [
 describe("recording a purchase", () => {
   it("totals 2.5 kilo at 12,000 and 3 pieces at 1,500 as 34,500 and owes what was not paid", async () => {
     expect(
-      await act("recordPurchase", { id: "PU1", supplier_id: SUPPLIER, lines: RICE_AND_OIL, paid: 10000, note: "  " }),
+      await act("recordPurchase", {
+        id: "PU1",
+        supplier_id: SUPPLIER,
+        lines: RICE_AND_OIL,
+        paid: 10000,
+        note: "  ",
+      }),
     ).toEqual({ id: "PU1", number: 1001, total: 34500, paid: 10000 });
     expect(await balance()).toBe(24500);
     expect(await supplierRows()).toEqual([
@@ -56,7 +62,9 @@ describe("recording a purchase", () => {
     expect(await stock("RICE")).toBe(2500);
     expect(await stock("OIL")).toBe(8000);
     expect(
-      await db.all("SELECT id, position, name, qty_milli, unit_cost_minor FROM purchase_lines ORDER BY position"),
+      await db.all(
+        "SELECT id, position, name, qty_milli, unit_cost_minor FROM purchase_lines ORDER BY position",
+      ),
     ).toEqual([
       { id: "PU1-1", position: 1, name: "رز", qty_milli: 2500, unit_cost_minor: 1200000 },
       { id: "PU1-2", position: 2, name: "زيت", qty_milli: 3000, unit_cost_minor: 150000 },
@@ -66,8 +74,20 @@ describe("recording a purchase", () => {
         "SELECT product_id, delta_milli, reason, invoice_id, line_id FROM stock_movements WHERE reason = 'purchase' ORDER BY id",
       ),
     ).toEqual([
-      { product_id: "RICE", delta_milli: 2500, reason: "purchase", invoice_id: "PU1", line_id: "PU1-1" },
-      { product_id: "OIL", delta_milli: 3000, reason: "purchase", invoice_id: "PU1", line_id: "PU1-2" },
+      {
+        product_id: "RICE",
+        delta_milli: 2500,
+        reason: "purchase",
+        invoice_id: "PU1",
+        line_id: "PU1-1",
+      },
+      {
+        product_id: "OIL",
+        delta_milli: 3000,
+        reason: "purchase",
+        invoice_id: "PU1",
+        line_id: "PU1-2",
+      },
     ]);
     const [audit] = await db.all(
       "SELECT entity, entity_id, detail_json FROM audit_log WHERE action = 'purchase'",
@@ -88,13 +108,19 @@ describe("recording a purchase", () => {
   it("numbers the lines from 1 after dropping those without a product, and makes a PU id", async () => {
     const answer = await act("recordPurchase", {
       supplier_id: SUPPLIER,
-      lines: [{ product_id: "", qty: 1, cost: 1 }, ...RICE_AND_OIL, { product_id: "RICE", qty: 1, cost: 11000 }],
+      lines: [
+        { product_id: "", qty: 1, cost: 1 },
+        ...RICE_AND_OIL,
+        { product_id: "RICE", qty: 1, cost: 11000 },
+      ],
     });
     expect(answer.id).toMatch(/^PU[0-9A-F]{12}$/);
     expect(await db.all("SELECT id, position FROM purchase_lines ORDER BY position")).toEqual(
       [1, 2, 3].map((p) => ({ id: `${answer.id}-${p}`, position: p })),
     );
-    expect(await act("recordPurchase", { supplier_id: SUPPLIER, lines: RICE_AND_OIL })).toMatchObject({
+    expect(
+      await act("recordPurchase", { supplier_id: SUPPLIER, lines: RICE_AND_OIL }),
+    ).toMatchObject({
       number: 1002,
       paid: 0,
     });
@@ -102,25 +128,98 @@ describe("recording a purchase", () => {
 
   it.each<[string, Record<string, unknown>, string, string]>([
     ["no lines", { lines: [] }, "EMPTY", "أضف صنفًا واحدًا على الأقل"],
-    ["only lines without a product", { lines: [{ qty: 1, cost: 5 }] }, "EMPTY", "أضف صنفًا واحدًا على الأقل"],
-    ["a quantity of 0", { lines: [{ product_id: "RICE", qty: 0, cost: 5 }] }, "INVALID_QTY", "الكمية غير صحيحة"],
-    ["a quantity that rounds to 0", { lines: [{ product_id: "RICE", qty: 0.0004, cost: 5 }] }, "INVALID_QTY", "الكمية غير صحيحة"],
-    ["a mistyped quantity", { lines: [{ product_id: "RICE", qty: "كثير", cost: 5 }] }, "INVALID_QTY", "الكمية غير صحيحة"],
-    ["a negative cost", { lines: [{ product_id: "RICE", qty: 1, cost: -1 }] }, "INVALID_PRICE", "السعر غير صحيح"],
+    [
+      "only lines without a product",
+      { lines: [{ qty: 1, cost: 5 }] },
+      "EMPTY",
+      "أضف صنفًا واحدًا على الأقل",
+    ],
+    [
+      "a quantity of 0",
+      { lines: [{ product_id: "RICE", qty: 0, cost: 5 }] },
+      "INVALID_QTY",
+      "الكمية غير صحيحة",
+    ],
+    [
+      "a quantity that rounds to 0",
+      { lines: [{ product_id: "RICE", qty: 0.0004, cost: 5 }] },
+      "INVALID_QTY",
+      "الكمية غير صحيحة",
+    ],
+    [
+      "a mistyped quantity",
+      { lines: [{ product_id: "RICE", qty: "كثير", cost: 5 }] },
+      "INVALID_QTY",
+      "الكمية غير صحيحة",
+    ],
+    [
+      "a negative cost",
+      { lines: [{ product_id: "RICE", qty: 1, cost: -1 }] },
+      "INVALID_PRICE",
+      "السعر غير صحيح",
+    ],
     ["no cost", { lines: [{ product_id: "RICE", qty: 1 }] }, "INVALID_PRICE", "السعر غير صحيح"],
-    ["a bad expiry day", { lines: [{ product_id: "RICE", qty: 1, cost: 5, expiry_date: "2026-02-30" }] }, "INVALID_DATE", "تاريخ انتهاء الصلاحية غير صحيح"],
-    ["a negative payment", { lines: RICE_AND_OIL, paid: -5 }, "INVALID_AMOUNT", "المبلغ المدفوع غير صحيح"],
-    ["a mistyped payment", { lines: RICE_AND_OIL, paid: "x" }, "INVALID_AMOUNT", "المبلغ المدفوع غير صحيح"],
-    ["paying 40,000 for 34,500", { lines: RICE_AND_OIL, paid: 40000 }, "OVERPAID", "المدفوع أكثر من قيمة التوريد"],
-    ["an unknown supplier", { supplier_id: "NOPE", lines: RICE_AND_OIL }, "SUPPLIER_NOT_FOUND", "المورد غير موجود"],
-    ["a client who is no supplier", { supplier_id: "CL1", lines: RICE_AND_OIL }, "SUPPLIER_NOT_FOUND", "المورد غير موجود"],
-    ["an archived supplier", { supplier_id: "GONE", lines: RICE_AND_OIL }, "SUPPLIER_NOT_FOUND", "المورد غير موجود"],
-    ["an archived product on the last line", { lines: [...RICE_AND_OIL, { product_id: "OLD", qty: 1, cost: 1 }] }, "PRODUCT_NOT_FOUND", "الصنف غير موجود"],
-    ["an unknown product", { lines: [{ product_id: "NOPE", qty: 1, cost: 1 }] }, "PRODUCT_NOT_FOUND", "الصنف غير موجود"],
+    [
+      "a bad expiry day",
+      { lines: [{ product_id: "RICE", qty: 1, cost: 5, expiry_date: "2026-02-30" }] },
+      "INVALID_DATE",
+      "تاريخ انتهاء الصلاحية غير صحيح",
+    ],
+    [
+      "a negative payment",
+      { lines: RICE_AND_OIL, paid: -5 },
+      "INVALID_AMOUNT",
+      "المبلغ المدفوع غير صحيح",
+    ],
+    [
+      "a mistyped payment",
+      { lines: RICE_AND_OIL, paid: "x" },
+      "INVALID_AMOUNT",
+      "المبلغ المدفوع غير صحيح",
+    ],
+    [
+      "paying 40,000 for 34,500",
+      { lines: RICE_AND_OIL, paid: 40000 },
+      "OVERPAID",
+      "المدفوع أكثر من قيمة التوريد",
+    ],
+    [
+      "an unknown supplier",
+      { supplier_id: "NOPE", lines: RICE_AND_OIL },
+      "SUPPLIER_NOT_FOUND",
+      "المورد غير موجود",
+    ],
+    [
+      "a client who is no supplier",
+      { supplier_id: "CL1", lines: RICE_AND_OIL },
+      "SUPPLIER_NOT_FOUND",
+      "المورد غير موجود",
+    ],
+    [
+      "an archived supplier",
+      { supplier_id: "GONE", lines: RICE_AND_OIL },
+      "SUPPLIER_NOT_FOUND",
+      "المورد غير موجود",
+    ],
+    [
+      "an archived product on the last line",
+      { lines: [...RICE_AND_OIL, { product_id: "OLD", qty: 1, cost: 1 }] },
+      "PRODUCT_NOT_FOUND",
+      "الصنف غير موجود",
+    ],
+    [
+      "an unknown product",
+      { lines: [{ product_id: "NOPE", qty: 1, cost: 1 }] },
+      "PRODUCT_NOT_FOUND",
+      "الصنف غير موجود",
+    ],
   ])("refuses %s and leaves every table as it was", async (_label, payload, code, message) => {
     await insertSupplier(db, "GONE", "مورد سابق", { archived: true });
     const before = await databaseRows(db);
-    expect(await refusal("recordPurchase", { supplier_id: SUPPLIER, ...payload })).toEqual({ code, message });
+    expect(await refusal("recordPurchase", { supplier_id: SUPPLIER, ...payload })).toEqual({
+      code,
+      message,
+    });
     expect(await databaseRows(db)).toEqual(before);
   });
 });
@@ -132,20 +231,37 @@ describe("what a purchase does to the product's cost", () => {
     ["a dollar-costed product keeps its cost", "USD", 45000, 4000000],
     ["a unit cost of 0 changes nothing", "RICE", 0, 1000000],
   ])("%s", async (_label, productId, cost, expected) => {
-    await act("recordPurchase", { supplier_id: SUPPLIER, lines: [{ product_id: productId, qty: 2, cost }] });
+    await act("recordPurchase", {
+      supplier_id: SUPPLIER,
+      lines: [{ product_id: productId, qty: 2, cost }],
+    });
     expect((await product(productId)).cost_minor).toBe(expected);
   });
 
   it("writes a made-to-order line without moving stock", async () => {
-    await act("recordPurchase", { id: "PU1", supplier_id: SUPPLIER, lines: [{ product_id: "BREAD", qty: 2, cost: 300 }] });
+    await act("recordPurchase", {
+      id: "PU1",
+      supplier_id: SUPPLIER,
+      lines: [{ product_id: "BREAD", qty: 2, cost: 300 }],
+    });
     expect(await db.all("SELECT id FROM purchase_lines")).toEqual([{ id: "PU1-1" }]);
     expect(await db.all("SELECT id FROM stock_movements WHERE product_id = 'BREAD'")).toEqual([]);
   });
 
   it("leaves a recipe product's cost to its recipe and rolls a new ingredient cost into the dishes", async () => {
-    await insertStockedProduct(db, { id: "DISH", name: "كبسة", price_minor: 3000000, cost_minor: 1000000 });
-    await db.run("INSERT INTO recipes (product_id, yield_milli, updated_by, updated_at) VALUES ('DISH', 1000, 'OWNER', ?)", [now]);
-    await db.run("INSERT INTO recipe_lines (product_id, position, ingredient_id, qty_milli) VALUES ('DISH', 1, 'RICE', 500)");
+    await insertStockedProduct(db, {
+      id: "DISH",
+      name: "كبسة",
+      price_minor: 3000000,
+      cost_minor: 1000000,
+    });
+    await db.run(
+      "INSERT INTO recipes (product_id, yield_milli, updated_by, updated_at) VALUES ('DISH', 1000, 'OWNER', ?)",
+      [now],
+    );
+    await db.run(
+      "INSERT INTO recipe_lines (product_id, position, ingredient_id, qty_milli) VALUES ('DISH', 1, 'RICE', 500)",
+    );
     await act("recordPurchase", {
       supplier_id: SUPPLIER,
       lines: [
@@ -167,7 +283,13 @@ describe("what a purchase does to the product's cost", () => {
 describe("expiry dates brought by a purchase", () => {
   it.each<[string, number, string | undefined, string, string | undefined]>([
     ["stock on hand keeps its earlier day", 5000, "2025-03-01", "2025-06-01", "2025-03-01"],
-    ["stock on hand takes an earlier delivery's day", 5000, "2025-06-01", "2025-03-01", "2025-03-01"],
+    [
+      "stock on hand takes an earlier delivery's day",
+      5000,
+      "2025-06-01",
+      "2025-03-01",
+      "2025-03-01",
+    ],
     ["no stock left takes the delivery's day", 0, "2025-03-01", "2025-06-01", "2025-06-01"],
     ["no stored day takes the delivery's day", 5000, undefined, "2025-06-01", "2025-06-01"],
   ])("%s", async (_label, qty, stored, delivered, expected) => {
@@ -183,23 +305,36 @@ describe("expiry dates brought by a purchase", () => {
       lines: [{ product_id: "MILK", qty: 1, cost: 1, expiry_date: ` ${delivered} ` }],
     });
     expect(JSON.parse((await product("MILK")).extra_json).expiry_date).toBe(expected);
-    expect(await db.all("SELECT expiry_date FROM purchase_lines")).toEqual([{ expiry_date: delivered }]);
+    expect(await db.all("SELECT expiry_date FROM purchase_lines")).toEqual([
+      { expiry_date: delivered },
+    ]);
   });
 
   it("leaves the product's day alone for a line without one", async () => {
-    await act("recordPurchase", { supplier_id: SUPPLIER, lines: [{ product_id: "OIL", qty: 1, cost: 1, expiry_date: "" }] });
+    await act("recordPurchase", {
+      supplier_id: SUPPLIER,
+      lines: [{ product_id: "OIL", qty: 1, cost: 1, expiry_date: "" }],
+    });
     expect(JSON.parse((await product("OIL")).extra_json)).toEqual({});
   });
 });
 
 describe("voiding a purchase", () => {
   beforeEach(async () => {
-    await act("recordPurchase", { id: "PU1", supplier_id: SUPPLIER, lines: RICE_AND_OIL, paid: 10000 });
+    await act("recordPurchase", {
+      id: "PU1",
+      supplier_id: SUPPLIER,
+      lines: RICE_AND_OIL,
+      paid: 10000,
+    });
     now = "2026-03-02T09:00:00.000Z";
   });
 
   it("takes the goods out and the amount owed back, but the payment stays: the supplier owes it", async () => {
-    expect(await act("voidPurchase", { id: "PU1", reason: " خطأ " })).toEqual({ id: "PU1", number: 1001 });
+    expect(await act("voidPurchase", { id: "PU1", reason: " خطأ " })).toEqual({
+      id: "PU1",
+      number: 1001,
+    });
     expect(await stock("RICE")).toBe(0);
     expect(await stock("OIL")).toBe(5000);
     expect(await balance()).toBe(-10000);
@@ -210,12 +345,16 @@ describe("voiding a purchase", () => {
       note: "إلغاء التوريد 1001: خطأ",
     });
     expect(
-      await db.all("SELECT status, voided_at, voided_by, void_reason FROM purchases WHERE id = 'PU1'"),
+      await db.all(
+        "SELECT status, voided_at, voided_by, void_reason FROM purchases WHERE id = 'PU1'",
+      ),
     ).toEqual([{ status: "void", voided_at: now, voided_by: "OWNER", void_reason: "خطأ" }]);
     expect((await product("RICE")).cost_minor).toBe(1200000);
     expect(
       await db.all("SELECT detail_json FROM audit_log WHERE action = 'purchase_void'"),
-    ).toEqual([{ detail_json: JSON.stringify({ number: 1001, total_minor: 3450000, reason: "خطأ" }) }]);
+    ).toEqual([
+      { detail_json: JSON.stringify({ number: 1001, total_minor: 3450000, reason: "خطأ" }) },
+    ]);
   });
 
   it("lets stock go below zero when the goods were sold since", async () => {
@@ -242,11 +381,15 @@ describe("voiding a purchase", () => {
   });
 
   it("writes no reversal for a purchase of total 0", async () => {
-    await act("recordPurchase", { id: "PU0", supplier_id: SUPPLIER, lines: [{ product_id: "OIL", qty: 1, cost: 0 }] });
+    await act("recordPurchase", {
+      id: "PU0",
+      supplier_id: SUPPLIER,
+      lines: [{ product_id: "OIL", qty: 1, cost: 0 }],
+    });
     await act("voidPurchase", { id: "PU0", reason: "x" });
-    expect(await db.all("SELECT type, amount_minor FROM supplier_txns WHERE purchase_id = 'PU0'")).toEqual([
-      { type: "purchase", amount_minor: 0 },
-    ]);
+    expect(
+      await db.all("SELECT type, amount_minor FROM supplier_txns WHERE purchase_id = 'PU0'"),
+    ).toEqual([{ type: "purchase", amount_minor: 0 }]);
   });
 });
 
@@ -260,13 +403,19 @@ describe("payments and opening balances", () => {
     const answer = await act("insertSupplierTxn", { supplier_id: SUPPLIER, ...payload });
     expect(answer).toEqual({ balance: amount / 100 });
     const [row] = await db.all("SELECT type, amount_minor, note FROM supplier_txns");
-    expect(row).toEqual({ type, amount_minor: amount, note: payload.note === undefined ? null : "نقدًا" });
+    expect(row).toEqual({
+      type,
+      amount_minor: amount,
+      note: payload.note === undefined ? null : "نقدًا",
+    });
     const [audit] = await db.all("SELECT action, entity, entity_id, detail_json FROM audit_log");
     expect(audit).toEqual({
       action: type === "opening" ? "supplier_opening" : "supplier_payment",
       entity: "supplier",
       entity_id: SUPPLIER,
-      detail_json: JSON.stringify({ amount_minor: Math.abs(amount) * (type === "opening" ? Math.sign(amount) : 1) }),
+      detail_json: JSON.stringify({
+        amount_minor: Math.abs(amount) * (type === "opening" ? Math.sign(amount) : 1),
+      }),
     });
   });
 
@@ -278,7 +427,9 @@ describe("payments and opening balances", () => {
     ["a mistyped opening", { type: "opening", amount: "x" }, "INVALID_AMOUNT"],
     ["a client who is no supplier", { supplier_id: "CL1", amount: 5 }, "SUPPLIER_NOT_FOUND"],
   ])("refuses %s", async (_label, payload, code) => {
-    expect((await refusal("insertSupplierTxn", { supplier_id: SUPPLIER, ...payload })).code).toBe(code);
+    expect((await refusal("insertSupplierTxn", { supplier_id: SUPPLIER, ...payload })).code).toBe(
+      code,
+    );
     expect(await db.all("SELECT id FROM supplier_txns")).toEqual([]);
   });
 });

@@ -24,7 +24,12 @@ beforeEach(async () => {
 
 /** A month of one supplier's business: an opening, two purchases, a payment, damages and voids. */
 async function month(): Promise<void> {
-  await act("insertSupplierTxn", { supplier_id: SUPPLIER, type: "opening", amount: 1000, note: "من الدفتر" });
+  await act("insertSupplierTxn", {
+    supplier_id: SUPPLIER,
+    type: "opening",
+    amount: 1000,
+    note: "من الدفتر",
+  });
   at("02");
   await act("recordPurchase", {
     id: "PU1",
@@ -36,9 +41,18 @@ async function month(): Promise<void> {
     paid: 10000,
   });
   at("03");
-  await act("recordDamage", { id: "DM1", supplier_id: SUPPLIER, reason: "expired", lines: [{ product_id: "OIL", qty: 1, cost: 1500 }] });
+  await act("recordDamage", {
+    id: "DM1",
+    supplier_id: SUPPLIER,
+    reason: "expired",
+    lines: [{ product_id: "OIL", qty: 1, cost: 1500 }],
+  });
   at("04");
-  await act("recordPurchase", { id: "PU2", supplier_id: SUPPLIER, lines: [{ product_id: "OIL", qty: 10, cost: 1600 }] });
+  await act("recordPurchase", {
+    id: "PU2",
+    supplier_id: SUPPLIER,
+    lines: [{ product_id: "OIL", qty: 10, cost: 1600 }],
+  });
   at("05");
   await act("insertSupplierTxn", { supplier_id: SUPPLIER, amount: 5000 });
   at("06");
@@ -46,14 +60,30 @@ async function month(): Promise<void> {
   await act("voidDamage", { id: "DM1", reason: "عوّضنا بضاعة" });
 }
 
-const rowSummary = (r: any) => [r.kind, r.label, r.note, r.voided, r.debit, r.credit, r.balance, r.by];
+const rowSummary = (r: any) => [
+  r.kind,
+  r.label,
+  r.note,
+  r.voided,
+  r.debit,
+  r.credit,
+  r.balance,
+  r.by,
+];
 
 describe("a supplier's statement", () => {
   it("labels every row, runs the balance, and lists the goods of purchases and damages", async () => {
     await month();
     const statement = await act("getSupplierStatement", { supplier_id: SUPPLIER });
     expect(statement.client).toEqual({ id: SUPPLIER, name: "مؤسسة النور", phone: "0933000000" });
-    expect(statement).toMatchObject({ from: null, to: null, opening: 0, debit: 53000, credit: 32500, closing: 20500 });
+    expect(statement).toMatchObject({
+      from: null,
+      to: null,
+      opening: 0,
+      debit: 53000,
+      credit: 32500,
+      closing: 20500,
+    });
     expect(statement.rows.map(rowSummary)).toEqual([
       ["opening", "رصيد سابق", "من الدفتر", false, 1000, 0, 1000, "سامر"],
       ["purchase", "توريد 1001", null, false, 34500, 0, 35500, "سامر"],
@@ -78,7 +108,9 @@ describe("a supplier's statement", () => {
       { name: "رز", qty: 2.5, price: 12000, total: 30000, extras: null },
       { name: "زيت", qty: 3, price: 1500, total: 4500, extras: null },
     ]);
-    expect(statement.rows[3].items).toEqual([{ name: "زيت", qty: 1, price: 1500, total: 1500, extras: null }]);
+    expect(statement.rows[3].items).toEqual([
+      { name: "زيت", qty: 1, price: 1500, total: 1500, extras: null },
+    ]);
   });
 
   it("starts a period from the balance of everything before it and ends before its end", async () => {
@@ -125,12 +157,26 @@ describe("the suppliers' figures", () => {
     await insertSupplier(db, "SUP3", "مورد قديم", { archived: true });
     await month();
     at("07");
-    await act("recordPurchase", { supplier_id: "SUP2", lines: [{ product_id: "RICE", qty: 1, cost: 999.99 }], paid: 999.99 });
+    await act("recordPurchase", {
+      supplier_id: "SUP2",
+      lines: [{ product_id: "RICE", qty: 1, cost: 999.99 }],
+      paid: 999.99,
+    });
     await act("insertSupplierTxn", { supplier_id: "SUP2", type: "opening", amount: -250.5 });
-    await act("recordDamage", { supplier_id: "SUP2", compensated: false, lines: [{ product_id: "RICE", qty: 0.5, cost: 999.99 }] });
+    await act("recordDamage", {
+      supplier_id: "SUP2",
+      compensated: false,
+      lines: [{ product_id: "RICE", qty: 0.5, cost: 999.99 }],
+    });
     const summary = await act<any[]>("getSuppliersSummary");
     expect(summary).toEqual([
-      { supplier_id: SUPPLIER, balance: 20500, damage: 0, last_purchase_at: "2026-03-02T09:00:00.000Z", purchases: 1 },
+      {
+        supplier_id: SUPPLIER,
+        balance: 20500,
+        damage: 0,
+        last_purchase_at: "2026-03-02T09:00:00.000Z",
+        purchases: 1,
+      },
       { supplier_id: "SUP2", balance: -250.5, damage: 500, last_purchase_at: now, purchases: 1 },
     ]);
     for (const { supplier_id, balance } of summary) {
@@ -146,8 +192,18 @@ describe("the suppliers' figures", () => {
 
 describe("the products a supplier delivers", () => {
   it("folds each product's lines, puts those running low first and sorts the rest by Arabic name", async () => {
-    await insertStockedProduct(db, { id: "ALMOND", name: "لوز", price_minor: 100, qty_milli: 50000 });
-    await insertStockedProduct(db, { id: "HAMZA", name: "أرز بسمتي", price_minor: 100, qty_milli: 50000 });
+    await insertStockedProduct(db, {
+      id: "ALMOND",
+      name: "لوز",
+      price_minor: 100,
+      qty_milli: 50000,
+    });
+    await insertStockedProduct(db, {
+      id: "HAMZA",
+      name: "أرز بسمتي",
+      price_minor: 100,
+      qty_milli: 50000,
+    });
     await db.run("UPDATE products SET min_qty_milli = 10000 WHERE id = 'OIL'");
     await act("recordPurchase", {
       id: "PU1",
@@ -160,15 +216,55 @@ describe("the products a supplier delivers", () => {
       ],
     });
     at("02");
-    await act("recordPurchase", { supplier_id: SUPPLIER, lines: [{ product_id: "ALMOND", qty: 3, cost: 12 }] });
-    await act("recordPurchase", { id: "PUV", supplier_id: SUPPLIER, lines: [{ product_id: "RICE", qty: 3, cost: 12 }] });
+    await act("recordPurchase", {
+      supplier_id: SUPPLIER,
+      lines: [{ product_id: "ALMOND", qty: 3, cost: 12 }],
+    });
+    await act("recordPurchase", {
+      id: "PUV",
+      supplier_id: SUPPLIER,
+      lines: [{ product_id: "RICE", qty: 3, cost: 12 }],
+    });
     await act("voidPurchase", { id: "PUV", reason: "x" });
     await db.run("UPDATE products SET archived = 1, name = 'مخفي' WHERE id = 'HAMZA'");
     await db.run("UPDATE products SET name = 'زيت زيتون' WHERE id = 'OIL'");
     expect(await act("getSuppliedProducts", { supplier_id: SUPPLIER })).toEqual([
-      { product_id: "OIL", name: "زيت زيتون", unit: null, last_cost: 30, last_at: "2026-03-01T09:00:00.000Z", times: 1, total_qty: 1, qty: 6, min_qty: 10, track_stock: true },
-      { product_id: "BREAD", name: "خبز", unit: null, last_cost: 5, last_at: "2026-03-01T09:00:00.000Z", times: 1, total_qty: 4, qty: 0, min_qty: 0, track_stock: false },
-      { product_id: "ALMOND", name: "لوز", unit: null, last_cost: 12, last_at: now, times: 2, total_qty: 4, qty: 54, min_qty: 0, track_stock: true },
+      {
+        product_id: "OIL",
+        name: "زيت زيتون",
+        unit: null,
+        last_cost: 30,
+        last_at: "2026-03-01T09:00:00.000Z",
+        times: 1,
+        total_qty: 1,
+        qty: 6,
+        min_qty: 10,
+        track_stock: true,
+      },
+      {
+        product_id: "BREAD",
+        name: "خبز",
+        unit: null,
+        last_cost: 5,
+        last_at: "2026-03-01T09:00:00.000Z",
+        times: 1,
+        total_qty: 4,
+        qty: 0,
+        min_qty: 0,
+        track_stock: false,
+      },
+      {
+        product_id: "ALMOND",
+        name: "لوز",
+        unit: null,
+        last_cost: 12,
+        last_at: now,
+        times: 2,
+        total_qty: 4,
+        qty: 54,
+        min_qty: 0,
+        track_stock: true,
+      },
     ]);
   });
 });
@@ -179,16 +275,52 @@ describe("the tables refuse what the actions never do", () => {
   });
 
   it.each<[string, string, string]>([
-    ["deleting a purchase", "DELETE FROM purchases WHERE id = 'PU1'", "purchases are never deleted; void them"],
-    ["changing a purchase's total", "UPDATE purchases SET total_minor = 1 WHERE id = 'PU1'", "purchases are final: void them"],
-    ["voiding it while changing what was paid", "UPDATE purchases SET status = 'void', paid_minor = 0 WHERE id = 'PU1'", "purchases are final: void them"],
-    ["bringing a voided purchase back", "UPDATE purchases SET status = 'posted' WHERE id = 'PU2'", "purchases are final: void them"],
-    ["changing a purchase line", "UPDATE purchase_lines SET qty_milli = 1 WHERE id = 'PU1-1'", "purchase lines are final"],
-    ["deleting a purchase line", "DELETE FROM purchase_lines WHERE id = 'PU1-1'", "purchase lines are final"],
-    ["changing a supplier row", "UPDATE supplier_txns SET amount_minor = 0", "supplier transactions are append-only"],
-    ["deleting a supplier row", "DELETE FROM supplier_txns", "supplier transactions are append-only"],
+    [
+      "deleting a purchase",
+      "DELETE FROM purchases WHERE id = 'PU1'",
+      "purchases are never deleted; void them",
+    ],
+    [
+      "changing a purchase's total",
+      "UPDATE purchases SET total_minor = 1 WHERE id = 'PU1'",
+      "purchases are final: void them",
+    ],
+    [
+      "voiding it while changing what was paid",
+      "UPDATE purchases SET status = 'void', paid_minor = 0 WHERE id = 'PU1'",
+      "purchases are final: void them",
+    ],
+    [
+      "bringing a voided purchase back",
+      "UPDATE purchases SET status = 'posted' WHERE id = 'PU2'",
+      "purchases are final: void them",
+    ],
+    [
+      "changing a purchase line",
+      "UPDATE purchase_lines SET qty_milli = 1 WHERE id = 'PU1-1'",
+      "purchase lines are final",
+    ],
+    [
+      "deleting a purchase line",
+      "DELETE FROM purchase_lines WHERE id = 'PU1-1'",
+      "purchase lines are final",
+    ],
+    [
+      "changing a supplier row",
+      "UPDATE supplier_txns SET amount_minor = 0",
+      "supplier transactions are append-only",
+    ],
+    [
+      "deleting a supplier row",
+      "DELETE FROM supplier_txns",
+      "supplier transactions are append-only",
+    ],
     ["deleting a damage record", "DELETE FROM damages", "damages are never deleted; void them"],
-    ["changing a voided damage record", "UPDATE damages SET note = 'x'", "damages are final: void them"],
+    [
+      "changing a voided damage record",
+      "UPDATE damages SET note = 'x'",
+      "damages are final: void them",
+    ],
     ["changing a damage line", "UPDATE damage_lines SET qty_milli = 5", "damage lines are final"],
     ["deleting a damage line", "DELETE FROM damage_lines", "damage lines are final"],
   ])("refuses %s with its own text", async (_label, sql, text) => {

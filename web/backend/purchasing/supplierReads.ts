@@ -88,7 +88,10 @@ export async function supplierDamages(db: DbHandle, supplierId: unknown) {
     qty_milli: number;
     unit_cost_minor: number;
   }>(DAMAGE_LINES, [supplier.id]);
-  const items = new Map<string, Array<{ name: string; qty: number; price: number; total: number }>>();
+  const items = new Map<
+    string,
+    Array<{ name: string; qty: number; price: number; total: number }>
+  >();
   for (const line of lines) {
     const list = items.get(line.damage_id) ?? [];
     list.push({
