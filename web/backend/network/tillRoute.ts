@@ -1,13 +1,12 @@
 // POST /lan/api/cashier: a linked till's boxed request. The till is its device id; only its
 // secret opens the box. What the box asks for is answered inside a box as well.
+import { plainObject } from "../../domain/json";
 import type { DbHandle } from "../../storage/dbHandle.types";
-import { sealBox } from "./cryptoBox";
-import { markDeviceSeen, tillDevice } from "./deviceStore";
 import type { RandomSource } from "./bytes";
+import { openBox, sealBox } from "./cryptoBox";
+import { markDeviceSeen, tillDevice } from "./deviceStore";
 import { TILL_REVOKED, TILL_UNPAIRED } from "./lanErrors";
 import type { LanAnswer } from "./lanRouter";
-import { plainObject } from "../../domain/json";
-import { openBox } from "./cryptoBox";
 
 const TILL_SEEN_EVERY_MS = 30_000;
 
