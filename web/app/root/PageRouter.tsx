@@ -3,6 +3,7 @@ import { ExpensesScreen } from "../expenses/ExpensesScreen";
 import { InvoicesScreen } from "../invoices/InvoicesScreen";
 import { PosScreen } from "../pos/PosScreen";
 import { ProductsScreen } from "../products/ProductsPage";
+import { RecipesScreen } from "../recipes/RecipesScreen";
 import { NotBuiltPanel } from "./NotBuiltPanel";
 import type { PageProps } from "./pageProps";
 
@@ -12,7 +13,6 @@ const PENDING_TITLES: Readonly<Record<string, string>> = {
   clients: "العملاء",
   reports: "التقارير",
   accounts: "الحسابات",
-  raw: "الوصفات",
   alerts: "الذكاء والتنبيهات",
   orders: "الطلبات",
   whatsappOrders: "واتساب",
@@ -39,6 +39,18 @@ export function PageRouter(props: PageProps) {
         expenses={props.data.expenses}
         notify={props.notify}
         refreshAll={props.refreshAll}
+        dbCall={dbCall}
+      />
+    );
+  }
+  if (page === "raw") {
+    return (
+      <RecipesScreen
+        products={props.data.products}
+        roundingStep={Number(props.data.shop?.price_rounding_step) || 0}
+        notify={props.notify}
+        refreshAll={props.refreshAll}
+        openPage={props.openPage}
         dbCall={dbCall}
       />
     );

@@ -24,7 +24,9 @@ describe("supplierOrderText", () => {
         { name: "سكر", unit: "كيلو", qty: 2.5 },
         { name: "ملح", unit: "", qty: 1 },
       ]),
-    ).toBe("مرحبًا مؤسسة النور، طلبية من مطعم الشام:\n- رز: 8 كيلو\n- سكر: 2.5 كيلو\n- ملح: 1\nشكرًا لك.");
+    ).toBe(
+      "مرحبًا مؤسسة النور، طلبية من مطعم الشام:\n- رز: 8 كيلو\n- سكر: 2.5 كيلو\n- ملح: 1\nشكرًا لك.",
+    );
   });
 
   it.each([
@@ -36,7 +38,9 @@ describe("supplierOrderText", () => {
     [0.1 + 0.2, "0.3"],
     [3.1, "3.1"],
   ])("writes a quantity of %s as %s", (qty, text) => {
-    expect(supplierOrderText("م", "ش", [{ name: "ص", unit: null, qty }])).toContain(`- ص: ${text}\n`);
+    expect(supplierOrderText("م", "ش", [{ name: "ص", unit: null, qty }])).toContain(
+      `- ص: ${text}\n`,
+    );
   });
 
   it.each([null, "", "   "])("names the shop المحل when it has no name (%j)", (shop) => {

@@ -1,0 +1,86 @@
+import type { ProductRecord } from "../../backend/products/productRecords";
+import { formatDollars, formatMoney } from "../format/format";
+import { NumberInput } from "../ui/NumberInput";
+import { CostBar } from "./CostBar";
+import type { DraftFigures } from "./recipeDraft";
+import { profitUnitName } from "./recipeTexts";
+
+interface RecipePricingProps {
+  product: ProductRecord;
+  figures: DraftFigures;
+  sell: number;
+  markup: string;
+  /** Pounds; 0 without a rounding step. */
+  roundingStep: number;
+  onSell: (sell: number) => void;
+  onMarkup: (markup: string) => void;
+}
+
+/** The sale price, the wanted profit, and what the recipe's cost leaves of the price. */
+export function RecipePricing(props: RecipePricingProps) {
+  const { product, figures, sell, markup, roundingStep, onSell, onMarkup } = props;
+  const dollarPriced = Number(product.dollar_price) > 0;
+  const cost = figures.costMinor / 100;
+  const price = figures.priceMinor / 100;
+  const profit = figures.profitMinor / 100;
+  const suggested = figures.suggestedMinor / 100;
+  return (
+    <section className="panel form-grid recipe-pricing">
+      <h3 className="panel-title">السعر والربح</h3>
+      <div className="g2">
+        {dollarPriced ? (
+          <div className="fixed-price">
+            <strong>
+              {formatMoney(product.sell)} ({formatDollars(product.dollar_price)})
+            </strong>
+            <small>مسعّر بالدولار ويُحسب من سعر الصرف. لتغييره: صفحة المنيو.</small>
+          </div>
+        ) : (
+          <label>
+            سعر البيع (ل.س)
+            <NumberInput value={sell} min={0} onValue={onSell} />
+          </label>
+        )}
+        <label>
+          الربح المطلوب فوق الكلفة (%)
+          <input
+            value={markup}
+            inputMode="decimal"
+            placeholder="مثلًا 100"
+            onChange={(event) => onMarkup(event.target.value)}
+          />
+        </label>
+      </div>
+      <div className="recipe-figures">
+        <span>
+          <small>الكلفة</small> {formatMoney(cost)}
+        </span>
+        <span className={profit < 0 ? "loss" : undefined}>
+          <small>
+            {profit < 0 ? "الخسارة" : "الربح"} في {profitUnitName(product.unit)}
+          </small>{" "}
+          {formatMoney(Math.abs(profit))}
+          {figures.markup !== null && <small> ({figures.markup}%)</small>}
+        </span>
+      </div>
+      <CostBar cost={cost} price={price} />
+      {price > 0 && (
+        <p className="derived-note">
+          من كل {formatMoney(price)}: {formatMoney(cost)} كلفة، و{formatMoney(Math.max(0, profit))}{" "}
+          ربح.
+        </p>
+      )}
+      {markup.trim() !== "" && suggested > 0 && (
+        <p className="derived-note suggested-price">
+          لربح {markup.trim()}% فوق الكلفة: {formatMoney(suggested)}
+          {roundingStep > 0 && ` (مقرَّب للأعلى لأقرب ${formatMoney(roundingStep)})`}
+          {!dollarPriced && suggested !== sell && (
+            <button type="button" className="row-action" onClick={() => onSell(suggested)}>
+              استعمل هذا السعر
+            </button>
+          )}
+        </p>
+      )}
+    </section>
+  );
+}
