@@ -21,7 +21,7 @@ export const SALE_EVERY_MS = Math.floor(SPAN_MS / SHOP.invoices);
 const numbers = "WITH RECURSIVE n(k) AS (SELECT 0 UNION ALL SELECT k + 1 FROM n WHERE k < ? - 1)";
 const iso = (expr) => `strftime('%Y-%m-%dT%H:%M:%fZ', (${expr}) / 1000.0, 'unixepoch')`;
 
-async function seedCatalogue(db, startMs) {
+export async function seedCatalogue(db, startMs) {
   await db.run(
     `${numbers} INSERT INTO products (id, code, name, category, unit, price_minor, cost_minor, qty_milli, min_qty_milli,
        track_stock, created_at, extra_json, archived)

@@ -1,0 +1,96 @@
+// Period reports and the cash drawer on three years of books: 1,000,000 invoices with their
+// lines and audit rows, returns, voids, amendments, credit sales and debts, expenses and a
+// drawer count every evening (booksSeed.mjs; generated once and kept in the cache folder).
+// Prints the median and p99 of getReport for a day, a week and a month (the last full ones and
+// the current ones) and of getDrawer, and the file's size. Prints figures; asserts nothing.
+//
+//   node bench/reports.mjs [--cache <folder>] [--runs <n>] [--invoices <n>]
+//
+// Needs the host build (dafrel-stdio) in $DAFREL_BUILD_DIR, else in build/. The cache folder
+// (default: bench-cache in the build folder) holds the generated books, about 2 GB.
+import { copyFileSync, mkdirSync, rmSync, statSync, writeFileSync } from "node:fs";
+import { dirname, join, resolve } from "node:path";
+import { fileURLToPath } from "node:url";
+import { parseArgs } from "node:util";
+import { figureLine, sampleTimes } from "./benchFigures.mjs";
+import { startDriver, startWebLoader } from "./benchHost.mjs";
+import { BOOKS, ensureBooksShop } from "./booksSeed.mjs";
+
+const repo = resolve(dirname(fileURLToPath(import.meta.url)), "..");
+const buildDir = resolve(process.env.DAFREL_BUILD_DIR ?? join(repo, "build"));
+const { values: options } = parseArgs({
+  options: {
+    cache: { type: "string", default: join(buildDir, "bench-cache") },
+    runs: { type: "string", default: "30" },
+    invoices: { type: "string", default: String(BOOKS.invoices) },
+  },
+});
+const RUNS = Number(options.runs);
+const log = (text) => console.log(text);
+
+const web = await startWebLoader();
+const load = web.load;
+const base = await ensureBooksShop({
+  cacheDir: options.cache,
+  startDriver,
+  load,
+  log,
+  invoices: Number(options.invoices),
+});
+const dataDir = join(options.cache, "reports-run");
+rmSync(dataDir, { recursive: true, force: true });
+mkdirSync(join(dataDir, "backups"), { recursive: true });
+copyFileSync(base, join(dataDir, "dafrel.db"));
+// A snapshot of this moment: the boot's backup is not due.
+writeFileSync(join(dataDir, "backups", `dafrel-${new Date().toISOString().replace(/[:.]/g, "-")}.db`), "");
+
+const { createPlatform } = await load("/boot/platform.ts");
+const { createBackend } = await load("/backend/createBackend.ts");
+const driver = startDriver(dataDir);
+try {
+  const platform = await createPlatform({ invoke: driver.invoke, shell: () => Promise.reject("no windows here") });
+  const backend = await createBackend(platform);
+  const call = async (op, payload = {}) => {
+    const result = await backend.invoke(op, payload);
+    if (!result.ok) throw new Error(`${op}: ${result.code} ${result.message}`);
+    return result.data;
+  };
+  const db = (action, payload = {}) => call("db", { action, payload });
+  const [owner] = (await call("auth.status")).users;
+  await call("auth.login", { user_id: owner.id, pin: BOOKS.ownerPin });
+
+  const [counts] = await driver.invoke("db_all", {
+    sql: `SELECT (SELECT COUNT(*) FROM invoices) AS invoices, (SELECT COUNT(*) FROM invoice_lines) AS lines,
+            (SELECT COUNT(*) FROM audit_log) AS audit, (SELECT COUNT(*) FROM expenses) AS expenses,
+            (SELECT COUNT(*) FROM drawer_counts) AS counts, (SELECT MAX(created_at) FROM invoices) AS newest`,
+    params: [],
+  });
+  log(`books: ${counts.invoices} invoices, ${counts.lines} lines, ${counts.audit} audit rows, ` +
+    `${counts.expenses} expenses, ${counts.counts} drawer counts; newest sale ${counts.newest}`);
+  log(`file: ${(statSync(join(dataDir, "dafrel.db")).size / 2 ** 30).toFixed(2)} GB`);
+
+  // The last full periods before the newest sale, and the periods holding it.
+  const newest = new Date(counts.newest);
+  const dayBefore = new Date(newest.getTime() - 86_400_000).toISOString().slice(0, 10);
+  const weekBefore = new Date(newest.getTime() - 7 * 86_400_000).toISOString().slice(0, 10);
+  const monthBefore = new Date(Date.UTC(newest.getUTCFullYear(), newest.getUTCMonth() - 1, 15)).toISOString().slice(0, 10);
+  const cases = [
+    ["getReport day (a full day)", { period: "day", day: dayBefore }],
+    ["getReport week (a full week)", { period: "week", day: weekBefore }],
+    ["getReport month (a full month)", { period: "month", day: monthBefore }],
+    ["getReport day (the newest)", { period: "day", day: counts.newest.slice(0, 10) }],
+    ["getReport month (the newest)", { period: "month", day: counts.newest.slice(0, 10) }],
+  ];
+  for (const [label, payload] of cases) {
+    const report = await db("getReport", payload);
+    log(figureLine(label, await sampleTimes(RUNS, 2, () => db("getReport", payload)),
+      `  ${report.invoices} invoices, ${report.top.length} top, ${report.cashiers.length} cashiers`));
+  }
+  const drawer = await db("getDrawer", { device_no: 0 });
+  log(figureLine("getDrawer (main till)", await sampleTimes(RUNS, 2, () => db("getDrawer", { device_no: 0 })),
+    `  since ${drawer.since_kind} ${drawer.since}, ${drawer.by_user.length} users`));
+  log(figureLine("getDrawerCounts (50)", await sampleTimes(RUNS, 2, () => db("getDrawerCounts", { limit: 50 }))));
+} finally {
+  await driver.close();
+  await web.close();
+}
