@@ -18,8 +18,9 @@ if [ $# -gt 0 ]; then
     esac
   done
 else
-  mapfile -t cpp < <(git ls-files '*.cc' '*.hh' '*.c' '*.h')
-  mapfile -t web < <(git ls-files 'web/*.ts' 'web/*.tsx' 'web/*.css' 'web/*.json' 'web/*.html' \
+  # New files count before they are added, so formatting ahead of a commit reaches them.
+  mapfile -t cpp < <(git ls-files --cached --others --exclude-standard '*.cc' '*.hh' '*.c' '*.h')
+  mapfile -t web < <(git ls-files --cached --others --exclude-standard 'web/*.ts' 'web/*.tsx' 'web/*.css' 'web/*.json' 'web/*.html' \
     | grep -v '^web/package-lock.json$' | sed 's|^web/||')
 fi
 

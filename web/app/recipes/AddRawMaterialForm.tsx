@@ -52,9 +52,7 @@ export function AddRawMaterialForm({ dbCall, notify, onAdded }: AddRawMaterialFo
       return;
     }
     notify(
-      cost
-        ? `أُضيفت ${trimmed}`
-        : `أُضيفت ${trimmed} بلا سعر. اكتب سعرها قبل أن تعتمد على الكلفة.`,
+      cost ? `أُضيفت ${trimmed}` : `أُضيفت ${trimmed} بلا سعر. اكتب سعرها قبل أن تعتمد على الكلفة.`,
     );
     setName("");
     setPurchase({ qty: 1, price: 0, currency: purchase.currency });
@@ -89,8 +87,7 @@ export function AddRawMaterialForm({ dbCall, notify, onAdded }: AddRawMaterialFo
       <PurchaseInputs value={purchase} unit={unit} onChange={setPurchase} />
       {cost && purchase.qty !== 1 && (
         <p className="derived-note">
-          ={" "}
-          {"dollar_buy" in cost ? `$${cost.dollar_buy}` : formatMoney(cost.buy)}{" "}
+          = {"dollar_buy" in cost ? `$${cost.dollar_buy}` : formatMoney(cost.buy)}{" "}
           {perUnitLabel(unit)}
         </p>
       )}

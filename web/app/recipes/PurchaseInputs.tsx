@@ -13,11 +13,7 @@ export function PurchaseInputs({ value, unit, onChange }: PurchaseInputsProps) {
     <div className="purchase-inputs">
       <label>
         اشتريت
-        <NumberInput
-          value={value.qty}
-          min={0}
-          onValue={(qty) => onChange({ ...value, qty })}
-        />
+        <NumberInput value={value.qty} min={0} onValue={(qty) => onChange({ ...value, qty })} />
       </label>
       <span className="purchase-unit">{unit}</span>
       <label>

@@ -36,7 +36,11 @@ interface RecipeEditorProps {
 
 let lineKeys = 0;
 
-function draftFrom(product: ProductRecord, recipe: RecipeEntry | undefined, byId: Map<string, ProductRecord>): RecipeDraft {
+function draftFrom(
+  product: ProductRecord,
+  recipe: RecipeEntry | undefined,
+  byId: Map<string, ProductRecord>,
+): RecipeDraft {
   return {
     yield: recipe?.yield ?? 1,
     sell: product.sell,
@@ -108,7 +112,10 @@ export function RecipeEditor(props: RecipeEditorProps) {
       });
       const unit = rawMaterial ? ` ${perUnitLabel(product.unit)}` : "";
       notify(
-        withCostChanges(`حُفظت الوصفة: كلفة ${product.name} ${formatMoney(answer.cost)}${unit}.`, answer.changes),
+        withCostChanges(
+          `حُفظت الوصفة: كلفة ${product.name} ${formatMoney(answer.cost)}${unit}.`,
+          answer.changes,
+        ),
       );
     } catch (error) {
       notify(failureText(error, "تعذّر حفظ الوصفة"), "err");
@@ -179,7 +186,10 @@ export function RecipeEditor(props: RecipeEditorProps) {
               const ingredient = byId.get(line.ingredient_id);
               const entry = recipeQtyUnit(ingredient?.unit);
               const lineCost = ingredient
-                ? amountMinor(enteredQtyMilli(line.entered, entry), roundHalfUp(ingredient.buy * 100)) / 100
+                ? amountMinor(
+                    enteredQtyMilli(line.entered, entry),
+                    roundHalfUp(ingredient.buy * 100),
+                  ) / 100
                 : 0;
               return (
                 <li key={line.key} className="recipe-line">
@@ -187,7 +197,9 @@ export function RecipeEditor(props: RecipeEditorProps) {
                     المكوّن
                     <select
                       value={line.ingredient_id}
-                      onChange={(event) => editLine(line.key, { ingredient_id: event.target.value })}
+                      onChange={(event) =>
+                        editLine(line.key, { ingredient_id: event.target.value })
+                      }
                     >
                       <option value="">اختر المكوّن…</option>
                       <optgroup label="المواد الأولية">
@@ -236,7 +248,9 @@ export function RecipeEditor(props: RecipeEditorProps) {
         <button
           type="button"
           className="ghost-button"
-          onClick={() => edit({ lines: [...draft.lines, { key: ++lineKeys, ingredient_id: "", entered: 0 }] })}
+          onClick={() =>
+            edit({ lines: [...draft.lines, { key: ++lineKeys, ingredient_id: "", entered: 0 }] })
+          }
         >
           <Plus size={16} aria-hidden="true" /> مكوّن
         </button>
@@ -272,7 +286,12 @@ export function RecipeEditor(props: RecipeEditorProps) {
       )}
 
       <div className="recipe-actions">
-        <button type="button" className="primary-button" disabled={saving} onClick={() => void save()}>
+        <button
+          type="button"
+          className="primary-button"
+          disabled={saving}
+          onClick={() => void save()}
+        >
           <Save size={16} aria-hidden="true" /> حفظ الوصفة
         </button>
         {recipe && (

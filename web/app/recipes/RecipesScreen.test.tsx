@@ -146,7 +146,12 @@ describe("the recipe editor", () => {
 
     await waitFor(() => container.querySelector(".recipe-editor") === null);
     expect(sentRecipes(test)).toEqual([
-      { product_id: "BURGER", yield: 1, target_markup_pct: null, lines: [{ ingredient_id: "MEAT", qty: 0.25 }] },
+      {
+        product_id: "BURGER",
+        yield: 1,
+        target_markup_pct: null,
+        lines: [{ ingredient_id: "MEAT", qty: 0.25 }],
+      },
     ]);
     expect(notes).toContain("حُفظت الوصفة: كلفة برغر 10,000 ل.س.");
     expect(await test.query("SELECT ingredient_id, qty_milli FROM recipe_lines")).toEqual([
@@ -227,7 +232,12 @@ describe("the recipe editor", () => {
     expect(inputLabelled(editor, "الوصفة تكفي لـ").value).toBe("4");
 
     await pressKey(window, "Escape");
-    await click(buttonByText(await waitFor(() => document.querySelector<HTMLElement>(".confirm-panel")), "خروج دون حفظ"));
+    await click(
+      buttonByText(
+        await waitFor(() => document.querySelector<HTMLElement>(".confirm-panel")),
+        "خروج دون حفظ",
+      ),
+    );
     await waitFor(() => container.querySelector(".recipe-editor") === null);
     expect(sentRecipes(test)).toEqual([]);
   });
@@ -248,7 +258,10 @@ describe("the dishes list", () => {
     ]);
     await addRecipe(test, "FRIES", [["OIL", 0.5]]); // costs 10,000, sells 5,000
     await addRecipe(test, "EGGS", [["OIL", 0.5]], 100); // 20% over cost, target 100%
-    await addRecipe(test, "SOUP", [["SALT", 1], ["OIL", 0.1]]);
+    await addRecipe(test, "SOUP", [
+      ["SALT", 1],
+      ["OIL", 0.1],
+    ]);
     await addRecipe(test, "RICE", [["OIL", 0.1]]);
     await addRecipe(test, "PEARS", [["OIL", 0.1]]);
     const container = await openPage();
@@ -257,7 +270,12 @@ describe("the dishes list", () => {
       const found = [...container.querySelectorAll(".dish-row")];
       return found.length === 5 && found;
     });
-    expect(rows.map((row) => [row.querySelector("strong")!.textContent, row.querySelector(".status-chip")!.textContent])).toEqual([
+    expect(
+      rows.map((row) => [
+        row.querySelector("strong")!.textContent,
+        row.querySelector(".status-chip")!.textContent,
+      ]),
+    ).toEqual([
       ["بطاطا", "خسارة"],
       ["بيض", "أقل من 100%"],
       ["شوربة", "مكوّن بلا سعر"],
