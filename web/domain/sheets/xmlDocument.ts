@@ -3,6 +3,11 @@ import { damagedFile } from "./sheetErrors";
 
 // No spreadsheet format declares a document type; refusing one keeps entity expansion out.
 const DOCTYPE = /<!DOCTYPE/i;
+const PREFIX_DECLARATION = /\sxmlns:([A-Za-z_][\w.-]*)\s*=/g;
+
+// The prefixes a document declares: attributes are looked up by their qualified names, as
+// reading attribute nodes one by one is slow in the engine.
+const declaredPrefixes = new WeakMap<Document, string[]>();
 
 export function parseXml(text: string): Document {
   if (DOCTYPE.test(text)) throw damagedFile();
@@ -15,6 +20,9 @@ export function parseXml(text: string): Document {
   if (!document.documentElement || document.getElementsByTagName("parsererror").length > 0) {
     throw damagedFile();
   }
+  const prefixes = new Set<string>();
+  for (const match of text.matchAll(PREFIX_DECLARATION)) prefixes.add(match[1]);
+  declaredPrefixes.set(document, [...prefixes]);
   return document;
 }
 
@@ -64,12 +72,14 @@ export function childrenNamed(element: Element, localName: string): Element[] {
   return found;
 }
 
-/** An attribute by its name after any prefix; namespace declarations are not attributes here. */
+/** An attribute by its name without a prefix or with any prefix the document declares. */
 export function attributeNamed(element: Element, localName: string): string | null {
-  for (const attribute of Array.from(element.attributes)) {
-    const name = attribute.name;
-    if (name === "xmlns" || name.startsWith("xmlns:")) continue;
-    if (name.slice(name.lastIndexOf(":") + 1) === localName) return attribute.value;
+  const plain = element.getAttribute(localName);
+  if (plain !== null) return plain;
+  for (const prefix of declaredPrefixes.get(element.ownerDocument) ?? []) {
+    if (prefix === "xmlns") continue;
+    const prefixed = element.getAttribute(`${prefix}:${localName}`);
+    if (prefixed !== null) return prefixed;
   }
   return null;
 }
