@@ -1,0 +1,182 @@
+// The sales screen driven by real key presses: after first setup the page names, step by step,
+// the xdotool commands the harness runs against the window ("[probe] step-<n> {commands}"), each
+// step followed by Pause, and after that Pause says what the step changed. The last step carries
+// "done" and every step's outcome.
+(() => {
+  const { report, sleep, waitFor, find, field, type, click } = window.pageDriver;
+  const CODE = "622300000017";
+  const ARABIC_CODE = "٦٢٢٣٠٠٠٠٠٠١٧";
+
+  let pauses = 0;
+  let pressed = [];
+  window.addEventListener("keydown", (event) => {
+    pressed.push([event.key, performance.now()]);
+    if (event.key === "Pause") pauses += 1;
+  }, true);
+  // The shortest and longest gap between the presses of the last step's digits.
+  function gapsOf() {
+    const times = pressed.filter(([key]) => /^[0-9٠-٩]$/.test(key)).map(([, at]) => at);
+    const gaps = times.slice(1).map((at, index) => at - times[index]);
+    return { min: Math.round(Math.min(...gaps)), max: Math.round(Math.max(...gaps)) };
+  }
+
+  let stepNo = 0;
+  /** Asks the harness to send the keys (xdotool arguments) and waits for the Pause after them. */
+  async function send(...commands) {
+    const before = pauses;
+    pressed = [];
+    stepNo += 1;
+    report(`step-${stepNo}`, { commands });
+
+    await waitFor(`Pause after step ${stepNo}`, () => pauses > before);
+    await sleep(300);
+  }
+  // xdotool waits its --delay split between a key's press and its release: presses come half
+  // the delay apart.
+  const burst = (text, gapMs) => [["type", "--delay", String(2 * gapMs), text], ["key", "Return"]];
+
+  async function call(action, payload) {
+    const result = await window.dafrelDesktop.invoke("db", { action, payload });
+    if (!result.ok) throw new Error(result.message);
+    return result.data;
+  }
+  const cartQty = () => {
+    const line = document.querySelector(".pos-ln");
+    return line ? Number(line.querySelector(".pos-ln-count").textContent) : 0;
+  };
+  const toast = () => (document.querySelector(".toast") || { textContent: "" }).textContent;
+  const dialogTitle = () => {
+    const heads = document.querySelectorAll(".modal-head strong");
+    return heads.length ? heads[heads.length - 1].textContent : "";
+  };
+  // The focus on a button whose own Enter shows: it opens or closes the details panel.
+  const detailsButton = () => find("button", "الزبون والخصم والملاحظات");
+  const focusButton = () => {
+    detailsButton().focus();
+    if (document.activeElement !== detailsButton()) throw new Error("the button took no focus");
+  };
+  const detailsOpen = () => document.querySelector(".pos-details-fields") !== null;
+
+  async function closeDetails() {
+    if (detailsOpen()) detailsButton().click();
+    await waitFor("the details panel closed", () => !detailsOpen());
+  }
+
+  // On a busy machine key presses reach the page later or closer than they were sent; a step is
+  // sent again until the presses arrived as the step means them (its Enter's effect undone).
+  const SCAN_GAP_MS = 80;
+  async function burstStep(text, gapMs, arrivedAsMeant) {
+    const qtyBefore = cartQty();
+    for (let attempt = 1; attempt <= 6; attempt += 1) {
+      const detailsBefore = detailsOpen();
+      focusButton();
+      await send(...burst(text, gapMs));
+      const gaps = gapsOf();
+      const outcome = { added: cartQty() - qtyBefore, enter_reached_button: detailsOpen() !== detailsBefore };
+      if (arrivedAsMeant(gaps)) return { ...outcome, attempt };
+      // Presses that did not arrive as a scan must not add anything either.
+      if (outcome.added !== 0) return { ...outcome, error: `added with gaps ${JSON.stringify(gaps)}` };
+      if (outcome.enter_reached_button) await closeDetails();
+    }
+    return { error: "the presses never arrived as meant" };
+  }
+
+  async function setUp() {
+    await click("shop kind button", () => find("button", "محل أو بقالة"));
+    type(await waitFor("shop name field", () => field("اسم المحل")), "بقالة المفاتيح");
+    type(await waitFor("owner name field", () => field("اسمك")), "المالك");
+    type(await waitFor("PIN field", () => field("رمز الدخول")), "2580");
+    type(await waitFor("repeated PIN field", () => field("أعد كتابة الرمز")), "2580");
+    await sleep(50);
+    await click("start button", () => find("button", "ابدأ"));
+    await waitFor("sales screen", () => document.querySelector(".pos"));
+    await call("insertProduct", { id: "milk", code: CODE, name: "حليب", sell: 1000, qty: 50, unit: "قطعة" });
+    await click("refresh", () => find(".top-actions button", "تحديث"));
+    await waitFor("the product tile", () => find(".pos-tile", "حليب"));
+  }
+
+  async function drive(seen) {
+    seen.scan_30ms = await burstStep(CODE, 30, (gaps) => gaps.max <= SCAN_GAP_MS);
+    seen.typed_120ms = await burstStep(CODE, 120, (gaps) => gaps.min > SCAN_GAP_MS);
+    await closeDetails();
+    seen.arabic_digits = await burstStep(ARABIC_CODE, 30, (gaps) => gaps.max <= SCAN_GAP_MS);
+
+    await send(["key", "F9"]);
+    await waitFor("saved toast", () => toast().startsWith("تم حفظ الفاتورة"));
+    seen.f9 = { toast: toast(), lines: document.querySelectorAll(".pos-ln").length };
+
+    await click("milk tile", () => find(".pos-tile", "حليب"));
+    await send(["key", "F9"]);
+    await waitFor("both invoices loaded", () => find(".pos-foot", "فواتير اليوم: 2"));
+    const ids = (await call("listInvoices", { limit: 10 })).invoices.map((invoice) => invoice.id);
+
+    await send(["key", "F6"]);
+    seen.f6 = dialogTitle() === `فاتورة ${ids[0]}`;
+    await send(["key", "Prior"]);
+    seen.page_up = dialogTitle() === `فاتورة ${ids[1]}`;
+    await send(["key", "Next"]);
+    seen.page_down = dialogTitle() === `فاتورة ${ids[0]}`;
+    await send(["key", "Escape"]);
+    seen.escape_closes = !document.querySelector(".modal-layer");
+
+    await send(["key", "F1"]);
+    seen.f1 = dialogTitle();
+    await send(["key", "Escape"]);
+
+    await send(["key", "ctrl+f"]);
+    seen.ctrl_f = document.activeElement === document.querySelector(".pos-search input");
+    document.activeElement.blur();
+
+    await click("milk tile", () => find(".pos-tile", "حليب"));
+    await send(["key", "F10"]);
+    seen.f10 = toast();
+    await send(["key", "F11"]);
+    seen.f11 = toast();
+    await send(["key", "F8"]);
+    seen.f8 = toast();
+    await send(["key", "ctrl+n"]);
+    seen.ctrl_n = toast();
+    await send(["key", "F8"]);
+    await send(["key", "F7"]);
+    await waitFor("wallet sale", () => toast().startsWith("تم حفظ الفاتورة"));
+    seen.f7 = toast();
+    await send(["key", "ctrl+p"]);
+    seen.ctrl_p = toast();
+
+    const first = (await call("listInvoices", { limit: 10 })).invoices.find((invoice) => invoice.id === ids[1]);
+    await call("amendInvoice", {
+      id: first.id,
+      items: first.items.map((item) => ({ ...item, qty: item.qty + 1 })),
+    });
+    const receipt = receiptCode(first);
+    await click("products tab", () => find(".nav-list button", "المنتجات"));
+    await waitFor("products page", () => document.querySelector(".product-page"));
+    await send(...burst(receipt, 30));
+    await waitFor("the amendment editor", () => dialogTitle() === `تعديل ${first.id}-2`);
+    seen.receipt = { title: dialogTitle(), toast: toast() };
+  }
+
+  // The printed receipt code: "99", the number in 8 digits, and 2 check digits of the id.
+  function receiptCode(invoice) {
+    let h = 17;
+    for (const ch of invoice.id) h = (h * 31 + ch.codePointAt(0)) % 9973;
+    return "99" + String(invoice.number).padStart(8, "0") + String(h % 100).padStart(2, "0");
+  }
+
+  async function run() {
+    const seen = {};
+    let error = null;
+    try {
+      await waitFor("setup heading", () => find("h1", "أهلًا بك في Dafrel"));
+      await setUp();
+      await drive(seen);
+    } catch (caught) {
+      error = String(caught && caught.message ? caught.message : caught);
+    }
+    stepNo += 1;
+    report(`step-${stepNo}`, { done: true, error, seen });
+  }
+
+  if (document.readyState === "loading") document.addEventListener("DOMContentLoaded", () => void run());
+  else void run();
+})();
