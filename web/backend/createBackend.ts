@@ -10,6 +10,7 @@ import { guardDbHandle } from "./dbGuard";
 import { createDeviceConfigStore } from "./deviceConfig";
 import type { OpResult } from "./envelope";
 import { createInvoker } from "./invoker";
+import { attachLedgerQueue } from "./ledger/ledgerFold";
 import { buildOperationTable, MAIN_ONLY_OPS } from "./operations/operationTable";
 import type { BackendPaths, OperationEnv } from "./operations/operationEnv";
 import type { BackendPlatform } from "./platformNeeds";
@@ -71,6 +72,7 @@ export async function createBackend(
     if (checkTables) await requireCompleteSchema(db);
     await addBootIndexes(db);
     await boundWal(db);
+    attachLedgerQueue(db, queues.mainQueue);
   };
   const externalDir = await deviceConfig.externalBackupDir();
   await queues.mainQueue(() =>

@@ -22,6 +22,11 @@ export const BOOT_INDEXES = [
     table: "audit_log",
     sql: "CREATE INDEX IF NOT EXISTS audit_log_sync_rejects ON audit_log (id) WHERE action = 'sync_reject'",
   },
+  // The books replay an invoice's returns and voids from its own audit rows.
+  {
+    table: "audit_log",
+    sql: "CREATE INDEX IF NOT EXISTS audit_log_entity ON audit_log (entity_id)",
+  },
 ];
 
 /** Adds the boot indexes whose tables exist; a file that lacks one is for the schema check to refuse. */

@@ -8,6 +8,7 @@ import { heldCartActions } from "../heldCarts/heldCartActions";
 import { importActions } from "../import/importActions";
 import { invoiceChangeActions } from "../invoiceChanges/invoiceChangeActions";
 import { invoiceActions } from "../invoices/invoiceActions";
+import { ledgerActions } from "../ledger/ledgerActions";
 import { offerActions } from "../offers/offerActions";
 import { onlineActions } from "../online/onlineActions";
 import { productActions } from "../products/productActions";
@@ -39,6 +40,7 @@ const ACTION_AREAS = [
   reportActions,
   drawerActions,
   purchasingActions,
+  ledgerActions,
 ] as const;
 
 export const ACTIONS = joinHandlerTables<ActionHandler>(ACTION_AREAS, "database action");

@@ -1,0 +1,202 @@
+/**
+ * Journal entries of invoice audit rows, read in bulk: an untouched invoice's cost is summed in
+ * SQL; only invoices with returns or voids are replayed row by row from their own audit rows.
+ */
+import {
+  invoiceEventEntries,
+  RemainingGoods,
+  wholeGoods,
+  type ImportedInvoiceRow,
+  type InvoiceAuditRow,
+  type LedgerEntry,
+  type LedgerInvoice,
+} from "../../domain/ledger/entries";
+import { parseJsonObject } from "../../domain/json";
+import type { DbHandle, SqlValue } from "../../storage/dbHandle.types";
+
+// round(qty × cost ÷ 1000) with halves up, as amountMinor, for integer columns.
+const LINE_COST = `CASE WHEN l.qty_milli * l.unit_cost_minor >= 0
+  THEN (l.qty_milli * l.unit_cost_minor + 500) / 1000
+  ELSE -((-(l.qty_milli * l.unit_cost_minor) + 499) / 1000) END`;
+const FULL_COST = `(SELECT COALESCE(SUM(${LINE_COST}), 0) FROM invoice_lines l WHERE l.invoice_id = i.id)`;
+const IMPORTED = "COALESCE(json_type(i.extra_json, '$.imported') = 'true', 0)";
+
+interface EventRow {
+  [column: string]: unknown;
+  id: number;
+  action: InvoiceAuditRow["action"];
+  invoice_id: string;
+  created_at: string;
+  detail_json: string;
+  invoice_rowid: number | null;
+  number: number | null;
+  payment: string;
+  client_id: string | null;
+  total_minor: number;
+  vat_minor: number;
+  profit_minor: number;
+  invoice_created_at: string;
+  imported: number;
+  amends: string | null;
+  touched: number;
+  full_cost: number;
+}
+
+const EVENTS = `SELECT a.id, a.action, a.entity_id AS invoice_id, a.created_at, a.detail_json,
+    i.rowid AS invoice_rowid, i.number, i.payment, i.client_id, i.total_minor, i.vat_minor, i.profit_minor,
+    i.created_at AS invoice_created_at, ${IMPORTED} AS imported,
+    json_extract(i.extra_json, '$.amends') AS amends,
+    (i.status = 'void' OR EXISTS (SELECT 1 FROM invoice_lines l WHERE l.invoice_id = i.id AND l.returned_qty_milli > 0)) AS touched,
+    ${FULL_COST} AS full_cost
+  FROM audit_log a LEFT JOIN invoices i ON i.id = a.entity_id
+  WHERE a.entity = 'invoice' AND a.action IN ('sale', 'void', 'return', 'amend')`;
+
+export const EVENTS_BY_ID = `${EVENTS} AND a.id > ? AND a.id <= ? ORDER BY a.id`;
+/** The rows timed in [lo, to), each side open when null, as SQL text and its parameters. */
+export function eventsByTime(lo: string | null, to: string | null): [string, SqlValue[]] {
+  const bounds: string[] = [];
+  const params: SqlValue[] = [];
+  if (lo !== null) {
+    bounds.push(" AND a.created_at >= ?");
+    params.push(lo);
+  }
+  if (to !== null) {
+    bounds.push(" AND a.created_at < ?");
+    params.push(to);
+  }
+  return [`${EVENTS}${bounds.join("")} ORDER BY a.id`, params];
+}
+
+export interface InvoiceEvents {
+  entries: LedgerEntry[];
+  /** Imported invoices voided or amended by these rows: the ledger takes them out again. */
+  importedGone: Array<ImportedInvoiceRow & { rowid: number }>;
+}
+
+const idList = (ids: Iterable<string>) => JSON.stringify([...new Set(ids)]);
+
+interface Replay {
+  goods: RemainingGoods;
+  rows: Array<{ id: number; action: string; detail: Record<string, unknown> }>;
+  next: number;
+}
+
+async function replays(db: DbHandle, events: readonly EventRow[], invoices: Map<string, LedgerInvoice>) {
+  const touched = new Set(events.filter((e) => e.touched && !e.imported).map((e) => e.invoice_id));
+  const result = new Map<string, Replay>();
+  if (touched.size === 0) return result;
+  const list = idList(touched);
+  const lines = await db.all<{ invoice_id: string; id: string; qty_milli: number; unit_cost_minor: number }>(
+    `SELECT invoice_id, id, qty_milli, unit_cost_minor FROM invoice_lines
+     WHERE invoice_id IN (SELECT value FROM json_each(?)) ORDER BY invoice_id, position`,
+    [list],
+  );
+  const rows = await db.all<{ id: number; action: string; entity_id: string; detail_json: string }>(
+    `SELECT id, action, entity_id, detail_json FROM audit_log
+     WHERE entity_id IN (SELECT value FROM json_each(?)) AND entity = 'invoice'
+       AND action IN ('return', 'void', 'amend') ORDER BY id`,
+    [list],
+  );
+  for (const id of touched) {
+    const invoice = invoices.get(id)!;
+    invoice.lines = lines.filter((l) => l.invoice_id === id);
+    result.set(id, { goods: new RemainingGoods(invoice), rows: [], next: 0 });
+  }
+  for (const row of rows) {
+    result.get(row.entity_id)?.rows.push({ id: row.id, action: row.action, detail: parseJsonObject(row.detail_json) });
+  }
+  return result;
+}
+
+/** Brings a replayed invoice's goods up to just before the row `beforeId`. */
+function catchUp(replay: Replay, beforeId: number): void {
+  while (replay.next < replay.rows.length && replay.rows[replay.next].id < beforeId) {
+    const row = replay.rows[replay.next++];
+    if (row.action === "return") replay.goods.giveBack(row.detail.line_id, Number(row.detail.qty_milli) || 0);
+    else replay.goods.clear();
+  }
+}
+
+/** Every entry the invoice rows chosen by `sql` give, in row order. */
+export async function readInvoiceEvents(
+  db: DbHandle,
+  sql: string,
+  params: SqlValue[],
+): Promise<InvoiceEvents> {
+  const events = await db.all<EventRow>(sql, params);
+  const known = events.filter((e) => e.number !== null);
+  const invoices = new Map<string, LedgerInvoice>();
+  for (const e of known) {
+    invoices.set(e.invoice_id, {
+      id: e.invoice_id,
+      number: e.number!,
+      payment: e.payment,
+      client_id: e.client_id,
+      lines: [],
+    });
+  }
+  const amended = known.filter((e) => e.amends !== null && !e.imported && e.action === "sale");
+  const revisionIds = new Set<string>();
+  if (amended.length > 0) {
+    const named = await db.all<{ new_id: string }>(
+      `SELECT a.detail_json ->> '$.new_id' AS new_id FROM audit_log a JOIN invoices i ON i.id = a.entity_id
+       WHERE a.entity_id IN (SELECT value FROM json_each(?)) AND a.entity = 'invoice' AND a.action = 'amend'
+         AND NOT ${IMPORTED}`,
+      [idList(amended.map((e) => e.amends!))],
+    );
+    for (const row of named) revisionIds.add(String(row.new_id));
+  }
+  const amendRows = known.filter((e) => e.action === "amend" && !e.imported);
+  const revisions = new Map<string, { invoice: LedgerInvoice; full_cost: number }>();
+  if (amendRows.length > 0) {
+    const newIds = amendRows.map((e) => String(parseJsonObject(e.detail_json).new_id));
+    const found = await db.all<{ id: string; number: number; payment: string; client_id: string | null; full_cost: number }>(
+      `SELECT i.id, i.number, i.payment, i.client_id, ${FULL_COST} AS full_cost FROM invoices i
+       WHERE i.id IN (SELECT value FROM json_each(?))`,
+      [idList(newIds)],
+    );
+    for (const r of found)
+      revisions.set(r.id, {
+        invoice: { id: r.id, number: r.number, payment: r.payment, client_id: r.client_id, lines: [] },
+        full_cost: r.full_cost,
+      });
+  }
+  const replayed = await replays(db, known, invoices);
+  const entries: LedgerEntry[] = [];
+  const importedGone: InvoiceEvents["importedGone"] = [];
+  for (const e of known) {
+    if (e.imported) {
+      if (e.action === "void" || e.action === "amend")
+        importedGone.push({
+          rowid: e.invoice_rowid!,
+          id: e.invoice_id,
+          number: e.number!,
+          payment: e.payment,
+          client_id: e.client_id,
+          total_minor: e.total_minor,
+          vat_minor: e.vat_minor,
+          profit_minor: e.profit_minor,
+          created_at: e.invoice_created_at,
+        });
+      continue;
+    }
+    if (e.action === "sale" && revisionIds.has(e.invoice_id)) continue;
+    const invoice = invoices.get(e.invoice_id)!;
+    const replay = replayed.get(e.invoice_id);
+    if (replay) catchUp(replay, e.id);
+    const goods = replay ? replay.goods : wholeGoods(e.full_cost);
+    const detail = parseJsonObject(e.detail_json);
+    const revision =
+      e.action === "amend" ? (revisions.get(String(detail.new_id)) ?? null) : null;
+    entries.push(
+      ...invoiceEventEntries(
+        { id: e.id, action: e.action, invoice_id: e.invoice_id, created_at: e.created_at, detail },
+        invoice,
+        goods,
+        revision,
+      ),
+    );
+    if (replay && replay.rows[replay.next]?.id === e.id) replay.next++;
+  }
+  return { entries, importedGone };
+}

@@ -1,0 +1,210 @@
+/**
+ * The append-only part of the books (invoice events from audit rows, imported invoices) folded
+ * once into totals per business day and account, and brought up to date from the last audit id
+ * and invoice rowid seen, so a request's cost does not grow with the shop's whole history.
+ * Kept in memory per database handle: a restore opens a new handle and so a new fold; a file
+ * changed under the same handle is noticed by its last folded audit row.
+ */
+import { businessDate } from "../../domain/dates";
+import { importedEntry, type ImportedInvoiceRow, type LedgerEntry } from "../../domain/ledger/entries";
+import { addToTotals, type AccountTotals } from "../../domain/ledger/statements";
+import type { DbHandle } from "../../storage/dbHandle.types";
+import { firstRow } from "../../storage/query";
+import { QueuedJob } from "../queues/queuedJob";
+import { runAtOnce, type Runner } from "../queues/serialQueue";
+import { readDayStartMinute } from "../shop/readShopSettings";
+import { EVENTS_BY_ID, readInvoiceEvents } from "./invoiceEvents";
+
+/** Audit rows or invoices read in one main-queue job while a large history is first folded. */
+export const FOLD_SLICE = 20_000;
+
+interface DayTotals {
+  accounts: Map<string, { debit: number; credit: number }>;
+  entries: number;
+}
+
+const IMPORTED_SINCE = `SELECT rowid, id, number, payment, client_id, total_minor, vat_minor, profit_minor, created_at
+  FROM invoices WHERE rowid > ? AND rowid <= ? AND status = 'posted' AND json_type(extra_json, '$.imported') = 'true'
+  ORDER BY rowid`;
+
+export class LedgerFold {
+  private dayStart: number | null = null;
+  private lastAuditId = 0;
+  private mark: { id: number; created_at: string } | null = null;
+  private lastInvoiceRowid = 0;
+  readonly days = new Map<string, DayTotals>();
+
+  private reset(dayStart: number): void {
+    this.dayStart = dayStart;
+    this.lastAuditId = 0;
+    this.mark = null;
+    this.lastInvoiceRowid = 0;
+    this.days.clear();
+  }
+
+  private add(entry: LedgerEntry, sign: 1 | -1): void {
+    const day = businessDate(entry.date, this.dayStart!);
+    let totals = this.days.get(day);
+    if (!totals) {
+      totals = { accounts: new Map(), entries: 0 };
+      this.days.set(day, totals);
+    }
+    totals.entries += sign;
+    for (const line of entry.lines) {
+      const account = totals.accounts.get(line.account) ?? { debit: 0, credit: 0 };
+      account.debit += sign * line.debit_minor;
+      account.credit += sign * line.credit_minor;
+      totals.accounts.set(line.account, account);
+    }
+  }
+
+  /** Starts again when the day start changed or the folded rows are no longer the file's. */
+  private async check(db: DbHandle): Promise<void> {
+    const dayStart = await readDayStartMinute(db);
+    if (dayStart !== this.dayStart) return this.reset(dayStart);
+    if (this.mark === null) return;
+    const row = await firstRow<{ created_at: string }>(db, "SELECT created_at FROM audit_log WHERE id = ?", [
+      this.mark.id,
+    ]);
+    if (row?.created_at !== this.mark.created_at) this.reset(dayStart);
+  }
+
+  private async heads(db: DbHandle): Promise<{ audit: number; invoice: number }> {
+    const row = await firstRow<{ audit: number | null; invoice: number | null }>(
+      db,
+      "SELECT (SELECT MAX(id) FROM audit_log) AS audit, (SELECT MAX(rowid) FROM invoices) AS invoice",
+    );
+    return { audit: row?.audit ?? 0, invoice: row?.invoice ?? 0 };
+  }
+
+  async backlog(db: DbHandle): Promise<number> {
+    await this.check(db);
+    const heads = await this.heads(db);
+    return heads.audit - this.lastAuditId + (heads.invoice - this.lastInvoiceRowid);
+  }
+
+  /**
+   * Folds at most `limit` audit rows, then, once they are all in, at most `limit` invoice rowids.
+   * Imported invoices are only read with every audit row in, so a void of one that was folded is
+   * always read after it. Answers whether the fold has caught up.
+   */
+  async step(db: DbHandle, limit: number): Promise<boolean> {
+    await this.check(db);
+    const heads = await this.heads(db);
+    if (heads.audit < this.lastAuditId || heads.invoice < this.lastInvoiceRowid) {
+      this.reset(this.dayStart!);
+    }
+    const auditUpTo = Math.min(heads.audit, this.lastAuditId + limit);
+    if (auditUpTo > this.lastAuditId) {
+      const events = await readInvoiceEvents(db, EVENTS_BY_ID, [this.lastAuditId, auditUpTo]);
+      for (const entry of events.entries) this.add(entry, 1);
+      for (const gone of events.importedGone) {
+        const folded = gone.rowid <= this.lastInvoiceRowid ? importedEntry(gone) : null;
+        if (folded) this.add(folded, -1);
+      }
+      this.lastAuditId = auditUpTo;
+      this.mark = await firstRow<{ id: number; created_at: string }>(
+        db,
+        "SELECT id, created_at FROM audit_log WHERE id <= ? ORDER BY id DESC LIMIT 1",
+        [auditUpTo],
+      );
+    }
+    if (this.lastAuditId < heads.audit) return false;
+    const invoiceUpTo = Math.min(heads.invoice, this.lastInvoiceRowid + limit);
+    if (invoiceUpTo > this.lastInvoiceRowid) {
+      const rows = await db.all<ImportedInvoiceRow & { [column: string]: unknown }>(IMPORTED_SINCE, [
+        this.lastInvoiceRowid,
+        invoiceUpTo,
+      ]);
+      for (const row of rows) {
+        const folded = importedEntry(row);
+        if (folded) this.add(folded, 1);
+      }
+      this.lastInvoiceRowid = invoiceUpTo;
+    }
+    return this.lastInvoiceRowid >= heads.invoice;
+  }
+
+  /** Totals of the folded days up to `toDay`, those before `fromDay` as openings. */
+  totals(fromDay: string | null, toDay: string | null): AccountTotals {
+    const totals: AccountTotals = new Map();
+    for (const [day, folded] of this.days) {
+      if (toDay !== null && day > toDay) continue;
+      const part = fromDay !== null && day < fromDay ? "opening" : "movement";
+      for (const [account, t] of folded.accounts) addToTotals(totals, account, part, t.debit, t.credit);
+    }
+    return totals;
+  }
+
+  /** Folded entries dated in the business days [fromDay, toDay]. */
+  entryCount(fromDay: string | null, toDay: string | null): number {
+    let count = 0;
+    for (const [day, folded] of this.days) {
+      if ((toDay === null || day <= toDay) && (fromDay === null || day >= fromDay)) count += folded.entries;
+    }
+    return count;
+  }
+
+  /** The latest business day from which at least `count` folded entries up to `toDay` lie. */
+  dayHolding(count: number, toDay: string | null): string | null {
+    const days = [...this.days.keys()].filter((day) => toDay === null || day <= toDay).sort().reverse();
+    let seen = 0;
+    for (const day of days) {
+      seen += this.days.get(day)!.entries;
+      if (seen >= count) return day;
+    }
+    return null;
+  }
+}
+
+const folds = new WeakMap<DbHandle, LedgerFold>();
+const mainQueues = new WeakMap<DbHandle, Runner>();
+
+export function ledgerFoldOf(db: DbHandle): LedgerFold {
+  let fold = folds.get(db);
+  if (!fold) {
+    fold = new LedgerFold();
+    folds.set(db, fold);
+  }
+  return fold;
+}
+
+/** Forgets the fold, after the file's contents were replaced in bulk (restore, import). */
+export function dropLedgerFold(db: DbHandle): void {
+  folds.delete(db);
+}
+
+/** The main queue of the live database, through which a long first fold runs in slices. */
+export function attachLedgerQueue(db: DbHandle, mainQueue: Runner): void {
+  mainQueues.set(db, mainQueue);
+}
+
+/**
+ * Answers with the fold brought up to date. A long way behind, and with the main queue known,
+ * the catching up runs as one main-queue job per slice after the main queue is released, so a
+ * sale waits at most one slice.
+ */
+export async function withCurrentFold<T>(
+  db: DbHandle,
+  answer: (fold: LedgerFold) => Promise<T>,
+): Promise<T | QueuedJob<T>> {
+  const fold = ledgerFoldOf(db);
+  const mainQueue = mainQueues.get(db);
+  if (mainQueue && (await fold.backlog(db)) > FOLD_SLICE) {
+    return new QueuedJob(runAtOnce, async () => {
+      while (!(await mainQueue(() => fold.step(db, FOLD_SLICE)))) {
+        // Each slice is its own job: whatever queued meanwhile runs before the next one.
+      }
+      return mainQueue(async () => {
+        while (!(await fold.step(db, FOLD_SLICE))) {
+          // Rows written since the last slice.
+        }
+        return answer(fold);
+      });
+    });
+  }
+  while (!(await fold.step(db, Number.MAX_SAFE_INTEGER))) {
+    // One step reads everything; a second only when rows arrived between its reads.
+  }
+  return answer(fold);
+}
