@@ -81,12 +81,21 @@ interface Replay {
   next: number;
 }
 
-async function replays(db: DbHandle, events: readonly EventRow[], invoices: Map<string, LedgerInvoice>) {
+async function replays(
+  db: DbHandle,
+  events: readonly EventRow[],
+  invoices: Map<string, LedgerInvoice>,
+) {
   const touched = new Set(events.filter((e) => e.touched && !e.imported).map((e) => e.invoice_id));
   const result = new Map<string, Replay>();
   if (touched.size === 0) return result;
   const list = idList(touched);
-  const lines = await db.all<{ invoice_id: string; id: string; qty_milli: number; unit_cost_minor: number }>(
+  const lines = await db.all<{
+    invoice_id: string;
+    id: string;
+    qty_milli: number;
+    unit_cost_minor: number;
+  }>(
     `SELECT invoice_id, id, qty_milli, unit_cost_minor FROM invoice_lines
      WHERE invoice_id IN (SELECT value FROM json_each(?)) ORDER BY invoice_id, position`,
     [list],
@@ -103,7 +112,9 @@ async function replays(db: DbHandle, events: readonly EventRow[], invoices: Map<
     result.set(id, { goods: new RemainingGoods(invoice), rows: [], next: 0 });
   }
   for (const row of rows) {
-    result.get(row.entity_id)?.rows.push({ id: row.id, action: row.action, detail: parseJsonObject(row.detail_json) });
+    result
+      .get(row.entity_id)
+      ?.rows.push({ id: row.id, action: row.action, detail: parseJsonObject(row.detail_json) });
   }
   return result;
 }
@@ -112,7 +123,8 @@ async function replays(db: DbHandle, events: readonly EventRow[], invoices: Map<
 function catchUp(replay: Replay, beforeId: number): void {
   while (replay.next < replay.rows.length && replay.rows[replay.next].id < beforeId) {
     const row = replay.rows[replay.next++];
-    if (row.action === "return") replay.goods.giveBack(row.detail.line_id, Number(row.detail.qty_milli) || 0);
+    if (row.action === "return")
+      replay.goods.giveBack(row.detail.line_id, Number(row.detail.qty_milli) || 0);
     else replay.goods.clear();
   }
 }
@@ -150,14 +162,26 @@ export async function readInvoiceEvents(
   const revisions = new Map<string, { invoice: LedgerInvoice; full_cost: number }>();
   if (amendRows.length > 0) {
     const newIds = amendRows.map((e) => String(parseJsonObject(e.detail_json).new_id));
-    const found = await db.all<{ id: string; number: number; payment: string; client_id: string | null; full_cost: number }>(
+    const found = await db.all<{
+      id: string;
+      number: number;
+      payment: string;
+      client_id: string | null;
+      full_cost: number;
+    }>(
       `SELECT i.id, i.number, i.payment, i.client_id, ${FULL_COST} AS full_cost FROM invoices i
        WHERE i.id IN (SELECT value FROM json_each(?))`,
       [idList(newIds)],
     );
     for (const r of found)
       revisions.set(r.id, {
-        invoice: { id: r.id, number: r.number, payment: r.payment, client_id: r.client_id, lines: [] },
+        invoice: {
+          id: r.id,
+          number: r.number,
+          payment: r.payment,
+          client_id: r.client_id,
+          lines: [],
+        },
         full_cost: r.full_cost,
       });
   }
@@ -186,8 +210,7 @@ export async function readInvoiceEvents(
     if (replay) catchUp(replay, e.id);
     const goods = replay ? replay.goods : wholeGoods(e.full_cost);
     const detail = parseJsonObject(e.detail_json);
-    const revision =
-      e.action === "amend" ? (revisions.get(String(detail.new_id)) ?? null) : null;
+    const revision = e.action === "amend" ? (revisions.get(String(detail.new_id)) ?? null) : null;
     entries.push(
       ...invoiceEventEntries(
         { id: e.id, action: e.action, invoice_id: e.invoice_id, created_at: e.created_at, detail },

@@ -20,7 +20,9 @@ interface JournalLine {
   credit: number;
 }
 const linesOf = async (key: string) => {
-  const journal = await act<{ entries: Array<{ key: string; memo: string; lines: JournalLine[] }> }>("getJournal", { limit: 2000 });
+  const journal = await act<{
+    entries: Array<{ key: string; memo: string; lines: JournalLine[] }>;
+  }>("getJournal", { limit: 2000 });
   const found = journal.entries.find((e) => e.key === key);
   return found && { memo: found.memo, lines: found.lines.map((l) => [l.key, l.debit, l.credit]) };
 };
@@ -30,63 +32,114 @@ describe("the books' worked examples", () => {
     [
       "a cash sale of 10,000 with cost 6,000",
       async () => {
-        await db.run("UPDATE products SET price_minor = 1000000, cost_minor = 600000 WHERE id = 'M'");
-        await sell("INV-1001-AAA", [{ product_id: "M", qty: 1, price: 10000, buy: 6000 }], { total: 10000 });
+        await db.run(
+          "UPDATE products SET price_minor = 1000000, cost_minor = 600000 WHERE id = 'M'",
+        );
+        await sell("INV-1001-AAA", [{ product_id: "M", qty: 1, price: 10000 }], {
+          total: 10000,
+        });
         return "sale:INV-1001-AAA";
       },
       "فاتورة 1001",
       "",
-      [["11", 10000, 0], ["41", 0, 10000], ["51", 6000, 0], ["31", 0, 6000]],
+      [
+        ["11", 10000, 0],
+        ["41", 0, 10000],
+        ["51", 6000, 0],
+        ["31", 0, 6000],
+      ],
     ],
     [
       "a return of one of three equal lines",
       async () => {
         await db.run("UPDATE products SET cost_minor = 200000 WHERE id = 'M'");
-        await sell("INV-1001-RET", [{ product_id: "M", qty: 3, price: 3000, buy: 2000 }]);
+        await sell("INV-1001-RET", [{ product_id: "M", qty: 3, price: 3000 }]);
         const [line] = await bench.lineIds("INV-1001-RET");
-        await act("returnLine", { invoice_id: "INV-1001-RET", line_id: line, qty: 1, reason: "تالف" });
-        const [row] = await bench.rows<{ id: number }>("SELECT id FROM audit_log WHERE action = 'return'");
+        await act("returnLine", {
+          invoice_id: "INV-1001-RET",
+          line_id: line,
+          qty: 1,
+          reason: "تالف",
+        });
+        const [row] = await bench.rows<{ id: number }>(
+          "SELECT id FROM audit_log WHERE action = 'return'",
+        );
         return `return:${row.id}`;
       },
       "ترجيع من فاتورة 1001",
       "",
-      [["42", 3000, 0], ["11", 0, 3000], ["31", 2000, 0], ["51", 0, 2000]],
+      [
+        ["42", 3000, 0],
+        ["11", 0, 3000],
+        ["31", 2000, 0],
+        ["51", 0, 2000],
+      ],
     ],
     [
       "a void after that return: the total after it and the cost left",
       async () => {
         await db.run("UPDATE products SET cost_minor = 200000 WHERE id = 'M'");
-        await sell("INV-1001-RET", [{ product_id: "M", qty: 3, price: 3000, buy: 2000 }]);
+        await sell("INV-1001-RET", [{ product_id: "M", qty: 3, price: 3000 }]);
         const [line] = await bench.lineIds("INV-1001-RET");
-        await act("returnLine", { invoice_id: "INV-1001-RET", line_id: line, qty: 1, reason: "تالف" });
-        await act("mutateInvoice", { id: "INV-1001-RET", action: "void", upd: { void_reason: "خطأ" } });
+        await act("returnLine", {
+          invoice_id: "INV-1001-RET",
+          line_id: line,
+          qty: 1,
+          reason: "تالف",
+        });
+        await act("mutateInvoice", {
+          id: "INV-1001-RET",
+          action: "void",
+          upd: { void_reason: "خطأ" },
+        });
         return "void:INV-1001-RET";
       },
       "إلغاء فاتورة 1001",
       "",
-      [["41", 6000, 0], ["11", 0, 6000], ["31", 4000, 0], ["51", 0, 4000]],
+      [
+        ["41", 6000, 0],
+        ["11", 0, 6000],
+        ["31", 4000, 0],
+        ["51", 0, 4000],
+      ],
     ],
     [
       "an amended credit sale: the old version against the client",
       async () => {
         await sell("INV-1001-AMD", [{ product_id: "A", qty: 2, price: 100 }], { payment: "debt" });
-        await act("amendInvoice", { id: "INV-1001-AMD", items: [{ product_id: "A", name: "شاورما", qty: 3, price: 100 }] });
+        await act("amendInvoice", {
+          id: "INV-1001-AMD",
+          items: [{ product_id: "A", name: "شاورما", qty: 3, price: 100 }],
+        });
         return "amend:INV-1001-AMD";
       },
       "تعديل فاتورة 1001",
       "",
-      [["41", 200, 0], [`13:${CUSTOMER}`, 0, 200], ["31", 120, 0], ["51", 0, 120]],
+      [
+        ["41", 200, 0],
+        [`13:${CUSTOMER}`, 0, 200],
+        ["31", 120, 0],
+        ["51", 0, 120],
+      ],
     ],
     [
       "an amended credit sale: the new version's sale",
       async () => {
         await sell("INV-1001-AMD", [{ product_id: "A", qty: 2, price: 100 }], { payment: "debt" });
-        await act("amendInvoice", { id: "INV-1001-AMD", items: [{ product_id: "A", name: "شاورما", qty: 3, price: 100 }] });
+        await act("amendInvoice", {
+          id: "INV-1001-AMD",
+          items: [{ product_id: "A", name: "شاورما", qty: 3, price: 100 }],
+        });
         return "sale:INV-1001-AMD-2";
       },
       "فاتورة 1002 (تعديل للفاتورة 1001)",
       "",
-      [[`13:${CUSTOMER}`, 300, 0], ["41", 0, 300], ["51", 180, 0], ["31", 0, 180]],
+      [
+        [`13:${CUSTOMER}`, 300, 0],
+        ["41", 0, 300],
+        ["51", 180, 0],
+        ["31", 0, 180],
+      ],
     ],
     [
       "a drawer count with expected 50,000, counted 48,000 and 10,000 left",
@@ -99,17 +152,30 @@ describe("the books' worked examples", () => {
       },
       "عدّ الصندوق: عجز",
       "",
-      [["53", 2000, 0], ["11", 0, 2000], ["31", 38000, 0], ["11", 0, 38000]],
+      [
+        ["53", 2000, 0],
+        ["11", 0, 2000],
+        ["31", 38000, 0],
+        ["11", 0, 38000],
+      ],
     ],
     [
       "a hand-entered payment with a note",
       async () => {
-        await act("insertDebtTxn", { client_id: CUSTOMER, type: "payment", amount: 500, note: "نقدًا" });
+        await act("insertDebtTxn", {
+          client_id: CUSTOMER,
+          type: "payment",
+          amount: 500,
+          note: "نقدًا",
+        });
         return "payment:1";
       },
       "دفعة — نقدًا",
       "",
-      [["11", 500, 0], [`13:${CUSTOMER}`, 0, 500]],
+      [
+        ["11", 500, 0],
+        [`13:${CUSTOMER}`, 0, 500],
+      ],
     ],
   ])("%s", async (_label, make, memo, _none, lines) => {
     const key = await make();
@@ -121,9 +187,16 @@ describe("the books' worked examples", () => {
 
   it("books no sale for a revision's own sale row", async () => {
     await sell("INV-1001-AMD", [{ product_id: "A", qty: 2, price: 100 }], { payment: "debt" });
-    await act("amendInvoice", { id: "INV-1001-AMD", items: [{ product_id: "A", name: "شاورما", qty: 3, price: 100 }] });
+    await act("amendInvoice", {
+      id: "INV-1001-AMD",
+      items: [{ product_id: "A", name: "شاورما", qty: 3, price: 100 }],
+    });
     const journal = await act<{ total: number; entries: Array<{ key: string }> }>("getJournal", {});
-    expect(journal.entries.map((e) => e.key).sort()).toEqual(["amend:INV-1001-AMD", "sale:INV-1001-AMD", "sale:INV-1001-AMD-2"]);
+    expect(journal.entries.map((e) => e.key).sort()).toEqual([
+      "amend:INV-1001-AMD",
+      "sale:INV-1001-AMD",
+      "sale:INV-1001-AMD-2",
+    ]);
     expect(journal.total).toBe(3);
   });
 });
@@ -136,12 +209,52 @@ describe("manual entries and the owner's accounts", () => {
   ];
 
   it.each<[string, unknown[], string, string]>([
-    ["a line on the cash account", [{ account: "11", debit: 100 }, { account: "31", credit: 100 }], "NOT_MANUAL", "«الصندوق» يأتي من شاشته وحدها، لا بقيد يدوي"],
-    ["a line with both sides", [{ account: "12", debit: 100, credit: 5 }, { account: "31", credit: 95 }], "INVALID_AMOUNT", "كل سطر مدين أو دائن، بمبلغ صحيح"],
-    ["31 lines", [...Array.from({ length: 30 }, () => ({ account: "12", debit: 1 })), { account: "31", credit: 30 }], "INVALID", "القيد طويل جدًا"],
+    [
+      "a line on the cash account",
+      [
+        { account: "11", debit: 100 },
+        { account: "31", credit: 100 },
+      ],
+      "NOT_MANUAL",
+      "«الصندوق» يأتي من شاشته وحدها، لا بقيد يدوي",
+    ],
+    [
+      "a line with both sides",
+      [
+        { account: "12", debit: 100, credit: 5 },
+        { account: "31", credit: 95 },
+      ],
+      "INVALID_AMOUNT",
+      "كل سطر مدين أو دائن، بمبلغ صحيح",
+    ],
+    [
+      "31 lines",
+      [
+        ...Array.from({ length: 30 }, () => ({ account: "12", debit: 1 })),
+        { account: "31", credit: 30 },
+      ],
+      "INVALID",
+      "القيد طويل جدًا",
+    ],
     ["one line", [{ account: "12", debit: 1 }], "INVALID", "القيد سطران على الأقل: مدين ودائن"],
-    ["a group account", [{ account: "1", debit: 1 }, { account: "31", credit: 1 }], "INVALID", "اختر حسابًا لكل سطر"],
-    ["unequal sides", [{ account: "12", debit: 2 }, { account: "31", credit: 1 }], "UNBALANCED", "القيد غير متوازن: المدين لا يساوي الدائن"],
+    [
+      "a group account",
+      [
+        { account: "1", debit: 1 },
+        { account: "31", credit: 1 },
+      ],
+      "INVALID",
+      "اختر حسابًا لكل سطر",
+    ],
+    [
+      "unequal sides",
+      [
+        { account: "12", debit: 2 },
+        { account: "31", credit: 1 },
+      ],
+      "UNBALANCED",
+      "القيد غير متوازن: المدين لا يساوي الدائن",
+    ],
   ])("refuses %s", async (_label, lines, code, message) => {
     expect(await refusal(post(lines))).toEqual({ code, message });
     expect(await bench.rows("SELECT id FROM journal_entries")).toEqual([]);
@@ -149,26 +262,82 @@ describe("manual entries and the owner's accounts", () => {
 
   it("reverses an entry once, with the reason in its memo, and never a reversal", async () => {
     expect(await post(pair, "  سحب   نقدي ")).toEqual({ id: 1, amount: 100 });
-    expect(await act("reverseJournalEntry", { id: 1, reason: "خطأ" })).toEqual({ id: 2, reverses: 1 });
-    expect(await refusal(act("reverseJournalEntry", { id: 1, reason: "ثانية" }))).toEqual({ code: "ALREADY_REVERSED", message: "عُكس هذا القيد من قبل" });
-    expect(await refusal(act("reverseJournalEntry", { id: 2, reason: "x" }))).toEqual({ code: "INVALID", message: "هذا قيد عكسي؛ لتصحيحه اكتب قيدًا جديدًا" });
+    expect(await act("reverseJournalEntry", { id: 1, reason: "خطأ" })).toEqual({
+      id: 2,
+      reverses: 1,
+    });
+    expect(await refusal(act("reverseJournalEntry", { id: 1, reason: "ثانية" }))).toEqual({
+      code: "ALREADY_REVERSED",
+      message: "عُكس هذا القيد من قبل",
+    });
+    expect(await refusal(act("reverseJournalEntry", { id: 2, reason: "x" }))).toEqual({
+      code: "INVALID",
+      message: "هذا قيد عكسي؛ لتصحيحه اكتب قيدًا جديدًا",
+    });
     const journal = await act<any>("getJournal", {});
-    expect(journal.entries.map((e: any) => [e.key, e.memo, e.manual, e.lines.map((l: any) => [l.key, l.debit, l.credit])])).toEqual([
-      ["manual:2", "عكس القيد 1: خطأ", { id: 2, reverses: 1, reversed: false }, [["12", 0, 100], ["31", 100, 0]]],
-      ["manual:1", "سحب نقدي", { id: 1, reverses: null, reversed: true }, [["12", 100, 0], ["31", 0, 100]]],
+    expect(
+      journal.entries.map((e: any) => [
+        e.key,
+        e.memo,
+        e.manual,
+        e.lines.map((l: any) => [l.key, l.debit, l.credit]),
+      ]),
+    ).toEqual([
+      [
+        "manual:2",
+        "عكس القيد 1: خطأ",
+        { id: 2, reverses: 1, reversed: false },
+        [
+          ["12", 0, 100],
+          ["31", 100, 0],
+        ],
+      ],
+      [
+        "manual:1",
+        "سحب نقدي",
+        { id: 1, reverses: null, reversed: true },
+        [
+          ["12", 100, 0],
+          ["31", 0, 100],
+        ],
+      ],
     ]);
-    expect(await bench.rows("SELECT action, entity_id, detail_json FROM audit_log WHERE action = 'journal_reverse'")).toEqual([
-      { action: "journal_reverse", entity_id: "1", detail_json: JSON.stringify({ reason: "خطأ", reversal_id: 2 }) },
+    expect(
+      await bench.rows(
+        "SELECT action, entity_id, detail_json FROM audit_log WHERE action = 'journal_reverse'",
+      ),
+    ).toEqual([
+      {
+        action: "journal_reverse",
+        entity_id: "1",
+        detail_json: JSON.stringify({ reason: "خطأ", reversal_id: 2 }),
+      },
     ]);
   });
 
   it("adds accounts with collapsed names and the next free codes, refusing a client's name", async () => {
-    expect(await act("addAccount", { name: "  سلفة   الموظفين ", parent: "1" })).toEqual({ code: "14", name: "سلفة الموظفين", parent: "1" });
+    expect(await act("addAccount", { name: "  سلفة   الموظفين ", parent: "1" })).toEqual({
+      code: "14",
+      name: "سلفة الموظفين",
+      parent: "1",
+    });
     expect(await act("addAccount", { name: "ودائع", parent: "1" })).toMatchObject({ code: "15" });
     expect(await act("addAccount", { name: "قرض", parent: "2" })).toMatchObject({ code: "21" });
-    expect(await refusal(act("addAccount", { name: "أبو  علي", parent: "5" }))).toEqual({ code: "DUPLICATE", message: "يوجد حساب باسم «أبو علي»" });
-    expect(await refusal(act("addAccount", { name: "x", parent: "13" }))).toEqual({ code: "INVALID", message: "اختر تحت أي حساب رئيسي" });
+    expect(await refusal(act("addAccount", { name: "أبو  علي", parent: "5" }))).toEqual({
+      code: "DUPLICATE",
+      message: "يوجد حساب باسم «أبو علي»",
+    });
+    expect(await refusal(act("addAccount", { name: "x", parent: "13" }))).toEqual({
+      code: "INVALID",
+      message: "اختر تحت أي حساب رئيسي",
+    });
     const { accounts } = await act<any>("getAccounts", {});
-    expect(accounts.filter((a: any) => a.parent === "1").map((a: any) => a.key)).toEqual(["11", "12", "13", "14", "15"]);
+    expect(accounts.filter((a: any) => a.parent === "1").map((a: any) => a.key)).toEqual([
+      "11",
+      "12",
+      "13",
+      "14",
+      "15",
+    ]);
   });
 });

@@ -58,7 +58,8 @@ export const ledgerActions = defineActions({
       const keys = new Set(subtreeKeys(chart, account.key));
       let opening = 0;
       if (period.from !== null) {
-        for (const [key, t] of await ledgerTotals(db, fold, period)) if (keys.has(key)) opening += t.opening;
+        for (const [key, t] of await ledgerTotals(db, fold, period))
+          if (keys.has(key)) opening += t.opening;
       }
       let balance = opening;
       let debit = 0;
@@ -107,7 +108,8 @@ export const ledgerActions = defineActions({
       // Only the days that hold the newest `limit` folded entries need deriving again.
       const holding = fold.dayHolding(limit, period.toDay);
       const start = holding === null ? null : (await ledgerPeriod(db, holding, null)).from;
-      const lo = start !== null && (period.from === null || start > period.from) ? start : period.from;
+      const lo =
+        start !== null && (period.from === null || start > period.from) ? start : period.from;
       const entries = (await windowEntries(db, lo, period.to)).reverse().slice(0, limit);
       const chart = new Map((await loadChart(db)).map((a) => [a.key, a]));
       return {
@@ -212,9 +214,17 @@ export const ledgerActions = defineActions({
     const given = Array.isArray(payload.lines) ? payload.lines : [];
     const lines = given.map((line) => {
       const l = line !== null && typeof line === "object" ? (line as Record<string, unknown>) : {};
-      return { account: l.account, debit_minor: lineMinor(l.debit), credit_minor: lineMinor(l.credit) };
+      return {
+        account: l.account,
+        debit_minor: lineMinor(l.debit),
+        credit_minor: lineMinor(l.credit),
+      };
     });
-    const posted = await postManualEntry(db, { date, memo: payload.memo, lines }, { user_id: ctx.user_id, now });
+    const posted = await postManualEntry(
+      db,
+      { date, memo: payload.memo, lines },
+      { user_id: ctx.user_id, now },
+    );
     return { id: posted.id, amount: fromMinor(posted.amount_minor) };
   },
 

@@ -18,7 +18,11 @@ export interface LedgerPeriod {
   dayStart: number;
 }
 
-export async function ledgerPeriod(db: DbHandle, fromDay: unknown, toDay: unknown): Promise<LedgerPeriod> {
+export async function ledgerPeriod(
+  db: DbHandle,
+  fromDay: unknown,
+  toDay: unknown,
+): Promise<LedgerPeriod> {
   const dayStart = await readDayStartMinute(db);
   const { from, to } = dayRange(fromDay, toDay, dayStart);
   return {
@@ -30,7 +34,11 @@ export async function ledgerPeriod(db: DbHandle, fromDay: unknown, toDay: unknow
   };
 }
 
-export async function ledgerTotals(db: DbHandle, fold: LedgerFold, period: LedgerPeriod): Promise<AccountTotals> {
+export async function ledgerTotals(
+  db: DbHandle,
+  fold: LedgerFold,
+  period: LedgerPeriod,
+): Promise<AccountTotals> {
   const totals = fold.totals(period.fromDay, period.toDay);
   for (const [account, t] of await smallSourceSums(db, period.from, period.to)) {
     addToTotals(totals, account, "opening", t.opening, 0);
@@ -40,7 +48,11 @@ export async function ledgerTotals(db: DbHandle, fold: LedgerFold, period: Ledge
 }
 
 /** Every entry dated in [lo, to), in the journal's order. */
-export async function windowEntries(db: DbHandle, lo: string | null, to: string | null): Promise<LedgerEntry[]> {
+export async function windowEntries(
+  db: DbHandle,
+  lo: string | null,
+  to: string | null,
+): Promise<LedgerEntry[]> {
   const [sql, params] = eventsByTime(lo, to);
   const events = await readInvoiceEvents(db, sql, params);
   return sortEntries([

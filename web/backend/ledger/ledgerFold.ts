@@ -6,7 +6,11 @@
  * changed under the same handle is noticed by its last folded audit row.
  */
 import { businessDate } from "../../domain/dates";
-import { importedEntry, type ImportedInvoiceRow, type LedgerEntry } from "../../domain/ledger/entries";
+import {
+  importedEntry,
+  type ImportedInvoiceRow,
+  type LedgerEntry,
+} from "../../domain/ledger/entries";
 import { addToTotals, type AccountTotals } from "../../domain/ledger/statements";
 import type { DbHandle } from "../../storage/dbHandle.types";
 import { firstRow } from "../../storage/query";
@@ -63,9 +67,11 @@ export class LedgerFold {
     const dayStart = await readDayStartMinute(db);
     if (dayStart !== this.dayStart) return this.reset(dayStart);
     if (this.mark === null) return;
-    const row = await firstRow<{ created_at: string }>(db, "SELECT created_at FROM audit_log WHERE id = ?", [
-      this.mark.id,
-    ]);
+    const row = await firstRow<{ created_at: string }>(
+      db,
+      "SELECT created_at FROM audit_log WHERE id = ?",
+      [this.mark.id],
+    );
     if (row?.created_at !== this.mark.created_at) this.reset(dayStart);
   }
 
@@ -112,10 +118,10 @@ export class LedgerFold {
     if (this.lastAuditId < heads.audit) return false;
     const invoiceUpTo = Math.min(heads.invoice, this.lastInvoiceRowid + limit);
     if (invoiceUpTo > this.lastInvoiceRowid) {
-      const rows = await db.all<ImportedInvoiceRow & { [column: string]: unknown }>(IMPORTED_SINCE, [
-        this.lastInvoiceRowid,
-        invoiceUpTo,
-      ]);
+      const rows = await db.all<ImportedInvoiceRow & { [column: string]: unknown }>(
+        IMPORTED_SINCE,
+        [this.lastInvoiceRowid, invoiceUpTo],
+      );
       for (const row of rows) {
         const folded = importedEntry(row);
         if (folded) this.add(folded, 1);
@@ -131,7 +137,8 @@ export class LedgerFold {
     for (const [day, folded] of this.days) {
       if (toDay !== null && day > toDay) continue;
       const part = fromDay !== null && day < fromDay ? "opening" : "movement";
-      for (const [account, t] of folded.accounts) addToTotals(totals, account, part, t.debit, t.credit);
+      for (const [account, t] of folded.accounts)
+        addToTotals(totals, account, part, t.debit, t.credit);
     }
     return totals;
   }
@@ -140,14 +147,18 @@ export class LedgerFold {
   entryCount(fromDay: string | null, toDay: string | null): number {
     let count = 0;
     for (const [day, folded] of this.days) {
-      if ((toDay === null || day <= toDay) && (fromDay === null || day >= fromDay)) count += folded.entries;
+      if ((toDay === null || day <= toDay) && (fromDay === null || day >= fromDay))
+        count += folded.entries;
     }
     return count;
   }
 
   /** The latest business day from which at least `count` folded entries up to `toDay` lie. */
   dayHolding(count: number, toDay: string | null): string | null {
-    const days = [...this.days.keys()].filter((day) => toDay === null || day <= toDay).sort().reverse();
+    const days = [...this.days.keys()]
+      .filter((day) => toDay === null || day <= toDay)
+      .sort()
+      .reverse();
     let seen = 0;
     for (const day of days) {
       seen += this.days.get(day)!.entries;

@@ -1,5 +1,10 @@
 /** The ledger's reads: the chart, and the records that are not folded, read or summed per request. */
-import { buildChart, expenseAccountKey, expenseCategoryName, type LedgerAccount } from "../../domain/ledger/chart";
+import {
+  buildChart,
+  expenseAccountKey,
+  expenseCategoryName,
+  type LedgerAccount,
+} from "../../domain/ledger/chart";
 import {
   damageEntries,
   debtEntry,
@@ -47,9 +52,14 @@ export async function loadChart(db: DbHandle): Promise<LedgerAccount[]> {
 }
 
 /** [lo, to) on a text time column; either side open when null. */
-const inRange = (column: string) => `(?1 IS NULL OR ${column} >= ?1) AND (?2 IS NULL OR ${column} < ?2)`;
+const inRange = (column: string) =>
+  `(?1 IS NULL OR ${column} >= ?1) AND (?2 IS NULL OR ${column} < ?2)`;
 
-export async function importedEntries(db: DbHandle, lo: string | null, to: string | null): Promise<LedgerEntry[]> {
+export async function importedEntries(
+  db: DbHandle,
+  lo: string | null,
+  to: string | null,
+): Promise<LedgerEntry[]> {
   const rows = await db.all<ImportedInvoiceRow & { [column: string]: unknown }>(
     `SELECT id, number, payment, client_id, total_minor, vat_minor, profit_minor, created_at FROM invoices
      WHERE status = 'posted' AND json_type(extra_json, '$.imported') = 'true' AND ${inRange("created_at")}
@@ -60,7 +70,11 @@ export async function importedEntries(db: DbHandle, lo: string | null, to: strin
 }
 
 /** Entries of debts, expenses, drawer counts, damages and manual entries dated in [lo, to). */
-export async function smallSourceEntries(db: DbHandle, lo: string | null, to: string | null): Promise<LedgerEntry[]> {
+export async function smallSourceEntries(
+  db: DbHandle,
+  lo: string | null,
+  to: string | null,
+): Promise<LedgerEntry[]> {
   const out: Array<LedgerEntry | null> = [];
   const debts = await db.all<DebtRow & { [column: string]: unknown }>(
     `SELECT id, client_id, amount_minor, note, created_at FROM debt_txns
@@ -89,7 +103,15 @@ export async function smallSourceEntries(db: DbHandle, lo: string | null, to: st
   );
   for (const row of damages)
     out.push(...damageEntries(row, to).filter((e) => lo === null || e.date >= lo));
-  const manual = await db.all<{ id: number; date: string; memo: string; reverses: number | null; created_by: string; reversed: number; lines_json: string }>(
+  const manual = await db.all<{
+    id: number;
+    date: string;
+    memo: string;
+    reverses: number | null;
+    created_by: string;
+    reversed: number;
+    lines_json: string;
+  }>(
     `SELECT e.id, e.date, e.memo, e.reverses, e.created_by,
        EXISTS (SELECT 1 FROM journal_entries r WHERE r.reverses = e.id) AS reversed,
        (SELECT json_group_array(json_object('account', l.account, 'debit_minor', l.debit_minor, 'credit_minor', l.credit_minor))
@@ -99,7 +121,11 @@ export async function smallSourceEntries(db: DbHandle, lo: string | null, to: st
   );
   out.push(
     ...manual.map((row) =>
-      manualEntry({ ...row, reversed: Boolean(row.reversed), lines: JSON.parse(row.lines_json) as EntryLine[] }),
+      manualEntry({
+        ...row,
+        reversed: Boolean(row.reversed),
+        lines: JSON.parse(row.lines_json) as EntryLine[],
+      }),
     ),
   );
   return out.filter((e): e is LedgerEntry => e !== null);
@@ -119,7 +145,11 @@ const BEFORE = (column: string) => `(?1 IS NOT NULL AND ${column} < ?1)`;
 const UPTO = (column: string) => `(?2 IS NULL OR ${column} < ?2)`;
 const DEBT_KIND = `CASE WHEN amount_minor > 0 THEN 'debt' WHEN ${trimmed("COALESCE(note, '')")} = ?3 THEN 'opening' ELSE 'payment' END`;
 
-export async function smallSourceSums(db: DbHandle, from: string | null, to: string | null): Promise<AccountTotals> {
+export async function smallSourceSums(
+  db: DbHandle,
+  from: string | null,
+  to: string | null,
+): Promise<AccountTotals> {
   const totals: AccountTotals = new Map();
   const add = (rows: SumRow[]) => {
     for (const row of rows) {

@@ -23,7 +23,8 @@ export async function addUserAccount(
   const name = cutToCodePoints(collapseSpaces(input.name), 60);
   if (!name) throw new DomainError("INVALID", "اكتب اسم الحساب");
   const parent = typeof input.parent === "string" ? input.parent : String(input.parent ?? "");
-  if (!TOP_ACCOUNT_CODES.includes(parent)) throw new DomainError("INVALID", "اختر تحت أي حساب رئيسي");
+  if (!TOP_ACCOUNT_CODES.includes(parent))
+    throw new DomainError("INVALID", "اختر تحت أي حساب رئيسي");
   return db.transaction(async () => {
     const chart = await loadChart(db);
     if (chart.some((account) => collapseSpaces(account.name) === name))
@@ -32,14 +33,14 @@ export async function addUserAccount(
     let n = 1;
     while (codes.has(`${parent}${n}`)) n++;
     const code = `${parent}${n}`;
-    await db.run("INSERT INTO accounts (code, name, parent, created_by, created_at) VALUES (?, ?, ?, ?, ?)", [
-      code,
+    await db.run(
+      "INSERT INTO accounts (code, name, parent, created_by, created_at) VALUES (?, ?, ?, ?, ?)",
+      [code, name, parent, writer.user_id, writer.now],
+    );
+    await writeAudit(db, "account_add", "account", code, writer.user_id, writer.now, {
       name,
       parent,
-      writer.user_id,
-      writer.now,
-    ]);
-    await writeAudit(db, "account_add", "account", code, writer.user_id, writer.now, { name, parent });
+    });
     return { code, name, parent };
   });
 }
@@ -55,7 +56,8 @@ const HOUR_MS = 3_600_000;
 /** The instant a manual entry counts at: now for today or no day, else noon-ish of that day. */
 export async function manualEntryDate(db: DbHandle, day: unknown, now: string): Promise<string> {
   const dayStart = await readDayStartMinute(db);
-  if (day === undefined || day === null || day === "" || day === businessDate(now, dayStart)) return now;
+  if (day === undefined || day === null || day === "" || day === businessDate(now, dayStart))
+    return now;
   const { from } = dayRange(day, null, dayStart);
   return new Date(Date.parse(from!) + 12 * HOUR_MS).toISOString();
 }
@@ -69,7 +71,8 @@ export async function postManualEntry(
   if (!memo) throw new DomainError("INVALID", "اكتب بيان القيد");
   const time = Date.parse(input.date);
   if (Number.isNaN(time)) throw new DomainError("INVALID", "تاريخ القيد غير صحيح");
-  if (time > Date.parse(writer.now) + 24 * HOUR_MS) throw new DomainError("INVALID", "تاريخ القيد في المستقبل");
+  if (time > Date.parse(writer.now) + 24 * HOUR_MS)
+    throw new DomainError("INVALID", "تاريخ القيد في المستقبل");
   const lines = input.lines.filter((line) => !(line.debit_minor === 0 && line.credit_minor === 0));
   if (lines.length < 2) throw new DomainError("INVALID", "القيد سطران على الأقل: مدين ودائن");
   if (lines.length > 30) throw new DomainError("INVALID", "القيد طويل جدًا");
@@ -83,24 +86,24 @@ export async function postManualEntry(
         throw new DomainError("NOT_MANUAL", `«${account.name}» يأتي من شاشته وحدها، لا بقيد يدوي`);
       const { debit_minor: d, credit_minor: c } = line;
       const whole = Number.isSafeInteger(d) && Number.isSafeInteger(c) && d >= 0 && c >= 0;
-      if (!whole || (d > 0) === (c > 0))
+      if (!whole || d > 0 === c > 0)
         throw new DomainError("INVALID_AMOUNT", "كل سطر مدين أو دائن، بمبلغ صحيح");
     }
     const debit = lines.reduce((s, l) => s + l.debit_minor, 0);
     const credit = lines.reduce((s, l) => s + l.credit_minor, 0);
-    if (debit !== credit) throw new DomainError("UNBALANCED", "القيد غير متوازن: المدين لا يساوي الدائن");
+    if (debit !== credit)
+      throw new DomainError("UNBALANCED", "القيد غير متوازن: المدين لا يساوي الدائن");
     await db.run(
       "INSERT INTO journal_entries (date, memo, reverses, created_by, created_at) VALUES (?, ?, NULL, ?, ?)",
       [new Date(time).toISOString(), memo, writer.user_id, writer.now],
     );
-    const id = (await firstRow<{ id: number }>(db, "SELECT MAX(id) AS id FROM journal_entries"))!.id;
+    const id = (await firstRow<{ id: number }>(db, "SELECT MAX(id) AS id FROM journal_entries"))!
+      .id;
     for (const line of lines)
-      await db.run("INSERT INTO journal_lines (entry_id, account, debit_minor, credit_minor) VALUES (?, ?, ?, ?)", [
-        id,
-        String(line.account),
-        line.debit_minor,
-        line.credit_minor,
-      ]);
+      await db.run(
+        "INSERT INTO journal_lines (entry_id, account, debit_minor, credit_minor) VALUES (?, ?, ?, ?)",
+        [id, String(line.account), line.debit_minor, line.credit_minor],
+      );
     await writeAudit(db, "journal_post", "journal", String(id), writer.user_id, writer.now, {
       memo,
       amount_minor: debit,
@@ -131,16 +134,25 @@ export async function reverseManualEntry(
       "INSERT INTO journal_entries (date, memo, reverses, created_by, created_at) VALUES (?, ?, ?, ?, ?)",
       [writer.now, `عكس القيد ${entry.id}: ${reason}`, entry.id, writer.user_id, writer.now],
     );
-    const id = (await firstRow<{ id: number }>(db, "SELECT MAX(id) AS id FROM journal_entries"))!.id;
+    const id = (await firstRow<{ id: number }>(db, "SELECT MAX(id) AS id FROM journal_entries"))!
+      .id;
     await db.run(
       `INSERT INTO journal_lines (entry_id, account, debit_minor, credit_minor)
        SELECT ?, account, credit_minor, debit_minor FROM journal_lines WHERE entry_id = ? ORDER BY id`,
       [id, entry.id],
     );
-    await writeAudit(db, "journal_reverse", "journal", String(entry.id), writer.user_id, writer.now, {
-      reason,
-      reversal_id: id,
-    });
+    await writeAudit(
+      db,
+      "journal_reverse",
+      "journal",
+      String(entry.id),
+      writer.user_id,
+      writer.now,
+      {
+        reason,
+        reversal_id: id,
+      },
+    );
     return { id, reverses: entry.id };
   });
 }

@@ -47,10 +47,7 @@ export const creditLine = (account: string, amount: number): EntryLine => ({
 });
 
 /** Lines of 0 are dropped; an entry left without lines is none. */
-export function entry(
-  fields: Omit<LedgerEntry, "lines">,
-  lines: EntryLine[],
-): LedgerEntry | null {
+export function entry(fields: Omit<LedgerEntry, "lines">, lines: EntryLine[]): LedgerEntry | null {
   const kept = lines.filter((line) => line.debit_minor !== 0 || line.credit_minor !== 0);
   return kept.length === 0 ? null : { ...fields, lines: kept };
 }
@@ -149,20 +146,33 @@ export function invoiceEventEntries(
     const total = num(d.total_minor);
     const cost = goods.cost();
     out.push(
-      entry({ ...base, key: `sale:${invoice.id}`, kind: "sale", memo: `فاتورة ${invoice.number}` }, [
-        debitLine(pay, total),
-        creditLine("41", total),
-        debitLine("51", cost),
-        creditLine("31", cost),
-      ]),
+      entry(
+        { ...base, key: `sale:${invoice.id}`, kind: "sale", memo: `فاتورة ${invoice.number}` },
+        [
+          debitLine(pay, total),
+          creditLine("41", total),
+          debitLine("51", cost),
+          creditLine("31", cost),
+        ],
+      ),
     );
   } else if (row.action === "return") {
     const cost = goods.giveBack(d.line_id, num(d.qty_milli));
     const refund = num(d.refund_minor);
     out.push(
       entry(
-        { ...base, key: `return:${row.id}`, kind: "return", memo: `ترجيع من فاتورة ${invoice.number}` },
-        [debitLine("42", refund), creditLine(pay, refund), debitLine("31", cost), creditLine("51", cost)],
+        {
+          ...base,
+          key: `return:${row.id}`,
+          kind: "return",
+          memo: `ترجيع من فاتورة ${invoice.number}`,
+        },
+        [
+          debitLine("42", refund),
+          creditLine(pay, refund),
+          debitLine("31", cost),
+          creditLine("51", cost),
+        ],
       ),
     );
   } else {
@@ -177,7 +187,12 @@ export function invoiceEventEntries(
           kind: row.action,
           memo: `${voided ? "إلغاء" : "تعديل"} فاتورة ${invoice.number}`,
         },
-        [debitLine("41", total), creditLine(pay, total), debitLine("31", cost), creditLine("51", cost)],
+        [
+          debitLine("41", total),
+          creditLine(pay, total),
+          debitLine("31", cost),
+          creditLine("51", cost),
+        ],
       ),
     );
     if (!voided && revision) {
@@ -277,8 +292,17 @@ export interface ExpenseRow {
 
 export function expenseEntry(row: ExpenseRow): LedgerEntry | null {
   return entry(
-    { key: `expense:${row.id}`, date: row.created_at, kind: "expense", memo: row.title, ref: row.id },
-    [debitLine(expenseAccountKey(row.category), row.amount_minor), creditLine("31", row.amount_minor)],
+    {
+      key: `expense:${row.id}`,
+      date: row.created_at,
+      kind: "expense",
+      memo: row.title,
+      ref: row.id,
+    },
+    [
+      debitLine(expenseAccountKey(row.category), row.amount_minor),
+      creditLine("31", row.amount_minor),
+    ],
   );
 }
 
@@ -294,12 +318,12 @@ export function drawerEntry(row: DrawerRow): LedgerEntry | null {
   const d = row.counted_minor - row.expected_minor;
   const taken = row.counted_minor - row.float_left_minor;
   const memo = d < 0 ? "عدّ الصندوق: عجز" : d > 0 ? "عدّ الصندوق: زيادة" : "عدّ الصندوق";
-  const difference = d < 0 ? [debitLine("53", -d), creditLine("11", -d)] : [debitLine("11", d), creditLine("43", d)];
-  return entry({ key: `drawer:${row.id}`, date: row.until, kind: "drawer", memo, ref: String(row.id) }, [
-    ...difference,
-    debitLine("31", taken),
-    creditLine("11", taken),
-  ]);
+  const difference =
+    d < 0 ? [debitLine("53", -d), creditLine("11", -d)] : [debitLine("11", d), creditLine("43", d)];
+  return entry(
+    { key: `drawer:${row.id}`, date: row.until, kind: "drawer", memo, ref: String(row.id) },
+    [...difference, debitLine("31", taken), creditLine("11", taken)],
+  );
 }
 
 export interface DamageRow {
@@ -315,7 +339,13 @@ export interface DamageRow {
 export function damageEntries(row: DamageRow, to: string | null): LedgerEntry[] {
   const out = [
     entry(
-      { key: `damage:${row.id}`, date: row.created_at, kind: "damage", memo: `بضاعة تالفة ${row.number}`, ref: row.id },
+      {
+        key: `damage:${row.id}`,
+        date: row.created_at,
+        kind: "damage",
+        memo: `بضاعة تالفة ${row.number}`,
+        ref: row.id,
+      },
       [debitLine("54", row.total_minor), creditLine("31", row.total_minor)],
     ),
   ];

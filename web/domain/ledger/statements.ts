@@ -34,7 +34,8 @@ export function accountTotals(entries: readonly LedgerEntry[], from: string | nu
   const totals: AccountTotals = new Map();
   for (const e of entries) {
     const part = from !== null && e.date < from ? "opening" : "movement";
-    for (const line of e.lines) addToTotals(totals, line.account, part, line.debit_minor, line.credit_minor);
+    for (const line of e.lines)
+      addToTotals(totals, line.account, part, line.debit_minor, line.credit_minor);
   }
   return totals;
 }
@@ -48,7 +49,10 @@ export interface BalanceRow {
 }
 
 /** Every account with its subtree's debit and credit (totals taken without a `from`). */
-export function accountBalances(chart: readonly LedgerAccount[], totals: AccountTotals): BalanceRow[] {
+export function accountBalances(
+  chart: readonly LedgerAccount[],
+  totals: AccountTotals,
+): BalanceRow[] {
   return chart.map((account) => {
     let debit = 0;
     let credit = 0;
@@ -123,7 +127,9 @@ export function balanceSheet(chart: readonly LedgerAccount[], totals: AccountTot
   const profit = -b("4") - b("5");
   const list = (parent: string, sign: 1 | -1) =>
     balances
-      .filter((row) => row.account.parent === parent && (row.balance_minor !== 0 || row.account.group))
+      .filter(
+        (row) => row.account.parent === parent && (row.balance_minor !== 0 || row.account.group),
+      )
       .map((row) => ({ account: row.account, amount: sign * row.balance_minor }));
   const assetsTotal = b("1");
   const liabilitiesTotal = -b("2");

@@ -1,0 +1,293 @@
+// Random mixes of the shop's work through the real actions; after every step each book the
+// backend answers from its kept totals must equal the long derivation of test/plainLedger.
+import fc from "fast-check";
+import { describe, expect, it } from "vitest";
+import { subtreeKeys } from "../../domain/ledger/chart";
+import {
+  accountTotals,
+  balanceSheet,
+  incomeStatement,
+  trialBalance,
+} from "../../domain/ledger/statements";
+import type { DbHandle } from "../../storage/dbHandle.types";
+import { useHostDriver } from "../../test/hostDriver";
+import { salePayload } from "../../test/postingFixture";
+import { plainJournal } from "../../test/plainLedger";
+import { insertClientRow } from "../../test/salesFixture";
+import { seedPurchasing, SUPPLIER } from "../../test/supplierFixture";
+import { openMigratedDatabase } from "../../test/testDatabase";
+import { runAction } from "../actions/runAction";
+import { loadChart } from "./ledgerSources";
+
+const driver = useHostDriver();
+
+type Step =
+  | { kind: "sale"; payment: "cash" | "card" | "debt"; qty: number; hours: number; late: boolean }
+  | { kind: "return"; pick: number; hours: number }
+  | { kind: "void"; pick: number; hours: number }
+  | { kind: "amend"; pick: number; qty: number; hours: number }
+  | { kind: "debt"; amount: number; payment: boolean; hours: number }
+  | { kind: "expense"; amount: number; category: string; hours: number }
+  | { kind: "voidExpense"; pick: number; hours: number }
+  | { kind: "drawer"; counted: number; hours: number }
+  | { kind: "damage"; compensated: boolean; hours: number }
+  | { kind: "voidDamage"; pick: number; hours: number }
+  | { kind: "manual"; amount: number; hours: number }
+  | { kind: "reverse"; pick: number; hours: number };
+
+const hours = fc.integer({ min: 0, max: 20 });
+const pick = fc.nat(50);
+const step: fc.Arbitrary<Step> = fc.oneof(
+  {
+    weight: 5,
+    arbitrary: fc.record({
+      kind: fc.constant("sale" as const),
+      payment: fc.constantFrom("cash" as const, "card" as const, "debt" as const),
+      qty: fc.integer({ min: 1, max: 4 }),
+      hours,
+      late: fc.boolean(),
+    }),
+  },
+  { weight: 3, arbitrary: fc.record({ kind: fc.constant("return" as const), pick, hours }) },
+  fc.record({ kind: fc.constant("void" as const), pick, hours }),
+  {
+    weight: 2,
+    arbitrary: fc.record({
+      kind: fc.constant("amend" as const),
+      pick,
+      qty: fc.integer({ min: 1, max: 5 }),
+      hours,
+    }),
+  },
+  fc.record({
+    kind: fc.constant("debt" as const),
+    amount: fc.integer({ min: 1, max: 900 }),
+    payment: fc.boolean(),
+    hours,
+  }),
+  fc.record({
+    kind: fc.constant("expense" as const),
+    amount: fc.integer({ min: 0, max: 500 }),
+    category: fc.constantFrom("", " إيجار ", "كهرباء"),
+    hours,
+  }),
+  fc.record({ kind: fc.constant("voidExpense" as const), pick, hours }),
+  fc.record({
+    kind: fc.constant("drawer" as const),
+    counted: fc.integer({ min: 0, max: 3000 }),
+    hours,
+  }),
+  fc.record({ kind: fc.constant("damage" as const), compensated: fc.boolean(), hours }),
+  fc.record({ kind: fc.constant("voidDamage" as const), pick, hours }),
+  fc.record({
+    kind: fc.constant("manual" as const),
+    amount: fc.integer({ min: 1, max: 700 }),
+    hours,
+  }),
+  fc.record({ kind: fc.constant("reverse" as const), pick, hours }),
+);
+
+const minor = (n: number) => Math.round(n * 100) + 0;
+
+async function expectBooksAgree(
+  db: DbHandle,
+  act: (a: string, p?: unknown) => Promise<any>,
+  days: string[],
+) {
+  const chart = await loadChart(db);
+  const all = await plainJournal(db, null);
+  for (const e of all) {
+    expect(e.lines.reduce((s, l) => s + l.debit_minor - l.credit_minor, 0)).toBe(0);
+  }
+  // All time.
+  const trial = await act("getTrialBalance", {});
+  const expectedTrial = trialBalance(chart, accountTotals(all as never, null));
+  expect(
+    trial.rows.map((r: any) => [r.key, minor(r.opening), minor(r.debit), minor(r.credit)]),
+  ).toEqual(expectedTrial.rows.map((r) => [r.account.key, r.opening, r.debit, r.credit]));
+  expect(trial.debit).toBe(trial.credit);
+  const sheet = await act("getBalanceSheet", {});
+  const expectedSheet = balanceSheet(chart, accountTotals(all as never, null));
+  expect(sheet.balanced).toBe(true);
+  expect([minor(sheet.assets_total), minor(sheet.equity_total), minor(sheet.profit)]).toEqual([
+    expectedSheet.assets_total + 0,
+    expectedSheet.equity_total + 0,
+    expectedSheet.profit + 0,
+  ]);
+  const income = await act("getIncomeStatement", {});
+  expect(minor(income.profit)).toBe(minor(sheet.profit));
+  const { accounts } = await act("getAccounts", {});
+  const clientDebts = await db.all<{ client_id: string; sum: number }>(
+    "SELECT client_id, SUM(amount_minor) AS sum FROM debt_txns GROUP BY client_id",
+  );
+  for (const { client_id, sum } of clientDebts) {
+    expect(minor(accounts.find((a: any) => a.key === `13:${client_id}`).balance)).toBe(sum);
+  }
+  // A window of days, with openings.
+  const [fromDay, toDay] = days;
+  const period = await act("getTrialBalance", { from_day: fromDay, to_day: toDay });
+  const from = (await act("getAccountStatement", {
+    account: "1",
+    from_day: fromDay,
+    to_day: toDay,
+  })) as any;
+  const to = await boundsOf(db, fromDay, toDay);
+  const windowed = await plainJournal(db, to.to);
+  const windowTotals = accountTotals(windowed as never, to.from);
+  expect(
+    period.rows.map((r: any) => [r.key, minor(r.opening), minor(r.debit), minor(r.credit)]),
+  ).toEqual(
+    trialBalance(chart, windowTotals).rows.map((r) => [
+      r.account.key,
+      r.opening,
+      r.debit,
+      r.credit,
+    ]),
+  );
+  const periodIncome = await act("getIncomeStatement", { from_day: fromDay, to_day: toDay });
+  expect(minor(periodIncome.profit)).toBe(incomeStatement(chart, windowTotals).profit);
+  // The assets' statement: opening and rows of that window.
+  const keys = new Set(subtreeKeys(chart, "1"));
+  let opening = 0;
+  const rows: Array<[string, number, number]> = [];
+  for (const e of windowed) {
+    const d = e.lines.filter((l) => keys.has(l.account)).reduce((s, l) => s + l.debit_minor, 0);
+    const c = e.lines.filter((l) => keys.has(l.account)).reduce((s, l) => s + l.credit_minor, 0);
+    if (d === 0 && c === 0) continue;
+    if (e.date < to.from!) opening += d - c;
+    else rows.push([e.key, d, c]);
+  }
+  expect(minor(from.opening)).toBe(opening);
+  expect(from.rows.map((r: any) => [r.key, minor(r.debit), minor(r.credit)])).toEqual(rows);
+  // The journal's newest entries and its count.
+  const journal = await act("getJournal", { limit: 3 });
+  expect(journal.total).toBe(all.length);
+  expect(journal.entries.map((e: any) => e.key)).toEqual(
+    all
+      .slice(-3)
+      .reverse()
+      .map((e) => e.key),
+  );
+}
+
+async function boundsOf(db: DbHandle, fromDay: string, toDay: string) {
+  const { dayRange } = await import("../../domain/dates");
+  const { readDayStartMinute } = await import("../shop/readShopSettings");
+  return dayRange(fromDay, toDay, await readDayStartMinute(db));
+}
+
+describe("the kept books against the long derivation", () => {
+  it("agree after every step of random mixes", async () => {
+    await fc.assert(
+      fc.asyncProperty(fc.array(step, { minLength: 6, maxLength: 16 }), async (steps) => {
+        const db = await openMigratedDatabase(driver);
+        await seedPurchasing(db);
+        await insertClientRow(db, "CL2", "أبو علي");
+        let clock = Date.parse("2026-03-01T05:00:00.000Z");
+        const iso = () => new Date(clock).toISOString();
+        const act = (action: string, payload: unknown = {}, now = iso()) =>
+          runAction(db, action, payload, { user_id: "OWNER", now: () => now });
+        const sales: string[] = [];
+        let n = 0;
+        for (const s of steps) {
+          clock += s.hours * 3_600_000;
+          n++;
+          try {
+            if (s.kind === "sale") {
+              const id = `INV-${1000 + n}-P${n}`;
+              const when = s.late ? new Date(clock - 30 * 3_600_000).toISOString() : iso();
+              await act(
+                "completeSaleFast",
+                salePayload(
+                  id,
+                  [
+                    { product_id: "OIL", qty: s.qty, price: 2000 },
+                    { product_id: "RICE", qty: 1, price: 15000 },
+                  ],
+                  { created_at: when, payment: s.payment },
+                  s.payment === "debt" ? { debt_txn: { client_id: "CL2" } } : {},
+                ),
+                when,
+              );
+              sales.push(id);
+            } else if (s.kind === "return" && sales.length) {
+              const id = sales[s.pick % sales.length];
+              const [line] = await db.all<{ id: string }>(
+                "SELECT id FROM invoice_lines WHERE invoice_id = ? ORDER BY position",
+                [id],
+              );
+              await act("returnLine", { invoice_id: id, line_id: line?.id, qty: 1, reason: "r" });
+            } else if (s.kind === "void" && sales.length) {
+              await act("mutateInvoice", {
+                id: sales[s.pick % sales.length],
+                action: "void",
+                upd: { void_reason: "v" },
+              });
+            } else if (s.kind === "amend" && sales.length) {
+              const id = sales[s.pick % sales.length];
+              const answer = (await act("amendInvoice", {
+                id,
+                items: [{ product_id: "OIL", name: "زيت", qty: s.qty, price: 2100 }],
+              })) as any;
+              sales.push(answer.invoice.id);
+            } else if (s.kind === "debt") {
+              await act("insertDebtTxn", {
+                client_id: "CL2",
+                type: s.payment ? "payment" : "debt",
+                amount: s.amount,
+                note: s.payment ? " نقدًا " : "",
+              });
+            } else if (s.kind === "expense") {
+              await act("insertExpense", {
+                title: "مصروف",
+                amount: s.amount,
+                category: s.category,
+              });
+            } else if (s.kind === "voidExpense") {
+              const rows = await db.all<{ id: string }>("SELECT id FROM expenses ORDER BY rowid");
+              if (rows.length) await act("deleteExpense", { id: rows[s.pick % rows.length].id });
+            } else if (s.kind === "drawer") {
+              await act("countDrawer", {
+                counted: s.counted,
+                float_left: Math.min(100, s.counted),
+                holder_id: "OWNER",
+              });
+            } else if (s.kind === "damage") {
+              await act("recordDamage", {
+                supplier_id: SUPPLIER,
+                compensated: s.compensated,
+                lines: [{ product_id: "OIL", qty: 1, cost: 1000 }],
+              });
+            } else if (s.kind === "voidDamage") {
+              const rows = await db.all<{ id: string }>("SELECT id FROM damages ORDER BY number");
+              if (rows.length)
+                await act("voidDamage", { id: rows[s.pick % rows.length].id, reason: "x" });
+            } else if (s.kind === "manual") {
+              await act("postJournalEntry", {
+                memo: "سحب",
+                lines: [
+                  { account: "31", debit: s.amount },
+                  { account: "12", credit: s.amount },
+                ],
+              });
+            } else if (s.kind === "reverse") {
+              const rows = await db.all<{ id: number }>(
+                "SELECT id FROM journal_entries ORDER BY id",
+              );
+              if (rows.length)
+                await act("reverseJournalEntry", {
+                  id: rows[s.pick % rows.length].id,
+                  reason: "x",
+                });
+            }
+          } catch (error) {
+            // A refused step (a second void, nothing left to return…) leaves the books as they were.
+            if (!(error instanceof Error) || error.name !== "DomainError") throw error;
+          }
+          await expectBooksAgree(db, act, ["2026-03-01", "2026-03-02"]);
+        }
+      }),
+      { numRuns: 25 },
+    );
+  }, 300_000);
+});
