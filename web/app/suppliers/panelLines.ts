@@ -1,0 +1,80 @@
+// The lines of the purchase and damage panels, and how a product found by search becomes one.
+import type { ProductRecord } from "../../backend/products/productRecords";
+import { amountMinor } from "../../domain/money";
+import { roundHalfUp } from "../../domain/numbers";
+import type { SuppliedProduct } from "./useSuppliedProducts";
+
+export interface PanelLine {
+  product_id: string;
+  name: string;
+  unit: string;
+  /** Units and pounds a unit. */
+  qty: number;
+  cost: number;
+  expiry_date: string;
+}
+
+/** round(qty × 1000) thousandths at round(cost × 100) hundredths, in pounds. */
+export function purchaseLineValue(line: Pick<PanelLine, "qty" | "cost">): number {
+  return amountMinor(roundHalfUp(line.qty * 1000), roundHalfUp(line.cost * 100)) / 100;
+}
+
+export function linesTotal(lines: readonly PanelLine[]): number {
+  return lines.reduce((sum, line) => sum + roundHalfUp(purchaseLineValue(line) * 100), 0) / 100;
+}
+
+/** One more of a product already listed; else a new line at the supplier's last cost. */
+export function withProduct(
+  lines: readonly PanelLine[],
+  product: ProductRecord,
+  supplied: readonly SuppliedProduct[],
+): PanelLine[] {
+  if (lines.some((line) => line.product_id === product.id)) {
+    return lines.map((line) =>
+      line.product_id === product.id ? { ...line, qty: line.qty + 1 } : line,
+    );
+  }
+  const last = supplied.find((p) => p.product_id === product.id);
+  return [
+    ...lines,
+    {
+      product_id: product.id,
+      name: product.name,
+      unit: product.unit,
+      qty: 1,
+      cost: last ? last.last_cost : product.buy,
+      expiry_date: "",
+    },
+  ];
+}
+
+export const MAX_OFFERED = 8;
+
+/** Products whose name or code holds the text, case-insensitively; none for an empty text. */
+export function offeredProducts(
+  products: readonly ProductRecord[],
+  search: string,
+): ProductRecord[] {
+  const needle = search.trim().toLowerCase();
+  if (!needle) return [];
+  return products
+    .filter(
+      (p) => p.name.toLowerCase().includes(needle) || (p.code ?? "").toLowerCase().includes(needle),
+    )
+    .slice(0, MAX_OFFERED);
+}
+
+/** What Enter adds: the product with that code, else that name, else the only one offered. */
+export function productForEnter(
+  products: readonly ProductRecord[],
+  search: string,
+): { product: ProductRecord } | { problem: string } {
+  const text = search.trim();
+  const byCode = products.find((p) => p.code === text);
+  if (byCode) return { product: byCode };
+  const byName = products.find((p) => p.name === text);
+  if (byName) return { product: byName };
+  const offered = offeredProducts(products, text);
+  if (offered.length === 1) return { product: offered[0] };
+  return { problem: offered.length > 1 ? "اختر الصنف من القائمة" : "لا صنف بهذا الاسم أو الرمز" };
+}

@@ -1,0 +1,30 @@
+import { useEffect, useState } from "react";
+import type { ActionAnswer } from "../../backend/actions/actionTable";
+import { type DbCall, failureText } from "../products/productsPageProps";
+
+export type SuppliedProduct = ActionAnswer<"getSuppliedProducts">[number];
+
+/** What the supplier has delivered, read once per panel; a failure says so and lists nothing. */
+export function useSuppliedProducts(
+  dbCall: DbCall,
+  supplierId: string,
+  notify: (text: string, type?: "ok" | "err") => void,
+): SuppliedProduct[] | null {
+  const [supplied, setSupplied] = useState<SuppliedProduct[] | null>(null);
+  useEffect(() => {
+    let live = true;
+    dbCall("getSuppliedProducts", { supplier_id: supplierId }).then(
+      (answer) => live && setSupplied(answer),
+      (error) => {
+        if (!live) return;
+        notify(failureText(error, "تعذّر جلب الأصناف"), "err");
+        setSupplied([]);
+      },
+    );
+    return () => {
+      live = false;
+    };
+    // Once per panel: notify may be a new function on every render of the page.
+  }, [dbCall, supplierId]);
+  return supplied;
+}
