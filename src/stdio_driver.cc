@@ -1,11 +1,15 @@
 // A front end without windows: one JSON request per input line, one JSON answer per output line.
 // Request: {"cmd": name, "args": {...}, "window": label (default "main"), "id": any}.
 // Answer: {"id": ..., "ok": true, "value": ...} or {"id": ..., "ok": false, "error": text}.
+// Host events to the pages, such as "lan:request" from the shop-network server, are lines too:
+// {"event": name, "target": window label, "payload": ...}.
 // The web tests drive the real host commands and SQLite through it. A line nested deeper than
 // max_message_depth is answered "bad request" without being parsed.
 #include <iostream>
+#include <mutex>
 #include <string>
 
+#include "command_error.hh"
 #include "host.hh"
 #include "message_json.hh"
 
@@ -15,12 +19,41 @@ std::string text_of(const dafrel::Json& value) {
     return value.dump(-1, ' ', false, dafrel::Json::error_handler_t::replace);
 }
 
+// Answers and events come from several threads; each goes out as one whole line.
+std::mutex output_mutex;
+
+void write_line(const std::string& line) {
+    std::lock_guard lock(output_mutex);
+    std::cout << line << '\n' << std::flush;
+}
+
+// No windows here: events become output lines, and there is no kitchen window to open.
+class EventLines final : public dafrel::WindowHost {
+  public:
+    std::string open_kitchen(bool) override { throw unavailable(); }
+    void kitchen_refocus() override { throw unavailable(); }
+    bool emit_to(std::string_view label, std::string_view event,
+                 const dafrel::Json& payload) override {
+        write_line(text_of({{"event", event}, {"target", label}, {"payload", payload}}));
+        return true;
+    }
+
+  private:
+    static dafrel::CommandError unavailable() {
+        return dafrel::CommandError(std::string(dafrel::command_unavailable_text));
+    }
+};
+
 }  // namespace
 
 int main() {
     dafrel::platform::keep_new_files_private();
     std::ios::sync_with_stdio(false);
+    // Static: connection threads of the shop-network server may still send events at exit.
+    static EventLines events;
     dafrel::Host host;
+    host.context.windows = &events;
+    host.context.pages = dafrel::lookup_in(dafrel::embedded_assets());
 
     std::string line;
     while (std::getline(std::cin, line)) {
@@ -44,7 +77,7 @@ int main() {
                               {"ok", false},
                               {"error", std::string("bad request: ") + error.what()}});
         }
-        std::cout << answer << '\n' << std::flush;
+        write_line(answer);
     }
     return 0;
 }

@@ -35,7 +35,7 @@ std::vector<std::string_view> split_at_spaces(std::string_view line) {
 
 }  // namespace
 
-std::optional<std::uint64_t> parse_content_length(std::string_view value) {
+std::optional<std::uint64_t> parse_unsigned_decimal(std::string_view value) {
     if (!value.empty() && value.front() == '+') value.remove_prefix(1);
     if (value.empty()) return std::nullopt;
     std::uint64_t length = 0;
@@ -117,7 +117,7 @@ void RequestReader::finish_head() {
             m_request.token =
                 value.starts_with("Bearer ") ? trim_unicode_white_space(value.substr(7)) : "";
         } else if (name == "content-length") {
-            auto length = parse_content_length(value);
+            auto length = parse_unsigned_decimal(value);
             if (!length) return refuse(400);
             m_body_length = *length;
         } else if (name == "transfer-encoding") {

@@ -43,7 +43,8 @@ class RequestReader {
     HttpRequest m_request;
 };
 
-// Content-Length: decimal digits that fit 64 bits, after at most one "+"; nullopt otherwise.
-std::optional<std::uint64_t> parse_content_length(std::string_view value);
+// Decimal digits that fit 64 bits, after at most one "+" (Content-Length, the port setting);
+// nullopt otherwise.
+std::optional<std::uint64_t> parse_unsigned_decimal(std::string_view value);
 
 }  // namespace dafrel::lan

@@ -7,6 +7,7 @@ namespace dafrel {
 void register_app_info_commands(Dispatcher& dispatcher);
 void register_db_commands(Dispatcher& dispatcher);
 void register_fs_commands(Dispatcher& dispatcher);
+void register_lan_commands(Dispatcher& dispatcher);
 void register_link_commands(Dispatcher& dispatcher);
 void register_print_commands(Dispatcher& dispatcher);
 void register_window_commands(Dispatcher& dispatcher);

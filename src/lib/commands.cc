@@ -23,6 +23,7 @@ void register_all_commands(Dispatcher& dispatcher) {
     register_app_info_commands(dispatcher);
     register_db_commands(dispatcher);
     register_fs_commands(dispatcher);
+    register_lan_commands(dispatcher);
     register_link_commands(dispatcher);
     register_print_commands(dispatcher);
     register_window_commands(dispatcher);

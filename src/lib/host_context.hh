@@ -1,6 +1,7 @@
 #pragma once
 #include <memory>
 
+#include "asset_resolver.hh"
 #include "platform/platform.hh"
 #include "window_actions.hh"
 #include "window_host.hh"
@@ -25,6 +26,8 @@ struct HostContext {
     // Set by the web-view shell before its first window; null in headless front ends.
     WindowHost* windows = nullptr;
     WindowActions* window_actions = nullptr;
+    // The embedded pages, served to tablets by the shop-network server; set by the front end.
+    AssetLookup pages;
 };
 
 }  // namespace dafrel

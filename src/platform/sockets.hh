@@ -11,6 +11,7 @@
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "system_error.hh"
 
@@ -50,13 +51,23 @@ inline void send_all(Connection& connection, std::span<const std::uint8_t> bytes
     }
 }
 
+// Ends a wait in Listener::accept from another thread; once woken it stays woken.
+class Wakeup {
+  public:
+    virtual ~Wakeup() = default;
+    virtual void wake() = 0;
+};
+
+std::shared_ptr<Wakeup> make_wakeup();
+
 class Listener {
   public:
     virtual ~Listener() = default;
     // The bound port: the system's choice when 0 was asked for.
     virtual std::uint16_t port() const = 0;
-    // The next connection, or nullptr when none came by the deadline.
-    virtual std::unique_ptr<Connection> accept(Deadline deadline) = 0;
+    // The next connection, or nullptr when none came by the deadline or `wakeup` was woken.
+    virtual std::unique_ptr<Connection> accept(Deadline deadline,
+                                               const Wakeup* wakeup = nullptr) = 0;
 };
 
 // A TCP listener on an IPv4 or IPv6 address text ("0.0.0.0", "127.0.0.1", "::") and port. The
@@ -75,5 +86,9 @@ std::optional<std::string> standard_address_text(const std::string& text);
 // The local address this computer would send from to reach `address` (an IP address text) and
 // port, in its standard text form; nothing is sent. nullopt when there is no such route.
 std::optional<std::string> local_address_towards(const std::string& address, std::uint16_t port);
+
+// The IPv4 addresses of the network interfaces that are up, loopback excepted, in the system's
+// order.
+std::vector<std::string> interface_ipv4_addresses();
 
 }  // namespace dafrel::platform

@@ -349,8 +349,7 @@ TEST(Dispatcher, EveryCommandRefusesASecondBodyAtStartUp) {
         EXPECT_THROW(h.dispatcher.register_body(entry.name, body), std::logic_error);
     }
     // Commands whose features are not in this build yet answer that they are not available.
-    EXPECT_EQ(unbound, (std::vector<std::string>{"lan_start", "lan_stop", "lan_info", "lan_reply",
-                                                 "lan_local_ips", "lan_fetch"}));
+    EXPECT_EQ(unbound, (std::vector<std::string>{"lan_fetch"}));
 }
 
 TEST(Dispatcher, AnExceptionInsideABodyBecomesItsErrorText) {

@@ -4,13 +4,17 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <ifaddrs.h>
+#include <net/if.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <utility>
 
 #include "os_error.hh"
@@ -49,6 +53,37 @@ void wait_ready(int fd, short events, Deadline deadline) {
         if (left.count() <= 0) throw OsError(ETIMEDOUT);
         int ready = ::poll(&watch, 1, static_cast<int>(left.count()));
         if (ready > 0) return;
+        if (ready < 0 && errno != EINTR) throw OsError(errno);
+    }
+}
+
+class EventWakeup final : public Wakeup {
+  public:
+    EventWakeup() : m_fd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+    void wake() override {
+        std::uint64_t one = 1;
+        // A full counter is already woken.
+        [[maybe_unused]] auto ignored = ::write(m_fd.get(), &one, sizeof one);
+    }
+    int fd() const { return m_fd.get(); }
+
+  private:
+    SocketFd m_fd;
+};
+
+// Like wait_ready, but false when `wakeup` was woken first.
+bool wait_ready_unless_woken(int fd, short events, Deadline deadline, const Wakeup* wakeup) {
+    if (!wakeup) {
+        wait_ready(fd, events, deadline);
+        return true;
+    }
+    pollfd watch[2] = {{fd, events, 0}, {static_cast<const EventWakeup*>(wakeup)->fd(), POLLIN, 0}};
+    for (;;) {
+        auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline -
+                                                                 std::chrono::steady_clock::now());
+        if (left.count() <= 0) throw OsError(ETIMEDOUT);
+        int ready = ::poll(watch, 2, static_cast<int>(left.count()));
+        if (ready > 0) return (watch[1].revents & POLLIN) == 0;
         if (ready < 0 && errno != EINTR) throw OsError(errno);
     }
 }
@@ -130,14 +165,14 @@ class TcpListener final : public Listener {
 
     std::uint16_t port() const override { return m_port; }
 
-    std::unique_ptr<Connection> accept(Deadline deadline) override {
+    std::unique_ptr<Connection> accept(Deadline deadline, const Wakeup* wakeup) override {
         for (;;) {
             int fd = ::accept4(m_fd.get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
             if (fd >= 0) return std::make_unique<TcpConnection>(SocketFd(fd));
             if (errno == EINTR) continue;
             if (!would_block(errno)) throw OsError(errno);
             try {
-                wait_ready(m_fd.get(), POLLIN, deadline);
+                if (!wait_ready_unless_woken(m_fd.get(), POLLIN, deadline, wakeup)) return nullptr;
             } catch (const OsError& error) {
                 if (error.code() == ETIMEDOUT) return nullptr;
                 throw;
@@ -197,6 +232,8 @@ void connect_by(const SocketFd& fd, const sockaddr* address, socklen_t length, D
 
 }  // namespace
 
+std::shared_ptr<Wakeup> make_wakeup() { return std::make_shared<EventWakeup>(); }
+
 std::unique_ptr<Listener> listen_tcp(const std::string& address, std::uint16_t port, int backlog) {
     std::optional<SocketAddress> bind_to = parse_address(address, port);
     if (!bind_to) throw OsError(EINVAL);
@@ -238,6 +275,21 @@ std::optional<std::string> local_address_towards(const std::string& address, std
     } catch (const OsError&) {
         return std::nullopt;
     }
+}
+
+std::vector<std::string> interface_ipv4_addresses() {
+    ifaddrs* list = nullptr;
+    if (::getifaddrs(&list) != 0) throw OsError(errno);
+    std::unique_ptr<ifaddrs, decltype(&::freeifaddrs)> owned(list, &::freeifaddrs);
+    std::vector<std::string> addresses;
+    for (ifaddrs* entry = list; entry; entry = entry->ifa_next) {
+        if (!entry->ifa_addr || entry->ifa_addr->sa_family != AF_INET) continue;
+        if (!(entry->ifa_flags & IFF_UP) || (entry->ifa_flags & IFF_LOOPBACK)) continue;
+        sockaddr_storage storage{};
+        std::memcpy(&storage, entry->ifa_addr, sizeof(sockaddr_in));
+        addresses.push_back(address_text(storage));
+    }
+    return addresses;
 }
 
 }  // namespace dafrel::platform

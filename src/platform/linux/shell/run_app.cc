@@ -43,6 +43,7 @@ int run_app(const AppOptions& options) {
     if (!shell::use_program_icon()) std::cerr << "[dafrel] the program's icon could not be read\n";
 
     Host host;
+    host.context.pages = lookup;
     shell::GObjectPtr<WebKitWebContext> context(shell::new_app_web_context(lookup));
     shell::PageBridge bridge(host.dispatcher);
     shell::ShellWindows windows(

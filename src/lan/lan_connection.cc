@@ -1,0 +1,116 @@
+#include "lan_connection.hh"
+
+#include <array>
+#include <variant>
+
+#include "http_response.hh"
+#include "request_reader.hh"
+#include "request_routing.hh"
+
+namespace dafrel::lan {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The request, or the status that refuses it. Every read waits only for what is left of the
+// whole-request time, so a peer sending a byte now and then cannot hold its slot.
+std::variant<HttpRequest, std::uint16_t> read_request(platform::Connection& connection,
+                                                      const LanLimits& limits) {
+    RequestReader reader;
+    const auto deadline = Clock::now() + limits.request;
+    std::array<std::uint8_t, 8192> buffer;
+    using State = RequestReader::State;
+    while (reader.state() == State::head || reader.state() == State::body) {
+        std::size_t got = 0;
+        try {
+            got = connection.receive_some(buffer, std::min(deadline, Clock::now() + limits.read));
+        } catch (const platform::OsError&) {
+            // Out of time in the head is the head's time-out; anything else is a bad request.
+            bool late = Clock::now() >= deadline;
+            return static_cast<std::uint16_t>(late && reader.state() == State::head ? 408 : 400);
+        }
+        if (got == 0) {
+            reader.end_of_input();
+        } else {
+            reader.feed({reinterpret_cast<const char*>(buffer.data()), got});
+        }
+    }
+    if (reader.state() == State::refused) return reader.refusal();
+    return reader.request();
+}
+
+nlohmann::json request_payload(std::uint64_t id, const HttpRequest& request) {
+    return {{"id", id},
+            {"method", request.method},
+            {"path", request.path},
+            {"query", request.query},
+            {"token", request.token},
+            {"body", request.body}};
+}
+
+HttpResponse forward(const HttpRequest& request, const LanServices& services) {
+    std::uint64_t id = services.next_id->fetch_add(1) + 1;
+    std::future<LanReply> reply = services.pending->add(id);
+    bool sent = false;
+    try {
+        sent = services.emit(request_payload(id, request));
+    } catch (const std::exception&) {
+        sent = false;
+    }
+    if (!sent) {
+        services.pending->remove(id);
+        return json_error(503, busy_code, busy_message);
+    }
+    if (reply.wait_for(services.limits.reply) == std::future_status::ready) {
+        LanReply answer = reply.get();
+        return forwarded_reply(answer.status, std::move(answer.body));
+    }
+    // A reply that comes later finds no entry and is dropped.
+    services.pending->remove(id);
+    return json_error(504, timeout_code, timeout_message);
+}
+
+HttpResponse serve_file(const std::string& name, const LanServices& services) {
+    if (!services.pages) return plain_refusal(404);
+    auto found = resolve_asset(services.pages, name);
+    if (!found) return plain_refusal(404);
+    return served_file(name, std::move(found->body), std::move(found->mime_type));
+}
+
+HttpResponse answer(const HttpRequest& request, const LanServices& services) {
+    Route route = route_request(request);
+    switch (route.kind) {
+        case Route::Kind::forward:
+            return forward(request, services);
+        case Route::Kind::redirect:
+            return redirect_to_waiter();
+        case Route::Kind::file:
+            return serve_file(route.file, services);
+        case Route::Kind::method_refused:
+            return json_error(405, method_code, method_message);
+        case Route::Kind::refuse:
+            break;
+    }
+    return plain_refusal(route.status);
+}
+
+std::span<const std::uint8_t> bytes_of(const std::string& text) {
+    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+}  // namespace
+
+void handle_lan_connection(platform::Connection& connection, const LanServices& services) {
+    auto read = read_request(connection, services.limits);
+    HttpResponse response = std::holds_alternative<std::uint16_t>(read)
+                                ? plain_refusal(std::get<std::uint16_t>(read))
+                                : answer(std::get<HttpRequest>(read), services);
+    // A peer that went away or stopped reading only loses its answer.
+    try {
+        platform::send_all(connection, bytes_of(response_head(response)), services.limits.write);
+        platform::send_all(connection, bytes_of(response.body), services.limits.write);
+    } catch (const platform::OsError&) {
+    }
+}
+
+}  // namespace dafrel::lan

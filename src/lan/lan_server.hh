@@ -1,0 +1,73 @@
+#pragma once
+// The shop-network HTTP server: an accept thread and one thread per connection (at most 32),
+// one request per connection. Connection threads hold shares of all they use, so the server's
+// owner may go while a tablet still waits.
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <future>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "lib/asset_resolver.hh"
+#include "pending_replies.hh"
+#include "platform/sockets.hh"
+
+namespace dafrel::lan {
+
+struct LanLimits {
+    // The whole request, head and body: a peer that trickles bytes is cut off here.
+    std::chrono::milliseconds request{15000};
+    // One read that gets nothing.
+    std::chrono::milliseconds read{10000};
+    // One write that makes no progress.
+    std::chrono::milliseconds write{10000};
+    // The page's reply to a forwarded request.
+    std::chrono::milliseconds reply{15000};
+};
+
+inline constexpr unsigned max_connections = 32;
+inline constexpr int listen_backlog = 128;
+
+// Sends a "lan:request" payload to the main window's page; false when it could not be sent.
+using LanEmitter = std::function<bool(const nlohmann::json& payload)>;
+
+struct LanServices {
+    std::shared_ptr<PendingReplies> pending;
+    std::shared_ptr<std::atomic<std::uint64_t>> next_id;
+    LanEmitter emit;
+    AssetLookup pages;  // empty: no files to serve
+    LanLimits limits;
+};
+
+class LanServer {
+  public:
+    // Binds `bind` (an address text) and `port` and starts accepting; throws platform::OsError
+    // when the port cannot be bound.
+    static std::unique_ptr<LanServer> start(const std::string& bind, std::uint16_t port,
+                                            LanServices services);
+    ~LanServer();
+    LanServer(const LanServer&) = delete;
+    LanServer& operator=(const LanServer&) = delete;
+
+    // Ends the accept loop and returns once the listener is closed, so the port can be bound
+    // again at once. Connections already taken finish their request.
+    void stop();
+
+    // The bound port, read back from the socket (the system's choice for 0).
+    std::uint16_t port() const { return m_port; }
+    const std::string& bind() const { return m_bind; }
+
+  private:
+    LanServer(std::string bind, std::uint16_t port) : m_bind(std::move(bind)), m_port(port) {}
+
+    std::string m_bind;
+    std::uint16_t m_port;
+    std::shared_ptr<std::atomic<bool>> m_stop = std::make_shared<std::atomic<bool>>(false);
+    std::shared_ptr<platform::Wakeup> m_wakeup;
+    std::future<void> m_closed;
+};
+
+}  // namespace dafrel::lan

@@ -1,0 +1,225 @@
+// The shop-network commands through the dispatcher: the server's life, the window rule, the
+// settings from the environment, replies to waiting requests, and the local addresses.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <thread>
+
+#include "../support/raw_http_client.hh"
+#include "command_test_support.hh"
+#include "lan/lan_state.hh"
+#include "lan/local_addresses.hh"
+
+namespace dafrel {
+namespace {
+
+using namespace std::chrono_literals;
+using dafrel::testing::exchange;
+using dafrel::testing::RawClient;
+using test_support::CommandHost;
+
+class ScopedEnv {
+  public:
+    ScopedEnv(const char* name, const char* value) : m_name(name) {
+        if (value) {
+            ::setenv(name, value, 1);
+        } else {
+            ::unsetenv(name);
+        }
+    }
+    ~ScopedEnv() { ::unsetenv(m_name); }
+
+  private:
+    const char* m_name;
+};
+
+// Records what the server sends to the main window; no kitchen window here.
+class EventRecorder final : public WindowHost {
+  public:
+    std::string open_kitchen(bool) override { return "opened"; }
+    void kitchen_refocus() override {}
+    bool emit_to(std::string_view label, std::string_view event, const Json& payload) override {
+        std::lock_guard lock(m_mutex);
+        m_events.push_back({{"target", label}, {"event", event}, {"payload", payload}});
+        return true;
+    }
+    Json wait_event() {
+        for (int i = 0; i < 500; ++i) {
+            {
+                std::lock_guard lock(m_mutex);
+                if (!m_events.empty()) return m_events.back();
+            }
+            std::this_thread::sleep_for(10ms);
+        }
+        throw std::runtime_error("no event");
+    }
+
+  private:
+    std::mutex m_mutex;
+    std::vector<Json> m_events;
+};
+
+struct LanHost : CommandHost {
+    LanHost() { host.context.windows = &events; }
+    EventRecorder events;
+    ScopedEnv bind{"DAFREL_LAN_BIND", "127.0.0.1"};
+    ScopedEnv port{"DAFREL_LAN_PORT", "0"};
+};
+
+const Json stopped = {{"running", false}, {"port", 0}, {"addresses", Json::array()}};
+
+TEST(LanCommands, StartAnswersTheBoundPortAndBindAddressAndStopEndsTheServer) {
+    LanHost lan;
+    EXPECT_EQ(lan.call("lan_info", {}).value, stopped);
+    auto started = lan.call("lan_start", {});
+    ASSERT_TRUE(started.ok) << started.error;
+    int port = started.value["port"];
+    EXPECT_NE(port, 0);
+    EXPECT_EQ(started.value, (Json{{"running", true}, {"port", port}, {"addresses", {"127.0.0.1"}}}));
+    // A second start changes nothing.
+    EXPECT_EQ(lan.call("lan_start", {}).value, started.value);
+    EXPECT_EQ(lan.call("lan_info", {}, "kitchen").value, started.value);
+
+    EXPECT_TRUE(lan.call("lan_stop", {}).value.is_null());
+    EXPECT_EQ(lan.call("lan_info", {}).value, stopped);
+    EXPECT_THROW(RawClient{static_cast<std::uint16_t>(port)}, std::runtime_error);
+    EXPECT_TRUE(lan.call("lan_stop", {}).value.is_null());
+}
+
+TEST(LanCommands, StopThenStartBindsTheSamePortAtOnce) {
+    LanHost lan;
+    int port = lan.call("lan_start", {}).value["port"];
+    exchange(static_cast<std::uint16_t>(port), "GET / HTTP/1.1\r\nHost: localhost\r\n\r\n");
+    lan.call("lan_stop", {});
+    ScopedEnv same_port("DAFREL_LAN_PORT", std::to_string(port).c_str());
+    auto again = lan.call("lan_start", {});
+    ASSERT_TRUE(again.ok) << again.error;
+    EXPECT_EQ(again.value["port"], port);
+}
+
+TEST(LanCommands, OnlyTheMainWindowStartsStopsAndReplies) {
+    LanHost lan;
+    for (auto [name, args] : std::vector<std::pair<std::string, Json>>{
+             {"lan_start", Json::object()},
+             {"lan_stop", Json::object()},
+             {"lan_reply", {{"id", 1}, {"status", 200}, {"body", "{}"}}}}) {
+        auto outcome = lan.call(name, args, "kitchen");
+        EXPECT_FALSE(outcome.ok) << name;
+        EXPECT_EQ(outcome.error, "شبكة المحل لنافذة البيع فقط") << name;
+    }
+    EXPECT_EQ(lan.call("lan_info", {}).value, stopped);
+}
+
+TEST(LanCommands, AReplyReachesItsWaitingRequestAndAnUnknownIdIsIgnored) {
+    LanHost lan;
+    auto port = static_cast<std::uint16_t>(lan.call("lan_start", {}).value["port"].get<int>());
+    EXPECT_TRUE(lan.call("lan_reply", {{"id", 999}, {"status", 200}, {"body", "{}"}}).ok);
+
+    RawClient client(port);
+    client.send("GET /lan/api/menu HTTP/1.1\r\nHost: localhost\r\n\r\n");
+    Json event = lan.events.wait_event();
+    EXPECT_EQ(event["target"], "main");
+    EXPECT_EQ(event["event"], "lan:request");
+    EXPECT_EQ(event["payload"]["path"], "/lan/api/menu");
+    auto reply = lan.call(
+        "lan_reply", {{"id", event["payload"]["id"]}, {"status", 200}, {"body", R"({"ok":1})"}});
+    EXPECT_TRUE(reply.ok && reply.value.is_null());
+    std::string answer = client.read_all();
+    EXPECT_TRUE(answer.starts_with("HTTP/1.1 200 OK\r\n")) << answer;
+    EXPECT_TRUE(answer.ends_with("\r\n\r\n{\"ok\":1}")) << answer;
+}
+
+TEST(LanCommands, ABusyPortIsNamedWithTheSystemsWords) {
+    std::uint16_t busy_port = 0;
+    auto busy = dafrel::testing::bind_loopback(busy_port);
+    ::listen(busy.get(), 1);
+    LanHost lan;
+    ScopedEnv port("DAFREL_LAN_PORT", std::to_string(busy_port).c_str());
+    auto outcome = lan.call("lan_start", {});
+    EXPECT_FALSE(outcome.ok);
+    EXPECT_TRUE(outcome.error.starts_with("تعذّر فتح المنفذ " + std::to_string(busy_port) +
+                                          " على هذا الكمبيوتر: "))
+        << outcome.error;
+    EXPECT_TRUE(outcome.error.ends_with("(os error 98)")) << outcome.error;
+    EXPECT_EQ(lan.call("lan_info", {}).value, stopped);
+}
+
+// Unusable settings fall back to port 8765; whether that port is free here or not, the answer
+// names it.
+TEST(LanCommands, PortSettingsThatAreNotAPortFallBackToTheDefault) {
+    for (const char* setting : {"70000", "letters", "-1", ""}) {
+        LanHost lan;
+        ScopedEnv port("DAFREL_LAN_PORT", setting);
+        auto outcome = lan.call("lan_start", {});
+        if (outcome.ok) {
+            EXPECT_EQ(outcome.value["port"], 8765) << setting;
+        } else {
+            EXPECT_NE(outcome.error.find(" 8765 "), std::string::npos) << outcome.error;
+        }
+        lan.call("lan_stop", {});
+    }
+    LanHost lan;
+    ScopedEnv port("DAFREL_LAN_PORT", "+0");
+    EXPECT_NE(lan.call("lan_start", {}).value["port"], 8765);
+}
+
+TEST(LanCommands, ABindSettingThatIsNotAnAddressMeansEveryAddress) {
+    LanHost lan;
+    ScopedEnv bind("DAFREL_LAN_BIND", "till.local");
+    auto started = lan.call("lan_start", {});
+    ASSERT_TRUE(started.ok) << started.error;
+    for (const auto& address : started.value["addresses"]) {
+        EXPECT_FALSE(address.get<std::string>().starts_with("127.")) << address;
+    }
+    // Bound to every address, the server answers on loopback too.
+    auto port = static_cast<std::uint16_t>(started.value["port"].get<int>());
+    EXPECT_TRUE(exchange(port, "GET / HTTP/1.1\r\nHost: localhost\r\n\r\n").starts_with("HTTP/1.1 302"));
+}
+
+struct AddressCase {
+    std::string name;
+    std::string bind;
+    std::vector<std::optional<std::string>> routes;  // answers to the three probes
+    std::vector<std::string> interfaces;
+    std::vector<std::string> expected;
+};
+
+class LocalAddresses : public ::testing::TestWithParam<AddressCase> {};
+
+TEST_P(LocalAddresses, AreFoundInOrder) {
+    const AddressCase& c = GetParam();
+    std::size_t probe = 0;
+    lan::AddressSources sources{[&](const std::string&) { return c.routes.at(probe++); },
+                                [&] { return c.interfaces; }};
+    EXPECT_EQ(lan::discover_local_addresses(c.bind, sources), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lan, LocalAddresses,
+    ::testing::Values(
+        AddressCase{"a_fixed_bind_address_is_the_answer", "0:0::1", {}, {}, {"::1"}},
+        AddressCase{"routes_in_probe_order_without_repeats",
+                    "0.0.0.0",
+                    {"192.168.1.5", "192.168.1.5", "10.0.0.7"},
+                    {"172.16.0.2"},
+                    {"192.168.1.5", "10.0.0.7"}},
+        AddressCase{"loopback_and_unspecified_routes_are_skipped",
+                    "::",
+                    {"127.0.0.1", std::nullopt, "0.0.0.0"},
+                    {"10.1.2.3"},
+                    {"10.1.2.3"}},
+        AddressCase{"without_routes_the_private_interface_addresses",
+                    "0.0.0.0",
+                    {std::nullopt, std::nullopt, std::nullopt},
+                    {"192.168.50.1", "8.8.4.4", "172.15.0.1", "172.31.9.9", "10.9.9.9", "172.32.0.1",
+                     "192.168.50.1"},
+                    {"192.168.50.1", "172.31.9.9", "10.9.9.9"}},
+        AddressCase{"nothing_found_is_an_empty_list",
+                    "0.0.0.0",
+                    {std::nullopt, std::nullopt, std::nullopt},
+                    {"100.64.0.1"},
+                    {}}),
+    [](const auto& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace dafrel

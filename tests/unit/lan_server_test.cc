@@ -1,0 +1,300 @@
+// The shop-network server over real loopback sockets, with short limits: answers byte for byte,
+// forwarding to a stand-in page, the connection limit, slow peers, resets, stop and start.
+#include "lan/lan_server.hh"
+
+#include <brotli/encode.h>
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <cstdio>
+#include <map>
+#include <thread>
+
+#include "../support/raw_http_client.hh"
+
+namespace dafrel::lan {
+namespace {
+
+using namespace std::chrono_literals;
+using dafrel::testing::exchange;
+using dafrel::testing::RawClient;
+using Clock = std::chrono::steady_clock;
+
+std::vector<std::uint8_t> compress(const std::string& text) {
+    std::size_t size = BrotliEncoderMaxCompressedSize(text.size()) + 16;
+    std::vector<std::uint8_t> out(size);
+    BrotliEncoderCompress(5, 22, BROTLI_MODE_GENERIC, text.size(),
+                          reinterpret_cast<const std::uint8_t*>(text.data()), &size, out.data());
+    out.resize(size);
+    return out;
+}
+
+const std::string big_file(8 * 1024 * 1024, 'z');
+
+AssetLookup fake_pages() {
+    static const std::map<std::string, std::vector<std::uint8_t>> files = {
+        {"/index.html", compress("<!doctype html><p>app</p>")},
+        {"/assets/app.js", compress("console.log(1)")},
+        {"/big.bin", compress(big_file)},
+    };
+    return [](std::string_view path) -> std::optional<std::span<const std::uint8_t>> {
+        auto it = files.find(std::string(path));
+        if (it == files.end()) return std::nullopt;
+        return std::span<const std::uint8_t>(it->second);
+    };
+}
+
+// The main window's page as the server sees it: the requests it was sent.
+class PageDouble {
+  public:
+    bool emit(const nlohmann::json& payload) {
+        std::lock_guard lock(m_mutex);
+        m_requests.push_back(payload);
+        m_changed.notify_all();
+        return m_accepts;
+    }
+    nlohmann::json wait_request(std::size_t index) {
+        std::unique_lock lock(m_mutex);
+        if (!m_changed.wait_for(lock, 10s, [&] { return m_requests.size() > index; })) {
+            throw std::runtime_error("no request reached the page");
+        }
+        return m_requests[index];
+    }
+    void refuse_events() { m_accepts = false; }
+
+  private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::vector<nlohmann::json> m_requests;
+    std::atomic<bool> m_accepts = true;
+};
+
+LanLimits short_limits() { return {.request = 1500ms, .read = 1000ms, .write = 1000ms, .reply = 400ms}; }
+
+struct TestServer {
+    explicit TestServer(LanLimits limits = short_limits()) {
+        auto shared_page = page;
+        server = LanServer::start("127.0.0.1", 0,
+                                  {pending, next_id,
+                                   [shared_page](const nlohmann::json& payload) {
+                                       return shared_page->emit(payload);
+                                   },
+                                   fake_pages(), limits});
+    }
+    std::uint16_t port() const { return server->port(); }
+
+    std::shared_ptr<PendingReplies> pending = std::make_shared<PendingReplies>();
+    std::shared_ptr<std::atomic<std::uint64_t>> next_id =
+        std::make_shared<std::atomic<std::uint64_t>>(0);
+    std::shared_ptr<PageDouble> page = std::make_shared<PageDouble>();
+    std::unique_ptr<LanServer> server;
+};
+
+std::string status_line(const std::string& answer) { return answer.substr(0, answer.find("\r\n")); }
+
+std::string body_of(const std::string& answer) {
+    auto end = answer.find("\r\n\r\n");
+    return end == std::string::npos ? "" : answer.substr(end + 4);
+}
+
+const std::string fixed_lines =
+    "Connection: close\r\nX-Content-Type-Options: nosniff\r\nReferrer-Policy: no-referrer\r\n";
+
+const std::string api_post =
+    "POST /lan/api/table/send?x=1 HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+    "Authorization: Bearer tok\r\nContent-Length: 2\r\n\r\n{}";
+
+TEST(LanServer, AnswersTheWorkedTimeOutAndRefusalByteForByte) {
+    TestServer server;
+    EXPECT_EQ(exchange(server.port(), api_post),
+              "HTTP/1.1 504 Gateway Timeout\r\nContent-Type: application/json; charset=utf-8\r\n"
+              "Content-Length: 97\r\n" +
+                  fixed_lines + "Cache-Control: no-store\r\n\r\n" +
+                  R"({"code":"TIMEOUT","message":"كمبيوتر الكاشير لم يرد. أعد المحاولة"})");
+    EXPECT_EQ(exchange(server.port(), "GET / HTTP/1.1\r\nHost: example.com\r\n\r\n"),
+              "HTTP/1.1 421 Misdirected Request\r\nContent-Type: text/plain; charset=utf-8\r\n"
+              "Content-Length: 0\r\n" +
+                  fixed_lines + "\r\n");
+}
+
+TEST(LanServer, ForwardsARequestAndWritesThePagesReplyUnchanged) {
+    TestServer server(LanLimits{.reply = 10s});
+    RawClient client(server.port());
+    client.send(api_post);
+    auto sent = server.page->wait_request(0);
+    EXPECT_EQ(sent, (nlohmann::json{{"id", 1},
+                                     {"method", "POST"},
+                                     {"path", "/lan/api/table/send"},
+                                     {"query", "x=1"},
+                                     {"token", "tok"},
+                                     {"body", "{}"}}));
+    server.pending->deliver(1, {409, R"({"code":"BUSY_TABLE","message":"مشغولة"})"});
+    std::string body = R"({"code":"BUSY_TABLE","message":"مشغولة"})";
+    EXPECT_EQ(client.read_all(),
+              "HTTP/1.1 409 Internal Server Error\r\n"
+              "Content-Type: application/json; charset=utf-8\r\nContent-Length: " +
+                  std::to_string(body.size()) + "\r\n" + fixed_lines +
+                  "Cache-Control: no-store\r\n\r\n" + body);
+}
+
+TEST(LanServer, AReplyAfterTheTimeOutIsDroppedAndTheNextRequestGetsItsOwn) {
+    TestServer server;
+    std::string timed_out = exchange(server.port(), api_post);
+    EXPECT_EQ(status_line(timed_out), "HTTP/1.1 504 Gateway Timeout");
+    server.pending->deliver(1, {200, R"({"late":true})"});
+
+    RawClient next(server.port());
+    next.send(api_post);
+    EXPECT_EQ(server.page->wait_request(1)["id"], 2);
+    server.pending->deliver(2, {200, R"({"late":false})"});
+    std::string answer = next.read_all();
+    EXPECT_EQ(status_line(answer), "HTTP/1.1 200 OK");
+    EXPECT_EQ(body_of(answer), R"({"late":false})");
+}
+
+TEST(LanServer, RepliesAnsweredOutOfOrderCompleteTheirOwnConnections) {
+    TestServer server(LanLimits{.reply = 10s});
+    RawClient first(server.port());
+    first.send(api_post);
+    server.page->wait_request(0);
+    RawClient second(server.port());
+    second.send(api_post);
+    EXPECT_EQ(server.page->wait_request(1)["id"], 2);
+
+    server.pending->deliver(2, {200, R"({"n":2})"});
+    EXPECT_EQ(body_of(second.read_all()), R"({"n":2})");
+    EXPECT_FALSE(first.readable_within(200ms));
+    server.pending->deliver(1, {200, R"({"n":1})"});
+    EXPECT_EQ(body_of(first.read_all()), R"({"n":1})");
+}
+
+TEST(LanServer, AnEventThatCannotBeSentIsAnsweredBusy) {
+    TestServer server;
+    server.page->refuse_events();
+    std::string answer = exchange(server.port(), api_post);
+    EXPECT_EQ(status_line(answer), "HTTP/1.1 503 Service Unavailable");
+    EXPECT_EQ(body_of(answer), R"({"code":"BUSY","message":"كمبيوتر الكاشير غير جاهز"})");
+}
+
+TEST(LanServer, ServesThePagesWithTheirHeadersAndRedirectsTheBareAddress) {
+    TestServer server;
+    auto get = [&](std::string_view target) {
+        return exchange(server.port(),
+                        "GET " + std::string(target) + " HTTP/1.1\r\nHost: till.local\r\n\r\n");
+    };
+    EXPECT_EQ(get("/"), "HTTP/1.1 302 Found\r\nContent-Type: text/plain; charset=utf-8\r\n"
+                        "Content-Length: 0\r\n" +
+                            fixed_lines + "Location: /?screen=waiter\r\n\r\n");
+    std::string index = get("/?screen=waiter");
+    EXPECT_EQ(index.substr(index.find("Content-Type")),
+              "Content-Type: text/html\r\nContent-Length: 25\r\n" + fixed_lines +
+                  "Content-Security-Policy: default-src 'self'; img-src 'self' data: blob:; "
+                  "style-src 'self' 'unsafe-inline'; font-src 'self' data:; script-src 'self'; "
+                  "connect-src 'self'; frame-ancestors 'none'\r\nX-Frame-Options: DENY\r\n"
+                  "Cache-Control: no-cache\r\n\r\n<!doctype html><p>app</p>");
+    std::string script = get("/assets/app.js");
+    EXPECT_NE(script.find("Content-Type: text/javascript\r\n"), std::string::npos);
+    EXPECT_NE(script.find("Cache-Control: public, max-age=31536000, immutable\r\n\r\n"
+                          "console.log(1)"),
+              std::string::npos);
+    EXPECT_EQ(status_line(get("/assets/../index.html")), "HTTP/1.1 404 Not Found");
+    EXPECT_EQ(body_of(get("//index.html")), "<!doctype html><p>app</p>");
+}
+
+TEST(LanServer, TheConnectionPast32IsClosedWithoutAByte) {
+    TestServer server(LanLimits{.request = 5s, .read = 5s});
+    std::vector<std::unique_ptr<RawClient>> held;
+    for (unsigned i = 0; i < max_connections; ++i) {
+        held.push_back(std::make_unique<RawClient>(server.port()));
+    }
+    // Each held connection has been taken once its thread waits; give the accept loop a moment.
+    std::this_thread::sleep_for(300ms);
+    RawClient extra(server.port());
+    auto started = Clock::now();
+    EXPECT_EQ(extra.read_all(3s), "");
+    EXPECT_LT(Clock::now() - started, 2s);
+    for (auto& client : held) EXPECT_FALSE(client->readable_within(0ms));
+}
+
+// Peers that send a byte now and then, in the head or in the body, all hold a slot: each is
+// answered at the whole-request deadline, and the slots are free again afterwards.
+TEST(LanServer, TricklingPeersAreAnsweredAndFreedAtTheDeadline) {
+    TestServer server(LanLimits{.request = 1500ms, .read = 1000ms, .reply = 5s});
+    const std::string in_head = "GET / HTTP/1.1\r\nHost: localhost\r\nX-Slow: aaaaaaaaaaaaaaaaaaaa";
+    const std::string body_head =
+        "POST /lan/api/table/send HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 100\r\n\r\n";
+    std::vector<std::unique_ptr<RawClient>> peers;
+    for (unsigned i = 0; i < max_connections; ++i) {
+        peers.push_back(std::make_unique<RawClient>(server.port()));
+        if (i % 2 == 1) peers.back()->send(body_head);
+    }
+    auto started = Clock::now();
+    for (std::size_t step = 0; Clock::now() - started < 2500ms; ++step) {
+        for (std::size_t i = 0; i < peers.size(); i += 2) {
+            peers[i]->send(in_head.substr(step % in_head.size(), 1));
+        }
+        for (std::size_t i = 1; i < peers.size(); i += 2) peers[i]->send(" ");
+        std::this_thread::sleep_for(250ms);
+    }
+    for (std::size_t i = 0; i < peers.size(); ++i) {
+        std::string answer = peers[i]->read_all(3s);
+        EXPECT_EQ(status_line(answer),
+                  i % 2 == 0 ? "HTTP/1.1 408 Request Timeout" : "HTTP/1.1 400 Bad Request")
+            << i;
+    }
+    EXPECT_LT(Clock::now() - started, 6s);
+    EXPECT_EQ(status_line(exchange(server.port(), "GET / HTTP/1.1\r\nHost: localhost\r\n\r\n")),
+              "HTTP/1.1 302 Found");
+}
+
+TEST(LanServer, APeerThatResetsMidAnswerLeavesTheServerServing) {
+    TestServer server;
+    for (int i = 0; i < 3; ++i) {
+        RawClient client(server.port());
+        client.send("GET /big.bin HTTP/1.1\r\nHost: localhost\r\n\r\n");
+        ASSERT_TRUE(client.readable_within(2s));
+        char some[16];
+        ASSERT_GT(::recv(client.fd(), some, sizeof some, 0), 0);
+        client.reset();
+    }
+    EXPECT_EQ(status_line(exchange(server.port(), "GET / HTTP/1.1\r\nHost: localhost\r\n\r\n")),
+              "HTTP/1.1 302 Found");
+}
+
+TEST(LanServer, StopClosesTheListenerSoThePortBindsAgainAtOnce) {
+    TestServer server;
+    std::uint16_t port = server.port();
+    // The server closes first, so its side of this connection waits in TIME_WAIT.
+    exchange(port, "GET / HTTP/1.1\r\nHost: localhost\r\n\r\n");
+    server.server->stop();
+    EXPECT_THROW(RawClient{port}, std::runtime_error);
+    auto again = LanServer::start("127.0.0.1", port, {server.pending, server.next_id,
+                                                       [](const nlohmann::json&) { return true; },
+                                                       {}, short_limits()});
+    EXPECT_EQ(again->port(), port);
+    EXPECT_EQ(status_line(exchange(port, "GET /x.js HTTP/1.1\r\nHost: localhost\r\n\r\n")),
+              "HTTP/1.1 404 Not Found");
+}
+
+// A browser the link opener starts must not keep the port or a tablet's connection open.
+TEST(LanServer, AChildStartedMeanwhileHoldsNoneOfItsSockets) {
+    TestServer server(LanLimits{.reply = 10s});
+    RawClient waiting(server.port());
+    waiting.send(api_post);
+    server.page->wait_request(0);
+
+    std::FILE* child = ::popen("ls -l /proc/self/fd", "r");
+    ASSERT_NE(child, nullptr);
+    std::string listing;
+    char chunk[512];
+    while (std::size_t got = std::fread(chunk, 1, sizeof chunk, child)) listing.append(chunk, got);
+    EXPECT_EQ(::pclose(child), 0);
+    EXPECT_NE(listing.find("pipe:"), std::string::npos) << listing;  // it did list its files
+    EXPECT_EQ(listing.find("socket:"), std::string::npos) << listing;
+    EXPECT_EQ(listing.find("eventfd"), std::string::npos) << listing;
+    server.pending->deliver(1, {200, "{}"});
+    EXPECT_EQ(status_line(waiting.read_all()), "HTTP/1.1 200 OK");
+}
+
+}  // namespace
+}  // namespace dafrel::lan
