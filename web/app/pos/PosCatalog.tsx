@@ -1,4 +1,4 @@
-import { Search } from "lucide-react";
+import { ScanLine, Search } from "lucide-react";
 import { forwardRef, type ReactNode, useMemo, useState } from "react";
 import type { ProductRecord } from "../../backend/products/productRecords";
 import { POS_PAGE_SIZE } from "../shared/constants";
@@ -12,6 +12,8 @@ interface PosCatalogProps {
   onSearch: (text: string) => void;
   /** Enter in the search box: a code typed or scanned there. */
   onEnter: (text: string) => void;
+  /** Absent where the camera is not offered (a restaurant). */
+  onCamera?: () => void;
   inCart: ReadonlyMap<string, number>;
   onAdd: (product: ProductRecord) => void;
   onAddFirst: () => void;
@@ -67,6 +69,11 @@ export const PosCatalog = forwardRef<HTMLInputElement, PosCatalogProps>(
             }}
           />
         </label>
+        {props.onCamera && (
+          <button type="button" className="ghost-button pos-camera-button" onClick={props.onCamera}>
+            <ScanLine size={18} aria-hidden="true" /> قراءة باركود بالكاميرا
+          </button>
+        )}
         {categories.length > 0 && (
           <div className="pos-cats" role="group" aria-label="التصنيفات">
             {[ALL_CATEGORIES, ...categories].map((name) => (

@@ -33,6 +33,8 @@ import { OrderControls, TablesStrip } from "./RestaurantControls";
 import { useRestaurant } from "./useRestaurant";
 import { EMPTY_CART_STATE } from "./cartMemory";
 import { holdCurrent, resumeOldest } from "./heldCarts";
+import { cameraAvailable } from "./barcodeReader";
+import { CameraScanner } from "./CameraScanner";
 import { ShortcutsDialog } from "./ShortcutsDialog";
 import { usePosInvoices } from "./usePosInvoices";
 import { usePosKeys } from "./usePosKeys";
@@ -170,15 +172,30 @@ export function PosScreen(props: PageProps) {
     onNewCustomer: () => void newCustomer(),
   });
   const cameraMemory = useRef<CameraMemory>(new Map());
+  const [cameraOpen, setCameraOpen] = useState(false);
+  const [cameraStatus, setCameraStatus] = useState("");
   const scanner = useScanner({
     products: data.products,
     notify,
     addProduct: (product) => void addProduct(product),
     setSearch,
     openByCode: (code) => void invoicePanels.openByCode(code),
-    camera: { memory: cameraMemory.current, setStatus: () => undefined, close: () => undefined },
-    cameraOpen: false,
+    camera: {
+      memory: cameraMemory.current,
+      setStatus: setCameraStatus,
+      close: () => setCameraOpen(false),
+    },
+    cameraOpen,
   });
+  const openCamera = () => {
+    if (!cameraAvailable()) {
+      notify("الكاميرا غير مدعومة في هذا المتصفح", "err");
+      return;
+    }
+    cameraMemory.current.clear();
+    setCameraStatus("جاري تشغيل الكاميرا...");
+    setCameraOpen(true);
+  };
   const lastLine = cart.lines[cart.lines.length - 1];
   const stepLastLine = (by: number) =>
     updateCart((before) => {
@@ -241,6 +258,7 @@ export function PosScreen(props: PageProps) {
           search={search}
           onSearch={setSearch}
           onEnter={scanner.searchEnter}
+          onCamera={restaurant ? undefined : openCamera}
           inCart={inCart}
           onAdd={(product) => void addProduct(product)}
           onAddFirst={() => openPage("products")}
@@ -349,6 +367,18 @@ export function PosScreen(props: PageProps) {
         onShortcuts={() => setShortcutsOpen(true)}
       />
       {invoicePanels.panels}
+      {cameraOpen && (
+        <CameraScanner
+          status={cameraStatus}
+          onCode={(text) => scanner.handleCode(text, true)}
+          onReady={() => setCameraStatus("جاهز للقراءة")}
+          onFailure={(text) => {
+            setCameraOpen(false);
+            notify(text, "err");
+          }}
+          onClose={() => setCameraOpen(false)}
+        />
+      )}
       {shortcutsOpen && (
         <ShortcutsDialog restaurant={restaurant} onClose={() => setShortcutsOpen(false)} />
       )}
