@@ -1,4 +1,5 @@
 // @vitest-environment happy-dom
+import { act } from "react";
 import { afterEach, describe, expect, it } from "vitest";
 import { dbCall } from "../../boot/desktopCall";
 import { salePayload } from "../../test/postingFixture";
@@ -182,5 +183,43 @@ describe("the cash drawer panel", () => {
     await rendered!.unmount();
     rendered = await renderInDom(<Host />);
     await waitFor(() => find(rendered!.container, ".cash-drawer", "سجّل الدخول أولًا"));
+  });
+
+  it("switches to a linked till, closing the count form, with that till's own figures and counts", async () => {
+    const test = await shopWithCash();
+    await test.query(
+      `INSERT INTO lan_devices (id, name, role, token_hash, created_at, device_no)
+       VALUES ('D3', 'كاشير الباب', 'cashier', 'h3', '2026-03-01T08:00:00.000Z', 3)`,
+    );
+    const container = await openPanel();
+    await click(buttonByText(container, "عدّ الصندوق"));
+    await typeInto(inputLabelled(container, "عددت في الصندوق"), "8000");
+    await typeInto(inputLabelled(container, "تترك فيه فكّة"), "500");
+    await click(buttonByText(container, "سجّل العدّ"));
+    await click(await waitFor(() => find(document.body, ".confirm-panel button", "سجّل العدّ")));
+    await waitFor(() => container.querySelector(".drawer-head strong")?.textContent === "500 ل.س");
+    expect(container.querySelector(".drawer-counts")).not.toBeNull();
+
+    await click(buttonByText(container, "عدّ الصندوق"));
+    const device = inputLabelled(container, "الجهاز") as unknown as HTMLSelectElement;
+    expect([...device.options].map((option) => option.textContent)).toEqual([
+      "الجهاز الرئيسي",
+      "كاشير الباب",
+    ]);
+    const setValue = Object.getOwnPropertyDescriptor(HTMLSelectElement.prototype, "value")!.set!;
+    await act(async () => {
+      setValue.call(device, "3");
+      device.dispatchEvent(new Event("change", { bubbles: true }));
+    });
+    expect(container.querySelector(".drawer-count-form")).toBeNull();
+    await waitFor(() =>
+      test.sent.some((call) => JSON.stringify(call.payload).includes('"device_no":3')),
+    );
+    await waitFor(() => container.querySelector(".drawer-head strong")?.textContent === "0 ل.س");
+    expect(container.querySelector(".drawer-counts")).toBeNull();
+    expect(container.querySelector(".drawer-head small")?.textContent).toContain(
+      "لم يُعدّ الصندوق بعد",
+    );
+    expect(container.textContent).toContain("لا حركة نقدية بعد في هذه الفترة.");
   });
 });
