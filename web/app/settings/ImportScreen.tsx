@@ -1,0 +1,232 @@
+import { useState, type ChangeEvent } from "react";
+import { FIELDS_OF, type ImportField } from "../../domain/sheets/headerSynonyms";
+import { dbCall } from "../../boot/desktopCall";
+import { formatNumber } from "../format/format";
+import { failureText } from "../products/productsPageProps";
+import {
+  clientResultLine,
+  columnCount,
+  columnLabel,
+  fieldLabel,
+  HEADER_CHOICE_ROWS,
+  headerRowLabel,
+  productResultLine,
+  readyLine,
+} from "./importPanelText";
+import { useSheetImport } from "./useSheetImport";
+
+export interface ImportScreenProps {
+  token: string;
+  notify: (text: string, type?: "ok" | "err") => void;
+  refreshAll: () => Promise<unknown>;
+  restaurant: boolean;
+}
+
+const PREVIEW_ROWS = 8;
+const ACCEPTED = ".xlsx,.xls,.csv,.txt,.htm,.html,.xml";
+
+const shown = (value: unknown): string =>
+  typeof value === "number"
+    ? formatNumber(value)
+    : value === null || value === undefined
+      ? ""
+      : String(value);
+
+/** The settings panel that brings products or customers' balances from another program's file. */
+export function ImportScreen({ token, notify, refreshAll, restaurant }: ImportScreenProps) {
+  const state = useSheetImport(notify);
+  const { kind, sheet, candidates, columns } = state;
+  const [result, setResult] = useState("");
+  const [updatePrices, setUpdatePrices] = useState(false);
+  const [sending, setSending] = useState(false);
+  const noun = kind === "products" ? "صنفًا" : "زبونًا";
+
+  const pick = async (event: ChangeEvent<HTMLInputElement>) => {
+    const file = event.target.files?.[0];
+    // Reset, so choosing the same file again is a change too.
+    event.target.value = "";
+    if (!file) return;
+    setResult("");
+    await state.load(file);
+  };
+
+  const send = async () => {
+    if (!sheet || !candidates) return;
+    setSending(true);
+    try {
+      const line =
+        kind === "products"
+          ? productResultLine(
+              await dbCall(
+                "importProducts",
+                { items: candidates.items, update_prices: updatePrices, source: sheet.name },
+                token,
+              ),
+            )
+          : clientResultLine(
+              await dbCall(
+                "importClients",
+                { clients: candidates.items, source: sheet.name },
+                token,
+              ),
+            );
+      setResult(line);
+      notify(line);
+      state.drop();
+      await refreshAll();
+    } catch (error) {
+      notify(failureText(error, "تعذّر النقل"), "err");
+    } finally {
+      setSending(false);
+    }
+  };
+
+  const previewFields: Array<{ field: string; label: string }> = FIELDS_OF[kind]
+    .filter(
+      (field) =>
+        columns[field] !== undefined &&
+        (kind === "products" || (field !== "debit" && field !== "credit")),
+    )
+    .map((field) => ({ field, label: fieldLabel(kind, field, restaurant).replace(" *", "") }));
+  if (
+    kind === "clients" &&
+    columns.balance === undefined &&
+    (columns.debit !== undefined || columns.credit !== undefined)
+  ) {
+    previewFields.push({ field: "balance", label: "الرصيد" });
+  }
+
+  const setColumn = (field: ImportField, value: string) => {
+    const next = { ...columns };
+    if (value === "") delete next[field];
+    else next[field] = Number(value);
+    state.setColumns(next);
+  };
+
+  const columnsShown = sheet ? columnCount(sheet.rows, state.headerIndex) : 0;
+  return (
+    <section className="panel import-panel">
+      <h3>نقل البيانات من برنامج آخر</h3>
+      <p className="muted">
+        {`من الأمين أو الرشيد أو أي برنامج: صدّر ${
+          kind === "products" ? "تقرير المواد (جرد المواد أو دليل المواد)" : "تقرير أرصدة الزبائن"
+        } إلى Excel أو CSV، ثم اختر الملف هنا. تُعرف الأعمدة وحدها من أسمائها، فراجعها قبل النقل.`}
+      </p>
+      <div role="radiogroup" aria-label="ماذا تنقل" className="segmented">
+        {(["products", "clients"] as const).map((choice) => (
+          <button
+            key={choice}
+            type="button"
+            role="radio"
+            aria-checked={kind === choice}
+            className={kind === choice ? "active" : ""}
+            onClick={() => {
+              setResult("");
+              state.chooseKind(choice);
+            }}
+          >
+            {choice === "products" ? "الأصناف" : "الزبائن وديونهم"}
+          </button>
+        ))}
+      </div>
+      <label className="file-choice">
+        {sheet?.name ?? "اختر الملف"}
+        <input type="file" accept={ACCEPTED} onChange={pick} />
+      </label>
+
+      {sheet && (
+        <>
+          {state.note && <p className="muted">{state.note}</p>}
+          <label>
+            سطر العناوين
+            <select
+              value={state.headerIndex}
+              onChange={(event) => state.setHeaderIndex(Number(event.target.value))}
+            >
+              {sheet.rows.slice(0, HEADER_CHOICE_ROWS).map((row, index) => (
+                <option key={index} value={index}>
+                  {headerRowLabel(row, index)}
+                </option>
+              ))}
+            </select>
+          </label>
+          <div className="g2">
+            {FIELDS_OF[kind].map((field) => (
+              <label key={field}>
+                {fieldLabel(kind, field, restaurant)}
+                <select
+                  value={columns[field] ?? ""}
+                  onChange={(event) => setColumn(field, event.target.value)}
+                >
+                  <option value="">—</option>
+                  {Array.from({ length: columnsShown }, (_, column) => (
+                    <option key={column} value={column}>
+                      {columnLabel(sheet.rows, state.headerIndex, column)}
+                    </option>
+                  ))}
+                </select>
+              </label>
+            ))}
+          </div>
+          {!candidates ? (
+            <p className="muted">{`اختر عمود ${fieldLabel(kind, "name", restaurant)}.`}</p>
+          ) : (
+            <>
+              <p className="import-ready">{readyLine(kind, candidates)}</p>
+              <table className="import-preview">
+                <thead>
+                  <tr>
+                    {previewFields.map(({ field, label }) => (
+                      <th key={field}>{label}</th>
+                    ))}
+                  </tr>
+                </thead>
+                <tbody>
+                  {candidates.items.slice(0, PREVIEW_ROWS).map((item, index) => (
+                    <tr key={index}>
+                      {previewFields.map(({ field }) => (
+                        <td key={field}>
+                          {shown((item as unknown as Record<string, unknown>)[field])}
+                        </td>
+                      ))}
+                    </tr>
+                  ))}
+                </tbody>
+              </table>
+            </>
+          )}
+          {kind === "products" ? (
+            <label className="check">
+              <input
+                type="checkbox"
+                checked={updatePrices}
+                onChange={(event) => setUpdatePrices(event.target.checked)}
+              />
+              حدّث أسعار الأصناف الموجودة من قبل (بالرمز نفسه، أو بالاسم إن لم يكن لها رمز). الكميات
+              لا تتغير.
+            </label>
+          ) : (
+            <p className="muted">
+              الرصيد يدخل حساب الزبون «رصيدًا افتتاحيًا» ويظهر في كشف حسابه. الزبون الموجود من قبل
+              (بالهاتف أو بالاسم) يُترك ورصيده كما هو.
+            </p>
+          )}
+          <div className="form-actions">
+            <button
+              type="button"
+              className="primary-button"
+              disabled={sending || !candidates || candidates.items.length === 0}
+              onClick={send}
+            >
+              {sending ? "يُنقل…" : `انقل ${formatNumber(candidates?.items.length ?? 0)} ${noun}`}
+            </button>
+            <button type="button" className="secondary-button" onClick={state.drop}>
+              إلغاء
+            </button>
+          </div>
+        </>
+      )}
+      {result && <p className="import-result">{result}</p>}
+    </section>
+  );
+}

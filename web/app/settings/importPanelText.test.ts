@@ -1,0 +1,49 @@
+import { describe, expect, it } from "vitest";
+import {
+  clientResultLine,
+  columnCount,
+  columnLabel,
+  headerRowLabel,
+  productResultLine,
+} from "./importPanelText";
+
+describe("import panel words", () => {
+  it.each([
+    [{ added: 1200, updated: 0, skipped: 0, invalid: [] }, "أُضيف 1,200 صنفًا."],
+    [
+      { added: 3, updated: 2, skipped: 1500, invalid: [{ index: 4, reason: "بلا اسم" }] },
+      "أُضيف 3 صنفًا، وحُدّثت أسعار 2، وتُرك 1,500 موجود من قبل، و1 سطرًا غير صالح.",
+    ],
+  ])("products answer %j reads %j", (answer, line) => {
+    expect(productResultLine(answer)).toBe(line);
+  });
+
+  it.each([
+    [{ added: 2, skipped: 0, invalid: [], opening_minor: 0, opening: 0 }, "أُضيف 2 زبونًا."],
+    [
+      { added: 2, skipped: 3, invalid: [], opening_minor: 123_456_78, opening: 1_234_567.8 },
+      "أُضيف 2 زبونًا، ومجموع أرصدتهم 1,234,568 ل.س، وتُرك 3 موجود من قبل (رصيده كما هو).",
+    ],
+  ])("clients answer %j reads %j", (answer, line) => {
+    expect(clientResultLine(answer)).toBe(line);
+  });
+
+  it("labels header rows and columns from their cells", () => {
+    const rows = [
+      ["تقرير", "", "المواد"],
+      ["", "الاسم", "السعر", "", "الوحدة", "x"],
+      ["", "سكر أبيض ناعم من النوع الممتاز جدا", ""],
+      ["", "", "12"],
+    ];
+    expect(headerRowLabel(rows[1], 1)).toBe("السطر 2: الاسم · السعر · الوحدة · x");
+    expect(headerRowLabel(["أ".repeat(80)], 0)).toHaveLength(60);
+    expect([0, 1, 2, 3].map((column) => columnLabel(rows, 1, column))).toEqual([
+      "العمود 1",
+      "الاسم — سكر أبيض ناعم من النوع ا",
+      "السعر — 12",
+      "العمود 4",
+    ]);
+    expect(columnCount(rows, 1)).toBe(6);
+    expect(columnCount([Array(90).fill("x")], 0)).toBe(60);
+  });
+});
