@@ -20,6 +20,8 @@ import {
   type Rendered,
   typeInto,
 } from "../ui/testing/renderInDom";
+import { DialogHost } from "../ui/dialogs/DialogHost";
+import { DamagesPanel } from "./DamagesPanel";
 import { PurchaseForm } from "./PurchaseForm";
 import type { PanelSupplier } from "./supplierPanelProps";
 import { SupplierOrderPanel } from "./SupplierOrderPanel";
@@ -254,5 +256,77 @@ describe("the order panel", () => {
     await click(buttonByText(panel, "أرسل الطلبية على واتساب"));
     expect(notes).toEqual([problem]);
     expect(commands).toEqual([]);
+  });
+});
+
+describe("the damaged goods panel", () => {
+  it("records damage off the supplier's account, lists it, and voids it with a reason", async () => {
+    const test = await shopWithSupplier([
+      { id: "MILK", name: "حليب", sell: 9000, buy: 6000, qty: 1 },
+      { id: "CHEESE", name: "جبنة", unit: "كيلو", sell: 40000, buy: 30000, qty: 3 },
+    ]);
+    await test.call("db", {
+      action: "recordPurchase",
+      payload: {
+        supplier_id: SUPPLIER.id,
+        lines: [
+          { product_id: "MILK", qty: 5, cost: 6000 },
+          { product_id: "CHEESE", qty: 2, cost: 30000 },
+        ],
+        paid: 0,
+      } as never,
+    });
+    rendered = await renderInDom(
+      <>
+        <WithProducts>
+          {(products) => (
+            <DamagesPanel supplier={SUPPLIER} products={products} dbCall={dbCall} notify={notify} />
+          )}
+        </WithProducts>
+        <DialogHost />
+      </>,
+    );
+    const panel = await waitFor(() =>
+      rendered!.container.querySelector<HTMLElement>(".damages-panel"),
+    );
+    await waitFor(() => panel.textContent?.includes("لا تالف مسجَّل لهذا المورد."));
+
+    const picks = await waitFor(() => {
+      const found = [...panel.querySelectorAll(".quick-picks button")].map((b) => b.textContent);
+      return found.length === 2 && found;
+    });
+    expect(picks).toEqual(["جبنة عندك 5", "حليب عندك 6"]);
+    await click(find(panel, ".quick-picks button", "حليب")!);
+    await typeInto(panel.querySelector<HTMLInputElement>('[aria-label="كمية حليب"]')!, "7");
+    expect(find(panel, "td", "حليب")!.textContent).toContain("عندك 6 (أقل من التالف)");
+    await typeInto(panel.querySelector<HTMLInputElement>('[aria-label="كمية حليب"]')!, "2");
+    await typeInto(inputLabelled(panel, "ملاحظة (اختيارية)"), "انقطعت الكهرباء");
+    expect(panel.textContent).toContain(
+      "الأصناف تخرج من المخزون، و12,000 ل.س تنقص مما له علينا وتظهر في كشف حسابه.",
+    );
+    await click(buttonByText(panel, "تسجيل التالف"));
+
+    const record = await waitFor(() => panel.querySelector<HTMLElement>(".damage-record"));
+    expect(notes.at(-1)).toMatch(
+      /^سُجّل التالف \d+ وخرج من المخزون، ونقص 12,000 ل.س مما له علينا$/,
+    );
+    expect(record.textContent).toContain("عوّضه المورد");
+    expect(record.textContent).toContain("12,000 ل.س");
+    expect(record.querySelector(".damage-items")!.textContent).toBe("حليب × 2 · انقطعت الكهرباء");
+    expect(panel.querySelectorAll("tbody tr .icon-button")).toHaveLength(0);
+    expect(await test.query("SELECT qty_milli FROM products WHERE id = 'MILK'")).toEqual([
+      { qty_milli: 4000 },
+    ]);
+
+    await click(buttonByText(record, "إلغاء"));
+    const ask = await waitFor(() => document.querySelector<HTMLElement>(".ask-panel"));
+    expect(ask.textContent).toMatch(/سبب إلغاء التالف \d+ \(تعود أصنافه إلى المخزون\)/);
+    await typeInto(ask.querySelector("input")!, "عدّه خطأ");
+    await click(buttonByText(ask, "موافق"));
+    await waitFor(() => find(panel, ".damage-record", "ملغى: عدّه خطأ"));
+    expect(notes.at(-1)).toMatch(/^أُلغي التالف \d+$/);
+    expect(await test.query("SELECT qty_milli FROM products WHERE id = 'MILK'")).toEqual([
+      { qty_milli: 6000 },
+    ]);
   });
 });
