@@ -372,6 +372,24 @@ describe.each(["Asia/Damascus", "Europe/Berlin"])("the cash drawer in %s", (zone
       expect(await db.all("SELECT id FROM audit_log WHERE action = 'drawer_count'")).toEqual([]);
     });
 
+    it.each<[unknown, number]>([
+      [undefined, 20],
+      [0, 20],
+      [2.7, 2],
+      [-5, 1],
+      [500, 200],
+    ])("lists at most the limit %j of counts as %i, newest first", async (limit, shown) => {
+      await db.run(
+        `WITH RECURSIVE n(k) AS (SELECT 1 UNION ALL SELECT k + 1 FROM n WHERE k < 205)
+       INSERT INTO drawer_counts (holder_id, since, until, float_minor, cash_in_minor, cash_out_minor,
+         expected_minor, counted_minor, float_left_minor, created_by, created_at)
+       SELECT 'U1', '', '', 0, 0, 0, 0, k, 0, 'U1', '' FROM n`,
+      );
+      const listed = await act<DrawerCountRecord[]>("getDrawerCounts", { limit });
+      expect(listed).toHaveLength(shown);
+      expect(listed[0].id).toBe(205);
+    });
+
     it("lists the linked tills and the active users, the owner first", async () => {
       await db.run("UPDATE users SET role = 'owner' WHERE id = 'U2'");
       await insertUser(db, "U3", "باسل");
