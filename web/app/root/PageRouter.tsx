@@ -1,6 +1,7 @@
 import { dbCall } from "../../boot/desktopCall";
 import { ExpensesScreen } from "../expenses/ExpensesScreen";
 import { InvoicesScreen } from "../invoices/InvoicesScreen";
+import { OffersScreen } from "../offers/OffersScreen";
 import { PosScreen } from "../pos/PosScreen";
 import { ProductsScreen } from "../products/ProductsPage";
 import { RecipesScreen } from "../recipes/RecipesScreen";
@@ -9,7 +10,6 @@ import type { PageProps } from "./pageProps";
 
 // Pages whose screens come with later parts of the program; the router shows a plain panel.
 const PENDING_TITLES: Readonly<Record<string, string>> = {
-  offers: "العروض",
   clients: "العملاء",
   reports: "التقارير",
   accounts: "الحسابات",
@@ -56,6 +56,7 @@ export function PageRouter(props: PageProps) {
     );
   }
   if (page === "invoices") return <InvoicesScreen {...props} />;
+  if (page === "offers") return <OffersScreen data={props.data} notify={props.notify} />;
   if (page === "settings") {
     return (
       <NotBuiltPanel title={props.session.merchant._linked ? "هذا جهاز كاشير" : "الإعدادات"} />

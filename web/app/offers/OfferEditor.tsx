@@ -1,0 +1,417 @@
+// Writes an offer in plain words, names it, previews its saving and sends it; an edit replaces.
+import { X } from "lucide-react";
+import { type ReactNode, useMemo, useState } from "react";
+import type { ProductRecord } from "../../backend/products/productRecords";
+import { dbCall } from "../../boot/desktopCall";
+import { amountMinor } from "../../domain/money";
+import { OFFER_KINDS, type OfferKind, type OfferListItem } from "../../domain/sales/offerTypes";
+import { formatMoney } from "../format/format";
+import { errorText, type Notify } from "../invoices/saveAmendment";
+import { NumberInput } from "../ui/NumberInput";
+import { dayText, localDay } from "./offerDays";
+import {
+  draftOf,
+  isReady,
+  newDraft,
+  type OfferDraft,
+  offerPayload,
+  savingToday,
+  storedRule,
+} from "./offerDraft";
+import { automaticName, offerKindLabels, offerRuleText, productsById } from "./offerTexts";
+import { ProductPicker } from "./ProductPicker";
+
+interface OfferEditorProps {
+  products: readonly ProductRecord[];
+  restaurant: boolean;
+  editing: OfferListItem | null;
+  notify: Notify;
+  onSaved: () => void;
+  onCancel: () => void;
+}
+
+function Choice<T extends string>(props: {
+  label: string;
+  value: T;
+  options: ReadonlyArray<[T, string]>;
+  onChange: (value: T) => void;
+  enabled?: (value: T) => boolean;
+}) {
+  return (
+    <div className="offer-choice" role="radiogroup" aria-label={props.label}>
+      {props.options.map(([value, text]) => (
+        <button
+          key={value}
+          type="button"
+          role="radio"
+          aria-checked={props.value === value}
+          className={props.value === value ? "chip on" : "chip"}
+          disabled={props.enabled ? !props.enabled(value) : false}
+          onClick={() => props.onChange(value)}
+        >
+          {text}
+        </button>
+      ))}
+    </div>
+  );
+}
+
+function Field({ label, children }: { label: string; children: ReactNode }) {
+  return (
+    <label className="offer-field">
+      <span>{label}</span>
+      {children}
+    </label>
+  );
+}
+
+export function OfferEditor({
+  products,
+  restaurant,
+  editing,
+  notify,
+  onSaved,
+  onCancel,
+}: OfferEditorProps) {
+  const today = localDay(new Date());
+  const [draft, setDraft] = useState<OfferDraft>(() =>
+    editing ? draftOf(editing, today) : newDraft(today),
+  );
+  const [sending, setSending] = useState(false);
+  const byId = useMemo(() => productsById(products), [products]);
+  const kinds = offerKindLabels(restaurant);
+  const change = (patch: Partial<OfferDraft>) => setDraft((before) => ({ ...before, ...patch }));
+
+  const rule = storedRule(draft);
+  const ready = isReady(draft);
+  const autoName = automaticName(draft.kind, rule, byId, restaurant).slice(0, 80);
+  const name = draft.nameTyped ? draft.name : autoName;
+  const saving = savingToday(draft, byId);
+  const product = byId.get(draft.productId);
+  const word = restaurant ? "الوجبة" : "المجموعة";
+
+  const save = async () => {
+    if (!ready) {
+      notify(draft.kind === "combo" ? "اختر صنفين على الأقل" : "اختر الصنف", "err");
+      return;
+    }
+    if (draft.lastDay && draft.lastDay < (draft.firstDay || today)) {
+      notify("آخر يوم قبل أول يوم", "err");
+      return;
+    }
+    setSending(true);
+    try {
+      const payload = offerPayload(draft, name, today);
+      if (editing) await dbCall("replaceOffer", { ...payload, id: editing.id });
+      else await dbCall("addOffer", payload);
+      notify(editing ? `عُدّل العرض: «${name}»` : `أُضيف العرض: «${name}»`);
+      onSaved();
+    } catch (error) {
+      notify(errorText(error, "تعذّر حفظ العرض"), "err");
+    } finally {
+      setSending(false);
+    }
+  };
+
+  const productChoice = product ? (
+    <div className="offer-product">
+      <strong>{product.name}</strong>
+      <span>
+        سعره الآن {formatMoney(product.sell)}
+        {product.unit ? ` لـ${product.unit}` : ""}
+      </span>
+      <button
+        type="button"
+        className="icon-button"
+        aria-label="غيّر الصنف"
+        onClick={() => change({ productId: "" })}
+      >
+        <X size={16} aria-hidden="true" />
+      </button>
+    </div>
+  ) : (
+    <ProductPicker
+      products={products}
+      placeholder="ابحث عن الصنف بالاسم"
+      onPick={(picked) => change({ productId: picked.id })}
+    />
+  );
+
+  const comboSum =
+    draft.items.reduce(
+      (sum, item) =>
+        sum +
+        amountMinor(
+          Math.round(item.qty * 1000),
+          Math.round((byId.get(item.product_id)?.sell ?? 0) * 100),
+        ),
+      0,
+    ) / 100;
+
+  return (
+    <section className="offer-editor">
+      <h3>{editing ? `تعديل «${editing.name}»` : "عرض جديد"}</h3>
+      {editing && (
+        <p className="offer-note">
+          يتوقف العرض القديم الآن ويبدأ هذا مكانه. ما بيع بالقديم يبقى بعرضه.
+        </p>
+      )}
+      <Choice
+        label="نوع العرض"
+        value={draft.kind}
+        options={OFFER_KINDS.map((kind) => [kind, kinds[kind]] as [OfferKind, string])}
+        enabled={(kind) => !editing || kind === editing.kind}
+        onChange={(kind) => change({ kind })}
+      />
+
+      {draft.kind === "price" && (
+        <>
+          {productChoice}
+          <Choice
+            label="طريقة الخصم"
+            value={draft.priceMode}
+            options={[
+              ["price", "سعر جديد"],
+              ["percent", "نسبة خصم"],
+            ]}
+            onChange={(priceMode) => change({ priceMode })}
+          />
+          {draft.priceMode === "percent" ? (
+            <Field label="نسبة الخصم %">
+              <NumberInput
+                min={0}
+                max={100}
+                value={draft.percent}
+                onValue={(percent) => change({ percent })}
+              />
+            </Field>
+          ) : (
+            <Field label="سعر العرض (ل.س)">
+              <NumberInput
+                min={0}
+                value={draft.offerPrice}
+                onValue={(offerPrice) => change({ offerPrice })}
+              />
+            </Field>
+          )}
+        </>
+      )}
+
+      {draft.kind === "quantity" && (
+        <>
+          {productChoice}
+          <Choice
+            label="شكل العرض"
+            value={draft.quantityMode}
+            options={[
+              ["pay", "كمية بسعر"],
+              ["free", "اشترِ وخذ ببلاش"],
+            ]}
+            onChange={(quantityMode) => change({ quantityMode })}
+          />
+          <Field label={draft.quantityMode === "free" ? "يشتري" : "الكمية"}>
+            <NumberInput min={0} value={draft.buy} onValue={(buy) => change({ buy })} />
+          </Field>
+          {draft.quantityMode === "free" ? (
+            <Field label="ويأخذ ببلاش">
+              <NumberInput min={0} value={draft.free} onValue={(free) => change({ free })} />
+            </Field>
+          ) : (
+            <Field label="بسعر (ل.س)">
+              <NumberInput min={0} value={draft.pay} onValue={(pay) => change({ pay })} />
+            </Field>
+          )}
+        </>
+      )}
+
+      {draft.kind === "combo" && (
+        <>
+          <ProductPicker
+            products={products}
+            placeholder={`أضف أصناف ${word}`}
+            onPick={(picked) =>
+              setDraft((before) => ({
+                ...before,
+                items: before.items.some((item) => item.product_id === picked.id)
+                  ? before.items.map((item) =>
+                      item.product_id === picked.id ? { ...item, qty: item.qty + 1 } : item,
+                    )
+                  : [...before.items, { product_id: picked.id, qty: 1 }],
+              }))
+            }
+          />
+          {draft.items.length > 0 && (
+            <div className="table-wrap">
+              <table>
+                <thead>
+                  <tr>
+                    <th>الصنف</th>
+                    <th>الكمية</th>
+                    <th>سعره</th>
+                    <th aria-label="احذف" />
+                  </tr>
+                </thead>
+                <tbody>
+                  {draft.items.map((item, index) => {
+                    const listed = byId.get(item.product_id);
+                    return (
+                      <tr key={item.product_id} className="offer-combo-item">
+                        <td>{listed?.name ?? "صنف محذوف"}</td>
+                        <td>
+                          <NumberInput
+                            aria-label={`كمية ${listed?.name ?? ""}`}
+                            min={0}
+                            value={item.qty}
+                            onValue={(qty) =>
+                              change({
+                                items: draft.items.map((it, at) =>
+                                  at === index ? { ...it, qty } : it,
+                                ),
+                              })
+                            }
+                          />
+                        </td>
+                        <td>{formatMoney((listed?.sell ?? 0) * item.qty)}</td>
+                        <td>
+                          <button
+                            type="button"
+                            className="icon-button"
+                            aria-label="احذف"
+                            onClick={() =>
+                              change({ items: draft.items.filter((_, at) => at !== index) })
+                            }
+                          >
+                            <X size={16} aria-hidden="true" />
+                          </button>
+                        </td>
+                      </tr>
+                    );
+                  })}
+                </tbody>
+              </table>
+            </div>
+          )}
+          <Field label={`سعر ${word} (ل.س)`}>
+            <NumberInput
+              min={0}
+              value={draft.comboPrice}
+              onValue={(comboPrice) => change({ comboPrice })}
+            />
+          </Field>
+          {draft.items.length >= 2 && (
+            <p className="offer-note">
+              أسعارها العادية معًا {formatMoney(comboSum)}.
+              {restaurant ? " الإضافات التي يطلبها الزبون تبقى بسعرها." : ""}
+            </p>
+          )}
+        </>
+      )}
+
+      {draft.kind === "invoice" && (
+        <>
+          <Field label="إذا بلغت الفاتورة (ل.س)">
+            <NumberInput
+              min={0}
+              placeholder="0 = كل فاتورة"
+              value={draft.minTotal}
+              onValue={(minTotal) => change({ minTotal })}
+            />
+          </Field>
+          <Choice
+            label="طريقة الخصم"
+            value={draft.invoiceMode}
+            options={[
+              ["percent", "نسبة"],
+              ["amount", "مبلغ"],
+            ]}
+            onChange={(invoiceMode) => change({ invoiceMode })}
+          />
+          {draft.invoiceMode === "percent" ? (
+            <Field label="نسبة الخصم %">
+              <NumberInput
+                min={0}
+                max={100}
+                value={draft.percent}
+                onValue={(percent) => change({ percent })}
+              />
+            </Field>
+          ) : (
+            <Field label="مبلغ الخصم (ل.س)">
+              <NumberInput min={0} value={draft.amount} onValue={(amount) => change({ amount })} />
+            </Field>
+          )}
+          <p className="offer-note">
+            يُحسب على الفاتورة بعد عروض الأصناف، ويدخل الفاتورة عرض فاتورة واحد: الأكبر.
+          </p>
+        </>
+      )}
+
+      {ready && (
+        <p
+          className={
+            draft.kind !== "invoice" && !(saving > 0)
+              ? "offer-preview offer-problem"
+              : "offer-preview"
+          }
+        >
+          {offerRuleText(draft.kind, rule, byId, restaurant)}
+          {draft.kind !== "invoice" &&
+            (saving > 0 ? ` · يوفّر ${formatMoney(saving)}` : " · لا يوفّر شيئًا بأسعار اليوم")}
+        </p>
+      )}
+
+      <Field label="اسم العرض (يظهر على الفاتورة)">
+        <input
+          type="text"
+          maxLength={80}
+          value={name}
+          onChange={(event) => change({ name: event.target.value, nameTyped: true })}
+        />
+      </Field>
+
+      <div className="offer-days">
+        <Field label="من يوم">
+          <input
+            type="date"
+            min={today}
+            value={draft.firstDay}
+            onChange={(event) => change({ firstDay: event.target.value || today })}
+          />
+        </Field>
+        <Field label="إلى يوم (اختياري)">
+          <input
+            type="date"
+            min={draft.firstDay || today}
+            value={draft.lastDay}
+            onChange={(event) => change({ lastDay: event.target.value })}
+          />
+        </Field>
+      </div>
+      <p className="offer-note">
+        {draft.lastDay ? `يسري حتى آخر يوم ${dayText(draft.lastDay)}.` : "يبقى ساريًا حتى توقفه."}{" "}
+        {draft.firstDay && draft.firstDay > today
+          ? `يبدأ أول يوم ${dayText(draft.firstDay)}.`
+          : "يبدأ الآن."}
+      </p>
+
+      <div className="button-grid">
+        <button
+          type="button"
+          className="primary-button"
+          disabled={sending}
+          onClick={() => void save()}
+        >
+          {editing ? "احفظ التعديل" : "أضف العرض"}
+        </button>
+        <button type="button" className="secondary-button" onClick={onCancel}>
+          إلغاء
+        </button>
+      </div>
+      {!ready && (
+        <p className="offer-note offer-problem">
+          {draft.kind === "combo" ? "اختر صنفين على الأقل" : "اختر الصنف"}
+        </p>
+      )}
+    </section>
+  );
+}
