@@ -61,8 +61,11 @@ std::unique_ptr<LanServer> LanServer::start(const std::string& bind, std::uint16
     auto listener = platform::listen_tcp(bind, port, listen_backlog);
     std::unique_ptr<LanServer> server(new LanServer(bind, listener->port()));
     server->m_wakeup = platform::make_wakeup();
-    AcceptLoop loop{std::move(listener), server->m_stop, server->m_wakeup,
-                    std::make_shared<const LanServices>(std::move(services)), {}};
+    AcceptLoop loop{std::move(listener),
+                    server->m_stop,
+                    server->m_wakeup,
+                    std::make_shared<const LanServices>(std::move(services)),
+                    {}};
     server->m_closed = loop.closed.get_future();
     std::thread(run_accept_loop, std::move(loop)).detach();
     return server;

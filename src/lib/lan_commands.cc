@@ -83,12 +83,13 @@ void register_lan_commands(Dispatcher& dispatcher) {
     });
     dispatcher.register_body("lan_reply", [](const CommandArgs& args, CommandContext& context) {
         context.host.lan->pending->deliver(
-            args.number("id"), {static_cast<std::uint16_t>(args.number("status")), args.text("body")});
+            args.number("id"),
+            {static_cast<std::uint16_t>(args.number("status")), args.text("body")});
         return Json(nullptr);
     });
     dispatcher.register_body("lan_local_ips", [](const CommandArgs&, CommandContext&) {
-        return Json(lan::discover_local_addresses(std::string(any_address),
-                                                  lan::system_address_sources()));
+        return Json(
+            lan::discover_local_addresses(std::string(any_address), lan::system_address_sources()));
     });
 }
 

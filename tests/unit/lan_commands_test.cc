@@ -75,7 +75,8 @@ TEST(LanCommands, StartAnswersTheBoundPortAndBindAddressAndStopEndsTheServer) {
     ASSERT_TRUE(started.ok) << started.error;
     int port = started.value["port"];
     EXPECT_NE(port, 0);
-    EXPECT_EQ(started.value, (Json{{"running", true}, {"port", port}, {"addresses", {"127.0.0.1"}}}));
+    EXPECT_EQ(started.value,
+              (Json{{"running", true}, {"port", port}, {"addresses", {"127.0.0.1"}}}));
     // A second start changes nothing.
     EXPECT_EQ(lan.call("lan_start", {}).value, started.value);
     EXPECT_EQ(lan.call("lan_info", {}, "kitchen").value, started.value);
@@ -173,7 +174,8 @@ TEST(LanCommands, ABindSettingThatIsNotAnAddressMeansEveryAddress) {
     }
     // Bound to every address, the server answers on loopback too.
     auto port = static_cast<std::uint16_t>(started.value["port"].get<int>());
-    EXPECT_TRUE(exchange(port, "GET / HTTP/1.1\r\nHost: localhost\r\n\r\n").starts_with("HTTP/1.1 302"));
+    EXPECT_TRUE(
+        exchange(port, "GET / HTTP/1.1\r\nHost: localhost\r\n\r\n").starts_with("HTTP/1.1 302"));
 }
 
 struct AddressCase {
@@ -196,29 +198,28 @@ TEST_P(LocalAddresses, AreFoundInOrder) {
 
 INSTANTIATE_TEST_SUITE_P(
     Lan, LocalAddresses,
-    ::testing::Values(
-        AddressCase{"a_fixed_bind_address_is_the_answer", "0:0::1", {}, {}, {"::1"}},
-        AddressCase{"routes_in_probe_order_without_repeats",
-                    "0.0.0.0",
-                    {"192.168.1.5", "192.168.1.5", "10.0.0.7"},
-                    {"172.16.0.2"},
-                    {"192.168.1.5", "10.0.0.7"}},
-        AddressCase{"loopback_and_unspecified_routes_are_skipped",
-                    "::",
-                    {"127.0.0.1", std::nullopt, "0.0.0.0"},
-                    {"10.1.2.3"},
-                    {"10.1.2.3"}},
-        AddressCase{"without_routes_the_private_interface_addresses",
-                    "0.0.0.0",
-                    {std::nullopt, std::nullopt, std::nullopt},
-                    {"192.168.50.1", "8.8.4.4", "172.15.0.1", "172.31.9.9", "10.9.9.9", "172.32.0.1",
-                     "192.168.50.1"},
-                    {"192.168.50.1", "172.31.9.9", "10.9.9.9"}},
-        AddressCase{"nothing_found_is_an_empty_list",
-                    "0.0.0.0",
-                    {std::nullopt, std::nullopt, std::nullopt},
-                    {"100.64.0.1"},
-                    {}}),
+    ::testing::Values(AddressCase{"a_fixed_bind_address_is_the_answer", "0:0::1", {}, {}, {"::1"}},
+                      AddressCase{"routes_in_probe_order_without_repeats",
+                                  "0.0.0.0",
+                                  {"192.168.1.5", "192.168.1.5", "10.0.0.7"},
+                                  {"172.16.0.2"},
+                                  {"192.168.1.5", "10.0.0.7"}},
+                      AddressCase{"loopback_and_unspecified_routes_are_skipped",
+                                  "::",
+                                  {"127.0.0.1", std::nullopt, "0.0.0.0"},
+                                  {"10.1.2.3"},
+                                  {"10.1.2.3"}},
+                      AddressCase{"without_routes_the_private_interface_addresses",
+                                  "0.0.0.0",
+                                  {std::nullopt, std::nullopt, std::nullopt},
+                                  {"192.168.50.1", "8.8.4.4", "172.15.0.1", "172.31.9.9",
+                                   "10.9.9.9", "172.32.0.1", "192.168.50.1"},
+                                  {"192.168.50.1", "172.31.9.9", "10.9.9.9"}},
+                      AddressCase{"nothing_found_is_an_empty_list",
+                                  "0.0.0.0",
+                                  {std::nullopt, std::nullopt, std::nullopt},
+                                  {"100.64.0.1"},
+                                  {}}),
     [](const auto& info) { return info.param.name; });
 
 }  // namespace

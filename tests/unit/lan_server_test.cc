@@ -69,17 +69,18 @@ class PageDouble {
     std::atomic<bool> m_accepts = true;
 };
 
-LanLimits short_limits() { return {.request = 1500ms, .read = 1000ms, .write = 1000ms, .reply = 400ms}; }
+LanLimits short_limits() {
+    return {.request = 1500ms, .read = 1000ms, .write = 1000ms, .reply = 400ms};
+}
 
 struct TestServer {
     explicit TestServer(LanLimits limits = short_limits()) {
         auto shared_page = page;
-        server = LanServer::start("127.0.0.1", 0,
-                                  {pending, next_id,
-                                   [shared_page](const nlohmann::json& payload) {
-                                       return shared_page->emit(payload);
-                                   },
-                                   fake_pages(), limits});
+        server = LanServer::start(
+            "127.0.0.1", 0,
+            {pending, next_id,
+             [shared_page](const nlohmann::json& payload) { return shared_page->emit(payload); },
+             fake_pages(), limits});
     }
     std::uint16_t port() const { return server->port(); }
 
@@ -123,11 +124,11 @@ TEST(LanServer, ForwardsARequestAndWritesThePagesReplyUnchanged) {
     client.send(api_post);
     auto sent = server.page->wait_request(0);
     EXPECT_EQ(sent, (nlohmann::json{{"id", 1},
-                                     {"method", "POST"},
-                                     {"path", "/lan/api/table/send"},
-                                     {"query", "x=1"},
-                                     {"token", "tok"},
-                                     {"body", "{}"}}));
+                                    {"method", "POST"},
+                                    {"path", "/lan/api/table/send"},
+                                    {"query", "x=1"},
+                                    {"token", "tok"},
+                                    {"body", "{}"}}));
     server.pending->deliver(1, {409, R"({"code":"BUSY_TABLE","message":"مشغولة"})"});
     std::string body = R"({"code":"BUSY_TABLE","message":"مشغولة"})";
     EXPECT_EQ(client.read_all(),
@@ -182,9 +183,10 @@ TEST(LanServer, ServesThePagesWithTheirHeadersAndRedirectsTheBareAddress) {
         return exchange(server.port(),
                         "GET " + std::string(target) + " HTTP/1.1\r\nHost: till.local\r\n\r\n");
     };
-    EXPECT_EQ(get("/"), "HTTP/1.1 302 Found\r\nContent-Type: text/plain; charset=utf-8\r\n"
-                        "Content-Length: 0\r\n" +
-                            fixed_lines + "Location: /?screen=waiter\r\n\r\n");
+    EXPECT_EQ(get("/"),
+              "HTTP/1.1 302 Found\r\nContent-Type: text/plain; charset=utf-8\r\n"
+              "Content-Length: 0\r\n" +
+                  fixed_lines + "Location: /?screen=waiter\r\n\r\n");
     std::string index = get("/?screen=waiter");
     EXPECT_EQ(index.substr(index.find("Content-Type")),
               "Content-Type: text/html\r\nContent-Length: 25\r\n" + fixed_lines +
@@ -268,9 +270,12 @@ TEST(LanServer, StopClosesTheListenerSoThePortBindsAgainAtOnce) {
     exchange(port, "GET / HTTP/1.1\r\nHost: localhost\r\n\r\n");
     server.server->stop();
     EXPECT_THROW(RawClient{port}, std::runtime_error);
-    auto again = LanServer::start("127.0.0.1", port, {server.pending, server.next_id,
-                                                       [](const nlohmann::json&) { return true; },
-                                                       {}, short_limits()});
+    auto again = LanServer::start("127.0.0.1", port,
+                                  {server.pending,
+                                   server.next_id,
+                                   [](const nlohmann::json&) { return true; },
+                                   {},
+                                   short_limits()});
     EXPECT_EQ(again->port(), port);
     EXPECT_EQ(status_line(exchange(port, "GET /x.js HTTP/1.1\r\nHost: localhost\r\n\r\n")),
               "HTTP/1.1 404 Not Found");
