@@ -238,6 +238,15 @@ describe("the order panel", () => {
     ]);
   });
 
+  it("copies the message for pasting into a chat", async () => {
+    const panel = await orderPanelFor(SUPPLIER);
+    await click(buttonByText(panel, "نسخ النص"));
+    await waitFor(() => notes.includes("نُسخت الطلبية: الصقها في المحادثة"));
+    expect(await navigator.clipboard.readText()).toBe(
+      "مرحبًا مؤسسة النور، طلبية من مطعم الشام:\n- سكر: 8 كيلو\n- شاي: 5 قطعة\nشكرًا لك.",
+    );
+  });
+
   it.each([
     ["no quantity", SUPPLIER, true, "اكتب كمية صنف واحد على الأقل"],
     ["no phone", { ...SUPPLIER, phone: " - " }, false, "أضف رقم هاتف المورد أولًا"],
