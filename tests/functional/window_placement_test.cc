@@ -4,6 +4,7 @@
 #include <gtk/gtk.h>
 
 #include <cstdlib>
+#include <thread>
 
 #include "platform/linux/shell/program_icon.hh"
 #include "program_run.hh"
@@ -42,19 +43,26 @@ TEST_P(MainWindowPlacement, IsCentredAtItsSizeOrTheScreensWhenThatIsSmaller) {
     const fs::path picture = artifacts_folder(folders.root() / "pictures") /
                              ("window-" + std::to_string(screen.screen_width) + "x" +
                               std::to_string(screen.screen_height) + ".png");
-    std::string error;
-    ASSERT_TRUE(save_screen_png(picture, error).has_value()) << error;
-    auto shot = Picture::load(picture, error);
-    ASSERT_TRUE(shot.has_value()) << error;
+    // A loaded machine can report the page before the compositor has put it on the screen.
     bool found = false;
-    for (int y = 0; y < shot->height() && !found; ++y) {
-        for (int x = 0; x < shot->width() && !found; ++x) {
-            if (!shot->is_red(x, y)) continue;
-            found = true;
-            EXPECT_EQ(x, screen.x);
-            EXPECT_EQ(y, screen.y);
+    int corner_x = -1, corner_y = -1;
+    for (int attempt = 0; attempt < 50 && !found; ++attempt) {
+        if (attempt > 0) std::this_thread::sleep_for(200ms);
+        std::string error;
+        ASSERT_TRUE(save_screen_png(picture, error).has_value()) << error;
+        auto shot = Picture::load(picture, error);
+        ASSERT_TRUE(shot.has_value()) << error;
+        for (int y = 0; y < shot->height() && !found; ++y) {
+            for (int x = 0; x < shot->width() && !found; ++x) {
+                if (!shot->is_red(x, y)) continue;
+                found = true;
+                corner_x = x;
+                corner_y = y;
+            }
         }
     }
+    EXPECT_EQ(corner_x, screen.x);
+    EXPECT_EQ(corner_y, screen.y);
     EXPECT_TRUE(found) << "the page's corner is not on the screen";
 }
 
