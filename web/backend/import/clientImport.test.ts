@@ -69,6 +69,11 @@ describe("importClients", () => {
     expect(await countRows(db, ["debt_txns"])).toEqual({ debt_txns: 0 });
   });
 
+  it("reads a customer whose stored extra data is not JSON as a customer", async () => {
+    await db.run("UPDATE clients SET extra_json = '{broken' WHERE id = 'NOPHONE'");
+    expect(await importClients([{ name: "سمير" }])).toMatchObject({ added: 0, skipped: 1 });
+  });
+
   it.each([
     ["a namesake with another phone", { name: "أحمد علي", phone: "0999 888 777" }],
     ["a supplier's name and phone", { name: "شركة النور", phone: "011 222 3333" }],

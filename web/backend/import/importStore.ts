@@ -102,7 +102,8 @@ export interface ClientIndexRow {
 export function readClientBook(db: DbHandle): Promise<ClientIndexRow[]> {
   return db.all<ClientIndexRow>(
     `SELECT id, name, phone,
-       coalesce(json_valid(extra_json) AND extra_json ->> 'type' = 'supplier', 0) AS supplier
+       CASE WHEN json_valid(extra_json) THEN coalesce(extra_json ->> 'type' = 'supplier', 0) ELSE 0 END
+         AS supplier
      FROM clients WHERE archived = 0 ORDER BY created_at, rowid`,
   );
 }
