@@ -154,7 +154,7 @@ async function runBoot(deps: BootDeps, seen: { dataDir: string | null }): Promis
   };
   let lan: LanBridge;
   if (subsystems.createLanBridge) {
-    lan = subsystems.createLanBridge(run, hooks);
+    lan = subsystems.createLanBridge(run, hooks, host);
   } else {
     skippedStep("shop network bridge");
     lan = lanBridgeNotInBuild();

@@ -1,7 +1,9 @@
 // Boot steps whose subsystems have not landed in this build. Each entry is null until its owner
 // wires it here; the boot then skips the step, and the bridge globals answer a plain failure.
 import type { OpResult } from "../backend/envelope";
+import type { BootHost } from "./bootHost";
 import type { KitchenBridge, LanBridge, OperationRunner } from "./bridgeGlobals";
+import { createLanBridge } from "./lanBridge";
 
 /** The main window's side of the kitchen-window link. */
 export interface KitchenLink extends KitchenBridge {
@@ -20,7 +22,13 @@ export interface LanHooks {
 
 export interface LaterSubsystems {
   serveKitchen: ((run: OperationRunner) => KitchenLink) | null;
-  createLanBridge: ((run: OperationRunner, hooks: LanHooks) => LanBridge) | null;
+  createLanBridge:
+    | ((
+        run: OperationRunner,
+        hooks: LanHooks,
+        host: Pick<BootHost, "invoke" | "listen">,
+      ) => LanBridge)
+    | null;
   runSelftest: ((invoke: OperationRunner, dataDir: string, port: number) => Promise<void>) | null;
   runUiSelftest: ((dataDir: string) => void) | null;
   installBackButtonRule: (() => void) | null;
@@ -28,7 +36,7 @@ export interface LaterSubsystems {
 
 export const LATER_SUBSYSTEMS: LaterSubsystems = {
   serveKitchen: null,
-  createLanBridge: null,
+  createLanBridge,
   runSelftest: async (invoke, dataDir, port) => {
     const module = await import("./selftest/backendSelftest");
     await module.runSelftest(invoke, dataDir, port);

@@ -9,6 +9,7 @@ import { fileURLToPath } from "node:url";
 import { afterAll } from "vitest";
 
 type Reply = { id: unknown; ok: true; value: unknown } | { id: unknown; ok: false; error: string };
+type HostEventLine = { event: string; target: string; payload: unknown };
 
 interface Pending {
   resolve: (value: unknown) => void;
@@ -27,6 +28,8 @@ export interface HostDriver {
   readonly exited: Promise<void>;
   /** False once the host process has been seen to end. */
   running(): boolean;
+  /** Hears the host's events (the output lines with "event"); the answer stops listening. */
+  onEvent(event: string, handler: (payload: unknown) => void): () => void;
   close(): Promise<void>;
 }
 
@@ -69,6 +72,7 @@ export function startHostDriver(options: HostDriverOptions = {}): HostDriver {
   });
 
   const pending = new Map<number, Pending>();
+  const eventHandlers = new Map<string, Set<(payload: unknown) => void>>();
   let nextId = 1;
   let stderr = "";
   let failure: Error | undefined;
@@ -95,11 +99,15 @@ export function startHostDriver(options: HostDriverOptions = {}): HostDriver {
   });
 
   createInterface({ input: child.stdout }).on("line", (line) => {
-    let reply: Reply;
+    let reply: Reply | HostEventLine;
     try {
-      reply = JSON.parse(line) as Reply;
+      reply = JSON.parse(line) as Reply | HostEventLine;
     } catch {
       failAll(new Error(`dafrel-stdio wrote a line that is not JSON: ${line}`));
+      return;
+    }
+    if ("event" in reply) {
+      for (const handler of eventHandlers.get(reply.event) ?? []) handler(reply.payload);
       return;
     }
     const entry = typeof reply.id === "number" ? pending.get(reply.id) : undefined;
@@ -117,6 +125,12 @@ export function startHostDriver(options: HostDriverOptions = {}): HostDriver {
     dataDir,
     exited,
     running,
+    onEvent(event, handler) {
+      let handlers = eventHandlers.get(event);
+      if (!handlers) eventHandlers.set(event, (handlers = new Set()));
+      handlers.add(handler);
+      return () => handlers.delete(handler);
+    },
     signal(signal) {
       if (running()) child.kill(signal);
     },

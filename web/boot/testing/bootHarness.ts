@@ -37,9 +37,16 @@ export function startShellDouble(options: HostDriverOptions = {}): ShellDouble {
         shellCalls.push(cmd);
         return null as never;
       },
+      // The host's own events (such as "lan:request") come from the driver.
       listen: async (event, handler) => {
         listeners.set(event, handler);
-        return () => listeners.delete(event);
+        const stop = driver.onEvent(event, (payload) =>
+          handler({ event, payload, source: "host" }),
+        );
+        return () => {
+          listeners.delete(event);
+          stop();
+        };
       },
     },
     shellCalls,

@@ -1,0 +1,86 @@
+// The main window's side of the shop network: each "lan:request" from the host's server runs the
+// router operation, its answer goes back through lan_reply, and the page hears what changed.
+import type { OpResult } from "../backend/envelope";
+import type { BootHost } from "./bootHost";
+import type { LanBridge, LanStatus, OperationRunner } from "./bridgeGlobals";
+import type { LanHooks } from "./laterSubsystems";
+
+/** What the host's server sends for one API request. */
+export interface LanRequestEvent {
+  id: number;
+  method: string;
+  path: string;
+  query: string;
+  token: string;
+  body: string;
+}
+
+/** The router's answer: the HTTP status and the JSON body. */
+export interface LanAnswer {
+  status: number;
+  json: unknown;
+}
+
+export const LAN_FAILURE_MESSAGE = "حدث خطأ في كمبيوتر الكاشير";
+
+/** A failed operation still answers the tablet: 500 with the failure's code and words. */
+export function lanAnswerOf(result: OpResult): LanAnswer {
+  if (result.ok) return result.data as LanAnswer;
+  return {
+    status: 500,
+    json: { code: result.code || "INTERNAL", message: result.message || LAN_FAILURE_MESSAGE },
+  };
+}
+
+function field(json: unknown, key: string): unknown {
+  return json !== null && typeof json === "object"
+    ? (json as Record<string, unknown>)[key]
+    : undefined;
+}
+
+// Only a request that did what it asked changes anything the page shows.
+function tellPage(path: string, answer: LanAnswer, hooks: LanHooks): void {
+  if (answer.status !== 200) return;
+  if (path === "/lan/api/table/send") {
+    hooks.tables();
+    hooks.kitchen();
+  } else if (path === "/lan/api/cashier" && field(answer.json, "changed") === true) {
+    hooks.tables();
+    hooks.kitchen();
+    hooks.sales();
+  } else if (path === "/lan/api/kitchen/status") {
+    hooks.kitchen();
+    if (field(answer.json, "status") === "ready") hooks.ready(answer.json);
+  }
+}
+
+export function createLanBridge(
+  run: OperationRunner,
+  hooks: LanHooks,
+  host: Pick<BootHost, "invoke" | "listen">,
+): LanBridge {
+  const answerRequest = async (request: LanRequestEvent) => {
+    const answer = lanAnswerOf(await run("lan.request", request));
+    // A reply the host refuses leaves the tablet to its time-out answer.
+    await host
+      .invoke("lan_reply", {
+        id: request.id,
+        status: answer.status,
+        body: JSON.stringify(answer.json),
+      })
+      .catch((error) => console.error("[dafrel] shop-network reply not taken", error));
+    tellPage(request.path, answer, hooks);
+  };
+  host
+    .listen("lan:request", (event) => {
+      answerRequest(event.payload as LanRequestEvent).catch((error) =>
+        console.error("[dafrel] shop-network request failed", error),
+      );
+    })
+    .catch((error) => console.error("[dafrel] shop network cannot hear requests", error));
+  return {
+    start: () => host.invoke<LanStatus>("lan_start"),
+    stop: () => host.invoke<null>("lan_stop"),
+    info: () => host.invoke<LanStatus>("lan_info"),
+  };
+}
