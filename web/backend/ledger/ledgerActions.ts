@@ -10,7 +10,7 @@ import {
 import { defineActions } from "../actions/actionContext";
 import { ledgerPeriod, ledgerTotals, windowEntries } from "./ledgerBooks";
 import { withCurrentFold } from "./ledgerFold";
-import { loadChart, smallSourceEntries } from "./ledgerSources";
+import { loadChart, smallSourceCount } from "./ledgerSources";
 import {
   addUserAccount,
   lineMinor,
@@ -103,8 +103,9 @@ export const ledgerActions = defineActions({
       const period = await ledgerPeriod(db, payload.from_day, payload.to_day);
       const asked = Math.floor(Number(payload.limit) || 0);
       const limit = Math.min(2000, Math.max(1, asked === 0 ? 300 : asked));
-      const small = await smallSourceEntries(db, period.from, period.to);
-      const total = fold.entryCount(period.fromDay, period.toDay) + small.length;
+      const total =
+        fold.entryCount(period.fromDay, period.toDay) +
+        (await smallSourceCount(db, period.from, period.to));
       // Only the days that hold the newest `limit` folded entries need deriving again.
       const holding = fold.dayHolding(limit, period.toDay);
       const start = holding === null ? null : (await ledgerPeriod(db, holding, null)).from;

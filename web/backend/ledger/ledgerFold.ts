@@ -20,7 +20,7 @@ import { readDayStartMinute } from "../shop/readShopSettings";
 import { EVENTS_BY_ID, readInvoiceEvents } from "./invoiceEvents";
 
 /** Audit rows or invoices read in one main-queue job while a large history is first folded. */
-export const FOLD_SLICE = 20_000;
+export const FOLD_SLICE = 5_000;
 
 interface DayTotals {
   accounts: Map<string, { debit: number; credit: number }>;
@@ -31,10 +31,13 @@ const IMPORTED_SINCE = `SELECT rowid, id, number, payment, client_id, total_mino
   FROM invoices WHERE rowid > ? AND rowid <= ? AND status = 'posted' AND json_type(extra_json, '$.imported') = 'true'
   ORDER BY rowid`;
 
+// The last folded audit row whole: another file under the same handle differs in it.
+const SEAL = "json_array(action, entity, entity_id, user_id, detail_json, created_at)";
+
 export class LedgerFold {
   private dayStart: number | null = null;
   private lastAuditId = 0;
-  private mark: { id: number; created_at: string } | null = null;
+  private mark: { id: number; seal: string } | null = null;
   private lastInvoiceRowid = 0;
   readonly days = new Map<string, DayTotals>();
 
@@ -67,12 +70,12 @@ export class LedgerFold {
     const dayStart = await readDayStartMinute(db);
     if (dayStart !== this.dayStart) return this.reset(dayStart);
     if (this.mark === null) return;
-    const row = await firstRow<{ created_at: string }>(
+    const row = await firstRow<{ seal: string }>(
       db,
-      "SELECT created_at FROM audit_log WHERE id = ?",
+      `SELECT ${SEAL} AS seal FROM audit_log WHERE id = ?`,
       [this.mark.id],
     );
-    if (row?.created_at !== this.mark.created_at) this.reset(dayStart);
+    if (row?.seal !== this.mark.seal) this.reset(dayStart);
   }
 
   private async heads(db: DbHandle): Promise<{ audit: number; invoice: number }> {
@@ -109,9 +112,9 @@ export class LedgerFold {
         if (folded) this.add(folded, -1);
       }
       this.lastAuditId = auditUpTo;
-      this.mark = await firstRow<{ id: number; created_at: string }>(
+      this.mark = await firstRow<{ id: number; seal: string }>(
         db,
-        "SELECT id, created_at FROM audit_log WHERE id <= ? ORDER BY id DESC LIMIT 1",
+        `SELECT id, ${SEAL} AS seal FROM audit_log WHERE id <= ? ORDER BY id DESC LIMIT 1`,
         [auditUpTo],
       );
     }
@@ -198,16 +201,17 @@ export function attachLedgerQueue(db: DbHandle, mainQueue: Runner): void {
 export async function withCurrentFold<T>(
   db: DbHandle,
   answer: (fold: LedgerFold) => Promise<T>,
+  slice = FOLD_SLICE,
 ): Promise<T | QueuedJob<T>> {
   const fold = ledgerFoldOf(db);
   const mainQueue = mainQueues.get(db);
-  if (mainQueue && (await fold.backlog(db)) > FOLD_SLICE) {
+  if (mainQueue && (await fold.backlog(db)) > slice) {
     return new QueuedJob(runAtOnce, async () => {
-      while (!(await mainQueue(() => fold.step(db, FOLD_SLICE)))) {
+      while (!(await mainQueue(() => fold.step(db, slice)))) {
         // Each slice is its own job: whatever queued meanwhile runs before the next one.
       }
       return mainQueue(async () => {
-        while (!(await fold.step(db, FOLD_SLICE))) {
+        while (!(await fold.step(db, slice))) {
           // Rows written since the last slice.
         }
         return answer(fold);

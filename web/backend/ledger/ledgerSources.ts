@@ -131,6 +131,27 @@ export async function smallSourceEntries(
   return out.filter((e): e is LedgerEntry => e !== null);
 }
 
+/** How many small-source entries lie in [lo, to): those whose lines are not all 0. */
+export async function smallSourceCount(
+  db: DbHandle,
+  lo: string | null,
+  to: string | null,
+): Promise<number> {
+  const row = await db.all<{ n: number }>(
+    `SELECT (SELECT COUNT(*) FROM debt_txns WHERE invoice_id IS NULL AND amount_minor <> 0 AND ${inRange("created_at")})
+       + (SELECT COUNT(*) FROM expenses WHERE voided_at IS NULL AND amount_minor <> 0 AND ${inRange("created_at")})
+       + (SELECT COUNT(*) FROM drawer_counts WHERE (counted_minor <> expected_minor OR counted_minor <> float_left_minor)
+            AND ${inRange("until")})
+       + (SELECT COUNT(*) FROM damages WHERE compensated = 0 AND total_minor <> 0 AND ${inRange("created_at")})
+       + (SELECT COUNT(*) FROM damages WHERE compensated = 0 AND total_minor <> 0 AND status = 'void'
+            AND voided_at IS NOT NULL AND (?2 IS NULL OR created_at < ?2) AND ${inRange("voided_at")})
+       + (SELECT COUNT(*) FROM journal_entries e WHERE ${inRange("e.date")}
+            AND EXISTS (SELECT 1 FROM journal_lines l WHERE l.entry_id = e.id)) AS n`,
+    [lo, to],
+  );
+  return row[0]?.n ?? 0;
+}
+
 interface SumRow {
   [column: string]: unknown;
   account: string;

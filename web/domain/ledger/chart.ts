@@ -136,16 +136,14 @@ export function buildChart(sources: ChartSources): LedgerAccount[] {
 
 /** The key and the keys of all its descendants. */
 export function subtreeKeys(chart: readonly LedgerAccount[], key: string): string[] {
-  const keys = [key];
-  for (let i = 0; i < keys.length; i++) {
-    for (const account of chart) if (account.parent === keys[i]) keys.push(account.key);
+  const children = new Map<string, string[]>();
+  for (const account of chart) {
+    if (account.parent === null) continue;
+    const list = children.get(account.parent) ?? [];
+    list.push(account.key);
+    children.set(account.parent, list);
   }
+  const keys = [key];
+  for (let i = 0; i < keys.length; i++) keys.push(...(children.get(keys[i]) ?? []));
   return keys;
-}
-
-export function accountLevel(chart: readonly LedgerAccount[], account: LedgerAccount): number {
-  const byKey = new Map(chart.map((a) => [a.key, a]));
-  let level = 0;
-  for (let p = account.parent; p !== null; p = byKey.get(p)?.parent ?? null) level++;
-  return level;
 }

@@ -1,5 +1,5 @@
 /** Balances, trial balance, income statement and balance sheet from account totals, in hundredths. */
-import { accountLevel, subtreeKeys, type LedgerAccount } from "./chart";
+import type { LedgerAccount } from "./chart";
 import type { LedgerEntry } from "./entries";
 
 export interface AccountTotal {
@@ -53,23 +53,31 @@ export function accountBalances(
   chart: readonly LedgerAccount[],
   totals: AccountTotals,
 ): BalanceRow[] {
-  return chart.map((account) => {
-    let debit = 0;
-    let credit = 0;
-    for (const key of subtreeKeys(chart, account.key)) {
-      const t = totals.get(key);
-      if (t) {
-        debit += t.debit;
-        credit += t.credit;
-      }
-    }
-    return {
+  const rows = new Map<string, BalanceRow>();
+  for (const account of chart) {
+    const t = totals.get(account.key);
+    const parent = account.parent === null ? undefined : rows.get(account.parent);
+    rows.set(account.key, {
       account,
-      level: accountLevel(chart, account),
-      debit_minor: debit,
-      credit_minor: credit,
-      balance_minor: debit - credit,
-    };
+      level: parent ? parent.level + 1 : 0,
+      debit_minor: t?.debit ?? 0,
+      credit_minor: t?.credit ?? 0,
+      balance_minor: 0,
+    });
+  }
+  // Tree order puts children after their parents: walking back adds each subtree once.
+  for (let i = chart.length - 1; i >= 0; i--) {
+    const row = rows.get(chart[i].key)!;
+    const parent = chart[i].parent === null ? undefined : rows.get(chart[i].parent!);
+    if (parent) {
+      parent.debit_minor += row.debit_minor;
+      parent.credit_minor += row.credit_minor;
+    }
+  }
+  return chart.map((account) => {
+    const row = rows.get(account.key)!;
+    row.balance_minor = row.debit_minor - row.credit_minor;
+    return row;
   });
 }
 

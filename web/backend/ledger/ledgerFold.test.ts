@@ -1,0 +1,115 @@
+import { beforeEach, describe, expect, it } from "vitest";
+import type { DbHandle } from "../../storage/dbHandle.types";
+import { useHostDriver } from "../../test/hostDriver";
+import { changeBench, seedShop } from "../../test/invoiceChangeFixture";
+import { plainJournal } from "../../test/plainLedger";
+import { insertInvoice } from "../../test/salesFixture";
+import { openEmptyDatabase, openMigratedDatabase } from "../../test/testDatabase";
+import { migrate } from "../../storage/migrate";
+import { isQueuedJob } from "../queues/queuedJob";
+import { makeSerialQueue } from "../queues/serialQueue";
+import { accountTotals, trialBalance } from "../../domain/ledger/statements";
+import { attachLedgerQueue, ledgerFoldOf, withCurrentFold } from "./ledgerFold";
+import { loadChart } from "./ledgerSources";
+
+const driver = useHostDriver();
+let db: DbHandle;
+const bench = changeBench(() => db);
+const { act, sell } = bench;
+
+beforeEach(async () => {
+  db = await openMigratedDatabase(driver);
+  await seedShop(db);
+});
+
+/** The trial balance's rows as the backend answers them and as the long derivation has them. */
+async function bothTrials() {
+  const answered = await act<any>("getTrialBalance", {});
+  const chart = await loadChart(db);
+  const plain = trialBalance(chart, accountTotals((await plainJournal(db, null)) as never, null));
+  return {
+    answered: answered.rows.map((r: any) => [
+      r.key,
+      Math.round(r.debit * 100),
+      Math.round(r.credit * 100),
+    ]),
+    plain: plain.rows.map((r) => [r.account.key, r.debit, r.credit]),
+  };
+}
+
+const imported = (id: string, number: number, payment: "cash" | "debt") =>
+  insertInvoice(db, {
+    id,
+    number,
+    created_at: "2025-12-01T10:00:00.000Z",
+    payment,
+    client_id: payment === "debt" ? "CL1" : null,
+    lines: [{ qty_milli: 2000, unit_price_minor: 5000, unit_cost_minor: 3000 }],
+    extra: { imported: true },
+  });
+
+describe("the kept totals", () => {
+  it("take in imported invoices made after the first fold and give back one voided later", async () => {
+    await imported("OLD-1", 1, "cash");
+    await sell("INV-1001-AAA", [{ product_id: "A", qty: 1, price: 100 }]);
+    let trials = await bothTrials();
+    expect(trials.answered).toEqual(trials.plain);
+    await imported("OLD-2", 2, "debt");
+    await act("mutateInvoice", { id: "OLD-1", action: "void", upd: { void_reason: "مكرر" } });
+    trials = await bothTrials();
+    expect(trials.answered).toEqual(trials.plain);
+    // What is left of the old program: the credit sale, booked against earlier balances.
+    expect(trials.answered).toContainEqual(["32", 10000, 0]);
+    expect(trials.answered.find((row: unknown[]) => row[0] === "11")).toEqual(["11", 10000, 0]);
+  });
+
+  it("start again when the file under the handle is another one", async () => {
+    await sell("INV-1001-AAA", [{ product_id: "A", qty: 1, price: 100 }]);
+    await act("getTrialBalance", {});
+    // The same handle now reaches a fresh file whose audit rows are others.
+    await openEmptyDatabase(driver);
+    await migrate(db);
+    await seedShop(db);
+    await sell("INV-1001-BBB", [{ product_id: "B", qty: 2, price: 50 }]);
+    const trials = await bothTrials();
+    expect(trials.answered).toEqual(trials.plain);
+    expect(trials.answered.find((row: unknown[]) => row[0] === "41")).toEqual(["41", 0, 10000]);
+  });
+
+  it("start again when the shop's day start moves, so every day holds its own sales", async () => {
+    await sell("INV-1001-AAA", [{ product_id: "A", qty: 1, price: 100 }]);
+    await act("getTrialBalance", {});
+    await act("upsertShop", { working_hours_start: "10:00", working_hours_end: "02:00" });
+    const day = await act<any>("getTrialBalance", { from_day: "2026-03-01", to_day: "2026-03-01" });
+    expect(day.debit).toBe(day.credit);
+    expect(day.rows.find((r: any) => r.key === "41")).toMatchObject({ opening: 0, credit: 100 });
+  });
+
+  it("catch up a long history in slices, each its own main-queue job, with a sale in between", async () => {
+    for (let n = 0; n < 6; n++)
+      await sell(`INV-100${n}-S${n}`, [{ product_id: "B", qty: 1, price: 50 }]);
+    const queue = makeSerialQueue();
+    const order: string[] = [];
+    const mainQueue = <T>(job: () => Promise<T>) =>
+      queue(async () => {
+        order.push("job");
+        return job();
+      });
+    attachLedgerQueue(db, mainQueue);
+    const first = await withCurrentFold(db, async () => "answered", 2);
+    expect(isQueuedJob(first)).toBe(true);
+    if (!isQueuedJob(first)) return;
+    const answered = first.work();
+    const sale = mainQueue(async () => {
+      order.push("sale");
+      await sell("INV-1010-LATE", [{ product_id: "B", qty: 1, price: 50 }]);
+    });
+    expect(await answered).toBe("answered");
+    await sale;
+    // The sale came in after the first slice, not after the whole fold.
+    expect(order.indexOf("sale")).toBeLessThan(order.length - 2);
+    expect(order.filter((entry) => entry === "job").length).toBeGreaterThan(3);
+    expect(await withCurrentFold(db, async (fold) => fold.entryCount(null, null), 2)).toBe(7);
+    expect(ledgerFoldOf(db).entryCount(null, null)).toBe(7);
+  });
+});
