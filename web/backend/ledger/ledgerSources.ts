@@ -60,11 +60,16 @@ export async function importedEntries(
   lo: string | null,
   to: string | null,
 ): Promise<LedgerEntry[]> {
+  // Bounds written out only when given, so the invoices' time index serves the range.
+  const bounds = [
+    lo === null ? "" : " AND created_at >= ?",
+    to === null ? "" : " AND created_at < ?",
+  ];
   const rows = await db.all<ImportedInvoiceRow & { [column: string]: unknown }>(
     `SELECT id, number, payment, client_id, total_minor, vat_minor, profit_minor, created_at FROM invoices
-     WHERE status = 'posted' AND json_type(extra_json, '$.imported') = 'true' AND ${inRange("created_at")}
+     WHERE status = 'posted' AND json_type(extra_json, '$.imported') = 'true'${bounds.join("")}
      ORDER BY rowid`,
-    [lo, to],
+    [lo, to].filter((bound) => bound !== null),
   );
   return rows.map(importedEntry).filter((e): e is LedgerEntry => e !== null);
 }
