@@ -112,14 +112,14 @@ export function ImportScreen({ token, notify, refreshAll, restaurant }: ImportSc
           kind === "products" ? "تقرير المواد (جرد المواد أو دليل المواد)" : "تقرير أرصدة الزبائن"
         } إلى Excel أو CSV، ثم اختر الملف هنا. تُعرف الأعمدة وحدها من أسمائها، فراجعها قبل النقل.`}
       </p>
-      <div role="radiogroup" aria-label="ماذا تنقل" className="segmented">
+      <div role="radiogroup" aria-label="ماذا تنقل" className="form-actions">
         {(["products", "clients"] as const).map((choice) => (
           <button
             key={choice}
             type="button"
             role="radio"
             aria-checked={kind === choice}
-            className={kind === choice ? "active" : ""}
+            className={kind === choice ? "chip on" : "chip"}
             onClick={() => {
               setResult("");
               state.chooseKind(choice);
@@ -129,7 +129,7 @@ export function ImportScreen({ token, notify, refreshAll, restaurant }: ImportSc
           </button>
         ))}
       </div>
-      <label className="file-choice">
+      <label className="secondary-button">
         {sheet?.name ?? "اختر الملف"}
         <input type="file" accept={ACCEPTED} onChange={pick} />
       </label>
@@ -173,30 +173,32 @@ export function ImportScreen({ token, notify, refreshAll, restaurant }: ImportSc
           ) : (
             <>
               <p className="import-ready">{readyLine(kind, candidates)}</p>
-              <table className="import-preview">
-                <thead>
-                  <tr>
-                    {previewFields.map(({ field, label }) => (
-                      <th key={field}>{label}</th>
-                    ))}
-                  </tr>
-                </thead>
-                <tbody>
-                  {candidates.items.slice(0, PREVIEW_ROWS).map((item, index) => (
-                    <tr key={index}>
-                      {previewFields.map(({ field }) => (
-                        <td key={field}>
-                          {shown((item as unknown as Record<string, unknown>)[field])}
-                        </td>
+              <div className="table-wrap">
+                <table className="import-preview">
+                  <thead>
+                    <tr>
+                      {previewFields.map(({ field, label }) => (
+                        <th key={field}>{label}</th>
                       ))}
                     </tr>
-                  ))}
-                </tbody>
-              </table>
+                  </thead>
+                  <tbody>
+                    {candidates.items.slice(0, PREVIEW_ROWS).map((item, index) => (
+                      <tr key={index}>
+                        {previewFields.map(({ field }) => (
+                          <td key={field}>
+                            {shown((item as unknown as Record<string, unknown>)[field])}
+                          </td>
+                        ))}
+                      </tr>
+                    ))}
+                  </tbody>
+                </table>
+              </div>
             </>
           )}
           {kind === "products" ? (
-            <label className="check">
+            <label className="product-check">
               <input
                 type="checkbox"
                 checked={updatePrices}
