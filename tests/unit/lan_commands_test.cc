@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <future>
+#include <sstream>
 #include <thread>
 
 #include "../support/raw_http_client.hh"
@@ -176,6 +178,43 @@ TEST(LanCommands, ABindSettingThatIsNotAnAddressMeansEveryAddress) {
     auto port = static_cast<std::uint16_t>(started.value["port"].get<int>());
     EXPECT_TRUE(
         exchange(port, "GET / HTTP/1.1\r\nHost: localhost\r\n\r\n").starts_with("HTTP/1.1 302"));
+}
+
+// The stdio driver ends with 0 when its input ends, though a tablet still waits for its answer:
+// the waiting connection thread holds its own shares and never the ending host.
+TEST(LanCommands, TheHostEndsNormallyWhileATabletWaits) {
+    test_support::TempFolder folder;
+    std::string out = folder.path("out");
+    std::string command =
+        "(printf '%s\\n' '{\"cmd\":\"lan_start\",\"id\":1}'; sleep 2) | env "
+        "DAFREL_USER_DATA='" +
+        folder.root() + "' DAFREL_LAN_BIND=127.0.0.1 DAFREL_LAN_PORT=0 '" + DAFREL_STDIO_EXE +
+        "' > '" + out + "'";
+    auto ended = std::async(std::launch::async, [&] { return std::system(command.c_str()); });
+
+    auto read_lines = [&] {
+        std::vector<Json> lines;
+        std::istringstream text(test_support::read_raw_file(out).value_or(""));
+        for (std::string line; std::getline(text, line);) lines.push_back(Json::parse(line));
+        return lines;
+    };
+    std::vector<Json> lines;
+    for (int i = 0; i < 200 && lines.empty(); ++i) {
+        std::this_thread::sleep_for(10ms);
+        lines = read_lines();
+    }
+    ASSERT_FALSE(lines.empty());
+    auto port = static_cast<std::uint16_t>(lines[0]["value"]["port"].get<int>());
+    RawClient tablet(port);
+    tablet.send("GET /lan/api/menu HTTP/1.1\r\nHost: localhost\r\n\r\n");
+
+    EXPECT_EQ(ended.get(), 0);
+    lines = read_lines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[1]["event"], "lan:request");
+    EXPECT_EQ(lines[1]["target"], "main");
+    EXPECT_EQ(lines[1]["payload"]["path"], "/lan/api/menu");
+    EXPECT_EQ(tablet.read_all(5s), "");  // the process is gone, the connection with it
 }
 
 struct AddressCase {
