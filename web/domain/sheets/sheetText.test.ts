@@ -22,6 +22,11 @@ describe("decodeSheetText", () => {
     ],
     ["UTF-16 BE without a mark", utf16be("اسم\t1\n"), "اسم\t1\n"],
     ["strict UTF-8", new Uint8Array(Buffer.from("اسم;سعر")), "اسم;سعر"],
+    [
+      "UTF-8 with one stray zero byte",
+      new Uint8Array(Buffer.from("اسم المادة;سعر المبيع\n\u0000سكر;1500\nملح;250\n")),
+      "اسم المادة;سعر المبيع\n\u0000سكر;1500\nملح;250\n",
+    ],
     // "اسم" in windows-1256 is not UTF-8.
     ["windows-1256 when UTF-8 fails", new Uint8Array([0xc7, 0xd3, 0xe3, 0x3b, 0x31]), "اسم;1"],
   ])("%s", (_case, bytes, text) => {

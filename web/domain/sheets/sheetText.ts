@@ -15,6 +15,7 @@ function decoded(bytes: Uint8Array, label: string, fatal = false): string {
 }
 
 const SNIFFED_BYTES = 4096;
+const MIN_ZERO_SHARE = 1 / 16;
 
 /**
  * UTF-16 without a byte-order mark, told by where its zero bytes stand. Text starting with an
@@ -30,8 +31,10 @@ function unmarkedUtf16(bytes: Uint8Array): "utf-16le" | "utf-16be" | null {
     if (bytes[i] === 0) even++;
     if (bytes[i + 1] === 0) odd++;
   }
-  if (odd > even) return "utf-16le";
-  if (even > odd) return "utf-16be";
+  // A stray zero in a damaged single-byte text is not enough: UTF-16 has one in many pairs.
+  const enough = Math.max(1, (end / 2) * MIN_ZERO_SHARE);
+  if (odd > even && odd >= enough) return "utf-16le";
+  if (even > odd && even >= enough) return "utf-16be";
   return null;
 }
 
