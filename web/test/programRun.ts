@@ -11,16 +11,22 @@ export interface RunningProgram {
   /** The JSON of the first report of that name; rejects after the time-out or when the program ends. */
   report(name: string, timeoutMs?: number): Promise<unknown>;
   output(): string;
-  /** Ends the program with everything it started, and removes its folders. */
-  stop(): Promise<void>;
+  /** Ends the program with everything it started, and removes its folders unless they are kept for a later start. */
+  stop(options?: { keepFolders?: boolean }): Promise<void>;
+  /** The folders, to start the program again on the same data. */
+  readonly root: string;
 }
 
 export const sourceDir = resolve(stdioDriverPath(), "..", "..");
 
-export function startProgram(args: string[], env: Record<string, string> = {}): RunningProgram {
-  const root = mkdtempSync(join(tmpdir(), "dafrel-program-"));
+export function startProgram(
+  args: string[],
+  env: Record<string, string> = {},
+  earlierRoot?: string,
+): RunningProgram {
+  const root = earlierRoot ?? mkdtempSync(join(tmpdir(), "dafrel-program-"));
   const folders = ["home", "runtime", "data", "xdg-data", "xdg-cache", "xdg-config"];
-  for (const folder of folders) mkdirSync(join(root, folder), { mode: 0o700 });
+  for (const folder of folders) mkdirSync(join(root, folder), { mode: 0o700, recursive: true });
   const inherited = Object.fromEntries(
     Object.entries(process.env).filter(([key]) => !key.startsWith("DAFREL_")),
   );
@@ -64,6 +70,7 @@ export function startProgram(args: string[], env: Record<string, string> = {}): 
   }
 
   return {
+    root,
     dataDir: join(root, "data"),
     report(name, timeoutMs = 60_000) {
       return new Promise((resolveReport, reject) => {
@@ -87,14 +94,14 @@ export function startProgram(args: string[], env: Record<string, string> = {}): 
       });
     },
     output: () => output,
-    async stop() {
+    async stop(options = {}) {
       if (!ended && child.pid !== undefined) {
         process.kill(-child.pid, "SIGTERM");
         const killer = setTimeout(() => child.pid && process.kill(-child.pid, "SIGKILL"), 5000);
         await exited;
         clearTimeout(killer);
       }
-      rmSync(root, { recursive: true, force: true });
+      if (!options.keepFolders) rmSync(root, { recursive: true, force: true });
     },
   };
 }

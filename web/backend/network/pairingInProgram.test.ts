@@ -24,15 +24,20 @@ function freePort(): Promise<number> {
   });
 }
 
-it("pairs a kitchen tablet and a till over HTTP, and refuses the tablet once revoked", async () => {
+it("pairs a kitchen tablet and a till over HTTP, refuses the tablet once revoked, and serves again after a restart", async () => {
   const port = await freePort();
   const scripts = join(sourceDir, "tests", "functional", "init_scripts");
+  const lanEnv = {
+    DAFREL_LAN_BIND: "127.0.0.1",
+    DAFREL_LAN_PORT: String(port),
+    DAFREL_ALLOW_MULTI: "1",
+  };
   const program = startProgram(
     [
       `--init-script=${join(scripts, "page_driver.js")}`,
       `--init-script=${join(scripts, "lan_pairing.js")}`,
     ],
-    { DAFREL_LAN_BIND: "127.0.0.1", DAFREL_LAN_PORT: String(port), DAFREL_ALLOW_MULTI: "1" },
+    lanEnv,
   );
   running.push(program);
   const failed = program.report("lan-error").then((error) => {
@@ -88,8 +93,28 @@ it("pairs a kitchen tablet and a till over HTTP, and refuses the tablet once rev
   });
 
   await step("lan-revoked");
-  expect(await http("GET", "/lan/api/me", token)).toEqual({
+  const unpaired = {
     status: 401,
     json: { code: "UNPAIRED", message: "هذا الجهاز غير مربوط بكمبيوتر الكاشير" },
+  };
+  expect(await http("GET", "/lan/api/me", token)).toEqual(unpaired);
+
+  // Started again on the same data, the program starts the server by itself, as the shop has
+  // the network switched on; the till is still known and the tablet still refused.
+  await program.stop({ keepFolders: true });
+  running.splice(running.indexOf(program), 1);
+  const again = startProgram([], lanEnv, program.root);
+  running.push(again);
+  let answer: Awaited<ReturnType<typeof http>> | undefined;
+  for (let tries = 0; answer === undefined && tries < 300; tries++) {
+    answer = await http("GET", "/lan/api/me", token).catch(async () => {
+      await new Promise((resolve) => setTimeout(resolve, 100));
+      return undefined;
+    });
+  }
+  expect(answer).toEqual(unpaired);
+  const ping = await http("POST", "/lan/api/cashier", link.device_id, {
+    box: await sealBox(link.secret, { op: "ping", queued: 0, version: "test", protocol: 1 }),
   });
+  expect(ping.status).toBe(200);
 }, 120_000);
