@@ -42,20 +42,41 @@ interface EventRow {
   full_cost: number;
 }
 
-const EVENTS = `SELECT a.id, a.action, a.entity_id AS invoice_id, a.created_at, a.detail_json,
+const COSTS = `(i.status = 'void' OR EXISTS (SELECT 1 FROM invoice_lines l WHERE l.invoice_id = i.id AND l.returned_qty_milli > 0)) AS touched,
+    ${FULL_COST} AS full_cost`;
+
+const events = (
+  costs: string,
+) => `SELECT a.id, a.action, a.entity_id AS invoice_id, a.created_at, a.detail_json,
     i.rowid AS invoice_rowid, i.number, i.payment, i.client_id, i.total_minor, i.vat_minor, i.profit_minor,
     i.created_at AS invoice_created_at, ${IMPORTED} AS imported,
-    json_extract(i.extra_json, '$.amends') AS amends,
-    (i.status = 'void' OR EXISTS (SELECT 1 FROM invoice_lines l WHERE l.invoice_id = i.id AND l.returned_qty_milli > 0)) AS touched,
-    ${FULL_COST} AS full_cost
+    json_extract(i.extra_json, '$.amends') AS amends, ${costs}
   FROM audit_log a LEFT JOIN invoices i ON i.id = a.entity_id
   WHERE a.entity = 'invoice' AND a.action IN ('sale', 'void', 'return', 'amend')`;
+const EVENTS = events(COSTS);
+
+/**
+ * What a statement of some accounts needs of the invoice events: the cost lines only when it
+ * shows 31 or 51, and only invoices paid into its accounts unless it shows 41 or 42 too.
+ */
+export interface EventFocus {
+  costs: boolean;
+  payments: string[] | null;
+}
 
 export const EVENTS_BY_ID = `${EVENTS} AND a.id > ? AND a.id <= ? ORDER BY a.id`;
 /** The rows timed in [lo, to), each side open when null, as SQL text and its parameters. */
-export function eventsByTime(lo: string | null, to: string | null): [string, SqlValue[]] {
+export function eventsByTime(
+  lo: string | null,
+  to: string | null,
+  focus: EventFocus = { costs: true, payments: null },
+): [string, SqlValue[]] {
   const bounds: string[] = [];
   const params: SqlValue[] = [];
+  if (focus.payments !== null) {
+    bounds.push(` AND i.payment IN (SELECT value FROM json_each(?))`);
+    params.push(JSON.stringify(focus.payments));
+  }
   if (lo !== null) {
     bounds.push(" AND a.created_at >= ?");
     params.push(lo);
@@ -64,7 +85,11 @@ export function eventsByTime(lo: string | null, to: string | null): [string, Sql
     bounds.push(" AND a.created_at < ?");
     params.push(to);
   }
-  return [`${EVENTS}${bounds.join("")} ORDER BY a.id`, params];
+  // Without cost lines every invoice reads as untouched with no cost: nothing is replayed.
+  const select = focus.costs ? EVENTS : events("0 AS touched, 0 AS full_cost");
+  // Read through the time index: ordered by id alone, SQLite would walk the whole log.
+  const timed = select.replace("FROM audit_log a", "FROM audit_log a INDEXED BY audit_log_created");
+  return [`${lo === null && to === null ? select : timed}${bounds.join("")} ORDER BY a.id`, params];
 }
 
 export interface InvoiceEvents {

@@ -8,7 +8,7 @@ import {
   trialBalance,
 } from "../../domain/ledger/statements";
 import { defineActions } from "../actions/actionContext";
-import { ledgerPeriod, ledgerTotals, windowEntries } from "./ledgerBooks";
+import { focusOn, ledgerPeriod, ledgerTotals, windowEntries } from "./ledgerBooks";
 import { withCurrentFold } from "./ledgerFold";
 import { loadChart, smallSourceCount } from "./ledgerSources";
 import {
@@ -65,7 +65,7 @@ export const ledgerActions = defineActions({
       let debit = 0;
       let credit = 0;
       const rows = [];
-      for (const entry of await windowEntries(db, period.from, period.to)) {
+      for (const entry of await windowEntries(db, period.from, period.to, focusOn(keys))) {
         let d = 0;
         let c = 0;
         for (const line of entry.lines)

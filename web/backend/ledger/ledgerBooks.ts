@@ -4,7 +4,7 @@ import { sortEntries, type LedgerEntry } from "../../domain/ledger/entries";
 import { addToTotals, type AccountTotals } from "../../domain/ledger/statements";
 import type { DbHandle } from "../../storage/dbHandle.types";
 import { readDayStartMinute } from "../shop/readShopSettings";
-import { eventsByTime, readInvoiceEvents } from "./invoiceEvents";
+import { eventsByTime, readInvoiceEvents, type EventFocus } from "./invoiceEvents";
 import type { LedgerFold } from "./ledgerFold";
 import { importedEntries, smallSourceEntries, smallSourceSums } from "./ledgerSources";
 
@@ -47,13 +47,33 @@ export async function ledgerTotals(
   return totals;
 }
 
-/** Every entry dated in [lo, to), in the journal's order. */
+/** What the invoice events must carry for a statement of these accounts. */
+export function focusOn(accounts: ReadonlySet<string>): EventFocus | "none" {
+  const costs = accounts.has("31") || accounts.has("51");
+  if (costs || accounts.has("41") || accounts.has("42")) return { costs, payments: null };
+  const payments = [
+    ...(accounts.has("11") ? ["cash"] : []),
+    ...(accounts.has("12") ? ["card", "wallet"] : []),
+    ...([...accounts].some((key) => key.startsWith("13:")) ? ["debt"] : []),
+  ];
+  return payments.length === 0 ? "none" : { costs: false, payments };
+}
+
+/**
+ * Every entry dated in [lo, to), in the journal's order; with a focus, invoice events that cannot
+ * touch the focused accounts are left out and their cost lines may be missing.
+ */
 export async function windowEntries(
   db: DbHandle,
   lo: string | null,
   to: string | null,
+  focus: EventFocus | "none" = { costs: true, payments: null },
 ): Promise<LedgerEntry[]> {
-  const [sql, params] = eventsByTime(lo, to);
+  const [sql, params] = eventsByTime(
+    lo,
+    to,
+    focus === "none" ? { costs: false, payments: [] } : focus,
+  );
   const events = await readInvoiceEvents(db, sql, params);
   return sortEntries([
     ...events.entries,

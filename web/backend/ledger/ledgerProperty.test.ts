@@ -126,11 +126,6 @@ async function expectBooksAgree(
   // A window of days, with openings.
   const [fromDay, toDay] = days;
   const period = await act("getTrialBalance", { from_day: fromDay, to_day: toDay });
-  const from = (await act("getAccountStatement", {
-    account: "1",
-    from_day: fromDay,
-    to_day: toDay,
-  })) as any;
   const to = await boundsOf(db, fromDay, toDay);
   const windowed = await plainJournal(db, to.to);
   const windowTotals = accountTotals(windowed as never, to.from);
@@ -146,19 +141,26 @@ async function expectBooksAgree(
   );
   const periodIncome = await act("getIncomeStatement", { from_day: fromDay, to_day: toDay });
   expect(minor(periodIncome.profit)).toBe(incomeStatement(chart, windowTotals).profit);
-  // The assets' statement: opening and rows of that window.
-  const keys = new Set(subtreeKeys(chart, "1"));
-  let opening = 0;
-  const rows: Array<[string, number, number]> = [];
-  for (const e of windowed) {
-    const d = e.lines.filter((l) => keys.has(l.account)).reduce((s, l) => s + l.debit_minor, 0);
-    const c = e.lines.filter((l) => keys.has(l.account)).reduce((s, l) => s + l.credit_minor, 0);
-    if (d === 0 && c === 0) continue;
-    if (e.date < to.from!) opening += d - c;
-    else rows.push([e.key, d, c]);
+  // Statements of a window, with openings: the assets, the expenses (with costs), the cash alone.
+  for (const account of ["1", "5", "11", "13"]) {
+    const statement = await act("getAccountStatement", {
+      account,
+      from_day: fromDay,
+      to_day: toDay,
+    });
+    const keys = new Set(subtreeKeys(chart, account));
+    let opening = 0;
+    const rows: Array<[string, number, number]> = [];
+    for (const e of windowed) {
+      const d = e.lines.filter((l) => keys.has(l.account)).reduce((s, l) => s + l.debit_minor, 0);
+      const c = e.lines.filter((l) => keys.has(l.account)).reduce((s, l) => s + l.credit_minor, 0);
+      if (d === 0 && c === 0) continue;
+      if (e.date < to.from!) opening += d - c;
+      else rows.push([e.key, d, c]);
+    }
+    expect(minor(statement.opening)).toBe(opening);
+    expect(statement.rows.map((r: any) => [r.key, minor(r.debit), minor(r.credit)])).toEqual(rows);
   }
-  expect(minor(from.opening)).toBe(opening);
-  expect(from.rows.map((r: any) => [r.key, minor(r.debit), minor(r.credit)])).toEqual(rows);
   // The journal's newest entries and its count.
   const journal = await act("getJournal", { limit: 3 });
   expect(journal.total).toBe(all.length);

@@ -66,7 +66,8 @@ export async function importedEntries(
     to === null ? "" : " AND created_at < ?",
   ];
   const rows = await db.all<ImportedInvoiceRow & { [column: string]: unknown }>(
-    `SELECT id, number, payment, client_id, total_minor, vat_minor, profit_minor, created_at FROM invoices
+    `SELECT id, number, payment, client_id, total_minor, vat_minor, profit_minor, created_at
+     FROM invoices ${lo === null && to === null ? "" : "INDEXED BY invoices_created"}
      WHERE status = 'posted' AND json_type(extra_json, '$.imported') = 'true'${bounds.join("")}
      ORDER BY rowid`,
     [lo, to].filter((bound) => bound !== null),
