@@ -20,7 +20,7 @@ import { readDayStartMinute } from "../shop/readShopSettings";
 import { EVENTS_BY_ID, readInvoiceEvents } from "./invoiceEvents";
 
 /** Audit rows or invoices read in one main-queue job while a large history is first folded. */
-export const FOLD_SLICE = 5_000;
+export const FOLD_SLICE = 2_000;
 
 interface DayTotals {
   accounts: Map<string, { debit: number; credit: number }>;
