@@ -159,8 +159,10 @@ TEST(WebBoot, AuthStatusAnswersThroughTheBridgeAndLaterSubsystemsAnswerAPlainFai
         (json{{"ok", false}, {"code", "UNKNOWN_OP"}, {"message", "عملية غير معروفة: no.such.op"}}));
     EXPECT_EQ(r["kitchen_open"],
               (json{{"ok", false}, {"error", "شاشة المطبخ غير متاحة في هذه النسخة بعد"}}));
+    // The shop network is off until the shop switches it on.
     EXPECT_EQ(r["lan_info"],
-              (json{{"ok", false}, {"error", "شبكة المحل غير متاحة في هذه النسخة بعد"}}));
+              (json{{"ok", true},
+                    {"value", {{"running", false}, {"port", 0}, {"addresses", json::array()}}}}));
 
     app.send_signal(SIGTERM);
     EXPECT_EQ(app.wait_exit(), 0) << app.output();
