@@ -42,7 +42,64 @@ function line(label, { medianUs, meanUs, count, perBatch }) {
     .padStart(9)} us  over ${count} calls${batches}`;
 }
 
+// The adapter's encoding (boot/platform.ts): the engine's own encoder, else digits into bytes.
+const DIGITS = new TextEncoder().encode("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/");
+function base64Text(bytes) {
+  if (typeof bytes.toBase64 === "function") return bytes.toBase64();
+  const out = new Uint8Array(Math.ceil(bytes.length / 3) * 4);
+  let at = 0;
+  let i = 0;
+  for (; i + 2 < bytes.length; i += 3) {
+    const n = (bytes[i] << 16) | (bytes[i + 1] << 8) | bytes[i + 2];
+    out[at++] = DIGITS[n >> 18];
+    out[at++] = DIGITS[(n >> 12) & 63];
+    out[at++] = DIGITS[(n >> 6) & 63];
+    out[at++] = DIGITS[n & 63];
+  }
+  if (i < bytes.length) {
+    const two = i + 1 < bytes.length;
+    const n = (bytes[i] << 16) | (two ? bytes[i + 1] << 8 : 0);
+    out[at++] = DIGITS[n >> 18];
+    out[at++] = DIGITS[(n >> 12) & 63];
+    out[at++] = two ? DIGITS[(n >> 6) & 63] : 61;
+    out[at++] = 61;
+  }
+  return new TextDecoder("latin1").decode(out);
+}
+
+// A saved PDF or label sheet: encoding in the page, the bridge, and the host's write and fsync.
+async function timeFileSaves(folder) {
+  const MiB = 1024 * 1024;
+  const sizes = [5 * MiB, 50 * MiB];
+  for (const size of sizes) {
+    const bytes = new Uint8Array(size);
+    for (let i = 0; i < size; i++) bytes[i] = (i * 7919) & 0xff;
+    const path = `${folder}/saved-${size}.pdf`;
+    const forms = [["base64 text", () => base64Text(bytes)]];
+    // 50 MiB as numbers would hold the page for minutes; 5 MiB shows the cost.
+    if (size === 5 * MiB) forms.push(["array of numbers", () => Array.from(bytes)]);
+    for (const [form, encode] of forms) {
+      const start = performance.now();
+      const encoded = encode();
+      const encodedAt = performance.now();
+      await invoke("fs_write_bytes", { path, bytes: encoded });
+      const ms = performance.now() - start;
+      const encodeMs = encodedAt - start;
+      const written = await invoke("fs_size", { path });
+      if (written !== size) throw new Error(`wrote ${written} of ${size} bytes`);
+      print(
+        `fs_write_bytes ${String(size / MiB).padStart(2)} MiB as ${form.padEnd(16)} ${ms
+          .toFixed(0)
+          .padStart(7)} ms (encoding in the page ${encodeMs.toFixed(0)} ms)`,
+      );
+      await invoke("fs_remove", { path });
+    }
+  }
+}
+
 try {
+  print(`page bridge of the shell, synchronous FULL, WAL; page clock step ${clockStepUs().toFixed(1)} us`);
+  print(`engine's own base64 encoder: ${typeof new Uint8Array(0).toBase64 === "function"}`);
   const info = await invoke("app_info");
   await invoke("db_open", { path: `${info.data_dir}/bench.db` });
   await db(
@@ -78,10 +135,11 @@ try {
   });
   await invoke("db_close");
 
-  print(`page bridge of the shell, synchronous FULL, WAL; page clock step ${clockStepUs().toFixed(1)} us`);
   print(line("db_all SELECT 1 (bridge alone)", tiny));
   print(line("db_run INSERT (autocommit)", inserts));
   print(line("db_all 1000 rows x 6 columns", queries));
+  await timeFileSaves(info.data_dir);
+
 } catch (error) {
   print(`failed: ${error}`);
 }

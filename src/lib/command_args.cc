@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "base64_text.hh"
 #include "command_error.hh"
 
 namespace dafrel {
@@ -27,7 +28,7 @@ std::string_view expected_name(ArgType type) {
         case ArgType::params:
             return "a sequence";
         case ArgType::bytes:
-            return "a sequence";
+            return "a sequence or base64 text";
         case ArgType::optional_value:
             return "a value";
     }
@@ -85,6 +86,12 @@ CommandArgs::Value convert(const Json& value, ArgType type) {
             if (!value.is_array()) fail_type(value, expected_name(type));
             return value;
         case ArgType::bytes: {
+            // Pages send base64 text: a large file as an array of numbers takes seconds to cross.
+            if (value.is_string()) {
+                auto decoded = decode_base64(value.get_ref<const std::string&>());
+                if (!decoded) throw ArgFailure{"invalid value: text that is not base64"};
+                return std::move(*decoded);
+            }
             if (!value.is_array()) fail_type(value, expected_name(type));
             std::vector<std::uint8_t> bytes;
             bytes.reserve(value.size());

@@ -67,6 +67,37 @@ TEST_F(FsCommands, WriteBytesWritesEveryByteValueExactly) {
     EXPECT_EQ(ok(call("fs_size", {{"path", path}})), 256);
 }
 
+struct Base64Case {
+    std::string text;
+    std::string bytes;
+};
+
+class FsWriteBase64 : public FsCommands, public ::testing::WithParamInterface<Base64Case> {};
+
+TEST_P(FsWriteBase64, WritesTheDecodedBytes) {
+    std::string path = folder.path("statement.pdf");
+    ok(call("fs_write_bytes", {{"path", path}, {"bytes", GetParam().text}}));
+    EXPECT_EQ(read_raw_file(path), GetParam().bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, FsWriteBase64,
+                         ::testing::Values(Base64Case{"JVBERi0=", "%PDF-"},
+                                           Base64Case{"JVBERg==", "%PDF"},
+                                           Base64Case{"JVBERi0x", "%PDF-1"},
+                                           Base64Case{"AP8Afw==", std::string("\0\xff\0\x7f", 4)},
+                                           Base64Case{"+/+/", "\xfb\xff\xbf"}));
+
+TEST_F(FsCommands, TextThatIsNotBase64WritesNothing) {
+    std::string path = folder.path("x.pdf");
+    for (const char* text : {"JVBER", "JVB ERi0=", "JV=ERi0=", "JVBERi0-", "====", "JVBE\nRi0="}) {
+        EXPECT_EQ(error(call("fs_write_bytes", {{"path", path}, {"bytes", text}})),
+                  "invalid args `bytes` for command `fs_write_bytes`: invalid value: text that is "
+                  "not base64")
+            << text;
+    }
+    EXPECT_FALSE(std::filesystem::exists(path));
+}
+
 TEST_F(FsCommands, AFailedReplaceKeepsTheOldFileAndRemovesItsTemporary) {
     std::filesystem::create_directory(folder.path("taken"));
     write_raw_file(folder.path("taken/inside"), "kept");

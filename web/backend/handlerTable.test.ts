@@ -30,6 +30,7 @@ describe("joinHandlerTables", () => {
       "chooseExternalBackup",
       "clearExternalBackup",
       "db",
+      "files.save",
       "importLegacy",
       "kitchen.list",
       "kitchen.setStatus",

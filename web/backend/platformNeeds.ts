@@ -21,4 +21,5 @@ export type BackendPlatform = Pick<
   | "pickFolder"
   | "pickFile"
   | "exportFile"
+  | "saveFile"
 >;

@@ -6,7 +6,7 @@ import { afterAll, describe, expect, it } from "vitest";
 import { escposRaster } from "../backend/printing/escpos";
 import type { ReceiptDocument } from "../backend/printing/receipt/receiptDocument";
 import { startHostDriver, useHostDriver } from "../test/hostDriver";
-import { createPlatform } from "./platform";
+import { base64Text, createPlatform } from "./platform";
 import type { HostClient } from "./platform.types";
 
 const driver = useHostDriver({ env: { DAFREL_INSTALL_KIND: "Restaurant" } });
@@ -127,7 +127,10 @@ describe("printViaDriver", () => {
       await platform.printViaDriver(document, { device_name: "EPSON TM-T20", cut });
       expect(drawn).toEqual([document]);
       expect(sent).toEqual([
-        { printer: "EPSON TM-T20", bytes: Array.from(escposRaster(mono, { cut })) },
+        {
+          printer: "EPSON TM-T20",
+          bytes: Buffer.from(escposRaster(mono, { cut })).toString("base64"),
+        },
       ]);
     },
   );
@@ -296,5 +299,13 @@ describe("on Android", () => {
       ["dialog.save", { options: { title: "تصدير", defaultPath: "backup.db" } }],
       ["uri_copy_out", { path: "/data/backup.db", uri: "content://out/2" }],
     ]);
+  });
+});
+
+describe("base64Text", () => {
+  const sample = Uint8Array.from({ length: 300 }, (_, i) => (i * 151 + 7) & 0xff);
+  it.each([0, 1, 2, 3, 4, 5, 299, 300])("writes %i bytes as standard base64", (length) => {
+    const bytes = sample.subarray(0, length);
+    expect(base64Text(bytes)).toBe(Buffer.from(bytes).toString("base64"));
   });
 });

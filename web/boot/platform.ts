@@ -8,8 +8,41 @@ import { fileDialogs } from "./platformDialogs";
 
 export type { Platform } from "./platform.types";
 
-// Byte arrays travel to the host as JSON arrays of integers 0 to 255.
-const byteList = (bytes: Uint8Array): number[] => Array.from(bytes);
+type HostBytes = number[] | string;
+
+// This host takes bytes as base64 text: as a JSON array of numbers 5 MiB took seconds to cross
+// the bridge. The Android host is only known to take the array.
+const byteList = (bytes: Uint8Array): HostBytes => Array.from(bytes);
+
+const BASE64_DIGITS = new TextEncoder().encode(
+  "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/",
+);
+
+/** Standard base64: the engine's own encoder where it has one, else digits written into bytes. */
+export function base64Text(bytes: Uint8Array): string {
+  const native = (bytes as Uint8Array & { toBase64?: () => string }).toBase64;
+  if (typeof native === "function") return native.call(bytes);
+  const out = new Uint8Array(Math.ceil(bytes.length / 3) * 4);
+  let at = 0;
+  let i = 0;
+  for (; i + 2 < bytes.length; i += 3) {
+    const n = (bytes[i] << 16) | (bytes[i + 1] << 8) | bytes[i + 2];
+    out[at++] = BASE64_DIGITS[n >> 18];
+    out[at++] = BASE64_DIGITS[(n >> 12) & 63];
+    out[at++] = BASE64_DIGITS[(n >> 6) & 63];
+    out[at++] = BASE64_DIGITS[n & 63];
+  }
+  if (i < bytes.length) {
+    const two = i + 1 < bytes.length;
+    const n = (bytes[i] << 16) | (two ? bytes[i + 1] << 8 : 0);
+    out[at++] = BASE64_DIGITS[n >> 18];
+    out[at++] = BASE64_DIGITS[(n >> 12) & 63];
+    out[at++] = two ? BASE64_DIGITS[(n >> 6) & 63] : 61;
+    out[at++] = 61;
+  }
+  // Only ASCII digits: any single-byte decoding reads them as they are.
+  return new TextDecoder("latin1").decode(out);
+}
 
 function installKindOf(info: AppInfo): "shop" | "restaurant" | null {
   return info.install_kind === "shop" || info.install_kind === "restaurant"
@@ -42,6 +75,7 @@ export async function createPlatform(
 ): Promise<Platform> {
   const info = given ?? (await host.invoke<AppInfo>("app_info"));
   const android = info.android === true;
+  const hostBytes: (bytes: Uint8Array) => HostBytes = android ? byteList : base64Text;
   const sep = separatorFor(info.data_dir, android);
   const join = (...parts: string[]) => joinPath(sep, ...parts);
   const fs = fileWrappers(host);
@@ -94,12 +128,12 @@ export async function createPlatform(
           });
       if (target === null) return null;
       if (!android) {
-        await host.invoke("fs_write_bytes", { path: target, bytes: byteList(bytes) });
+        await host.invoke("fs_write_bytes", { path: target, bytes: hostBytes(bytes) });
         return target;
       }
       const local = join(transitDir, fileName);
       await fs.mkdir(transitDir);
-      await host.invoke("fs_write_bytes", { path: local, bytes: byteList(bytes) });
+      await host.invoke("fs_write_bytes", { path: local, bytes: hostBytes(bytes) });
       await host.invoke("uri_copy_out", { path: local, uri: target });
       await fs.remove(local);
       return target;
@@ -110,14 +144,14 @@ export async function createPlatform(
     lanLocalIps: () => host.invoke("lan_local_ips"),
     listPrinters: () => host.invoke("list_printers"),
     sendRaw: (printerHost, port, bytes) =>
-      host.invoke("print_network", { host: printerHost, port, bytes: byteList(bytes) }),
+      host.invoke("print_network", { host: printerHost, port, bytes: hostBytes(bytes) }),
     sendDriverRaw: (printer, bytes) =>
-      host.invoke("print_driver_raw", { printer, bytes: byteList(bytes) }),
+      host.invoke("print_driver_raw", { printer, bytes: hostBytes(bytes) }),
     renderReceipt: render,
     printViaDriver: async (document, { device_name, cut }) =>
       host.invoke("print_driver_raw", {
         printer: device_name,
-        bytes: byteList(await receiptBytes(render, document, cut)),
+        bytes: hostBytes(await receiptBytes(render, document, cut)),
       }),
   };
 

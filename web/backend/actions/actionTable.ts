@@ -4,6 +4,7 @@ import { clientActions } from "../clients/clientActions";
 import { counterActions } from "../counters/counterActions";
 import { drawerActions } from "../drawer/drawerActions";
 import { expenseActions } from "../expenses/expenseActions";
+import { exportActions } from "../exports/exportActions";
 import { heldCartActions } from "../heldCarts/heldCartActions";
 import { importActions } from "../import/importActions";
 import { invoiceChangeActions } from "../invoiceChanges/invoiceChangeActions";
@@ -41,6 +42,7 @@ const ACTION_AREAS = [
   drawerActions,
   purchasingActions,
   ledgerActions,
+  exportActions,
 ] as const;
 
 export const ACTIONS = joinHandlerTables<ActionHandler>(ACTION_AREAS, "database action");

@@ -4,6 +4,7 @@ import { printOperations } from "../printing/printOperations";
 import { authOperations } from "../session/authOperations";
 import { backupOperations } from "../backups/backupOperations";
 import { dbOperation } from "../actions/dbOperation";
+import { fileOperations } from "../files/fileOperations";
 import { legacyOperations } from "../import/legacyOperations";
 import { kitchenOperations } from "../kitchen/kitchenOperations";
 import { lanOperations } from "../network/lanOperations";
@@ -20,6 +21,7 @@ const OPERATION_AREAS = [
   kitchenOperations,
   backupOperations,
   lanOperations,
+  fileOperations,
 ] as const;
 
 export function buildOperationTable(): ReadonlyMap<string, OperationHandler> {

@@ -9,6 +9,7 @@
 #include "interface_language.hh"
 #include "lib/host.hh"
 #include "page_bridge.hh"
+#include "page_downloads.hh"
 #include "program_icon.hh"
 #include "shell_commands.hh"
 #include "shell_windows.hh"
@@ -52,6 +53,9 @@ int run_app(const AppOptions& options) {
             bridge.handle(caller, message, reply);
         },
         [] { gtk_main_quit(); });
+    shell::accept_page_downloads(context.get(), [&windows](const std::string& text) {
+        windows.broadcast(std::string(shell::download_failed_event), text, "host");
+    });
     shell::ShellCommands shell_commands(windows);
     host.attach_windows(windows, shell_commands);
     windows_in_use = &windows;

@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "app_scheme.hh"
+#include "page_downloads.hh"
 
 namespace dafrel::shell {
 namespace {
@@ -16,7 +17,8 @@ gboolean decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
                     WEBKIT_NAVIGATION_POLICY_DECISION(decision));
             const char* uri =
                 webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-            if (is_app_uri(uri)) {
+            // The page's own blob links are its downloads, taken by the context's handler.
+            if (is_app_uri(uri) || is_app_blob_uri(uri)) {
                 webkit_policy_decision_use(decision);
             } else {
                 std::cerr << "[dafrel] navigation refused: " << (uri ? uri : "") << '\n';
