@@ -38,9 +38,10 @@ describe("files.save into the fixed save folder", () => {
       `${"ب".repeat(120)}.png`,
     ],
   ])("names the file: %s", async (_case, payload, fileName) => {
-    const answer = await save({ ...payload, base64: base64Of(PDF_BYTES) });
+    const { bytes = [...PDF_BYTES], ...rest } = payload as typeof payload & { bytes?: number[] };
+    const answer = await save({ ...rest, base64: base64Of(new Uint8Array(bytes)) });
     expect(answer).toEqual({ ok: true, data: { path: join(saveDir, fileName) } });
-    expect([...readFileSync(join(saveDir, fileName))]).toEqual([...PDF_BYTES]);
+    expect([...readFileSync(join(saveDir, fileName))]).toEqual(bytes);
   });
 
   it("refuses an empty file, writing nothing", async () => {
@@ -50,12 +51,15 @@ describe("files.save into the fixed save folder", () => {
     expect(readdirSync(saveDir)).not.toContain("فارغ.pdf");
   });
 
-  it("fails text that is no base64 as an unexpected error", async () => {
-    await expect(save({ name: "x", base64: "%%%" })).resolves.toMatchObject({
-      ok: false,
-      code: "INTERNAL",
-    });
-  });
+  it.each([["%%%%"], ["JVBERi0"], ["JVB=Ri0="], ["JVBE\nRi0="]])(
+    "fails the text %j, which is no base64, as an unexpected error",
+    async (text) => {
+      await expect(save({ name: "x", base64: text })).resolves.toMatchObject({
+        ok: false,
+        code: "INTERNAL",
+      });
+    },
+  );
 
   it("refuses everyone before sign-in", async () => {
     await test.call("auth.logout", {});
@@ -72,6 +76,7 @@ describe("the size limit of a saved file", () => {
   it("accepts exactly 52,428,800 bytes and refuses one more", () => {
     const largest = saveRequestOf({ base64: base64Of(new Uint8Array(MAX_SAVED_BYTES).fill(7)) });
     expect(largest.bytes.length).toBe(52_428_800);
+    expect(largest.bytes.every((byte) => byte === 7)).toBe(true);
     expect(() => saveRequestOf({ base64: base64Of(new Uint8Array(MAX_SAVED_BYTES + 1)) })).toThrow(
       expect.objectContaining({ code: "INVALID", message: "الملف فارغ أو كبير جدًا" }),
     );

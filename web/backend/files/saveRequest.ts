@@ -34,13 +34,42 @@ function dialogTitle(title: unknown): string {
     .join("");
 }
 
-/** Text that is no base64 at all throws, an unexpected failure rather than a refusal. */
+const DIGIT_VALUES = new Int16Array(128).fill(-1);
+[..."ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/"].forEach((digit, value) => {
+  DIGIT_VALUES[digit.charCodeAt(0)] = value;
+});
+
+function digitAt(text: string, at: number): number {
+  const code = text.charCodeAt(at);
+  const value = code < 128 ? DIGIT_VALUES[code] : -1;
+  if (value < 0) throw new Error("the file's bytes are not base64 text");
+  return value;
+}
+
+/**
+ * Standard base64; the size is known from the text's length before anything is decoded. Text
+ * that is no base64 throws, an unexpected failure rather than a refusal.
+ */
 function decodedBytes(base64: unknown): Uint8Array {
-  const binary = atob(textOf(base64));
-  if (binary.length === 0 || binary.length > MAX_SAVED_BYTES)
+  const text = textOf(base64);
+  if (text.length % 4 !== 0) throw new Error("the file's bytes are not base64 text");
+  const padding = text.endsWith("==") ? 2 : text.endsWith("=") ? 1 : 0;
+  const size = (text.length / 4) * 3 - padding;
+  if (size <= 0 || size > MAX_SAVED_BYTES)
     throw new DomainError("INVALID", "الملف فارغ أو كبير جدًا");
-  const bytes = new Uint8Array(binary.length);
-  for (let i = 0; i < binary.length; i++) bytes[i] = binary.charCodeAt(i);
+  const bytes = new Uint8Array(size);
+  let at = 0;
+  for (let i = 0; i < text.length; i += 4) {
+    const last = i + 4 === text.length;
+    const n =
+      (digitAt(text, i) << 18) |
+      (digitAt(text, i + 1) << 12) |
+      (last && padding === 2 ? 0 : digitAt(text, i + 2) << 6) |
+      (last && padding > 0 ? 0 : digitAt(text, i + 3));
+    bytes[at++] = n >> 16;
+    if (at < size) bytes[at++] = (n >> 8) & 255;
+    if (at < size) bytes[at++] = n & 255;
+  }
   return bytes;
 }
 
