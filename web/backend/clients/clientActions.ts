@@ -13,6 +13,7 @@ import {
   type DebtTxnRow,
 } from "./clientRecords";
 import { changeClient, ensureClient, readClient, type ClientInput } from "./clientStore";
+import { clientStatement, clientStatementForUi } from "./clientStatement";
 import type { DbHandle } from "../../storage/dbHandle.types";
 
 async function clientRecord(db: DbHandle, id: string): Promise<ClientRecord[]> {
@@ -70,6 +71,10 @@ export const clientActions = defineActions({
       throw new DomainError("CLIENT_HAS_HISTORY", "لا يمكن حذف عميل له ديون أو دفعات مسجّلة");
     await db.run("UPDATE clients SET archived = 1 WHERE id = ?", [id]);
     return null;
+  },
+
+  async getClientStatement(payload: { client_id?: unknown; from?: unknown; to?: unknown }, { db }) {
+    return clientStatementForUi(await clientStatement(db, payload.client_id, payload));
   },
 
   async getDebtTxns(_payload: Record<string, never>, { db }) {
