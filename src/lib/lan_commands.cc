@@ -1,9 +1,11 @@
 // The shop-network server's commands: start, stop and describe it, carry the page's replies to
-// waiting requests, and list this computer's addresses.
+// waiting requests, and list this computer's addresses; and the linked till's request to the main
+// till.
 #include <cstdlib>
 
 #include "command_areas.hh"
 #include "command_error.hh"
+#include "lan/lan_fetch.hh"
 #include "lan/lan_state.hh"
 #include "lan/local_addresses.hh"
 #include "lan/request_reader.hh"
@@ -47,6 +49,18 @@ lan::LanEmitter page_emitter(WindowHost* windows) {
     };
 }
 
+Json fetch(const CommandArgs& args) {
+    try {
+        lan::LanFetchReply reply = lan::lan_fetch_request(
+            args.text("host"), static_cast<std::uint16_t>(args.number("port")), args.text("path"),
+            args.text("token"), args.text("body"),
+            lan::lan_fetch_timeout(args.number("timeoutMs")));
+        return Json{{"status", reply.status}, {"body", std::move(reply.body)}};
+    } catch (const lan::LanFetchError& error) {
+        throw CommandError(error.what());
+    }
+}
+
 Json start(HostContext& host) {
     LanState& lan = *host.lan;
     std::lock_guard lock(lan.server_mutex);
@@ -87,6 +101,8 @@ void register_lan_commands(Dispatcher& dispatcher) {
             {static_cast<std::uint16_t>(args.number("status")), args.text("body")});
         return Json(nullptr);
     });
+    dispatcher.register_body("lan_fetch",
+                             [](const CommandArgs& args, CommandContext&) { return fetch(args); });
     dispatcher.register_body("lan_local_ips", [](const CommandArgs&, CommandContext&) {
         return Json(
             lan::discover_local_addresses(std::string(any_address), lan::system_address_sources()));

@@ -348,8 +348,8 @@ TEST(Dispatcher, EveryCommandRefusesASecondBodyAtStartUp) {
         }
         EXPECT_THROW(h.dispatcher.register_body(entry.name, body), std::logic_error);
     }
-    // Commands whose features are not in this build yet answer that they are not available.
-    EXPECT_EQ(unbound, (std::vector<std::string>{"lan_fetch"}));
+    // Every command in the table has its body.
+    EXPECT_EQ(unbound, std::vector<std::string>{});
 }
 
 TEST(Dispatcher, AnExceptionInsideABodyBecomesItsErrorText) {
