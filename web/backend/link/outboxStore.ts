@@ -1,0 +1,131 @@
+/** A linked till's outbox: the sales it posted locally and still has to send to the main till. */
+import type { DbHandle } from "../../storage/dbHandle.types";
+import { firstRow } from "../../storage/query";
+
+export const OUTBOX_ACTION = "completeSaleFast";
+/** Bytes of UTF-8 JSON per push: sealed and base64-coded it stays well under the main till's limit. */
+export const OUTBOX_BATCH_BYTES = 150_000;
+const BATCH_ROWS = 50;
+const RECENT_REJECTED = 20;
+const REJECTED_TEXT = "رُفض";
+
+export interface OutboxOp {
+  id: string;
+  action: string;
+  payload: unknown;
+  user_id: string;
+  created_at: string;
+}
+
+export interface OutboxResult {
+  id: string;
+  ok: boolean;
+  code?: string;
+  message?: string;
+}
+
+export interface OutboxState {
+  pending: number;
+  rejected: number;
+  rejected_list: { id: string; error: string | null; created_at: string }[];
+}
+
+type OutboxRow = {
+  id: string;
+  action: string;
+  payload_json: string;
+  user_id: string;
+  created_at: string;
+};
+
+const encoder = new TextEncoder();
+
+/** The UTF-8 bytes an operation adds to the pushed JSON (its text and the comma after it). */
+export function outboxOpBytes(op: OutboxOp): number {
+  return encoder.encode(JSON.stringify(op)).length + 1;
+}
+
+/** Queues a sale once: a second call with the same invoice id keeps the first. */
+export async function queueOutbox(db: DbHandle, op: OutboxOp): Promise<void> {
+  await db.run(
+    `INSERT INTO sync_outbox (id, action, payload_json, user_id, created_at)
+     VALUES (?, ?, ?, ?, ?) ON CONFLICT(id) DO NOTHING`,
+    [op.id, op.action, JSON.stringify(op.payload), op.user_id, op.created_at],
+  );
+}
+
+/**
+ * The oldest pending sales, in order, while their UTF-8 bytes stay within the budget (bytes, not
+ * characters: Arabic text takes two bytes a letter); the first is always taken.
+ */
+export async function nextOutboxBatch(
+  db: DbHandle,
+  budget: number = OUTBOX_BATCH_BYTES,
+): Promise<OutboxOp[]> {
+  const rows = await db.all<OutboxRow>(
+    `SELECT id, action, payload_json, user_id, created_at FROM sync_outbox
+     WHERE status = 'pending' ORDER BY seq LIMIT ?`,
+    [BATCH_ROWS],
+  );
+  const batch: OutboxOp[] = [];
+  let used = 0;
+  for (const row of rows) {
+    const op: OutboxOp = {
+      id: row.id,
+      action: row.action,
+      payload: JSON.parse(row.payload_json),
+      user_id: row.user_id,
+      created_at: row.created_at,
+    };
+    const bytes = outboxOpBytes(op);
+    if (batch.length > 0 && used + bytes > budget) break;
+    batch.push(op);
+    used += bytes;
+  }
+  return batch;
+}
+
+/** Records the main till's answers; a row already answered, or unknown, stays as it is. */
+export async function markOutboxResults(
+  db: DbHandle,
+  results: OutboxResult[],
+  now: string,
+): Promise<void> {
+  await db.transaction(async () => {
+    for (const result of results) {
+      const status = result.ok ? "sent" : "rejected";
+      const error = result.ok ? null : result.message || result.code || REJECTED_TEXT;
+      await db.run(
+        `UPDATE sync_outbox SET status = ?, error = ?, sent_at = ?
+         WHERE id = ? AND status = 'pending'`,
+        [status, error, now, result.id],
+      );
+    }
+  });
+}
+
+export async function outboxState(db: DbHandle): Promise<OutboxState> {
+  const counts = await firstRow<{ pending: number; rejected: number }>(
+    db,
+    `SELECT COALESCE(SUM(status = 'pending'), 0) AS pending,
+            COALESCE(SUM(status = 'rejected'), 0) AS rejected FROM sync_outbox`,
+  );
+  const rejected_list = await db.all<OutboxState["rejected_list"][number]>(
+    `SELECT id, error, created_at FROM sync_outbox WHERE status = 'rejected'
+     ORDER BY seq DESC LIMIT ?`,
+    [RECENT_REJECTED],
+  );
+  return {
+    pending: Number(counts?.pending ?? 0),
+    rejected: Number(counts?.rejected ?? 0),
+    rejected_list,
+  };
+}
+
+/** Whether any sale still waits to be sent. */
+export async function hasPendingOutbox(db: DbHandle): Promise<boolean> {
+  return (
+    (await firstRow(db, "SELECT 1 AS one FROM sync_outbox WHERE status = 'pending' LIMIT 1")) !==
+    null
+  );
+}
