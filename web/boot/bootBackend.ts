@@ -5,6 +5,7 @@ import { failure, INTERNAL_MESSAGE, type OpResult } from "../backend/envelope";
 import type { BootHost } from "./bootHost";
 import type { LanBridge, OperationRunner } from "./bridgeGlobals";
 import { installCloseHandler } from "./closeHandler";
+import { forwardDownloadFailures } from "./downloadFailures";
 import * as pageHost from "./host";
 import {
   kitchenLinkNotInBuild,
@@ -177,6 +178,7 @@ async function runBoot(deps: BootDeps, seen: { dataDir: string | null }): Promis
     else skippedStep("interface self test");
   }
   await installCloseHandler(host, () => backend.shutdown());
+  await forwardDownloadFailures(host, win);
 }
 
 /** Boots the backend in the main window; a failure stops the boot and throws BootError. */

@@ -74,6 +74,9 @@ export function AppRoot({ boot }: AppRootProps) {
     openPage("sales");
   });
   useWindowEvent("dafrel:go-sales", () => openPage("sales"));
+  useWindowEvent("dafrel:download-failed", (event) =>
+    notify(String((event as CustomEvent).detail), "err"),
+  );
   useWindowEvent("dafrel:kitchen-ready", (event) =>
     notify(readyText((event as CustomEvent).detail)),
   );
