@@ -55,6 +55,7 @@ describe("joinHandlerTables", () => {
       "restoreBackup",
       "restoreFromFile",
       "status",
+      "support.report",
     ]);
     expect(ACTIONS.has("getShop") && ACTIONS.has("upsertShop")).toBe(true);
   });

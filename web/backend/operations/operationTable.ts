@@ -10,6 +10,7 @@ import { kitchenOperations } from "../kitchen/kitchenOperations";
 import { lanOperations } from "../network/lanOperations";
 import type { OperationHandler } from "./operationEnv";
 import { statusOperation } from "../status/statusOperation";
+import { supportOperations } from "../support/supportOperations";
 
 /** One map per area; an area that lands adds its map here. */
 const OPERATION_AREAS = [
@@ -22,6 +23,7 @@ const OPERATION_AREAS = [
   backupOperations,
   lanOperations,
   fileOperations,
+  supportOperations,
 ] as const;
 
 export function buildOperationTable(): ReadonlyMap<string, OperationHandler> {

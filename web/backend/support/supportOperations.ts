@@ -1,0 +1,108 @@
+import { SCHEMA_VERSION } from "../../storage/migrate";
+import { cutToCodePoints } from "../../domain/text";
+import {
+  cashierLinkPart,
+  hoursOf,
+  QUICK_CHECK_KEPT,
+  shopPart,
+  supportMessage,
+  USER_AGENT_KEPT,
+  type LinkPart,
+  type SupportReport,
+} from "../../domain/support/supportReport";
+import { plainObject } from "../../domain/json";
+import { ageOfNewest } from "../backups/backupManager";
+import { readPrinterConfig } from "../printing/printerConfig";
+import { readShopSettings } from "../shop/readShopSettings";
+import { requireSignedIn } from "../session/guards";
+import { defineOperations, type OperationEnv } from "../operations/operationEnv";
+import { encodeReport } from "./reportCode";
+import { mainLinkFigures, quickCheckText, recordCounts } from "./supportStore";
+
+const DAY_MS = 24 * 3_600_000;
+// The desktop build runs on Linux only; nothing decodes this value.
+const PLATFORM = "linux";
+
+function userAgent(): string | undefined {
+  const agent = (globalThis as { navigator?: { userAgent?: unknown } }).navigator?.userAgent;
+  return typeof agent === "string" && agent !== "" ? agent.slice(0, USER_AGENT_KEPT) : undefined;
+}
+
+/** An age the report may go without: a failure is logged and reported as unknown. */
+async function softAge(what: string, age: () => Promise<number | null>): Promise<number | null> {
+  try {
+    return hoursOf(await age());
+  } catch (error) {
+    console.error(`[dafrel] the support report could not read ${what}`, error);
+    return null;
+  }
+}
+
+async function linkPart(env: OperationEnv, lanEnabled: boolean): Promise<LinkPart | undefined> {
+  if (env.isLinkedTill()) {
+    const status = await env.linkStatus();
+    if (status && typeof status === "object") return cashierLinkPart(plainObject(status));
+    return undefined;
+  }
+  const figures = await mainLinkFigures(env.db);
+  if (figures.devices === 0 && !lanEnabled) return undefined;
+  return { role: "main", ...figures };
+}
+
+async function collectReport(env: OperationEnv): Promise<SupportReport> {
+  const now = env.now();
+  const shop = shopPart(await readShopSettings(env.db));
+  const check = await quickCheckText(env.db);
+  const counts = await recordCounts(env.db, new Date(now - DAY_MS).toISOString());
+  const externalDir = await env.deviceConfig.externalBackupDir();
+  const link = await linkPart(env, shop.lan);
+  const printer = await readPrinterConfig(env.deviceConfig);
+  const { manager } = env.backups;
+  const ageH = await softAge("the internal backups", async () =>
+    ageOfNewest(await manager.listBackups(env.paths.backups), now),
+  );
+  const externalAgeH = await softAge("the external backups", async () =>
+    externalDir === null ? null : ageOfNewest(await manager.listBackups(externalDir), now),
+  );
+  const config = await env.deviceConfig.read();
+  const exportedAgeH = await softAge("the last export", async () =>
+    typeof config.last_export_at === "number" ? Math.max(0, now - config.last_export_at) : null,
+  );
+  const lastExternal = env.backups.lastRun?.external;
+  const errors = Array.isArray(config.recent_errors) ? config.recent_errors : [];
+  const os = userAgent();
+  const ok = check === "ok";
+  return {
+    v: 1,
+    at: new Date(now).toISOString(),
+    app: env.platform.appVersion,
+    platform: PLATFORM,
+    ...(os === undefined ? {} : { os }),
+    shop,
+    db: {
+      schema: SCHEMA_VERSION,
+      ok,
+      ...(ok ? {} : { check: cutToCodePoints(check, QUICK_CHECK_KEPT) }),
+      ...counts,
+    },
+    backup: {
+      age_h: ageH,
+      external: externalDir !== null,
+      external_age_h: externalAgeH,
+      external_error: lastExternal && !lastExternal.ok ? lastExternal.error : null,
+      exported_age_h: exportedAgeH,
+    },
+    printer: { mode: printer.mode, paper: printer.paper },
+    ...(link === undefined ? {} : { link }),
+    errors,
+  };
+}
+
+export const supportOperations = defineOperations({
+  async "support.report"(_payload: Record<string, never>, env) {
+    requireSignedIn(env.session);
+    const report = await collectReport(env);
+    const code = await encodeReport(report);
+    return { report, code, message: supportMessage(report, code) };
+  },
+});
