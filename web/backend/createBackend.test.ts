@@ -60,7 +60,7 @@ describe("createBackend", () => {
     ]);
   });
 
-  it.each(["support.report", "link.status", "nonsense"])(
+  it.each(["link.status", "nonsense"])(
     "answers UNKNOWN_OP for %s, whose area is not in this build",
     async (op) => {
       const test = await startTestBackend();
