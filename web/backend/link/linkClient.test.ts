@@ -1,0 +1,297 @@
+// The link client against a scripted main till on loopback that opens and seals real boxes; every
+// request goes through the host's lan_fetch.
+import { createServer, type Server } from "node:http";
+import type { AddressInfo } from "node:net";
+import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import type { DbHandle } from "../../storage/dbHandle.types";
+import { useHostDriver } from "../../test/hostDriver";
+import { openMigratedDatabase } from "../../test/testDatabase";
+import { bytesToBase64, randomBytes } from "../network/bytes";
+import { openBox, sealBox } from "../network/cryptoBox";
+import { makeSerialQueue } from "../queues/serialQueue";
+import {
+  createLinkClient,
+  LINK_PULL_MS,
+  PROTOCOL_PROBLEM,
+  SALE_TOO_LARGE,
+  type LinkState,
+} from "./linkClient";
+import { LAN_BODY_LIMIT, type LanFetch } from "./linkRequest";
+import { parseMainAddress } from "./mainAddress";
+import { OUTBOX_ACTION, outboxState, queueOutbox } from "./outboxStore";
+
+const driver = useHostDriver();
+const SECRET = bytesToBase64(randomBytes(32));
+type Message = Record<string, unknown>;
+type Script = (message: Message) => Message | { status: number; body: string } | "replay";
+
+// A main till: answers each opened message with the script's answer, sealed with the nonce echoed.
+class ScriptedMain {
+  readonly seen: Message[] = [];
+  private lastSealed = "";
+  private server: Server;
+  script: Script = (message) => ({ protocol: 1, now: Date.now(), name: "المحل", op: message.op });
+
+  constructor() {
+    this.server = createServer((request, response) => {
+      const chunks: Buffer[] = [];
+      request.on("data", (chunk: Buffer) => chunks.push(chunk));
+      request.on("end", () => {
+        void this.answer(Buffer.concat(chunks)).then(({ status, body }) => {
+          // A length, not chunks: the request client interprets no transfer coding.
+          response.writeHead(status, {
+            "Content-Type": "application/json",
+            "Content-Length": Buffer.byteLength(body),
+          });
+          response.end(body);
+        });
+      });
+    });
+  }
+
+  private async answer(raw: Buffer): Promise<{ status: number; body: string }> {
+    if (raw.length > LAN_BODY_LIMIT) return { status: 413, body: "{}" };
+    const { box } = JSON.parse(raw.toString("utf8")) as { box: string };
+    const message = (await openBox(SECRET, box)) as Message;
+    this.seen.push(message);
+    const answer = this.script(message);
+    if (answer === "replay") return { status: 200, body: this.lastSealed };
+    if ("status" in answer && "body" in answer) return answer as { status: number; body: string };
+    const body = JSON.stringify({
+      box: await sealBox(SECRET, { ...answer, nonce: message.nonce }),
+      changed: false,
+    });
+    this.lastSealed = body;
+    return { status: 200, body };
+  }
+
+  listen(): Promise<number> {
+    return new Promise((resolve) =>
+      this.server.listen(0, "127.0.0.1", () =>
+        resolve((this.server.address() as AddressInfo).port),
+      ),
+    );
+  }
+
+  close(): Promise<void> {
+    return new Promise((resolve) => this.server.close(() => resolve()));
+  }
+}
+
+const lanFetch: LanFetch = (host, port, request) =>
+  driver.invoke("lan_fetch", { host, port, ...request });
+
+let db: DbHandle;
+let main: ScriptedMain;
+let port: number;
+let clock: number;
+let saved: (LinkState | null)[];
+
+beforeEach(async () => {
+  db = await openMigratedDatabase(driver);
+  main = new ScriptedMain();
+  port = await main.listen();
+  clock = Date.parse("2026-12-12T10:00:00Z");
+  saved = [];
+});
+afterEach(() => main.close());
+
+function linkState(fields: Partial<LinkState> = {}): LinkState {
+  return {
+    host: "127.0.0.1",
+    port,
+    device_id: "C0123456789AB",
+    device_no: 3,
+    secret: SECRET,
+    shop_id: "shop",
+    main_name: "",
+    device_name: "كاشير 2",
+    linked_at: clock,
+    last_contact: clock,
+    rev: "",
+    ...fields,
+  };
+}
+
+function client(state: LinkState | null = linkState(), mainQueue = makeSerialQueue()) {
+  return createLinkClient(
+    {
+      lanFetch,
+      appVersion: async () => "1.0.0",
+      db,
+      now: () => clock,
+      mainQueue,
+      toMainQueue: makeSerialQueue(),
+      save: async (next) => {
+        saved.push(next && { ...next });
+      },
+      changed: () => {},
+    },
+    state,
+  );
+}
+
+async function queueSale(id: string, payload: unknown = { total_minor: 100 }) {
+  await queueOutbox(db, { id, action: OUTBOX_ACTION, payload, user_id: "u1", created_at: "t" });
+}
+
+function answerOps(overrides: Partial<Record<string, Script>> = {}): Script {
+  return (message) => {
+    const special = overrides[message.op as string];
+    if (special) return special(message);
+    if (message.op === "ping") return { protocol: 1, now: clock + 1000, name: "مطعم الياسمين" };
+    if (message.op === "push") {
+      return { results: (message.ops as { id: string }[]).map(({ id }) => ({ id, ok: true })) };
+    }
+    if (message.op === "pull") return { same: true, rev: "r1" };
+    return { order_no: 7 };
+  };
+}
+
+describe("parseMainAddress", () => {
+  it.each([
+    [" 192.168.1.5 ", { host: "192.168.1.5", port: 8765 }],
+    ["10.0.0.2:9000", { host: "10.0.0.2", port: 9000 }],
+  ])("reads %j", (text, address) => {
+    expect(parseMainAddress(text)).toEqual(address);
+  });
+
+  it.each(["192.168.1.5:0", "192.168.1.256", "main.local:8765", "192.168.1", "1.2.3.4:65536"])(
+    "refuses %j",
+    (text) => {
+      expect(() => parseMainAddress(text)).toThrow(
+        expect.objectContaining({ code: "INVALID_ADDRESS" }),
+      );
+    },
+  );
+});
+
+describe("tick", () => {
+  it("pings, pushes the outbox, then pulls when due and nothing is pending", async () => {
+    main.script = answerOps();
+    await queueSale("inv-1");
+    const link = client();
+    await link.tick();
+    expect(main.seen.map((m) => m.op)).toEqual(["ping", "push", "pull"]);
+    expect(main.seen[0]).toMatchObject({ queued: 1, version: "1.0.0", protocol: 1 });
+    expect(link.online).toBe(true);
+    expect(link.clockOffset).toBe(1000);
+    expect(await outboxState(db)).toMatchObject({ pending: 0 });
+    await link.tick();
+    expect(main.seen.map((m) => m.op)).toEqual(["ping", "push", "pull", "ping"]);
+    clock += LINK_PULL_MS;
+    await link.tick();
+    expect(main.seen.filter((m) => m.op === "pull")).toHaveLength(2);
+  });
+
+  it("pulls nothing while a sale is pending, and pulls on the next tick once it is accepted", async () => {
+    main.script = answerOps({ push: () => ({ busy: true }) });
+    await queueSale("inv-1");
+    const link = client();
+    await link.tick();
+    await link.tick();
+    expect(main.seen.map((m) => m.op)).toEqual(["ping", "push", "ping", "push"]);
+    main.script = answerOps();
+    await link.tick();
+    expect(main.seen.slice(4).map((m) => m.op)).toEqual(["ping", "push", "pull"]);
+  });
+
+  it("sends a fresh nonce in every message and counts a replayed answer as no contact", async () => {
+    main.script = answerOps();
+    const link = client();
+    await link.tick();
+    expect(link.online).toBe(true);
+    main.script = () => "replay";
+    await link.tick();
+    expect(link.online).toBe(false);
+    const nonces = main.seen.map((m) => m.nonce);
+    expect(new Set(nonces).size).toBe(nonces.length);
+  });
+
+  it("halves a batch the main till refuses as too large and rejects a sale that never fits", async () => {
+    main.script = answerOps();
+    const notes = "ش".repeat(60_000); // 120,000 bytes of Arabic per sale
+    await queueSale("inv-1", { notes });
+    await queueSale("inv-2", { notes: "ش".repeat(200_000) });
+    await queueSale("inv-3", { total_minor: 5 });
+    const link = client();
+    await link.tick();
+    const pushed = main.seen
+      .filter((m) => m.op === "push")
+      .map((m) => (m.ops as { id: string }[]).map((op) => op.id));
+    expect(pushed).toEqual([["inv-1"], ["inv-3"]]);
+    expect(await db.all("SELECT id, status, error FROM sync_outbox ORDER BY seq")).toEqual([
+      { id: "inv-1", status: "sent", error: null },
+      { id: "inv-2", status: "rejected", error: SALE_TOO_LARGE },
+      { id: "inv-3", status: "sent", error: null },
+    ]);
+  });
+
+  it("halves a batch on the main till's 413", async () => {
+    let refusals = 0;
+    main.script = answerOps({
+      push: (message) => {
+        if ((message.ops as unknown[]).length > 2) {
+          refusals++;
+          return { status: 413, body: "{}" };
+        }
+        return { results: (message.ops as { id: string }[]).map(({ id }) => ({ id, ok: true })) };
+      },
+    });
+    for (let n = 1; n <= 5; n++) await queueSale(`inv-${n}`);
+    await client().tick();
+    expect(refusals).toBe(2);
+    expect(await outboxState(db)).toMatchObject({ pending: 0, rejected: 0 });
+  });
+
+  it("stays online with a problem when the main till speaks another protocol", async () => {
+    main.script = answerOps({ ping: () => ({ protocol: 2, now: clock, name: "x" }) });
+    const link = client();
+    await link.tick();
+    expect(link.problem).toBe(PROTOCOL_PROBLEM);
+    expect(link.online).toBe(true);
+  });
+
+  it("marks the link revoked on the main till's REVOKED and goes offline", async () => {
+    main.script = () => ({
+      status: 401,
+      body: JSON.stringify({ error: { code: "REVOKED", message: "أُلغي الربط" } }),
+    });
+    const link = client();
+    await link.tick();
+    expect(link.online).toBe(false);
+    expect(link.problem).toBe("أُلغي الربط");
+    expect(saved.at(-1)?.revoked).toBe(true);
+  });
+});
+
+describe("orderNumber", () => {
+  it("asks the main till while online and falls back to the till's own range offline", async () => {
+    main.script = answerOps();
+    const link = client();
+    await link.tick();
+    expect(await link.orderNumber("2026-12-12T10:00:00Z")).toBe(7);
+    await main.close();
+    main = new ScriptedMain();
+    expect(await link.orderNumber("2026-12-12T10:00:00Z")).toBe(3001);
+    expect(link.online).toBe(false);
+  });
+
+  it("completes a sale holding the main queue while a tick waits for that queue", async () => {
+    main.script = answerOps();
+    const mainQueue = makeSerialQueue();
+    const link = client(linkState(), mainQueue);
+    await link.tick();
+    await queueSale("inv-1");
+    let release!: () => void;
+    const held = new Promise<void>((resolve) => (release = resolve));
+    const sale = mainQueue(async () => {
+      await held;
+      return link.orderNumber("2026-12-12T10:00:00Z");
+    });
+    const tick = link.tick(); // its ping waits for the main queue the sale holds
+    release();
+    expect(await sale).toBe(7);
+    await tick;
+  });
+});

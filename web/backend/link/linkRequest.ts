@@ -1,0 +1,116 @@
+/**
+ * One boxed exchange with the main till. Every message carries a fresh nonce that the main till
+ * echoes inside its answer's box, so an old answer replayed by someone on the network is refused.
+ */
+import { DomainError } from "../../domain/errors";
+import { bytesToBase64, randomBytes, type RandomSource } from "../network/bytes";
+import { openBox, sealBox } from "../network/cryptoBox";
+
+export const CASHIER_PATH = "/lan/api/cashier";
+/** The main till's shop-network server refuses bodies above this (413). */
+export const LAN_BODY_LIMIT = 262_144;
+const NONCE_BYTES = 16;
+
+export interface LanFetch {
+  (
+    host: string,
+    port: number,
+    request: { path: string; token: string; body: string; timeoutMs: number },
+  ): Promise<{ status: number; body: string }>;
+}
+
+export interface LinkPeer {
+  host: string;
+  port: number;
+  device_id: string;
+  secret: string;
+}
+
+/** Any failed contact: no connection, no answer, or one that is not the main till's. */
+export class MainUnreachable extends Error {
+  constructor(readonly problem = "") {
+    super(problem || "main till unreachable");
+    this.name = "MainUnreachable";
+  }
+}
+
+/** The body is over the main till's limit (measured here, or its 413). */
+export class BodyTooLarge extends Error {
+  constructor() {
+    super("body too large");
+    this.name = "BodyTooLarge";
+  }
+}
+
+/** The main till's refusal of this device; the caller marks the link revoked. */
+export class LinkRevoked extends DomainError {
+  constructor(message: string) {
+    super("REVOKED", message || "أُلغي ربط هذا الجهاز");
+  }
+}
+
+function parseJson(text: string): unknown {
+  try {
+    return JSON.parse(text);
+  } catch {
+    return null;
+  }
+}
+
+function errorOf(value: unknown): { code?: unknown; message?: unknown } {
+  if (value && typeof value === "object" && "error" in value) {
+    const error = (value as { error: unknown }).error;
+    if (error && typeof error === "object") return error as { code?: unknown; message?: unknown };
+  }
+  return {};
+}
+
+export async function boxedRequest(
+  lanFetch: LanFetch,
+  peer: LinkPeer,
+  message: Record<string, unknown>,
+  timeoutMs: number,
+  random: RandomSource = randomBytes,
+): Promise<Record<string, unknown>> {
+  const nonce = bytesToBase64(random(NONCE_BYTES));
+  const body = JSON.stringify({ box: await sealBox(peer.secret, { ...message, nonce }, random) });
+  if (new TextEncoder().encode(body).length > LAN_BODY_LIMIT) throw new BodyTooLarge();
+  let reply: { status: number; body: string };
+  try {
+    reply = await lanFetch(peer.host, peer.port, {
+      path: CASHIER_PATH,
+      token: peer.device_id,
+      body,
+      timeoutMs,
+    });
+  } catch (error) {
+    throw new MainUnreachable(error instanceof Error ? error.message : String(error));
+  }
+  if (reply.status === 413) throw new BodyTooLarge();
+  const parsed = parseJson(reply.body);
+  if (reply.status !== 200) {
+    const error = errorOf(parsed);
+    const text = typeof error.message === "string" ? error.message : "";
+    if (error.code === "REVOKED") throw new LinkRevoked(text);
+    throw new MainUnreachable(text);
+  }
+  const box = parsed && typeof parsed === "object" ? (parsed as { box?: unknown }).box : undefined;
+  let opened: unknown;
+  try {
+    opened = typeof box === "string" ? await openBox(peer.secret, box) : null;
+  } catch {
+    opened = null;
+  }
+  if (!opened || typeof opened !== "object") throw new MainUnreachable();
+  const answer = opened as Record<string, unknown>;
+  // An answer to another message (a replay) is no contact at all.
+  if (answer.nonce !== nonce) throw new MainUnreachable();
+  const error = errorOf(answer);
+  if (answer.error !== undefined) {
+    throw new DomainError(
+      typeof error.code === "string" ? error.code : "INTERNAL",
+      typeof error.message === "string" ? error.message : "",
+    );
+  }
+  return answer;
+}
