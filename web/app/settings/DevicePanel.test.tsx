@@ -1,0 +1,136 @@
+// @vitest-environment happy-dom
+import { afterEach, describe, expect, it, vi } from "vitest";
+import {
+  bridgedShop,
+  find,
+  settleBridge,
+  waitFor,
+  type BridgedBackend,
+} from "../testing/desktopBackend";
+import { DialogHost } from "../ui/dialogs/DialogHost";
+import { buttonByText, click, renderInDom, type Rendered } from "../ui/testing/renderInDom";
+import { DevicePanel } from "./DevicePanel";
+
+let rendered: Rendered | null = null;
+afterEach(async () => {
+  await settleBridge();
+  await rendered?.unmount();
+  rendered = null;
+});
+
+async function openPanel(test: BridgedBackend) {
+  const toasts: Array<[string, string | undefined]> = [];
+  const reload = vi.fn();
+  rendered = await renderInDom(
+    <>
+      <DevicePanel notify={(text, type) => toasts.push([text, type])} reload={reload} />
+      <DialogHost />
+    </>,
+  );
+  const scope = rendered.container;
+  await waitFor(() => find(scope, "li", "على هذا الجهاز"));
+  return { scope, toasts, reload, sentOps: () => test.sent.map((call) => call.op) };
+}
+
+const answerWith = (test: BridgedBackend, op: string, data: unknown) =>
+  test.editAnswers((name, _payload, result) => (name === op ? { ok: true, data } : result));
+
+describe("the device panel", () => {
+  it("shows the facts, and takes a backup with its toast and a fresh status", async () => {
+    const test = await bridgedShop();
+    const { scope, toasts } = await openPanel(test);
+    expect(find(scope, "li", "على هذا الجهاز")?.textContent).toContain("لا توجد بعد");
+    expect(find(scope, "li", "على الفلاشة")?.textContent).toContain("لم تُحدَّد فلاشة بعد");
+    expect(find(scope, "li", "على الفلاشة")?.className).toContain("warn");
+    await click(buttonByText(scope, "نسخة الآن"));
+    await waitFor(() => toasts.length === 1);
+    expect(toasts).toEqual([["تم أخذ نسخة احتياطية", "ok"]]);
+    await waitFor(() => find(scope, "li", "على هذا الجهاز")?.textContent?.includes("الآن"));
+  });
+
+  it("shows no toast when the folder picker is cancelled", async () => {
+    const test = await bridgedShop();
+    const { scope, toasts, sentOps } = await openPanel(test);
+    answerWith(test, "chooseExternalBackup", null);
+    await click(buttonByText(scope, "اختيار مجلد الفلاشة"));
+    await waitFor(() => sentOps().includes("chooseExternalBackup"));
+    await settleBridge();
+    expect(toasts).toEqual([]);
+    expect(buttonByText(scope, "نسخة الآن").disabled).toBe(false);
+  });
+
+  it("takes an export answered cancelled as an error, and a failure's own message", async () => {
+    const test = await bridgedShop();
+    test.editAnswers((name, _payload, result) => {
+      if (name === "backupStatus" && result.ok)
+        return { ok: true, data: { ...(result.data as object), can_export: true } };
+      if (name === "backupExport") return { ok: true, data: { cancelled: true } };
+      if (name === "backupNow") return { ok: false, code: "INTERNAL", message: "القرص ممتلئ" };
+      return result;
+    });
+    const { scope, toasts } = await openPanel(test);
+    expect(find(scope, "li", "خارج الجهاز")?.className).toContain("warn");
+    await click(buttonByText(scope, "حفظ نسخة خارج الجهاز"));
+    await waitFor(() => toasts.length === 1);
+    await click(buttonByText(scope, "نسخة على الجهاز"));
+    await waitFor(() => toasts.length === 2);
+    expect(toasts).toEqual([
+      ["لم تُحفظ النسخة", "err"],
+      ["القرص ممتلئ", "err"],
+    ]);
+  });
+
+  it("opens no file picker when the restore confirmation is cancelled", async () => {
+    const test = await bridgedShop();
+    const { scope, sentOps } = await openPanel(test);
+    await click(buttonByText(scope, "استعادة من ملف (جهاز جديد)"));
+    const dialog = await waitFor(() => document.querySelector("[role=alertdialog]"));
+    expect(dialog.textContent).toContain("استعادة نسخة الملف الذي ستختاره؟");
+    await click(buttonByText(dialog, "تراجع"));
+    await settleBridge();
+    expect(sentOps()).not.toContain("restoreFromFile");
+  });
+
+  it("lists both folders' snapshots with their marks and reloads 900 ms after a restore", async () => {
+    const test = await bridgedShop();
+    const stamp = "2026-03-01T08:00:00.000Z";
+    const record = (folder: string) => ({
+      file: "dafrel-a.db",
+      path: `${folder}/dafrel-a.db`,
+      size: 51_200,
+      created_at: stamp,
+    });
+    answerWith(test, "listBackups", { internal: [record("/in")], external: [record("/out")] });
+    const { scope, toasts, reload } = await openPanel(test);
+    await click(buttonByText(scope, "عرض النسخ المتاحة"));
+    const rows = await waitFor(() => {
+      const items = [...scope.querySelectorAll(".backup-list li")];
+      return items.length > 0 && items;
+    });
+    expect(rows.map((row) => row.textContent?.includes("هذا الجهاز · 50 KB"))).toContain(true);
+    expect(rows.map((row) => row.textContent?.includes("الفلاشة · 50 KB"))).toContain(true);
+    expect(rows).toHaveLength(2);
+
+    answerWith(test, "restoreBackup", { restored: true });
+    await click(buttonByText(rows[0]!, "استعادة"));
+    const dialog = await waitFor(() => document.querySelector("[role=alertdialog]"));
+    await click(buttonByText(dialog, "استعادة"));
+    await waitFor(() => toasts.length === 1);
+    const shownAt = Date.now();
+    expect(toasts).toEqual([["تمت الاستعادة. سجّل الدخول من جديد.", "ok"]]);
+    expect(buttonByText(rows[0]!, "استعادة").disabled).toBe(false);
+    expect(reload).not.toHaveBeenCalled();
+    await waitFor(() => reload.mock.calls.length === 1, 3000);
+    expect(Date.now() - shownAt).toBeGreaterThanOrEqual(800);
+  });
+
+  it("opens the support link with the report's message", async () => {
+    const test = await bridgedShop();
+    const { scope } = await openPanel(test);
+    const opened = vi.spyOn(window, "open").mockImplementation(() => null);
+    await click(find(scope, "button", "أرسل تقرير الدعم على واتساب")!);
+    await waitFor(() => opened.mock.calls.length === 1);
+    const url = new URL(String(opened.mock.calls[0]![0]));
+    expect(url.searchParams.get("text")).toContain("تقرير الجهاز (لا تعدّله):\nDFR1.");
+  });
+});

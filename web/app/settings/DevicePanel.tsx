@@ -1,0 +1,232 @@
+import { useCallback, useEffect, useState } from "react";
+import type { BackupFile } from "../../backend/backups/backupTypes";
+import type { OperationAnswer } from "../../backend/operations/operationTable";
+import { desktopCall } from "../../boot/desktopCall";
+import { openExternal } from "../../boot/openExternal";
+import { confirmAction } from "../ui/dialogs/dialogQueue";
+import { deviceAgeText, mergedBackups, snapshotDateText, supportLink } from "./deviceText";
+
+type BackupStatus = OperationAnswer<"backupStatus">;
+
+export interface DevicePanelProps {
+  notify: (text: string, type?: "ok" | "err") => void;
+  /** Reloads the whole page after a restore; the new session asks for a PIN. */
+  reload?: () => void;
+}
+
+const RELOAD_AFTER_RESTORE_MS = 900;
+const messageOf = (error: unknown, fallback: string) =>
+  error instanceof Error && error.message ? error.message : fallback;
+
+function Fact({ label, value, warn }: { label: string; value: string; warn?: boolean }) {
+  return (
+    <li className={warn ? "fact warn" : "fact"}>
+      <span>{label}: </span>
+      <b>{value}</b>
+    </li>
+  );
+}
+
+/** What belongs to this computer: the support report, backups and restoring one. */
+export function DevicePanel({ notify, reload = () => window.location.reload() }: DevicePanelProps) {
+  const [busy, setBusy] = useState(false);
+  const [status, setStatus] = useState<BackupStatus | null>(null);
+  const [backups, setBackups] = useState<{ internal: BackupFile[]; external: BackupFile[] } | null>(
+    null,
+  );
+
+  const refresh = useCallback(async () => {
+    const [, backupStatus] = await Promise.all([
+      desktopCall("auth.status"),
+      desktopCall("backupStatus"),
+    ]);
+    setStatus(backupStatus);
+  }, []);
+
+  useEffect(() => {
+    refresh().catch((error) => notify(messageOf(error, "تعذّر التنفيذ"), "err"));
+  }, [refresh, notify]);
+
+  const runBackup = async (run: () => Promise<string | null>) => {
+    setBusy(true);
+    try {
+      const success = await run();
+      if (success !== null) {
+        notify(success, "ok");
+        await refresh();
+      }
+    } catch (error) {
+      notify(messageOf(error, "تعذّر التنفيذ"), "err");
+    } finally {
+      setBusy(false);
+    }
+  };
+
+  const backupNow = () =>
+    runBackup(async () => {
+      await desktopCall("backupNow");
+      return "تم أخذ نسخة احتياطية";
+    });
+  const chooseFolder = () =>
+    runBackup(async () =>
+      (await desktopCall("chooseExternalBackup")) === null ? null : "تم حفظ مكان النسخ وأُخذت نسخة",
+    );
+  const exportBackup = () =>
+    runBackup(async () => {
+      const answer = await desktopCall("backupExport");
+      if ("cancelled" in answer) throw new Error("لم تُحفظ النسخة");
+      return "حُفظت النسخة خارج الجهاز";
+    });
+
+  const sendReport = async () => {
+    setBusy(true);
+    try {
+      const { message } = await desktopCall("support.report");
+      await openExternal(supportLink(message));
+    } catch (error) {
+      notify(messageOf(error, "تعذّر تجهيز التقرير"), "err");
+    } finally {
+      setBusy(false);
+    }
+  };
+
+  const showBackups = async () => {
+    try {
+      setBackups(await desktopCall("listBackups"));
+    } catch (error) {
+      notify(messageOf(error, "تعذّر التنفيذ"), "err");
+    }
+  };
+
+  const restore = async (snapshot: BackupFile | null) => {
+    const what = snapshot ? snapshotDateText(snapshot.created_at) : "الملف الذي ستختاره";
+    const confirmed = await confirmAction(
+      "استعادة نسخة " +
+        what +
+        "؟\nكل ما سُجّل بعدها سيختفي من الشاشات (يبقى محفوظًا جانبًا على الجهاز).",
+      { confirm: "استعادة", danger: true },
+    );
+    if (!confirmed) return;
+    setBusy(true);
+    try {
+      const answer = snapshot
+        ? await desktopCall("restoreBackup", { path: snapshot.path })
+        : await desktopCall("restoreFromFile");
+      if (answer === null) return;
+      notify("تمت الاستعادة. سجّل الدخول من جديد.", "ok");
+      setTimeout(reload, RELOAD_AFTER_RESTORE_MS);
+    } catch (error) {
+      notify(messageOf(error, "تعذّرت الاستعادة"), "err");
+    } finally {
+      setBusy(false);
+    }
+  };
+
+  const canExport = status?.can_export === true;
+  const folder = status?.external_dir ?? null;
+  const list = backups && mergedBackups(backups.internal, backups.external);
+
+  return (
+    <section className="device-panel">
+      <h2>
+        <span aria-hidden="true">💻</span> هذا الجهاز
+      </h2>
+
+      <h3>الدعم</h3>
+      <p className="note">
+        أرسل لفريق الدعم حالة هذا الجهاز على واتساب واكتب المشكلة في الرسالة. يحمل التقرير الإصدار
+        والنسخ الاحتياطية والأخطاء، ولا يحمل شيئًا من المبيعات أو الزبائن أو الأسعار.
+      </p>
+      <button type="button" disabled={busy} onClick={sendReport}>
+        <span aria-hidden="true">💬</span> أرسل تقرير الدعم على واتساب
+      </button>
+
+      <h3>النسخ الاحتياطي</h3>
+      {status && (
+        <ul className="facts">
+          <Fact label="على هذا الجهاز" value={deviceAgeText(status.age_ms)} />
+          {canExport ? (
+            <Fact
+              label="خارج الجهاز"
+              value={deviceAgeText(status.exported_age_ms)}
+              warn={status.exported_age_ms === null}
+            />
+          ) : (
+            <Fact
+              label="على الفلاشة"
+              value={
+                folder === null
+                  ? "لم تُحدَّد فلاشة بعد"
+                  : (status.external_error ?? deviceAgeText(status.external_age_ms))
+              }
+              warn={folder === null || status.external_error !== null}
+            />
+          )}
+          {folder !== null && (
+            <li className="fact">
+              <span>المجلد: </span>
+              <b dir="ltr">{folder}</b>
+            </li>
+          )}
+        </ul>
+      )}
+      {canExport ? (
+        <>
+          <p className="note warn">
+            إن تعطّل هذا الجهاز أو ضاع تضيع بياناتك معه. احفظ نسخة خارجه كل أسبوع على الأقل: في
+            الملفات، أو على فلاشة، أو في Drive.
+          </p>
+          <button type="button" disabled={busy} onClick={exportBackup}>
+            حفظ نسخة خارج الجهاز
+          </button>
+          <button type="button" disabled={busy} onClick={backupNow}>
+            نسخة على الجهاز
+          </button>
+        </>
+      ) : (
+        <>
+          <p className="note">
+            النسخ على الجهاز نفسه لا تحمي من تعطّل القرص. اختر مجلدًا على فلاشة، وسيُنسخ إليه
+            تلقائيًا كل 6 ساعات وعند الإغلاق.
+          </p>
+          <button type="button" disabled={busy} onClick={chooseFolder}>
+            {folder === null ? "اختيار مجلد الفلاشة" : "تغيير مجلد الفلاشة"}
+          </button>
+          <button type="button" disabled={busy} onClick={backupNow}>
+            نسخة الآن
+          </button>
+        </>
+      )}
+
+      <h3>استعادة نسخة</h3>
+      <p className="note">
+        تستبدل بيانات هذا الجهاز بنسخة سابقة. البيانات الحالية لا تُحذف: تُحفظ جانبًا، وتُؤخذ نسخة
+        منها قبل الاستعادة. بعد الاستعادة يطلب البرنامج الدخول من جديد.
+      </p>
+      {list === null ? (
+        <>
+          <button type="button" disabled={busy} onClick={showBackups}>
+            عرض النسخ المتاحة
+          </button>
+          <button type="button" disabled={busy} onClick={() => restore(null)}>
+            استعادة من ملف (جهاز جديد)
+          </button>
+        </>
+      ) : list.length === 0 ? (
+        <p className="muted">لا توجد نسخ بعد</p>
+      ) : (
+        <ul className="backup-list">
+          {list.map((record) => (
+            <li key={record.place + record.path}>
+              <b>{snapshotDateText(record.created_at)}</b> {record.place} ·{" "}
+              {Math.round(record.size / 1024)} KB{" "}
+              <button type="button" disabled={busy} onClick={() => restore(record)}>
+                استعادة
+              </button>
+            </li>
+          ))}
+        </ul>
+      )}
+    </section>
+  );
+}
