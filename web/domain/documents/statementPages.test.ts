@@ -1,5 +1,11 @@
 import { describe, expect, it } from "vitest";
-import { pageRoom, planStatementPages, unpagedHeight, type PlannedPage } from "./statementPages";
+import {
+  pageRoom,
+  planStatementPages,
+  unpagedHeight,
+  unpagedImageRefusal,
+  type PlannedPage,
+} from "./statementPages";
 
 /** A page as "row" for a row without items, "row:first+count" with item lines ("…" when continued). */
 function pageText(page: PlannedPage): string[] {
@@ -88,5 +94,15 @@ describe("unpagedHeight", () => {
     ["a row with three items", [3], 300 + 56 + 50 + 3 * 34 + 8 + 210 + 30],
   ])("%s", (_case, counts, height) => {
     expect(unpagedHeight(counts)).toBe(height);
+  });
+});
+
+describe("unpagedImageRefusal", () => {
+  it.each([
+    [686, null],
+    [216_480, null],
+    [216_481, "الكشف أطول من أن يُرسم صورة واحدة. احفظه PDF، فهو يُقسم إلى صفحات."],
+  ])("a picture %i pixels high: %s", (height, refusal) => {
+    expect(unpagedImageRefusal(height)).toBe(refusal);
   });
 });

@@ -116,3 +116,13 @@ export function planStatementPages(itemCounts: readonly number[]): PlannedPage[]
     pages.push({ pieces: taken, totals: false });
   }
 }
+
+/** WebKitGTK draws nothing on a canvas of more pixels than this (a 1240-wide one up to 216,480 high). */
+export const MAX_CANVAS_PIXELS = 268_435_456;
+
+/** The refusal of a single picture too tall for the engine; null when it can be drawn. */
+export function unpagedImageRefusal(height: number): string | null {
+  return L.width * height > MAX_CANVAS_PIXELS
+    ? "الكشف أطول من أن يُرسم صورة واحدة. احفظه PDF، فهو يُقسم إلى صفحات."
+    : null;
+}
