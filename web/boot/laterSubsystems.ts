@@ -3,6 +3,7 @@
 import type { OpResult } from "../backend/envelope";
 import type { BootHost } from "./bootHost";
 import type { KitchenBridge, LanBridge, OperationRunner } from "./bridgeGlobals";
+import { serveKitchen } from "./kitchenLink";
 import { createLanBridge } from "./lanBridge";
 
 /** The main window's side of the kitchen-window link. */
@@ -35,7 +36,7 @@ export interface LaterSubsystems {
 }
 
 export const LATER_SUBSYSTEMS: LaterSubsystems = {
-  serveKitchen: null,
+  serveKitchen,
   createLanBridge,
   runSelftest: async (invoke, dataDir, port) => {
     const module = await import("./selftest/backendSelftest");

@@ -58,13 +58,13 @@ describe("startPage", () => {
     const { boot } = await start("?screen=kitchen");
     expect(document.title).toBe("Dafrel — المطبخ");
     expect(document.body.classList.contains("kds-body")).toBe(true);
-    expect(shownState()).toBe("kitchen-tablet");
+    expect(document.querySelector(".wtr-pair h1")?.textContent).toBe("اربط تابلت المطبخ بالكاشير");
 
     window.webkit = {
-      messageHandlers: { dafrelHost: { postMessage: () => Promise.reject("unused") } },
+      messageHandlers: { dafrelHost: { postMessage: () => Promise.reject("no main window") } },
     };
     await start("?screen=kitchen", boot);
-    expect(shownState()).toBe("kitchen-window");
+    expect(document.querySelector(".kds-bar h1")?.textContent).toBe("المطبخ");
     expect(boot).not.toHaveBeenCalled();
   });
 

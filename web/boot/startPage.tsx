@@ -1,5 +1,7 @@
 // What the page does at load: pick its screen; in the main window boot the backend, then show the
 // root with the dialog host beside it.
+import { KitchenDisplay } from "../app/kitchen/KitchenDisplay";
+import { LanKitchen } from "../app/lan/LanKitchen";
 import { AppRoot } from "../app/root/AppRoot";
 import { DialogHost } from "../app/ui/dialogs/DialogHost";
 import { bootDesktop, type BootOutcome } from "./bootDesktop";
@@ -8,6 +10,7 @@ import { hasHostBridge } from "./host";
 import { renderRoot } from "./renderRoot";
 import { KITCHEN_TITLE, pickScreen, WAITER_TITLE, type Screen } from "./screen";
 import { PendingScreen } from "./screens/PendingScreen";
+import { windowKitchenClient } from "./windowKitchenClient";
 
 export interface PageStart {
   /** `window.__DAFREL_SCREEN__`, set by the host in the kitchen window. */
@@ -21,21 +24,7 @@ function showKitchen(): void {
   document.body.classList.add("kds-body");
   document.title = KITCHEN_TITLE;
   // The kitchen window of the program talks to the main window; a tablet pairs over the shop network.
-  renderRoot(
-    hasHostBridge() ? (
-      <PendingScreen
-        state="kitchen-window"
-        title="شاشة المطبخ"
-        note="عرض طلبات المطبخ لم يُضف إلى هذه النسخة بعد."
-      />
-    ) : (
-      <PendingScreen
-        state="kitchen-tablet"
-        title="شاشة المطبخ"
-        note="ربط جهاز المطبخ بشبكة المحل لم يُضف إلى هذه النسخة بعد."
-      />
-    ),
-  );
+  renderRoot(hasHostBridge() ? <KitchenDisplay client={windowKitchenClient()} /> : <LanKitchen />);
 }
 
 function showWaiter(): void {

@@ -3,6 +3,7 @@ import { emit, emitTo, invoke, listen, shell } from "/host.js";
 
 // The kitchen window's side of the events probe (see events.js): says hello to the main window
 // until the main page answers, then checks its own grants and sends them back.
+report("kitchen-page", { inner_size: [window.innerWidth, window.innerHeight] });
 let hello;
 await listen("probe:ping", async ({ payload, source }) => {
   clearInterval(hello);

@@ -36,6 +36,9 @@ int run_app(const AppOptions& options) {
 
     g_set_prgname("dafrel");
     shell::use_arabic_interface();
+    // Under Wayland a program can neither place its windows nor give the focus back: the kitchen
+    // window needs both, so GTK talks X11 (XWayland) wherever it can.
+    gdk_set_allowed_backends("x11,*");
     if (!gtk_init_check(nullptr, nullptr)) {
         std::cerr << "error while running Dafrel: cannot open the display\n";
         return 101;
@@ -65,7 +68,7 @@ int run_app(const AppOptions& options) {
     main_options.init_scripts = options.main_init_scripts;
     main_options.mock_cameras = options.mock_cameras;
     windows.create_window(main_options);
-    if (options.with_kitchen_window) windows.create_window(shell::kitchen_window_options());
+    if (options.with_kitchen_window) windows.open_kitchen_here(false);
     if (options.on_windows_ready) options.on_windows_ready(windows);
 
     gtk_main();

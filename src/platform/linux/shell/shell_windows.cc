@@ -1,5 +1,11 @@
 #include "shell_windows.hh"
 
+#include <future>
+#include <memory>
+#include <type_traits>
+#include <vector>
+
+#include "kitchen_monitors.hh"
 #include "lib/command_error.hh"
 #include "lib/dispatcher.hh"
 #include "main_thread.hh"
@@ -52,12 +58,78 @@ void ShellWindows::broadcast(const std::string& event, const Json& payload,
     for (auto& [label, window] : m_windows) deliver(*window, event, payload, source_label);
 }
 
-// The kitchen window is not built yet: the page sees what an unbound command answers.
-std::string ShellWindows::open_kitchen(bool) {
-    throw CommandError(std::string(command_unavailable_text));
+namespace {
+
+std::vector<ScreenRect> all_monitors() {
+    std::vector<ScreenRect> monitors;
+    GdkDisplay* display = gdk_display_get_default();
+    if (!display) return monitors;
+    for (int i = 0, n = gdk_display_get_n_monitors(display); i < n; ++i) {
+        GdkRectangle area{};
+        gdk_monitor_get_geometry(gdk_display_get_monitor(display, i), &area);
+        monitors.push_back({area.x, area.y, area.width, area.height});
+    }
+    return monitors;
 }
 
-void ShellWindows::kitchen_refocus() { throw CommandError(std::string(command_unavailable_text)); }
+// Runs `work` on the main thread and hands its answer, or its failure, to the calling thread.
+template <typename Result>
+Result on_main_thread_and_wait(std::function<Result()> work) {
+    auto done = std::make_shared<std::promise<Result>>();
+    auto answer = done->get_future();
+    on_main_thread([work = std::move(work), done] {
+        try {
+            if constexpr (std::is_void_v<Result>) {
+                work();
+                done->set_value();
+            } else {
+                done->set_value(work());
+            }
+        } catch (...) {
+            done->set_exception(std::current_exception());
+        }
+    });
+    return answer.get();
+}
+
+}  // namespace
+
+// The automatic opening at sign-in and the settings button can arrive together: the test and
+// the creation happen in one turn of the main loop, so there is never a second kitchen window.
+std::string ShellWindows::open_kitchen_here(bool automatic) {
+    if (auto* kitchen = find("kitchen")) {
+        if (automatic) return "open";
+        kitchen->present();
+        return "focused";
+    }
+    auto* main = find("main");
+    if (!main) throw CommandError("النافذة الرئيسية غير موجودة");
+    const std::optional<ScreenRect> other = pick_second_monitor(main->monitor(), all_monitors());
+    if (!other && automatic) return "no_second_screen";
+    WebWindow& kitchen = create_window(kitchen_window_options());
+    if (other) {
+        kitchen.move_to(other->x + 50, other->y + 50);
+        kitchen.set_fullscreen(true);
+    }
+    kitchen.show();
+    return other ? "second_screen" : "opened";
+}
+
+void ShellWindows::refocus_main_here() {
+    auto* main = find("main");
+    auto* kitchen = find("kitchen");
+    if (!main || !kitchen) return;
+    if (should_refocus_main(main->monitor(), kitchen->monitor())) main->present();
+}
+
+std::string ShellWindows::open_kitchen(bool automatic) {
+    return on_main_thread_and_wait<std::string>(
+        [this, automatic] { return open_kitchen_here(automatic); });
+}
+
+void ShellWindows::kitchen_refocus() {
+    on_main_thread_and_wait<void>([this] { refocus_main_here(); });
+}
 
 bool ShellWindows::emit_to(std::string_view label, std::string_view event, const Json& payload) {
     {

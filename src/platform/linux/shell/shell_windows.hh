@@ -40,6 +40,10 @@ class ShellWindows final : public WindowHost, public WebWindow::Owner {
                  const std::string& source_label);
     void broadcast(const std::string& event, const Json& payload, const std::string& source_label);
 
+    // Finds or creates the kitchen window in one step; main thread only.
+    std::string open_kitchen_here(bool automatic);
+    void refocus_main_here();
+
     // WindowHost: callable from any thread.
     std::string open_kitchen(bool automatic) override;
     void kitchen_refocus() override;

@@ -41,9 +41,16 @@ WebWindow::WebWindow(Owner& owner, WebKitWebContext* context, const WindowOption
                      G_CALLBACK(on_page_message), this);
 
     GObjectPtr<WebKitSettings> settings(new_page_settings(options.mock_cameras));
-    m_view = WEBKIT_WEB_VIEW(g_object_ref_sink(
-        g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
-                     m_content, "settings", settings.get(), nullptr)));
+    // Other windows keep WebKit's own autoplay rule.
+    GObjectPtr<WebKitWebsitePolicies> policies(
+        options.autoplay
+            ? webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr)
+            : webkit_website_policies_new());
+    if (options.autoplay)
+        webkit_settings_set_media_playback_requires_user_gesture(settings.get(), FALSE);
+    m_view = WEBKIT_WEB_VIEW(g_object_ref_sink(g_object_new(
+        WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", m_content, "settings",
+        settings.get(), "website-policies", policies.get(), nullptr)));
     apply_page_policies(m_view);
     g_signal_connect(m_view, "load-changed", G_CALLBACK(on_load_changed), this);
     g_signal_connect(m_view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), this);
@@ -63,8 +70,13 @@ WebWindow::WebWindow(Owner& owner, WebKitWebContext* context, const WindowOption
     g_signal_connect(m_window, "delete-event", G_CALLBACK(on_delete), this);
     g_signal_connect(m_window, "destroy", G_CALLBACK(on_destroy), this);
 
+    gtk_window_set_focus_on_map(GTK_WINDOW(m_window), options.takes_focus_on_map);
     // Shown before the page loads: the web process takes a moment to start.
-    gtk_widget_show_all(m_window);
+    if (options.shown_when_built) {
+        gtk_widget_show_all(m_window);
+    } else {
+        gtk_widget_show(GTK_WIDGET(m_view));
+    }
     webkit_web_view_load_uri(m_view, app_page_uri(options.page).c_str());
 }
 
@@ -93,6 +105,26 @@ void WebWindow::set_fullscreen(bool fullscreen) {
 
 void WebWindow::set_title(const std::string& title) {
     gtk_window_set_title(GTK_WINDOW(m_window), title.c_str());
+}
+
+void WebWindow::show() { gtk_widget_show(m_window); }
+
+void WebWindow::present() {
+    gtk_window_deiconify(GTK_WINDOW(m_window));
+    gtk_widget_show(m_window);
+    gtk_window_present(GTK_WINDOW(m_window));
+}
+
+void WebWindow::move_to(int x, int y) { gtk_window_move(GTK_WINDOW(m_window), x, y); }
+
+std::optional<ScreenRect> WebWindow::monitor() const {
+    GdkWindow* surface = gtk_widget_get_window(m_window);
+    if (!surface) return std::nullopt;
+    GdkMonitor* found = gdk_display_get_monitor_at_window(gdk_window_get_display(surface), surface);
+    if (!found) return std::nullopt;
+    GdkRectangle area{};
+    gdk_monitor_get_geometry(found, &area);
+    return ScreenRect{area.x, area.y, area.width, area.height};
 }
 
 void WebWindow::run_script(const std::string& script) {

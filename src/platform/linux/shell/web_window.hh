@@ -2,10 +2,12 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <optional>
 #include <set>
 #include <string>
 
 #include "window_options.hh"
+#include "window_placement.hh"
 
 namespace dafrel::shell {
 
@@ -39,6 +41,13 @@ class WebWindow {
     bool is_fullscreen() const;
     void set_fullscreen(bool fullscreen);
     void set_title(const std::string& title);
+
+    // Shows a window built hidden; brings an existing one back from the task bar and focuses it.
+    void show();
+    void present();
+    void move_to(int x, int y);
+    // The monitor the window stands on, as GDK sees it; none before it is realised.
+    std::optional<ScreenRect> monitor() const;
 
     // Runs a host statement in the page; a failure is written to the error output.
     void run_script(const std::string& script);

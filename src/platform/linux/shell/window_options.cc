@@ -10,11 +10,17 @@ WindowOptions main_window_options() {
 }
 
 WindowOptions kitchen_window_options() {
-    return {"kitchen",
-            "Dafrel — شاشة المطبخ",
-            config::kitchen_window,
-            "index.html",
-            {"window.__DAFREL_SCREEN__ = 'kitchen';"}};
+    WindowOptions options{"kitchen",
+                          "Dafrel — شاشة المطبخ",
+                          config::kitchen_window,
+                          "index.html",
+                          {"window.__DAFREL_SCREEN__ = 'kitchen';"}};
+    // The cashier keeps typing in the main window while the kitchen window appears.
+    options.shown_when_built = false;
+    options.takes_focus_on_map = false;
+    // Nobody touches the kitchen window before the first ticket has to chime.
+    options.autoplay = true;
+    return options;
 }
 
 }  // namespace dafrel::shell

@@ -15,6 +15,11 @@ struct WindowOptions {
     std::vector<std::string> init_scripts;    // run before the page's own scripts
     bool mock_cameras = false;                // the test probe's stand-in cameras
     bool centred_on_pointer_monitor = false;  // else where the window manager puts it
+    // A window placed by its opener is built hidden and shown once it stands where it belongs.
+    bool shown_when_built = true;
+    bool takes_focus_on_map = true;
+    // An unattended window that must sound without anyone touching it first.
+    bool autoplay = false;
 };
 
 WindowOptions main_window_options();

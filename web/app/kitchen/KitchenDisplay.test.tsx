@@ -1,0 +1,255 @@
+// @vitest-environment happy-dom
+import { act } from "react";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import type { KitchenTicket } from "../../backend/kitchen/kitchenRows";
+import { pressKey, renderInDom, type Rendered } from "../ui/testing/renderInDom";
+import type { KitchenClient, KitchenMessage } from "./kitchenClient";
+import { createChime, type ChimeAudio } from "./kitchenChime";
+import { KitchenDisplay, MUTE_KEY } from "./KitchenDisplay";
+
+const START = Date.parse("2026-03-01T12:00:00Z");
+const at = (ms: number) => new Date(START + ms).toISOString();
+
+function ticket(key: string, fields: Partial<KitchenTicket> = {}): KitchenTicket {
+  return {
+    key,
+    invoice_id: key,
+    order_no: Number(key.replace(/\D/g, "")) || null,
+    order_type: "takeaway",
+    items: [{ name: "شاورما", qty: 2, modifiers: [] }],
+    status: "new",
+    amended: false,
+    table_no: null,
+    round: null,
+    created_at: at(0),
+    updated_at: at(0),
+    ...fields,
+  };
+}
+
+// An audio context that records the tones it is asked to play.
+function recordingAudio(state: "running" | "suspended" = "running") {
+  const tones: { frequency: number; start: number; stop: number }[] = [];
+  const node = () => ({ connect: vi.fn() });
+  const audio = {
+    state: state as string,
+    currentTime: 5,
+    destination: {} as AudioNode,
+    resume: vi.fn(async () => undefined),
+    createGain: () =>
+      ({
+        ...node(),
+        gain: { setValueAtTime: vi.fn(), exponentialRampToValueAtTime: vi.fn() },
+      }) as unknown as GainNode,
+    createOscillator: () => {
+      const tone = { frequency: 0, start: 0, stop: 0 };
+      tones.push(tone);
+      return {
+        ...node(),
+        type: "",
+        frequency: { setValueAtTime: (hz: number) => (tone.frequency = hz) },
+        start: (t: number) => (tone.start = t),
+        stop: (t: number) => (tone.stop = t),
+      } as unknown as OscillatorNode;
+    },
+  };
+  return { audio: audio as ChimeAudio & { state: string }, tones };
+}
+
+function fakeClient(setStatus: KitchenClient["setStatus"] = async () => null) {
+  let listener: ((message: KitchenMessage) => void) | null = null;
+  const client = {
+    subscribe: vi.fn((l: (message: KitchenMessage) => void) => {
+      listener = l;
+      return () => (listener = null);
+    }),
+    pull: vi.fn(),
+    setStatus: vi.fn(setStatus),
+  };
+  const send = (message: KitchenMessage) => act(async () => listener!(message));
+  return { client, send };
+}
+
+let rendered: Rendered | null = null;
+beforeEach(() => {
+  vi.useFakeTimers({
+    toFake: ["setTimeout", "clearTimeout", "setInterval", "clearInterval", "Date"],
+  });
+  vi.setSystemTime(START);
+  localStorage.clear();
+});
+afterEach(async () => {
+  await rendered?.unmount();
+  rendered = null;
+  vi.useRealTimers();
+});
+
+async function show(client: KitchenClient, audio = recordingAudio()) {
+  rendered = await renderInDom(
+    <KitchenDisplay client={client} chime={createChime(() => audio.audio)} />,
+  );
+  return rendered.container;
+}
+
+const advance = (ms: number) => act(async () => vi.advanceTimersByTime(ms));
+const cards = (root: HTMLElement) => [...root.querySelectorAll(".kds-card")];
+
+describe("kitchen display", () => {
+  it("pulls at once and every 20 s, and stops when it closes", async () => {
+    const { client } = fakeClient();
+    await show(client);
+    expect(client.pull).toHaveBeenCalledTimes(1);
+    await advance(40_000);
+    expect(client.pull).toHaveBeenCalledTimes(3);
+    await rendered!.unmount();
+    rendered = null;
+    await advance(40_000);
+    expect(client.pull).toHaveBeenCalledTimes(3);
+  });
+
+  it("stays quiet on the first list, then chimes and flashes a new ticket for 8 s", async () => {
+    const { client, send } = fakeClient();
+    const audio = recordingAudio();
+    const root = await show(client, audio);
+    await send({ ok: true, tickets: [ticket("K1")] });
+    expect(cards(root)).toHaveLength(1);
+    expect(audio.tones).toEqual([]);
+
+    await send({ ok: true, tickets: [ticket("K1"), ticket("K2", { updated_at: at(1) })] });
+    expect(audio.tones).toEqual([
+      { frequency: 988, start: 5, stop: 5.5 },
+      { frequency: 1319, start: 5.2, stop: 5.7 },
+    ]);
+    expect(cards(root).map((card) => card.classList.contains("kds-fresh"))).toEqual([false, true]);
+    await advance(7_000);
+    expect(cards(root)[1]!.classList.contains("kds-fresh")).toBe(true);
+    await advance(1_500);
+    expect(cards(root)[1]!.classList.contains("kds-fresh")).toBe(false);
+  });
+
+  it.each([
+    { name: "an amended ticket with a new time chimes", fields: { amended: true }, chimes: true },
+    { name: "a ticket sent back from ready does not", fields: {}, chimes: false },
+  ])("$name", async ({ fields, chimes }) => {
+    const { client, send } = fakeClient();
+    const audio = recordingAudio();
+    await show(client, audio);
+    await send({ ok: true, tickets: [ticket("K1", { status: "ready" })] });
+    await send({ ok: true, tickets: [ticket("K1", { ...fields, updated_at: at(60_000) })] });
+    expect(audio.tones.length > 0).toBe(chimes);
+  });
+
+  it("plays nothing and offers no unlock while muted", async () => {
+    localStorage.setItem(MUTE_KEY, "1");
+    const { client, send } = fakeClient();
+    const audio = recordingAudio("suspended");
+    const root = await show(client, audio);
+    await send({ ok: true, tickets: [] });
+    await send({ ok: true, tickets: [ticket("K1")] });
+    expect(audio.tones).toEqual([]);
+    expect(audio.audio.resume).not.toHaveBeenCalled();
+    expect(root.textContent).not.toContain("شغّل صوت الطلبات");
+  });
+
+  it("asks to unlock a held audio context instead of playing, and unmuting stores 0", async () => {
+    const { client, send } = fakeClient();
+    const audio = recordingAudio("suspended");
+    const root = await show(client, audio);
+    await send({ ok: true, tickets: [] });
+    await send({ ok: true, tickets: [ticket("K1")] });
+    expect(audio.tones).toEqual([]);
+    expect(audio.audio.resume).toHaveBeenCalled();
+    expect(root.textContent).toContain("شغّل صوت الطلبات");
+
+    const mute = root.querySelector<HTMLButtonElement>('[aria-label="كتم صوت الطلبات"]')!;
+    await act(async () => mute.click());
+    expect(localStorage.getItem(MUTE_KEY)).toBe("1");
+    await act(async () =>
+      root.querySelector<HTMLButtonElement>('[aria-label="تشغيل صوت الطلبات"]')!.click(),
+    );
+    expect(localStorage.getItem(MUTE_KEY)).toBe("0");
+  });
+
+  it("marks by number key after the scanner gap, and Backspace sends the last marked back", async () => {
+    const { client, send } = fakeClient();
+    await show(client);
+    await send({ ok: true, tickets: [ticket("K1"), ticket("K2")] });
+    await pressKey(window, "3");
+    await advance(200);
+    expect(client.setStatus).not.toHaveBeenCalled();
+
+    const event = await pressKey(window, "1");
+    expect(event.defaultPrevented).toBe(true);
+    expect(client.setStatus).not.toHaveBeenCalled();
+    await advance(100);
+    expect(client.setStatus).toHaveBeenLastCalledWith("K1", "ready");
+    await advance(1_000);
+    await pressKey(window, "1");
+    await advance(100);
+    expect(client.setStatus).toHaveBeenLastCalledWith("K2", "ready");
+    await advance(1_000);
+    await pressKey(window, "Backspace");
+    await advance(100);
+    expect(client.setStatus).toHaveBeenLastCalledWith("K2", "new");
+  });
+
+  it("a scanner's burst of digits and Enter marks nothing", async () => {
+    const { client, send } = fakeClient();
+    await show(client);
+    await send({ ok: true, tickets: [ticket("K1"), ticket("K2")] });
+    for (const key of [..."1234567890", "Enter"]) {
+      await pressKey(window, key);
+      await advance(30);
+    }
+    await advance(1_000);
+    expect(client.setStatus).not.toHaveBeenCalled();
+    expect(cards(rendered!.container)).toHaveLength(2);
+  });
+
+  it("a failed mark pulls the true state again", async () => {
+    const { client, send } = fakeClient(() => Promise.reject(new Error("gone")));
+    const root = await show(client);
+    await send({ ok: true, tickets: [ticket("K1")] });
+    await act(async () => root.querySelector<HTMLButtonElement>(".kds-done")!.click());
+    expect(cards(root)).toHaveLength(0);
+    expect(client.pull).toHaveBeenCalledTimes(2);
+  });
+
+  it("keeps the last list with the error's message, and warns when lists stop coming", async () => {
+    const { client, send } = fakeClient();
+    const root = await show(client);
+    await send({ ok: true, tickets: [ticket("K1")] });
+    await send({
+      ok: false,
+      code: "KITCHEN_OFF",
+      message: "شاشة المطبخ متوقفة من إعدادات الكاشير",
+    });
+    expect(cards(root)).toHaveLength(1);
+    expect(root.textContent).toContain("شاشة المطبخ متوقفة من إعدادات الكاشير");
+    expect(root.textContent).not.toContain("لا تصل الطلبات من نافذة البيع");
+    await advance(60_000);
+    expect(root.textContent).not.toContain("لا تصل الطلبات من نافذة البيع");
+    await advance(15_000);
+    expect(root.textContent).toContain("لا تصل الطلبات من نافذة البيع");
+  });
+
+  it.each([
+    { minutes: 9, text: "9 د", level: "fresh" },
+    { minutes: 10, text: "10 د", level: "warn" },
+    { minutes: 20, text: "20 د", level: "late" },
+  ])("a card $minutes minutes old shows $text ($level)", async ({ minutes, text, level }) => {
+    vi.setSystemTime(START + minutes * 60_000);
+    const { client, send } = fakeClient();
+    const root = await show(client);
+    await send({ ok: true, tickets: [ticket("K1")] });
+    const badge = root.querySelector(".kds-age")!;
+    expect(badge.textContent).toBe(text);
+    expect(badge.classList.contains(`kds-age-${level}`)).toBe(true);
+  });
+
+  it("without a client tells where the kitchen screen runs", async () => {
+    rendered = await renderInDom(<KitchenDisplay client={null} />);
+    expect(rendered.container.textContent).toContain("على كمبيوتر الكاشير");
+    expect(rendered.container.textContent).not.toContain("ويندوز");
+  });
+});

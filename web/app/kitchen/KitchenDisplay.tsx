@@ -1,0 +1,336 @@
+// The kitchen display: waiting tickets as cards in creation order, the ready ones in a footer,
+// a chime and a flash for new and amended tickets. It knows only its client.
+import "./kitchen.css";
+import { useCallback, useEffect, useMemo, useRef, useState } from "react";
+import type { KitchenTicket } from "../../backend/kitchen/kitchenRows";
+import { ORDER_TYPE_LABELS, type OrderType } from "../../domain/orderTypes";
+import type { KitchenClient, KitchenMark, KitchenMessage } from "./kitchenClient";
+import {
+  ageLevel,
+  ageMinutes,
+  ageText,
+  quantityText,
+  readyTickets,
+  seenOf,
+  ticketsToAnnounce,
+  waitingTickets,
+  type SeenTickets,
+} from "./kitchenCards";
+import { browserAudio, createChime, type Chime } from "./kitchenChime";
+import { createKeyGate } from "./kitchenKeys";
+
+export const PULL_MS = 20_000;
+export const STALE_MS = 65_000;
+export const FRESH_MS = 8_000;
+export const CLOCK_MS = 15_000;
+export const MUTE_KEY = "dafrel.kitchen.muted";
+
+function readMuted(): boolean {
+  try {
+    return window.localStorage.getItem(MUTE_KEY) === "1";
+  } catch {
+    return false;
+  }
+}
+
+function storeMuted(muted: boolean): void {
+  try {
+    window.localStorage.setItem(MUTE_KEY, muted ? "1" : "0");
+  } catch {
+    // Without storage the choice lasts as long as the page.
+  }
+}
+
+const clockText = (now: number) =>
+  new Date(now).toLocaleTimeString("en-GB", { hour: "2-digit", minute: "2-digit", hour12: false });
+
+function typeTag(ticket: KitchenTicket): string | null {
+  if (ticket.table_no != null) return `طاولة ${ticket.table_no}`;
+  return ticket.order_type ? (ORDER_TYPE_LABELS[ticket.order_type as OrderType] ?? null) : null;
+}
+
+export interface KitchenDisplayProps {
+  client: KitchenClient | null;
+  /** Tests hand in a recording audio context. */
+  chime?: Chime;
+}
+
+export function KitchenDisplay({ client, chime }: KitchenDisplayProps) {
+  if (!client) {
+    return (
+      <main className="kds kds-empty-client">
+        <h1>شاشة المطبخ</h1>
+        <p>تعمل في برنامج Dafrel على كمبيوتر الكاشير: افتحها من الإعدادات في نافذة البيع.</p>
+      </main>
+    );
+  }
+  return <KitchenBoard client={client} chime={chime} />;
+}
+
+function KitchenBoard({ client, chime: givenChime }: { client: KitchenClient; chime?: Chime }) {
+  const [tickets, setTickets] = useState<KitchenTicket[] | null>(null);
+  const [error, setError] = useState<{ code: string; message: string } | null>(null);
+  const [lastMessageAt, setLastMessageAt] = useState(0);
+  const [now, setNow] = useState(() => Date.now());
+  const [fresh, setFresh] = useState<ReadonlyMap<string, number>>(new Map());
+  const [muted, setMuted] = useState(readMuted);
+  const [blocked, setBlocked] = useState(false);
+  const [fullscreen, setFullscreen] = useState(false);
+  const seen = useRef<SeenTickets | null>(null);
+  const mutedRef = useRef(muted);
+  mutedRef.current = muted;
+  const chime = useMemo(() => givenChime ?? createChime(browserAudio), [givenChime]);
+
+  const unlock = useCallback(() => {
+    void chime.unlock().then((running) => setBlocked(!running));
+  }, [chime]);
+
+  const receive = useCallback(
+    (message: KitchenMessage) => {
+      const at = Date.now();
+      setLastMessageAt(at);
+      setNow(at);
+      if (!message.ok) {
+        setError({ code: message.code, message: message.message });
+        return;
+      }
+      setError(null);
+      const list = Array.isArray(message.tickets) ? message.tickets : [];
+      const previous = seen.current;
+      const announce = previous ? ticketsToAnnounce(previous, list) : [];
+      seen.current = seenOf(list);
+      setTickets(list);
+      if (announce.length === 0) return;
+      const outcome = chime.play(mutedRef.current);
+      if (outcome === "blocked") {
+        setBlocked(true);
+        void chime.unlock().then((running) => running && setBlocked(false));
+      }
+      setFresh((old) => {
+        const next = new Map(old);
+        for (const key of announce) next.set(key, at);
+        return next;
+      });
+    },
+    [chime],
+  );
+
+  useEffect(() => {
+    const stop = client.subscribe(receive);
+    client.pull();
+    const timer = setInterval(() => client.pull(), PULL_MS);
+    return () => {
+      stop();
+      clearInterval(timer);
+    };
+  }, [client, receive]);
+
+  useEffect(() => {
+    const timer = setInterval(() => setNow(Date.now()), CLOCK_MS);
+    return () => clearInterval(timer);
+  }, []);
+
+  useEffect(() => {
+    if (fresh.size === 0) return;
+    const timer = setInterval(() => {
+      const at = Date.now();
+      setFresh((old) => {
+        const next = new Map([...old].filter(([, since]) => at - since < FRESH_MS));
+        return next.size === old.size ? old : next;
+      });
+    }, 500);
+    return () => clearInterval(timer);
+  }, [fresh.size]);
+
+  useEffect(() => {
+    client.fullscreen
+      ?.get()
+      .then(setFullscreen)
+      .catch(() => undefined);
+  }, [client]);
+
+  const mark = useCallback(
+    (key: string, status: KitchenMark) => {
+      const stamp = new Date().toISOString();
+      setTickets((list) =>
+        list ? list.map((t) => (t.key === key ? { ...t, status, updated_at: stamp } : t)) : list,
+      );
+      client.setStatus(key, status).catch(() => client.pull());
+    },
+    [client],
+  );
+
+  const waiting = useMemo(() => waitingTickets(tickets ?? []), [tickets]);
+  const ready = useMemo(() => readyTickets(tickets ?? []), [tickets]);
+  const lists = useRef({ waiting, ready });
+  lists.current = { waiting, ready };
+
+  useEffect(() => {
+    const gate = createKeyGate();
+    const onKey = (event: KeyboardEvent) => {
+      if (event.ctrlKey || event.altKey || event.metaKey) return;
+      const digit = /^[0-9]$/.test(event.key) ? Number(event.key) : null;
+      const undo = event.key === "Backspace" || digit === 0;
+      const handled = undo || (digit !== null && digit >= 1);
+      // Any other one-character key still counts towards a scanner's burst.
+      if (!handled && event.key.length !== 1 && event.key !== "Enter") return;
+      if (handled) event.preventDefault();
+      gate.key(Date.now(), () => {
+        const { waiting: w, ready: r } = lists.current;
+        if (undo) {
+          if (r[0]) mark(r[0].key, "new");
+        } else if (digit !== null && digit >= 1 && w[digit - 1]) {
+          mark(w[digit - 1]!.key, "ready");
+        }
+      });
+    };
+    window.addEventListener("keydown", onKey);
+    return () => {
+      window.removeEventListener("keydown", onKey);
+      gate.stop();
+    };
+  }, [mark]);
+
+  const toggleMute = () => {
+    const next = !muted;
+    storeMuted(next);
+    setMuted(next);
+    if (!next) unlock();
+  };
+
+  const toggleFullscreen = async () => {
+    const wanted = !fullscreen;
+    await client.fullscreen?.set(wanted).catch(() => undefined);
+    const actual = await client.fullscreen?.get().catch(() => wanted);
+    setFullscreen(actual ?? wanted);
+  };
+
+  const stale = lastMessageAt > 0 && now - lastMessageAt > STALE_MS;
+
+  return (
+    <main className="kds">
+      <header className="kds-bar">
+        <h1>المطبخ</h1>
+        {waiting.length > 0 && (
+          <span className="kds-count" aria-live="polite">
+            بالانتظار: {waiting.length}
+          </span>
+        )}
+        {stale && <span className="kds-warn">لا تصل الطلبات من نافذة البيع</span>}
+        {error && <span className="kds-warn">{error.message || "تعذّر جلب الطلبات"}</span>}
+        <span className="kds-spacer" />
+        {blocked && !muted && (
+          <button type="button" className="kds-unlock" onClick={unlock}>
+            شغّل صوت الطلبات
+          </button>
+        )}
+        <button
+          type="button"
+          className="kds-icon"
+          aria-label={muted ? "تشغيل صوت الطلبات" : "كتم صوت الطلبات"}
+          title={muted ? "الصوت مكتوم" : "صوت الطلبات يعمل"}
+          onClick={toggleMute}
+        >
+          {muted ? "🔇" : "🔔"}
+        </button>
+        {client.fullscreen && (
+          <button
+            type="button"
+            className="kds-icon"
+            aria-label={fullscreen ? "الخروج من ملء الشاشة" : "ملء الشاشة"}
+            onClick={() => void toggleFullscreen()}
+          >
+            ⛶
+          </button>
+        )}
+        <span className="kds-clock">{clockText(now)}</span>
+      </header>
+      {tickets === null ? (
+        <p className="kds-note">جارٍ جلب الطلبات…</p>
+      ) : waiting.length === 0 ? (
+        <div className="kds-none">
+          <p>لا طلبات الآن</p>
+          <p className="kds-note">كل طلب من الكاشير يظهر هنا فور البيع، بلا أسعار.</p>
+        </div>
+      ) : (
+        <section className="kds-grid" aria-label="الطلبات بالانتظار">
+          {waiting.map((ticket, index) => (
+            <TicketCard
+              key={ticket.key}
+              ticket={ticket}
+              position={index + 1}
+              now={now}
+              fresh={fresh.has(ticket.key)}
+              onReady={() => mark(ticket.key, "ready")}
+            />
+          ))}
+        </section>
+      )}
+      {ready.length > 0 && (
+        <footer className="kds-ready" aria-label="جاهز للتسليم">
+          <span className="kds-ready-label">جاهز</span>
+          {ready.map((ticket) => {
+            const number = ticket.order_no ?? "—";
+            return (
+              <button
+                type="button"
+                key={ticket.key}
+                title="أعده إلى المطبخ"
+                aria-label={`أعد طلب ${number} إلى المطبخ`}
+                onClick={() => mark(ticket.key, "new")}
+              >
+                {number} ↶
+              </button>
+            );
+          })}
+          <span className="kds-note">اضغط رقمًا لإعادته إلى المطبخ</span>
+        </footer>
+      )}
+    </main>
+  );
+}
+
+interface TicketCardProps {
+  ticket: KitchenTicket;
+  position: number;
+  now: number;
+  fresh: boolean;
+  onReady(): void;
+}
+
+function TicketCard({ ticket, position, now, fresh, onReady }: TicketCardProps) {
+  const minutes = ageMinutes(ticket.created_at, now);
+  const tag = typeTag(ticket);
+  const type = ticket.table_no != null ? "dine_in" : (ticket.order_type ?? "none");
+  return (
+    <article
+      className={`kds-card kds-type-${type}${fresh ? " kds-fresh" : ""}`}
+      aria-label={`طلب ${ticket.order_no ?? "—"}`}
+    >
+      <header className="kds-card-head">
+        <span className="kds-order">
+          طلب <b>{ticket.order_no ?? "—"}</b>
+        </span>
+        {tag && <span className="kds-tag">{tag}</span>}
+        {(ticket.round ?? 0) > 1 && <span className="kds-tag">إضافة</span>}
+        {ticket.amended && <span className="kds-tag kds-tag-amended">تعديل</span>}
+        <span className={`kds-age kds-age-${ageLevel(minutes)}`}>{ageText(minutes)}</span>
+      </header>
+      <ul className="kds-items">
+        {ticket.items.map((item, index) => (
+          <li key={index}>
+            <span className="kds-qty">{quantityText(item)}</span>
+            <b className="kds-name">{item.name}</b>
+            {item.modifiers.length > 0 && (
+              <span className="kds-mods">{item.modifiers.map((m) => `+ ${m}`).join("   ")}</span>
+            )}
+            {item.note && <mark className="kds-item-note">{item.note}</mark>}
+          </li>
+        ))}
+      </ul>
+      <button type="button" className="kds-done" onClick={onReady}>
+        جاهز{position <= 9 && <kbd>{position}</kbd>}
+      </button>
+    </article>
+  );
+}

@@ -1,0 +1,55 @@
+import { describe, expect, it } from "vitest";
+import type { KitchenTicket } from "../../backend/kitchen/kitchenRows";
+import {
+  ageMinutes,
+  ageText,
+  quantityText,
+  readyTickets,
+  seenOf,
+  ticketsToAnnounce,
+} from "./kitchenCards";
+
+const t = (key: string, status: KitchenTicket["status"], updated_at: string, amended = false) =>
+  ({ key, status, updated_at, amended }) as KitchenTicket;
+
+describe("kitchen cards", () => {
+  it.each([
+    { qty: 1.5, unit: "كيلو", text: "1.5 كيلو" },
+    { qty: 2, unit: "قطعة", text: "2" },
+    { qty: 2, unit: undefined, text: "2" },
+    { qty: 0.33333, unit: "لتر", text: "0.333 لتر" },
+  ])("quantity $qty $unit reads $text", ({ qty, unit, text }) => {
+    expect(quantityText({ qty, unit })).toBe(text);
+  });
+
+  it.each([
+    { created: "2026-03-01T12:00:00Z", now: "2026-03-01T12:00:59Z", minutes: 0, text: "الآن" },
+    { created: "2026-03-01T12:00:00Z", now: "2026-03-01T12:10:00Z", minutes: 10, text: "10 د" },
+    // A clock behind the ticket's time never shows a negative age.
+    { created: "2026-03-01T12:05:00Z", now: "2026-03-01T12:00:00Z", minutes: 0, text: "الآن" },
+  ])("age from $created at $now is $text", ({ created, now, minutes, text }) => {
+    expect(ageMinutes(created, Date.parse(now))).toBe(minutes);
+    expect(ageText(minutes)).toBe(text);
+  });
+
+  it("announces new tickets and amended changes, not known or ready ones", () => {
+    const seen = seenOf([t("A", "new", "1"), t("B", "ready", "1"), t("C", "new", "1")]);
+    const list = [
+      t("A", "new", "1"),
+      t("B", "new", "2"),
+      t("C", "new", "2", true),
+      t("D", "new", "1"),
+      t("E", "ready", "1"),
+    ];
+    expect(ticketsToAnnounce(seen, list)).toEqual(["C", "D"]);
+  });
+
+  it("lists ready tickets newest mark first", () => {
+    const list = [
+      t("A", "ready", "2026-01-01T10:00"),
+      t("B", "new", "x"),
+      t("C", "ready", "2026-01-01T11:00"),
+    ];
+    expect(readyTickets(list).map((x) => x.key)).toEqual(["C", "A"]);
+  });
+});

@@ -1,0 +1,53 @@
+// What the kitchen display derives from a ticket list: the two rows, what to announce, ages and
+// quantities as the cooks read them.
+import type { KitchenTicket } from "../../backend/kitchen/kitchenRows";
+import type { KitchenItem } from "../../domain/kitchen/kitchenItems";
+
+export const WARN_MINUTES = 10;
+export const LATE_MINUTES = 20;
+
+export type SeenTickets = ReadonlyMap<string, string>;
+
+export function waitingTickets(tickets: readonly KitchenTicket[]): KitchenTicket[] {
+  return tickets.filter((ticket) => ticket.status === "new");
+}
+
+/** Ready tickets, the most recently marked first. */
+export function readyTickets(tickets: readonly KitchenTicket[]): KitchenTicket[] {
+  return tickets
+    .filter((ticket) => ticket.status === "ready")
+    .sort((a, b) => (a.updated_at < b.updated_at ? 1 : a.updated_at > b.updated_at ? -1 : 0));
+}
+
+export function seenOf(tickets: readonly KitchenTicket[]): SeenTickets {
+  return new Map(tickets.map((ticket) => [ticket.key, ticket.updated_at]));
+}
+
+/** Waiting tickets that are new to the screen, or amended since it last saw them. */
+export function ticketsToAnnounce(seen: SeenTickets, tickets: readonly KitchenTicket[]): string[] {
+  return tickets
+    .filter((ticket) => {
+      if (ticket.status !== "new" || seen.get(ticket.key) === ticket.updated_at) return false;
+      return !seen.has(ticket.key) || ticket.amended;
+    })
+    .map((ticket) => ticket.key);
+}
+
+export function ageMinutes(createdAt: string, now: number): number {
+  const created = Date.parse(createdAt);
+  if (Number.isNaN(created)) return 0;
+  return Math.max(0, Math.floor((now - created) / 60_000));
+}
+
+export function ageText(minutes: number): string {
+  return minutes < 1 ? "الآن" : `${minutes} د`;
+}
+
+export function ageLevel(minutes: number): "fresh" | "warn" | "late" {
+  return minutes >= LATE_MINUTES ? "late" : minutes >= WARN_MINUTES ? "warn" : "fresh";
+}
+
+export function quantityText(item: Pick<KitchenItem, "qty" | "unit">): string {
+  const qty = Number.isInteger(item.qty) ? String(item.qty) : String(Number(item.qty.toFixed(3)));
+  return item.unit && item.unit !== "قطعة" ? `${qty} ${item.unit}` : qty;
+}

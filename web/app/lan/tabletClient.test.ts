@@ -1,0 +1,119 @@
+// @vitest-environment happy-dom
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { lanKitchenClient, TABLET_POLL_MS } from "./lanKitchenClient";
+import { LAN_TOKEN_KEY, readLanToken } from "./lanToken";
+import { LanError, OFFLINE_MESSAGE, tabletFetch } from "./tabletFetch";
+
+const answer = (status: number, body: string) => new Response(body, { status });
+
+let fetchMock: ReturnType<typeof vi.fn>;
+beforeEach(() => {
+  localStorage.clear();
+  fetchMock = vi.fn();
+  vi.stubGlobal("fetch", fetchMock);
+});
+afterEach(() => {
+  vi.unstubAllGlobals();
+  vi.useRealTimers();
+});
+
+describe("tabletFetch", () => {
+  it.each([
+    { name: "unpaired", token: null, auth: undefined },
+    { name: "paired", token: "ab".repeat(32), auth: `Bearer ${"ab".repeat(32)}` },
+  ])("a GET when $name carries the JSON type and only a real token", async ({ token, auth }) => {
+    if (token) localStorage.setItem(LAN_TOKEN_KEY, token);
+    fetchMock.mockResolvedValue(answer(200, "[]"));
+    await tabletFetch("/lan/api/kitchen");
+    const [path, init] = fetchMock.mock.calls[0]!;
+    expect(path).toBe("/lan/api/kitchen");
+    expect(init).toMatchObject({ method: "GET", cache: "no-store", body: undefined });
+    expect(init.headers).toEqual(
+      auth
+        ? { "Content-Type": "application/json", Authorization: auth }
+        : { "Content-Type": "application/json" },
+    );
+  });
+
+  it.each([
+    {
+      name: "no answer",
+      reply: () => Promise.reject(new TypeError("down")),
+      code: "OFFLINE",
+      message: OFFLINE_MESSAGE,
+      status: 0,
+    },
+    {
+      name: "an empty refusal",
+      reply: async () => answer(413, ""),
+      code: "ERROR",
+      message: "تعذّر تنفيذ الطلب",
+      status: 413,
+    },
+    {
+      name: "the backend's error",
+      reply: async () => answer(401, '{"code":"UNPAIRED","message":"الجهاز غير مربوط"}'),
+      code: "UNPAIRED",
+      message: "الجهاز غير مربوط",
+      status: 401,
+    },
+  ])("turns $name into a LanError", async ({ reply, code, message, status }) => {
+    fetchMock.mockImplementation(reply);
+    const error = await tabletFetch("/lan/api/tables").catch((e: unknown) => e);
+    expect(error).toBeInstanceOf(LanError);
+    expect(error).toMatchObject({ code, message, status });
+  });
+
+  it("answers a 2xx body that is not JSON as an empty object", async () => {
+    fetchMock.mockResolvedValue(answer(200, "ok"));
+    await expect(tabletFetch("/x")).resolves.toEqual({});
+  });
+});
+
+describe("kitchen tablet client", () => {
+  it("polls every 3 s without piling polls up, and reports failures to the display", async () => {
+    vi.useFakeTimers();
+    const pending: ((r: Response) => void)[] = [];
+    fetchMock.mockImplementation(() => new Promise<Response>((resolve) => pending.push(resolve)));
+    const seen: unknown[] = [];
+    const stop = lanKitchenClient(() => undefined).subscribe((m) => seen.push(m));
+    expect(fetchMock).not.toHaveBeenCalled();
+    // A poll held by the server 15 s: the ticks meanwhile start nothing.
+    await vi.advanceTimersByTimeAsync(TABLET_POLL_MS * 5);
+    expect(fetchMock).toHaveBeenCalledTimes(1);
+    pending.shift()!(answer(200, '[{"key":"K"}]'));
+    await vi.advanceTimersByTimeAsync(TABLET_POLL_MS);
+    expect(seen).toEqual([{ ok: true, tickets: [{ key: "K" }] }]);
+    expect(fetchMock).toHaveBeenCalledTimes(2);
+    pending.shift()!(answer(504, '{"code":"TIMEOUT","message":"تأخر"}'));
+    await vi.advanceTimersByTimeAsync(0);
+    expect(seen.at(-1)).toEqual({ ok: false, code: "TIMEOUT", message: "تأخر" });
+    stop();
+    await vi.advanceTimersByTimeAsync(TABLET_POLL_MS * 3);
+    expect(fetchMock).toHaveBeenCalledTimes(2);
+  });
+
+  it("forgets the token and reports the unpairing instead of an error", async () => {
+    localStorage.setItem(LAN_TOKEN_KEY, "cd".repeat(32));
+    fetchMock.mockResolvedValue(answer(401, '{"code":"UNPAIRED","message":"x"}'));
+    const onUnpaired = vi.fn();
+    const seen: unknown[] = [];
+    const client = lanKitchenClient(onUnpaired);
+    client.subscribe((m) => seen.push(m));
+    client.pull();
+    await vi.waitFor(() => expect(onUnpaired).toHaveBeenCalled());
+    expect(readLanToken()).toBe("");
+    expect(seen).toEqual([]);
+  });
+
+  it("a mark posts the status, then pulls; a failed mark is thrown to the display", async () => {
+    fetchMock.mockResolvedValue(answer(200, "{}"));
+    const client = lanKitchenClient(() => undefined);
+    await client.setStatus("T1:1", "ready");
+    expect(fetchMock.mock.calls[0]![0]).toBe("/lan/api/kitchen/status");
+    expect(JSON.parse(fetchMock.mock.calls[0]![1].body)).toEqual({ key: "T1:1", status: "ready" });
+    await vi.waitFor(() => expect(fetchMock.mock.calls[1]![0]).toBe("/lan/api/kitchen"));
+    fetchMock.mockRejectedValue(new TypeError("down"));
+    await expect(client.setStatus("T1:1", "new")).rejects.toMatchObject({ code: "OFFLINE" });
+  });
+});

@@ -1,0 +1,137 @@
+import { describe, expect, it, vi } from "vitest";
+import type { OpResult } from "../backend/envelope";
+import type { HostEvent } from "./bootHost";
+import { createKitchenLink, KITCHEN_ACTIVE_MS } from "./kitchenLink";
+
+const tickets = [{ key: "INV-0001-ABC", status: "new" }];
+
+// A window-event bus between the two pages and a clock the test moves.
+function fixture(
+  setStatus: OpResult = { ok: true, data: { key: "K", status: "ready", order_no: 7 } },
+) {
+  const handlers = new Map<string, (event: HostEvent) => void>();
+  const emitted: { target: string; event: string; payload: unknown }[] = [];
+  let clock = 1_000_000;
+  const run = vi.fn(async (op: string): Promise<OpResult> => {
+    if (op === "kitchen.list") return { ok: true, data: tickets };
+    if (op === "kitchen.setStatus") return setStatus;
+    return { ok: false, code: "UNKNOWN_OP", message: op };
+  });
+  const ready = vi.fn();
+  const invoke = vi.fn(async () => "opened");
+  const link = createKitchenLink(run, {
+    host: {
+      invoke,
+      listen: async (event, handler) => handlers.set(event, handler),
+      emitTo: async (target, event, payload) => {
+        emitted.push({ target, event, payload });
+      },
+    },
+    now: () => clock,
+    ready,
+  });
+  const fromKitchen = async (event: string, payload: unknown = null) => {
+    handlers.get(event)!({ event, payload, source: "kitchen" });
+    await vi.waitFor(() => expect(emitted.length).toBeGreaterThan(0));
+  };
+  return {
+    link,
+    run,
+    ready,
+    invoke,
+    emitted,
+    fromKitchen,
+    advance: (ms: number) => (clock += ms),
+  };
+}
+
+const settle = () => new Promise((resolve) => setTimeout(resolve, 0));
+
+describe("kitchen link", () => {
+  it("answers a pull with the list sent to the kitchen window", async () => {
+    const f = fixture();
+    await f.fromKitchen("kitchen:pull");
+    expect(f.emitted).toEqual([
+      { target: "kitchen", event: "kitchen:tickets", payload: { ok: true, tickets } },
+    ]);
+  });
+
+  it("passes a failed list on with its code and message", async () => {
+    const f = fixture();
+    f.run.mockResolvedValueOnce({ ok: false, code: "KITCHEN_OFF", message: "متوقفة" });
+    await f.fromKitchen("kitchen:pull");
+    expect(f.emitted[0]!.payload).toEqual({ ok: false, code: "KITCHEN_OFF", message: "متوقفة" });
+  });
+
+  it.each([
+    { name: "30 s after a pull", wait: 30_000, pushed: true },
+    { name: "just inside the minute", wait: KITCHEN_ACTIVE_MS - 1, pushed: true },
+    { name: "90 s after a pull", wait: 90_000, pushed: false },
+  ])("pushes after a sale $name: $pushed", async ({ wait, pushed }) => {
+    const f = fixture();
+    await f.fromKitchen("kitchen:pull");
+    f.emitted.length = 0;
+    f.advance(wait);
+    await f.link.afterInvoke("db", { action: "completeSaleFast" }, { ok: true, data: {} });
+    await f.link.push();
+    expect(f.emitted.length).toBe(pushed ? 2 : 0);
+  });
+
+  it.each([
+    { name: "another action", op: "db", payload: { action: "getProducts" }, ok: true },
+    { name: "a failed sale", op: "db", payload: { action: "completeSaleFast" }, ok: false },
+    {
+      name: "another operation",
+      op: "kitchen.list",
+      payload: { action: "sendTableOrder" },
+      ok: true,
+    },
+  ])("pushes nothing after $name", async ({ op, payload, ok }) => {
+    const f = fixture();
+    await f.fromKitchen("kitchen:pull");
+    f.emitted.length = 0;
+    const result: OpResult = ok ? { ok: true, data: null } : { ok: false, code: "X", message: "x" };
+    await f.link.afterInvoke(op, payload, result);
+    expect(f.emitted).toEqual([]);
+  });
+
+  it("never pushes to a kitchen that was never heard from", async () => {
+    const f = fixture();
+    await f.link.afterInvoke("db", { action: "sendTableOrder" }, { ok: true, data: {} });
+    await f.link.push();
+    expect(f.run).not.toHaveBeenCalled();
+  });
+
+  it("a ready mark announces the answered ticket, then sends the list", async () => {
+    const f = fixture();
+    await f.fromKitchen("kitchen:set", { key: "K", status: "ready" });
+    expect(f.run).toHaveBeenCalledWith("kitchen.setStatus", { key: "K", status: "ready" });
+    expect(f.ready).toHaveBeenCalledWith({ key: "K", status: "ready", order_no: 7 });
+    expect(f.emitted[0]!.event).toBe("kitchen:tickets");
+  });
+
+  it.each([
+    { name: "a ticket sent back", status: "new", result: { ok: true, data: {} } as OpResult },
+    {
+      name: "a failed mark",
+      status: "ready",
+      result: { ok: false, code: "NOT_FOUND", message: "غير موجود" } as OpResult,
+    },
+  ])("$name announces nothing but still sends the list", async ({ status, result }) => {
+    const f = fixture(result);
+    await f.fromKitchen("kitchen:set", { key: "K", status });
+    await settle();
+    expect(f.ready).not.toHaveBeenCalled();
+    expect(f.emitted).toHaveLength(1);
+  });
+
+  it("opens through the host command with the automatic flag", async () => {
+    const f = fixture();
+    await expect(f.link.open(true)).resolves.toBe("opened");
+    await f.link.open();
+    expect(f.invoke.mock.calls).toEqual([
+      ["open_kitchen", { auto: true }],
+      ["open_kitchen", { auto: false }],
+    ]);
+  });
+});

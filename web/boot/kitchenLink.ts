@@ -1,0 +1,90 @@
+// The main window's side of the kitchen window: answers its pulls and marks, and pushes a fresh
+// list after changes while the kitchen has been heard from in the last minute.
+import type { OpResult } from "../backend/envelope";
+import type { HostEvent } from "./bootHost";
+import type { OperationRunner } from "./bridgeGlobals";
+import { emitTo, invoke, listen } from "./host";
+import type { KitchenLink } from "./laterSubsystems";
+
+export const KITCHEN_ACTIVE_MS = 60_000;
+export const KITCHEN_PUSH_ACTIONS: ReadonlySet<string> = new Set([
+  "completeSaleFast",
+  "amendInvoice",
+  "mutateInvoice",
+  "cancelTableOrder",
+  "sendTableOrder",
+]);
+
+export interface KitchenLinkHost {
+  invoke(cmd: string, args: Record<string, unknown>): Promise<unknown>;
+  listen(event: string, handler: (event: HostEvent) => void): Promise<unknown>;
+  emitTo(target: string, event: string, payload: unknown): Promise<void>;
+}
+
+export interface KitchenLinkOptions {
+  host: KitchenLinkHost;
+  now(): number;
+  /** The page event of a ticket marked ready. */
+  ready(ticket: unknown): void;
+}
+
+function listPayload(result: OpResult): unknown {
+  return result.ok
+    ? { ok: true, tickets: result.data }
+    : { ok: false, code: result.code, message: result.message };
+}
+
+export function createKitchenLink(run: OperationRunner, options: KitchenLinkOptions): KitchenLink {
+  const { host, now, ready } = options;
+  let heardAt = 0;
+  const active = () => heardAt > 0 && now() - heardAt < KITCHEN_ACTIVE_MS;
+
+  const sendList = async () => {
+    const payload = listPayload(await run("kitchen.list", {}));
+    // No kitchen window is the usual case, not a fault.
+    await host.emitTo("kitchen", "kitchen:tickets", payload).catch(() => undefined);
+  };
+  const logged = (work: Promise<void>) =>
+    work.catch((error) => console.error("[dafrel] kitchen list not sent", error));
+
+  void host
+    .listen("kitchen:pull", () => {
+      heardAt = now();
+      void logged(sendList());
+    })
+    .catch((error) => console.error("[dafrel] kitchen pulls not heard", error));
+  void host
+    .listen("kitchen:set", ({ payload }) => {
+      heardAt = now();
+      const mark = (payload ?? {}) as { key?: unknown; status?: unknown };
+      void logged(
+        run("kitchen.setStatus", { key: mark.key, status: mark.status }).then((result) => {
+          if (result.ok && mark.status === "ready") ready(result.data);
+          return sendList();
+        }),
+      );
+    })
+    .catch((error) => console.error("[dafrel] kitchen marks not heard", error));
+
+  return {
+    open: async (auto = false) => String(await host.invoke("open_kitchen", { auto })),
+    afterInvoke(op, payload, result) {
+      const action = (payload as { action?: unknown } | null)?.action;
+      if (op !== "db" || !result.ok || typeof action !== "string") return;
+      if (KITCHEN_PUSH_ACTIONS.has(action) && active()) return sendList();
+    },
+    push() {
+      if (active()) return sendList();
+    },
+  };
+}
+
+/** The boot's kitchen link, over the real window events. */
+export function serveKitchen(run: OperationRunner): KitchenLink {
+  return createKitchenLink(run, {
+    host: { invoke: (cmd, args) => invoke(cmd, args), listen, emitTo },
+    now: Date.now,
+    ready: (ticket) =>
+      window.dispatchEvent(new CustomEvent("dafrel:kitchen-ready", { detail: ticket })),
+  });
+}
