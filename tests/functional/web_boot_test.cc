@@ -157,8 +157,8 @@ TEST(WebBoot, AuthStatusAnswersThroughTheBridgeAndLaterSubsystemsAnswerAPlainFai
     EXPECT_EQ(
         r["unknown_op"],
         (json{{"ok", false}, {"code", "UNKNOWN_OP"}, {"message", "عملية غير معروفة: no.such.op"}}));
-    EXPECT_EQ(r["kitchen_open"],
-              (json{{"ok", false}, {"error", "شاشة المطبخ غير متاحة في هذه النسخة بعد"}}));
+    // One monitor: the automatic opening leaves the kitchen window closed.
+    EXPECT_EQ(r["kitchen_open"], (json{{"ok", true}, {"value", "no_second_screen"}}));
     // The shop network is off until the shop switches it on.
     EXPECT_EQ(r["lan_info"],
               (json{{"ok", true},

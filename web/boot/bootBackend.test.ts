@@ -32,7 +32,7 @@ describe("bootBackend", () => {
     const shell = startShellDouble({ env: { DAFREL_INSTALL_KIND: "restaurant" } });
     vi.spyOn(console, "info").mockImplementation(() => undefined);
     const hostCalls = vi.spyOn(shell.host, "invoke");
-    await boot(shell, { createLanBridge: null });
+    await boot(shell, { createLanBridge: null, serveKitchen: null });
     expect(hostCalls.mock.calls.filter(([cmd]) => cmd === "app_info")).toHaveLength(1);
 
     await expect(window.dafrelDesktop!.invoke("auth.status")).resolves.toEqual({
