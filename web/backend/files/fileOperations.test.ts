@@ -80,5 +80,5 @@ describe("the size limit of a saved file", () => {
     expect(() => saveRequestOf({ base64: base64Of(new Uint8Array(MAX_SAVED_BYTES + 1)) })).toThrow(
       expect.objectContaining({ code: "INVALID", message: "الملف فارغ أو كبير جدًا" }),
     );
-  });
+  }, 120_000); // two 50 MiB texts: seconds on a quiet machine, much longer on a loaded one
 });

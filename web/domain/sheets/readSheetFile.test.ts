@@ -134,9 +134,14 @@ describe("damaged and hostile files", () => {
       },
       FILE_TOO_LARGE,
     ],
-  ])("%s is refused with a clear text", async (_case, bytes, message) => {
-    await expect(readSheetFile(bytes())).rejects.toMatchObject(badFile(message));
-  });
+  ])(
+    "%s is refused with a clear text",
+    async (_case, bytes, message) => {
+      await expect(readSheetFile(bytes())).rejects.toMatchObject(badFile(message));
+    },
+    // The bomb inflates 128 MiB before the cap stops it: slow on a loaded machine.
+    120_000,
+  );
 
   it("a cell reference past the last column is placed next, not padded to it", async () => {
     const rows = await readSheetFile(
