@@ -11,6 +11,8 @@ import { openBox, sealBox } from "../network/cryptoBox";
 import { makeSerialQueue } from "../queues/serialQueue";
 import {
   createLinkClient,
+  DISCOVERY_AFTER_MS,
+  rescanCandidates,
   LINK_PULL_MS,
   PROTOCOL_PROBLEM,
   SALE_TOO_LARGE,
@@ -65,11 +67,9 @@ class ScriptedMain {
     return { status: 200, body };
   }
 
-  listen(): Promise<number> {
+  listen(port = 0, host = "127.0.0.1"): Promise<number> {
     return new Promise((resolve) =>
-      this.server.listen(0, "127.0.0.1", () =>
-        resolve((this.server.address() as AddressInfo).port),
-      ),
+      this.server.listen(port, host, () => resolve((this.server.address() as AddressInfo).port)),
     );
   }
 
@@ -113,10 +113,16 @@ function linkState(fields: Partial<LinkState> = {}): LinkState {
   };
 }
 
+let localIps: () => Promise<string[]>;
+beforeEach(() => {
+  localIps = async () => [];
+});
+
 function client(state: LinkState | null = linkState(), mainQueue = makeSerialQueue()) {
   return createLinkClient(
     {
       lanFetch,
+      lanLocalIps: () => localIps(),
       appVersion: async () => "1.0.0",
       db,
       now: () => clock,
@@ -262,6 +268,58 @@ describe("tick", () => {
     expect(link.online).toBe(false);
     expect(link.problem).toBe("أُلغي الربط");
     expect(saved.at(-1)?.revoked).toBe(true);
+  });
+});
+
+describe("rescan", () => {
+  it("lists the local /24s without own addresses, the stored host and repeats", () => {
+    const listed = rescanCandidates(["192.168.1.7", "192.168.1.9", "10.0.0.2"], "192.168.1.20");
+    expect(listed).toHaveLength(251 + 253);
+    expect(listed.slice(0, 3)).toEqual(["192.168.1.1", "192.168.1.2", "192.168.1.3"]);
+    expect(listed).not.toContain("192.168.1.20");
+    expect(listed).not.toContain("192.168.1.9");
+    expect(listed.at(-1)).toBe("10.0.0.254");
+  });
+
+  it("finds the main till at its new address 30 s after contact was lost", async () => {
+    main.script = answerOps();
+    await main.close();
+    // The main till moved from 127.0.0.1 to 127.0.0.9 at the same port.
+    main = new ScriptedMain();
+    main.script = answerOps();
+    await main.listen(port, "127.0.0.9");
+    localIps = async () => ["127.0.0.5"];
+    const link = client();
+    await link.tick();
+    expect(link.online).toBe(false);
+    clock += DISCOVERY_AFTER_MS - 1;
+    await link.tick();
+    expect(link.state?.host).toBe("127.0.0.1");
+    clock += 1;
+    await link.tick();
+    expect(link.state?.host).toBe("127.0.0.9");
+    expect(saved.at(-1)?.host).toBe("127.0.0.9");
+    expect(link.online).toBe(false); // the probe is no contact; the next tick is
+    await link.tick();
+    expect(link.online).toBe(true);
+  });
+
+  it("rescans at most every 2 minutes", async () => {
+    await main.close();
+    main = new ScriptedMain();
+    let rescans = 0;
+    localIps = async () => {
+      rescans++;
+      return [];
+    };
+    const link = client();
+    await link.tick();
+    for (const step of [30_000, 30_000, 60_000, 29_000, 1_000]) {
+      clock += step;
+      await link.tick();
+    }
+    // At +30 s and at +150 s.
+    expect(rescans).toBe(2);
   });
 });
 

@@ -25,6 +25,10 @@ import {
 
 export const LINK_PROTOCOL = 1;
 export const LINK_PULL_MS = 60_000;
+export const DISCOVERY_AFTER_MS = 30_000;
+export const DISCOVERY_EVERY_MS = 120_000;
+const PROBE_GROUP = 24;
+const PROBE_TIMEOUT_MS = 500;
 export const TIMEOUTS = { ping: 4_000, push: 10_000, pull: 20_000, orderNo: 1_000 };
 export const PROTOCOL_PROBLEM = "حدّث Dafrel على الجهازين إلى الإصدار نفسه";
 export const SALE_TOO_LARGE = "الفاتورة أكبر من أن تُرسل إلى الجهاز الرئيسي. سجّلها هناك يدويًا";
@@ -46,6 +50,7 @@ export interface LinkState {
 
 export interface LinkClientDeps {
   lanFetch: LanFetch;
+  lanLocalIps: () => Promise<string[]>;
   appVersion: () => Promise<string>;
   db: DbHandle;
   now: () => number;
@@ -64,6 +69,7 @@ export function createLinkClient(deps: LinkClientDeps, initial: LinkState | null
   let clockOffset = 0;
   let lastPull = 0;
   let ticking = false;
+  let lastRescan = 0;
 
   function goOnline(): void {
     const was = online;
@@ -178,6 +184,40 @@ export function createLinkClient(deps: LinkClientDeps, initial: LinkState | null
     deps.changed();
   }
 
+  // The main till moved on the shop's network: probe the /24 of each local address for a till
+  // whose answer opens with this link's secret. Probes leave the online state alone.
+  async function rescan(): Promise<void> {
+    if (!state) return;
+    lastRescan = deps.now();
+    const own = await deps.lanLocalIps().catch(() => [] as string[]);
+    const candidates = rescanCandidates(own, state.host);
+    const ping = {
+      op: "ping",
+      queued: 0,
+      version: await deps.appVersion(),
+      protocol: LINK_PROTOCOL,
+    };
+    for (let i = 0; i < candidates.length; i += PROBE_GROUP) {
+      const group = candidates.slice(i, i + PROBE_GROUP);
+      const peer = state;
+      const answered = await Promise.all(
+        group.map((host) =>
+          boxedRequest(deps.lanFetch, { ...peer, host }, ping, PROBE_TIMEOUT_MS).then(
+            () => true,
+            () => false,
+          ),
+        ),
+      );
+      const found = group.find((_, k) => answered[k]);
+      if (found && state) {
+        state.host = found;
+        await deps.save(state);
+        deps.changed();
+        return;
+      }
+    }
+  }
+
   async function tick(): Promise<void> {
     if (!state || ticking) return;
     ticking = true;
@@ -190,6 +230,15 @@ export function createLinkClient(deps: LinkClientDeps, initial: LinkState | null
     } catch (error) {
       if (!(error instanceof MainUnreachable) && !isDomainError(error)) {
         console.error("[dafrel] link", error);
+      }
+      const now = deps.now();
+      if (
+        error instanceof MainUnreachable &&
+        offlineSince &&
+        now - offlineSince >= DISCOVERY_AFTER_MS &&
+        now - lastRescan >= DISCOVERY_EVERY_MS
+      ) {
+        await rescan().catch((failure: unknown) => console.error("[dafrel] link", failure));
       }
     } finally {
       ticking = false;
@@ -235,6 +284,25 @@ export function createLinkClient(deps: LinkClientDeps, initial: LinkState | null
       return state;
     },
   };
+}
+
+/** x.y.z.1 to x.y.z.254 of each local IPv4 address, without own addresses, the stored host and repeats. */
+export function rescanCandidates(own: string[], storedHost: string): string[] {
+  const skip = new Set([...own, storedHost]);
+  const candidates: string[] = [];
+  for (const address of own) {
+    const parts = address.split(".");
+    if (parts.length !== 4) continue;
+    const prefix = parts.slice(0, 3).join(".");
+    for (let last = 1; last <= 254; last++) {
+      const host = `${prefix}.${last}`;
+      if (!skip.has(host)) {
+        skip.add(host);
+        candidates.push(host);
+      }
+    }
+  }
+  return candidates;
 }
 
 export type LinkClient = ReturnType<typeof createLinkClient>;
