@@ -1,0 +1,109 @@
+// @vitest-environment happy-dom
+import { beforeEach, describe, expect, it } from "vitest";
+import {
+  addProduct,
+  afterSent,
+  changeQty,
+  emptyDraft,
+  holdUnsent,
+  loadDraft,
+  minutesSince,
+  newRequestId,
+  nextRound,
+  pieceCount,
+  saveDraft,
+  setNote,
+  type Draft,
+  type MenuProduct,
+} from "./waiterDraft";
+
+const shawarma: MenuProduct = {
+  id: "P1",
+  name: "شاورما",
+  price: 600,
+  unit: "قطعة",
+  modifiers: [{ id: "M1", name: "جبنة", price: 50 }],
+};
+const cheese: MenuProduct = { id: "P2", name: "جبن", price: 2500, unit: "كيلو" };
+
+beforeEach(() => localStorage.clear());
+
+describe("waiter draft", () => {
+  it("makes request ids of 24 hex digits, different each time", () => {
+    const ids = new Set(Array.from({ length: 50 }, newRequestId));
+    expect(ids.size).toBe(50);
+    for (const id of ids) expect(id).toMatch(/^[0-9a-f]{24}$/);
+  });
+
+  it("adding the same product twice gives one line of 2; after a note a new line starts", () => {
+    let draft = addProduct(addProduct(emptyDraft(), shawarma, []), shawarma, []);
+    expect(draft.lines.map((l) => l.qty)).toEqual([2]);
+    draft = setNote(draft, draft.lines[0]!.key, "  بدون بصل  ");
+    draft = addProduct(draft, shawarma, []);
+    expect(draft.lines.map((l) => [l.qty, l.note])).toEqual([
+      [2, "بدون بصل"],
+      [1, ""],
+    ]);
+    // The same note on both merges them.
+    draft = setNote(draft, draft.lines[1]!.key, "بدون بصل");
+    expect(draft.lines.map((l) => [l.qty, l.note])).toEqual([[3, "بدون بصل"]]);
+  });
+
+  it("extras are part of the line and its price", () => {
+    const draft = addProduct(emptyDraft(), shawarma, ["M1"]);
+    expect(draft.lines[0]).toMatchObject({ key: "P1|M1|", price: 650, modifier_names: ["جبنة"] });
+  });
+
+  it("a kilo product steps by a half and goes at zero", () => {
+    let draft = addProduct(emptyDraft(), cheese, []);
+    const key = draft.lines[0]!.key;
+    draft = changeQty(changeQty(draft, key, 0.5), key, 0.5);
+    expect(draft.lines[0]!.qty).toBe(1.5);
+    draft = changeQty(changeQty(changeQty(draft, key, -0.5), key, -0.5), key, -0.5);
+    expect(draft.lines).toEqual([]);
+  });
+
+  it("counts pieces: counted quantities plus one per fractional line", () => {
+    let draft = addProduct(addProduct(emptyDraft(), shawarma, []), shawarma, []);
+    draft = addProduct(addProduct(addProduct(draft, cheese, []), cheese, []), cheese, []);
+    expect(pieceCount(draft.lines)).toBe(3);
+  });
+
+  it("survives a reload with its request id, and an empty draft leaves no key behind", () => {
+    const draft = addProduct(emptyDraft(), shawarma, []);
+    saveDraft(4, draft);
+    expect(loadDraft(4)).toEqual(draft);
+    saveDraft(4, { ...draft, lines: [] });
+    expect(localStorage.getItem("dafrel.waiter.draft.4")).toBeNull();
+    localStorage.setItem("dafrel.waiter.draft.5", "{broken");
+    expect(loadDraft(5).lines).toEqual([]);
+  });
+
+  it("a failed round is re-sent exactly; lines added since go out afterwards under a new id", () => {
+    const first = addProduct(emptyDraft(), shawarma, []);
+    let draft: Draft = holdUnsent(first);
+    draft = addProduct(draft, cheese, []);
+    saveDraft(2, draft);
+    draft = loadDraft(2);
+
+    const retry = nextRound(draft)!;
+    expect(retry).toEqual({ request_id: first.request_id, lines: first.lines });
+    // A second failure keeps the same round.
+    expect(nextRound(holdUnsent(draft))).toEqual(retry);
+
+    draft = afterSent(draft, retry);
+    const added = nextRound(draft)!;
+    expect(added.request_id).not.toBe(first.request_id);
+    expect(added.lines.map((l) => l.product_id)).toEqual(["P2"]);
+    draft = afterSent(draft, added);
+    expect(nextRound(draft)).toBeNull();
+  });
+
+  it.each([
+    { name: "two minutes ago", at: "2026-03-01T11:58:00Z", minutes: 2 },
+    { name: "the desk's clock ahead of the tablet", at: "2026-03-01T12:03:00Z", minutes: 0 },
+    { name: "an unreadable time", at: "soon", minutes: 0 },
+  ])("minutes since $name: $minutes", ({ at, minutes }) => {
+    expect(minutesSince(at, Date.parse("2026-03-01T12:00:00Z"))).toBe(minutes);
+  });
+});
