@@ -4,6 +4,7 @@ import type { OperationAnswer } from "../../backend/operations/operationTable";
 import { desktopCall } from "../../boot/desktopCall";
 import { openExternal } from "../../boot/openExternal";
 import { confirmAction } from "../ui/dialogs/dialogQueue";
+import { PrinterSettingsPanel } from "./PrinterSettingsPanel";
 import { deviceAgeText, mergedBackups, snapshotDateText, supportLink } from "./deviceText";
 
 type BackupStatus = OperationAnswer<"backupStatus">;
@@ -140,6 +141,8 @@ export function DevicePanel({ notify, reload = () => window.location.reload() }:
       <button type="button" disabled={busy} onClick={sendReport}>
         <span aria-hidden="true">💬</span> أرسل تقرير الدعم على واتساب
       </button>
+
+      <PrinterSettingsPanel notify={notify} />
 
       <h3>النسخ الاحتياطي</h3>
       {status && (

@@ -1,0 +1,221 @@
+import { useCallback, useEffect, useState } from "react";
+import type { PrinterConfig } from "../../backend/printing/printerConfig";
+import type { PrinterInfo } from "../../boot/platform.types";
+import { desktopCall } from "../../boot/desktopCall";
+
+export interface PrinterSettingsPanelProps {
+  notify: (text: string, type?: "ok" | "err") => void;
+}
+
+// Printers here are the print service's (CUPS) queues; its default destination is the default.
+export const PRINTER_TEXTS = {
+  driverMode: "طابعة مثبّتة في خدمة الطباعة CUPS (USB أو بلوتوث أو شبكة)",
+  noPrinters:
+    "لا توجد طابعات مثبّتة في خدمة الطباعة CUPS. أضف الطابعة إليها (من إعدادات الطابعات في النظام) ثم أعد فتح هذه الصفحة.",
+  asImage:
+    "الفاتورة تُطبع كصورة، فالعربية تخرج سليمة على أي طابعة حرارية. طابعات البلوتوث تظهر هنا بعد إقرانها مع النظام وإضافتها في CUPS.",
+};
+
+const messageOf = (error: unknown, fallback: string) =>
+  error instanceof Error && error.message ? error.message : fallback;
+
+/** This till's receipt printer, saved one field at a time. */
+export function PrinterSettingsPanel({ notify }: PrinterSettingsPanelProps) {
+  const [config, setConfig] = useState<PrinterConfig | null>(null);
+  const [printers, setPrinters] = useState<PrinterInfo[]>([]);
+  const [preview, setPreview] = useState<string | null>(null);
+  const [running, setRunning] = useState(false);
+  const [host, setHost] = useState("");
+  const [port, setPort] = useState("");
+
+  const readPrinters = useCallback(async () => {
+    try {
+      setPrinters(await desktopCall("print.listPrinters"));
+    } catch (error) {
+      setPrinters([]);
+      notify(messageOf(error, "تعذّرت قراءة الطابعات"), "err");
+    }
+  }, [notify]);
+
+  const show = (next: PrinterConfig) => {
+    setConfig(next);
+    setHost(next.host ?? "");
+    setPort(String(next.port));
+  };
+
+  useEffect(() => {
+    desktopCall("print.getConfig")
+      .then(show)
+      .catch((error) => notify(messageOf(error, "تعذّر التنفيذ"), "err"));
+    void readPrinters();
+    // A printer added while the program was in the background shows up on return.
+    const onVisible = () => {
+      if (document.visibilityState === "visible") void readPrinters();
+    };
+    document.addEventListener("visibilitychange", onVisible);
+    return () => document.removeEventListener("visibilitychange", onVisible);
+  }, [readPrinters, notify]);
+
+  const save = async (patch: Partial<PrinterConfig>) => {
+    try {
+      show(await desktopCall("print.setConfig", patch));
+      setPreview(null);
+    } catch (error) {
+      notify(messageOf(error, "تعذّر الحفظ"), "err");
+    }
+  };
+
+  const runPrint = async (job: () => Promise<void>) => {
+    setRunning(true);
+    try {
+      await job();
+    } catch (error) {
+      notify(messageOf(error, "تعذّرت الطباعة"), "err");
+    } finally {
+      setRunning(false);
+    }
+  };
+
+  if (!config) return null;
+  const chosen = config.mode !== "none";
+  const check = (field: "auto_print" | "cut" | "drawer" | "barcode", label: string) => (
+    <label>
+      <input
+        type="checkbox"
+        checked={config[field]}
+        onChange={(event) => save({ [field]: event.target.checked })}
+      />
+      {label}
+    </label>
+  );
+
+  return (
+    <div className="printer-settings">
+      <h3>الطابعة</h3>
+      <label>
+        نوع الطابعة
+        <select
+          value={config.mode}
+          onChange={(event) => save({ mode: event.target.value as PrinterConfig["mode"] })}
+        >
+          <option value="none">بلا طباعة</option>
+          <option value="driver">{PRINTER_TEXTS.driverMode}</option>
+          <option value="network">طابعة شبكة مباشرة (عنوان IP)</option>
+        </select>
+      </label>
+      {config.mode === "driver" && (
+        <label>
+          الطابعة
+          <select
+            value={config.device_name ?? ""}
+            onChange={(event) => save({ device_name: event.target.value })}
+          >
+            <option value="">اختر…</option>
+            {printers.map((printer) => (
+              <option key={printer.name} value={printer.name}>
+                {printer.display_name + (printer.is_default ? " (الافتراضية)" : "")}
+              </option>
+            ))}
+          </select>
+        </label>
+      )}
+      {config.mode === "network" && (
+        <>
+          <label>
+            عنوان IP
+            <input
+              dir="ltr"
+              placeholder="192.168.1.100"
+              value={host}
+              onChange={(event) => setHost(event.target.value)}
+              onBlur={() => save({ host })}
+            />
+          </label>
+          <label>
+            المنفذ
+            <input
+              type="number"
+              dir="ltr"
+              value={port}
+              onChange={(event) => setPort(event.target.value)}
+              onBlur={() => save({ port: Number(port) })}
+            />
+          </label>
+        </>
+      )}
+      <label>
+        عرض الورق
+        <select
+          value={config.paper}
+          onChange={(event) =>
+            save({ paper: Number(event.target.value) as PrinterConfig["paper"] })
+          }
+        >
+          <option value={80}>80mm (الأشيع)</option>
+          <option value={58}>58mm (صغيرة)</option>
+        </select>
+      </label>
+      {check("auto_print", " اطبع الفاتورة تلقائيًا بعد كل بيعة")}
+      {config.mode === "network" && check("cut", " قصّ الورقة بعد الطباعة")}
+      {chosen && check("drawer", " افتح درج النقود مع كل بيعة نقدية")}
+      {chosen && check("barcode", " اطبع رمز الفاتورة أسفل الورقة")}
+      {config.drawer && (
+        <p className="note">
+          الدرج الموصول بالطابعة (بكابل في منفذها الخلفي) يفتح مع البيع النقدي فقط، لا مع البطاقة أو
+          المحفظة أو الآجل، ولا عند إعادة طباعة فاتورة.
+        </p>
+      )}
+      {config.mode === "driver" && printers.length === 0 && (
+        <p className="note warn">{PRINTER_TEXTS.noPrinters}</p>
+      )}
+      {config.barcode && (
+        <p className="note">
+          قارئ الأكواد يفتح الفاتورة للتعديل من رمزها، من أي شاشة. لتتأكد أنه يعمل: اضغط «طباعة
+          تجريبية» وامسح رمزها.
+        </p>
+      )}
+      <p className="note">{PRINTER_TEXTS.asImage}</p>
+      <div className="button-row">
+        <button
+          type="button"
+          disabled={running}
+          onClick={() =>
+            runPrint(async () => {
+              const answer = await desktopCall("print.preview", {});
+              setPreview(answer.png_base64);
+            })
+          }
+        >
+          معاينة الفاتورة
+        </button>
+        <button
+          type="button"
+          disabled={running || !chosen}
+          onClick={() =>
+            runPrint(async () => {
+              await desktopCall("print.test");
+              notify("أُرسلت الطباعة التجريبية", "ok");
+            })
+          }
+        >
+          طباعة تجريبية
+        </button>
+        {chosen && config.drawer && (
+          <button
+            type="button"
+            disabled={running}
+            onClick={() =>
+              runPrint(async () => {
+                await desktopCall("print.openDrawer");
+                notify("أُرسل أمر فتح الدرج", "ok");
+              })
+            }
+          >
+            تجربة الدرج
+          </button>
+        )}
+      </div>
+      {preview && <img alt="معاينة الفاتورة كما ستُطبع" src={`data:image/png;base64,${preview}`} />}
+    </div>
+  );
+}
