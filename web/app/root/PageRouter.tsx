@@ -5,19 +5,17 @@ import { OffersScreen } from "../offers/OffersScreen";
 import { PosScreen } from "../pos/PosScreen";
 import { ProductsScreen } from "../products/ProductsPage";
 import { RecipesScreen } from "../recipes/RecipesScreen";
+import { SettingsScreen } from "../settings/SettingsScreen";
 import { NotBuiltPanel } from "./NotBuiltPanel";
 import type { PageProps } from "./pageProps";
 
 // Pages whose screens come with later parts of the program; the router shows a plain panel.
+// The online service's pages (alerts, orders, whatsappOrders, premium, admin) have no screen in
+// this program: their ids fall through to the sales page like any unknown id.
 const PENDING_TITLES: Readonly<Record<string, string>> = {
   clients: "العملاء",
   reports: "التقارير",
   accounts: "الحسابات",
-  alerts: "الذكاء والتنبيهات",
-  orders: "الطلبات",
-  whatsappOrders: "واتساب",
-  premium: "الفروع والمستخدمين",
-  admin: "الإدارة",
 };
 
 export function PageRouter(props: PageProps) {
@@ -58,9 +56,9 @@ export function PageRouter(props: PageProps) {
   if (page === "invoices") return <InvoicesScreen {...props} />;
   if (page === "offers") return <OffersScreen data={props.data} notify={props.notify} />;
   if (page === "settings") {
-    return (
-      <NotBuiltPanel title={props.session.merchant._linked ? "هذا جهاز كاشير" : "الإعدادات"} />
-    );
+    // A linked till's own panel stands here once it is built.
+    if (props.session.merchant._linked) return <NotBuiltPanel title="هذا جهاز كاشير" />;
+    return <SettingsScreen {...props} />;
   }
   const pending = PENDING_TITLES[page];
   if (pending) return <NotBuiltPanel title={pending} />;

@@ -1,0 +1,37 @@
+import type { ChangeEvent } from "react";
+import type { ToastType } from "../ui/useToast";
+import { logoDataUrl } from "./logoImage";
+
+interface LogoPickerProps {
+  hasLogo: boolean;
+  onChange: (dataUrl: string) => void;
+  notify: (text: string, type?: ToastType) => void;
+}
+
+export function LogoPicker({ hasLogo, onChange, notify }: LogoPickerProps) {
+  const pick = async (event: ChangeEvent<HTMLInputElement>) => {
+    const file = event.target.files?.[0];
+    // Reset, so choosing the same file again is a change too.
+    event.target.value = "";
+    if (!file) return;
+    try {
+      onChange(await logoDataUrl(file));
+    } catch {
+      notify("تعذّرت قراءة الصورة", "err");
+    }
+  };
+  return (
+    <div className="logo-picker">
+      <span>شعار المحل</span>
+      <label className="secondary-button logo-pick">
+        {hasLogo ? "تغيير الصورة" : "اختيار صورة"}
+        <input type="file" accept="image/*" hidden onChange={pick} />
+      </label>
+      {hasLogo && (
+        <button type="button" className="pos-link" onClick={() => onChange("")}>
+          إزالة الشعار
+        </button>
+      )}
+    </div>
+  );
+}

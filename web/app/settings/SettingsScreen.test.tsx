@@ -1,0 +1,118 @@
+// @vitest-environment happy-dom
+import { afterEach, describe, expect, it } from "vitest";
+import { AppRoot } from "../root/AppRoot";
+import {
+  type BridgedBackend,
+  bridgedShop,
+  find,
+  inputLabelled,
+  settleBridge,
+  waitFor,
+} from "../testing/desktopBackend";
+import { DialogHost } from "../ui/dialogs/DialogHost";
+import {
+  buttonByText,
+  click,
+  renderInDom,
+  type Rendered,
+  typeInto,
+} from "../ui/testing/renderInDom";
+
+let rendered: Rendered | null = null;
+afterEach(async () => {
+  await settleBridge();
+  await rendered?.unmount();
+  rendered = null;
+});
+
+const toast = (scope: ParentNode) => scope.querySelector(".toast")?.textContent ?? "";
+const actionsSent = (test: BridgedBackend, action: string) =>
+  test.sent.filter((call) => (call.payload as { action?: string } | null)?.action === action);
+const shopOf = (test: BridgedBackend) =>
+  test.call("db", { action: "getShop" }) as Promise<Record<string, unknown>>;
+
+async function openSettings() {
+  rendered = await renderInDom(
+    <>
+      <AppRoot boot={{ kind: "running" }} />
+      <DialogHost />
+    </>,
+  );
+  const container = rendered.container;
+  await waitFor(() => container.querySelector(".pos"));
+  await click(find(container, ".nav-list button", "الإعدادات")!);
+  await waitFor(() => container.querySelector(".settings-page"));
+  return container;
+}
+
+async function reloadData(test: BridgedBackend) {
+  const before = actionsSent(test, "getShop").length;
+  window.dispatchEvent(new Event("dafrel:sales-changed"));
+  await waitFor(() => actionsSent(test, "getShop").length > before, 6000);
+  await settleBridge();
+}
+
+describe("the settings page", () => {
+  it("saves the form without the rate or rounding step and reads it back", async () => {
+    const test = await bridgedShop();
+    await test.call("db", {
+      action: "upsertShop",
+      payload: { exchange_rate: 15000, price_rounding_step: 500 },
+    });
+    const container = await openSettings();
+    await typeInto(inputLabelled(container, "اسم"), "بقالة الحي");
+    await typeInto(inputLabelled(container, "الهاتف"), "0933111222");
+    await typeInto(inputLabelled(container, "بداية العمل"), "09:00");
+    await typeInto(inputLabelled(container, "نهاية العمل"), "23:00");
+    await typeInto(inputLabelled(container, "أيام العمل"), "السبت - الخميس");
+    expect(container.textContent).toContain("الساعة 04:00، في منتصف ساعات الإغلاق");
+    await typeInto(inputLabelled(container, "نهاية العمل"), "");
+    expect(container.textContent).toContain("الساعة 04:00، لأن أوقات العمل غير مكتوبة");
+    await typeInto(inputLabelled(container, "نهاية العمل"), "02:00");
+    expect(container.textContent).toContain("الساعة 05:30، في منتصف ساعات الإغلاق");
+
+    await click(buttonByText(container, "حفظ"));
+    await waitFor(() => toast(container) === "تم حفظ الإعدادات");
+    const [upsert] = actionsSent(test, "upsertShop").slice(-1);
+    const payload = (upsert.payload as { payload: Record<string, unknown> }).payload;
+    expect(payload).not.toHaveProperty("exchange_rate");
+    expect(payload).not.toHaveProperty("price_rounding_step");
+    expect(await shopOf(test)).toMatchObject({
+      name: "بقالة الحي",
+      phone: "0933111222",
+      working_hours_start: "09:00",
+      working_hours_end: "02:00",
+      working_days: "السبت - الخميس",
+      exchange_rate: 15000,
+      price_rounding_step: 500,
+    });
+  });
+
+  it("keeps typed values over a reload of the same shop, and takes a changed shop", async () => {
+    const test = await bridgedShop();
+    const container = await openSettings();
+    await typeInto(inputLabelled(container, "الهاتف"), "0999");
+
+    await reloadData(test);
+    expect(inputLabelled(container, "الهاتف").value).toBe("0999");
+
+    await test.call("db", { action: "upsertShop", payload: { address: "حلب" } });
+    await reloadData(test);
+    await waitFor(() => inputLabelled(container, "العنوان").value === "حلب");
+    expect(inputLabelled(container, "الهاتف").value).not.toBe("0999");
+  }, 20000);
+
+  it("shows the save's refusal and keeps the typed values", async () => {
+    const test = await bridgedShop();
+    const container = await openSettings();
+    test.editAnswers((op, _payload, answer) =>
+      op === "db" && answer.ok && JSON.stringify(_payload).includes("upsertShop")
+        ? { ok: false, code: "INTERNAL", message: "تعذّر الحفظ هنا" }
+        : answer,
+    );
+    await typeInto(inputLabelled(container, "العنوان"), "دمشق");
+    await click(buttonByText(container, "حفظ"));
+    await waitFor(() => toast(container) === "تعذّر الحفظ هنا");
+    expect(inputLabelled(container, "العنوان").value).toBe("دمشق");
+  });
+});

@@ -1,0 +1,29 @@
+import { useEffect, useRef, useState } from "react";
+
+/** A record's content as text with its keys in order, so the same values compare equal. */
+function contentOf(value: unknown): string {
+  return JSON.stringify(value, (_key, member: unknown) =>
+    member !== null && typeof member === "object" && !Array.isArray(member)
+      ? Object.fromEntries(Object.entries(member).sort(([a], [b]) => a.localeCompare(b)))
+      : member,
+  );
+}
+
+/**
+ * The settings form's working copy of the loaded shop. A busy main till reloads its data every
+ * few seconds; the copy is only replaced when the shop's content really changed, so a reload
+ * that brings the same values keeps what the owner is typing.
+ */
+export function useShopDraft<T extends object>(shop: T) {
+  const [draft, setDraft] = useState<T>(shop);
+  const takenFrom = useRef(contentOf(shop));
+  const content = contentOf(shop);
+  useEffect(() => {
+    if (content === takenFrom.current) return;
+    takenFrom.current = content;
+    setDraft(shop);
+    // The content text stands for the shop: a new object with the same values is no change.
+  }, [content]);
+  const change = (patch: Partial<T>) => setDraft((before) => ({ ...before, ...patch }));
+  return { draft, change };
+}
