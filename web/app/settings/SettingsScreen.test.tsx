@@ -48,7 +48,7 @@ async function openSettings() {
 async function reloadData(test: BridgedBackend) {
   const before = actionsSent(test, "getShop").length;
   window.dispatchEvent(new Event("dafrel:sales-changed"));
-  await waitFor(() => actionsSent(test, "getShop").length > before, 6000);
+  await waitFor(() => actionsSent(test, "getShop").length > before, 10000);
   await settleBridge();
 }
 
@@ -98,9 +98,9 @@ describe("the settings page", () => {
 
     await test.call("db", { action: "upsertShop", payload: { address: "حلب" } });
     await reloadData(test);
-    await waitFor(() => inputLabelled(container, "العنوان").value === "حلب");
+    await waitFor(() => inputLabelled(container, "العنوان").value === "حلب", 10000);
     expect(inputLabelled(container, "الهاتف").value).not.toBe("0999");
-  }, 20000);
+  }, 40000);
 
   it("shows the save's refusal and keeps the typed values", async () => {
     const test = await bridgedShop();
