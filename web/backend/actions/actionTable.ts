@@ -1,5 +1,6 @@
 import { joinHandlerTables, type JoinedTable } from "../handlerTable";
 import type { ActionHandler } from "./actionContext";
+import { auditActions } from "../audit/auditActions";
 import { clientActions } from "../clients/clientActions";
 import { counterActions } from "../counters/counterActions";
 import { drawerActions } from "../drawer/drawerActions";
@@ -43,6 +44,7 @@ const ACTION_AREAS = [
   purchasingActions,
   ledgerActions,
   exportActions,
+  auditActions,
 ] as const;
 
 export const ACTIONS = joinHandlerTables<ActionHandler>(ACTION_AREAS, "database action");
