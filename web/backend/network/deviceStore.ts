@@ -157,3 +157,17 @@ export async function revokeLanDevice(
     return { id };
   });
 }
+
+/** What a till last said of itself: its pending sales and its program version. */
+export async function storeTillReport(
+  db: DbHandle,
+  id: string,
+  queued: number,
+  version: string | null,
+): Promise<void> {
+  await db.run("UPDATE lan_devices SET queued = ?, app_version = ? WHERE id = ?", [
+    queued,
+    version,
+    id,
+  ]);
+}

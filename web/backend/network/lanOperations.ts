@@ -1,3 +1,4 @@
+import { recentErrorEntry } from "../recentErrors";
 import { readShopSettings } from "../shop/readShopSettings";
 import { requireOwner } from "../session/guards";
 import { defineOperations } from "../operations/operationEnv";
@@ -9,7 +10,17 @@ import { syncRejects } from "./syncRejects";
 export const lanOperations = defineOperations({
   // No sign-in: the device's token is the check, inside the router.
   async "lan.request"(payload: LanRequest, env) {
-    return handleLanRequest({ db: env.db, network: env.network, nowMs: env.now() }, payload);
+    const recordFault = (op: string, error: unknown) => {
+      console.error(`[dafrel] ${op} failed`, error);
+      // Not awaited: the till's answer does not wait for the support record.
+      env.deviceConfig
+        .recordError(recentErrorEntry(op, error, env.now()))
+        .catch((writeError) => console.error("[dafrel] recording a failure failed", writeError));
+    };
+    return handleLanRequest(
+      { db: env.db, network: env.network, nowMs: env.now(), recordFault },
+      payload,
+    );
   },
 
   async "lan.config"(_payload: Record<string, never>, env) {

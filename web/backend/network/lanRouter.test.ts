@@ -190,7 +190,10 @@ describe("lan.request", () => {
     const { json } = await ask("till", "POST", "/lan/api/cashier", { box: "own" });
     expect(json.changed).toBe(false);
     expect(await openBox(tills.get("till")!.secret, String(json.box))).toEqual({
-      error: { code: "NOT_AVAILABLE", message: "هذه الميزة غير متاحة في نسخة الجهاز بعد" },
+      protocol: 1,
+      now: shop.clock.now,
+      name: "بقالة الأمل",
+      shop_id: expect.any(String),
     });
   });
 });

@@ -35,6 +35,8 @@ export interface RouterEnv {
   network: NetworkState;
   /** Milliseconds since the epoch. */
   nowMs: number;
+  /** Keeps a failure that is not a refusal but does not fail the request. */
+  recordFault(op: string, error: unknown): void;
 }
 
 const TILL_PATHS = new Set(["/lan/api/cashier", "/lan/api/cashier/pair"]);
@@ -76,7 +78,14 @@ export async function handleLanRequest(env: RouterEnv, request: LanRequest): Pro
       return ok(answer);
     }
     if (route === "POST /lan/api/cashier") {
-      return await handleTillRequest(db, request.token, body, now, network.random);
+      return await handleTillRequest({
+        db,
+        token: request.token,
+        body,
+        nowMs,
+        random: network.random,
+        recordFault: env.recordFault,
+      });
     }
     if (route === "POST /lan/api/pair") {
       const answer = await pairTablet(db, network.slot, body, nowMs, now, network.random);

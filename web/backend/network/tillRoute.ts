@@ -1,43 +1,126 @@
 // POST /lan/api/cashier: a linked till's boxed request. The till is its device id; only its
-// secret opens the box. What the box asks for is answered inside a box as well.
+// secret opens the box. What the box asks for is answered inside a box as well, with the
+// message's nonce, so a till can tell the answer belongs to its own request.
+import { DomainError, isDomainError } from "../../domain/errors";
 import { plainObject } from "../../domain/json";
 import type { DbHandle } from "../../storage/dbHandle.types";
+import { nextOrderNo } from "../counters/counterStore";
+import { readShopSettings } from "../shop/readShopSettings";
 import type { RandomSource } from "./bytes";
+import { buildMirror, mirrorRevision } from "./buildMirror";
 import { openBox, sealBox } from "./cryptoBox";
-import { markDeviceSeen, tillDevice } from "./deviceStore";
+import { markDeviceSeen, storeTillReport, tillDevice, type TillDevice } from "./deviceStore";
 import { TILL_REVOKED, TILL_UNPAIRED } from "./lanErrors";
 import type { LanAnswer } from "./lanRouter";
+import { remoteAction } from "./remoteAction";
+import { replayPushedOps } from "./replayPushedOps";
+import { readShopId } from "../shop/shopId";
+import { writeSetting } from "../shop/settingsStore";
 
+export const LINK_PROTOCOL = 1;
 const TILL_SEEN_EVERY_MS = 30_000;
+const VERSION_LENGTH = 20;
 
-/** Until the main till answers its tills' sales, pulls and actions, every boxed message gets this. */
-export const TILL_LINK_NOT_IN_BUILD = {
-  code: "NOT_AVAILABLE",
-  message: "هذه الميزة غير متاحة في نسخة الجهاز بعد",
-};
+export interface TillCall {
+  db: DbHandle;
+  token: unknown;
+  body: unknown;
+  nowMs: number;
+  random: RandomSource;
+  /** A failure that is not the main till's refusal, kept where the owner's support report sees it. */
+  recordFault(op: string, error: unknown): void;
+}
 
-export async function handleTillRequest(
-  db: DbHandle,
-  token: unknown,
-  body: unknown,
-  now: string,
-  random: RandomSource,
-): Promise<LanAnswer> {
+type Message = Record<string, unknown>;
+type OpAnswer = { answer: Record<string, unknown>; changed: boolean };
+
+async function shopId(db: DbHandle): Promise<string> {
+  const stored = await readShopId(db);
+  if (stored !== null) return stored;
+  const made = globalThis.crypto.randomUUID();
+  await writeSetting(db, "shop_id", made);
+  return made;
+}
+
+async function ping(db: DbHandle, till: TillDevice, message: Message, nowMs: number) {
+  const given = Number(message.queued);
+  const queued = Number.isFinite(given) ? Math.max(0, Math.floor(given)) : 0;
+  const version = String(message.version ?? "").slice(0, VERSION_LENGTH);
+  if (queued !== till.queued || version !== (till.app_version ?? "")) {
+    await storeTillReport(db, till.id, queued, version);
+  }
+  const name = (await readShopSettings(db)).name;
+  return {
+    protocol: LINK_PROTOCOL,
+    now: nowMs,
+    name: typeof name === "string" && name !== "" ? name : "Dafrel",
+    shop_id: await shopId(db),
+  };
+}
+
+async function answerOp(call: TillCall, till: TillDevice, message: Message): Promise<OpAnswer> {
+  const { db, nowMs } = call;
+  const now = new Date(nowMs).toISOString();
+  switch (message.op) {
+    case "ping":
+      return { answer: await ping(db, till, message, nowMs), changed: false };
+    case "push": {
+      const ops = Array.isArray(message.ops) ? message.ops : [];
+      const { results, fault } = await replayPushedOps(db, ops, till, now);
+      if (fault !== null) call.recordFault("lan.push", fault);
+      if (till.queued > 0) await storeTillReport(db, till.id, 0, till.app_version);
+      return { answer: { results }, changed: results.length > 0 };
+    }
+    case "pull": {
+      const mirror = await buildMirror(db);
+      const rev = await mirrorRevision(mirror);
+      const answer = message.have === rev ? { same: true, rev } : { rev, mirror };
+      return { answer, changed: false };
+    }
+    case "order_no": {
+      const at = typeof message.at === "string" && message.at !== "" ? message.at : now;
+      return { answer: { order_no: await nextOrderNo(db, at) }, changed: false };
+    }
+    case "db": {
+      const data = await remoteAction(db, till, message, now);
+      const name = String(message.action ?? "");
+      return { answer: { data }, changed: !/^(get|list|find)/.test(name) };
+    }
+    default:
+      throw new DomainError("UNKNOWN_OP", "عملية غير معروفة");
+  }
+}
+
+export async function handleTillRequest(call: TillCall): Promise<LanAnswer> {
+  const { db, token, body, nowMs, random } = call;
   const till = await tillDevice(db, typeof token === "string" ? token : "");
   if (!till) return TILL_UNPAIRED;
   if (till.revoked) return TILL_REVOKED;
+  let message: Message;
   try {
-    await openBox(till.secret, String(plainObject<{ box?: unknown }>(body).box ?? ""));
+    message = plainObject<Message>(
+      await openBox(till.secret, String(plainObject<{ box?: unknown }>(body).box ?? "")),
+    );
   } catch {
     return TILL_UNPAIRED;
   }
   const seen = till.last_seen_at === null ? NaN : Date.parse(till.last_seen_at);
-  if (!(Date.parse(now) - seen <= TILL_SEEN_EVERY_MS)) await markDeviceSeen(db, till.id, now);
+  if (!(nowMs - seen <= TILL_SEEN_EVERY_MS)) {
+    await markDeviceSeen(db, till.id, new Date(nowMs).toISOString());
+  }
+  const nonce = message.nonce === undefined ? {} : { nonce: message.nonce };
+  let reply: OpAnswer;
+  try {
+    reply = await answerOp(call, till, message);
+  } catch (error) {
+    if (!isDomainError(error)) throw error;
+    reply = { answer: { error: { code: error.code, message: error.message } }, changed: false };
+  }
   return {
     status: 200,
     json: {
-      box: await sealBox(till.secret, { error: TILL_LINK_NOT_IN_BUILD }, random),
-      changed: false,
+      box: await sealBox(till.secret, { ...reply.answer, ...nonce }, random),
+      changed: reply.changed,
     },
   };
 }

@@ -2,7 +2,7 @@
 // computer's proof checked before the box is opened. The transport is the test's choice.
 import { DomainError } from "../../domain/errors";
 import { plainObject } from "../../domain/json";
-import { openBox } from "../network/cryptoBox";
+import { openBox, sealBox } from "../network/cryptoBox";
 import { exportPublicKey, hmacBase64, newEcdhKeyPair, sharedKey } from "../network/cryptoKeys";
 
 export interface TillPairingBody {
@@ -53,4 +53,37 @@ export async function pairTestTill(
     throw new DomainError("LINK_FAILED", "رد غير موثوق. أعد المحاولة من الجهاز الرئيسي");
   }
   return (await openBox(await sharedKey(keys, mainPub), String(answer.box))) as TillLink;
+}
+
+/** Posts a body to the main till's `/lan/api/cashier` with the till's token; answers status and JSON. */
+export type SendTillRequest = (
+  token: string,
+  body: string,
+) => Promise<{ status: number; json: unknown }>;
+
+export interface TillReply {
+  status: number;
+  /** The opened box of a 200 answer, else the refusal's JSON. */
+  answer: Record<string, unknown>;
+  changed: boolean;
+}
+
+let nonces = 0;
+
+/** Seals one message as a linked till does, with a fresh nonce, and opens the answer. */
+export async function sendTillMessage(
+  send: SendTillRequest,
+  link: TillLink,
+  message: Record<string, unknown>,
+  nonce = `nonce-${++nonces}`,
+): Promise<TillReply> {
+  const box = await sealBox(link.secret, { ...message, nonce });
+  const reply = await send(link.device_id, JSON.stringify({ box }));
+  const json = plainObject<{ box?: unknown; changed?: unknown }>(reply.json);
+  if (reply.status !== 200) return { status: reply.status, answer: json, changed: false };
+  return {
+    status: 200,
+    answer: plainObject(await openBox(link.secret, String(json.box))),
+    changed: json.changed === true,
+  };
 }

@@ -1,0 +1,111 @@
+// A linked till's pushed sales replayed into the main till's books, each its own transaction.
+import { DomainError, isDomainError } from "../../domain/errors";
+import { plainObject } from "../../domain/json";
+import type { DbHandle } from "../../storage/dbHandle.types";
+import { runAction } from "../actions/runAction";
+import { writeAudit } from "../audit/auditLog";
+import type { TillDevice } from "./deviceStore";
+
+export interface PushResult {
+  id: string;
+  ok: boolean;
+  code?: string;
+  message?: string;
+}
+
+export interface PushAnswer {
+  results: PushResult[];
+  /** The fault that stopped the batch; its sale and the rest stay unanswered and are sent again. */
+  fault: unknown;
+}
+
+type Loose = Record<string, unknown>;
+
+const UNKNOWN_OP = () => new DomainError("UNKNOWN_OP", "عملية غير معروفة");
+
+/** Lines naming a product this till does not know are booked as free lines. */
+async function withKnownProducts(db: DbHandle, payload: Loose): Promise<Loose> {
+  const invoice = plainObject<Loose>(payload.invoice);
+  const inPayload = Array.isArray(payload.items);
+  const items: unknown[] = inPayload
+    ? (payload.items as unknown[])
+    : Array.isArray(invoice.items)
+      ? (invoice.items as unknown[])
+      : [];
+  const ids = [
+    ...new Set(
+      items
+        .map((item) => plainObject<Loose>(item).product_id)
+        .filter((id): id is string => typeof id === "string" && id !== ""),
+    ),
+  ];
+  if (ids.length === 0) return payload;
+  const known = new Set(
+    (
+      await db.all<{ id: string }>(
+        `SELECT id FROM products WHERE id IN (${ids.map(() => "?").join(", ")})`,
+        ids,
+      )
+    ).map((row) => row.id),
+  );
+  const kept = items.map((item) => {
+    const line = plainObject<Loose>(item);
+    const id = line.product_id;
+    return typeof id === "string" && id !== "" && !known.has(id)
+      ? { ...line, product_id: null }
+      : item;
+  });
+  return inPayload
+    ? { ...payload, items: kept }
+    : { ...payload, invoice: { ...invoice, items: kept } };
+}
+
+export async function replayPushedOp(db: DbHandle, op: Loose, device: TillDevice): Promise<void> {
+  if (op.action !== "completeSaleFast") throw UNKNOWN_OP();
+  const payload = await withKnownProducts(db, plainObject<Loose>(op.payload));
+  const at = typeof op.created_at === "string" ? op.created_at : undefined;
+  await runAction(db, "completeSaleFast", payload, {
+    user_id: String(op.user_id ?? ""),
+    replay: true,
+    device_no: device.device_no,
+    now: at ? () => at : undefined,
+  });
+}
+
+function saleTotal(op: Loose): number | null {
+  const total = plainObject<Loose>(plainObject<Loose>(op.payload).invoice).total;
+  return typeof total === "number" && Number.isFinite(total) ? total : null;
+}
+
+/**
+ * Only the main till's own refusal rejects a sale (with its audit row); any other failure ends
+ * the batch there, so the till keeps that sale and the rest pending and sends them again.
+ */
+export async function replayPushedOps(
+  db: DbHandle,
+  ops: unknown[],
+  device: TillDevice,
+  now: string,
+): Promise<PushAnswer> {
+  const results: PushResult[] = [];
+  for (const raw of ops) {
+    const op = plainObject<Loose>(raw);
+    const id = String(op.id ?? "");
+    try {
+      await replayPushedOp(db, op, device);
+      results.push({ id, ok: true });
+    } catch (error) {
+      if (!isDomainError(error)) return { results, fault: error };
+      await writeAudit(db, "sync_reject", "lan_device", device.id, String(op.user_id ?? ""), now, {
+        op_id: id,
+        code: error.code,
+        message: error.message,
+        device_no: device.device_no,
+        total: saleTotal(op),
+        at: op.created_at ?? null,
+      });
+      results.push({ id, ok: false, code: error.code, message: error.message });
+    }
+  }
+  return { results, fault: null };
+}

@@ -1,0 +1,274 @@
+import { readFileSync } from "node:fs";
+import { join } from "node:path";
+import { beforeAll, describe, expect, it, vi } from "vitest";
+import { salePayload, type CartLineInput } from "../../test/postingFixture";
+import { startSetUpBackend, type TestBackend } from "../testing/backendHarness";
+import { pairTestTill, sendTillMessage, type TillLink } from "../testing/testTill";
+
+type Shop = TestBackend & { ownerId: string };
+let shop: Shop;
+let till: TillLink;
+const TILL_NUMBERS = 2 * 10_000_000 + 1001;
+let nextNumber = TILL_NUMBERS;
+
+const post = async (path: string, token: string, body: string) => {
+  const result = await shop.invoke("lan.request", { method: "POST", path, token, body });
+  if (!result.ok) return { status: 500, json: { code: result.code, message: result.message } };
+  return result.data as { status: number; json: unknown };
+};
+const send = (message: Record<string, unknown>, nonce?: string) =>
+  sendTillMessage((token, body) => post("/lan/api/cashier", token, body), till, message, nonce);
+const sql = (text: string, params: unknown[] = []) =>
+  shop.driver.invoke("db_run", { sql: text, params });
+
+const cola: CartLineInput = { product_id: "P-COLA", name: "كولا", qty: 2, price: 50 };
+const gone: CartLineInput = { product_id: "P-GONE", name: "صنف محذوف", qty: 1, price: 30 };
+
+function saleOp(id: string, items: CartLineInput[], invoice: Record<string, unknown> = {}) {
+  const created_at = "2026-03-01T08:30:00.000Z";
+  const number = nextNumber++;
+  return {
+    number,
+    id,
+    action: "completeSaleFast",
+    payload: salePayload(id, items, { number, created_at, total: 100, ...invoice }),
+    user_id: shop.ownerId,
+    created_at,
+  };
+}
+
+const push = async (...ops: unknown[]) => (await send({ op: "push", ops })).answer.results;
+const invoicesOf = (id: string) =>
+  shop.query<{ number: number; created_at: string }>(
+    "SELECT number, created_at FROM invoices WHERE id = ?",
+    [id],
+  );
+
+beforeAll(async () => {
+  shop = await startSetUpBackend({}, { forWholeFile: true });
+  await shop.call("db", { action: "upsertShop", payload: { lan_enabled: true } });
+  await sql(
+    `INSERT INTO products (id, name, price_minor, cost_minor, qty_milli, track_stock, created_at, extra_json, archived)
+     VALUES ('P-COLA', 'كولا', 5000, 3000, 50000, 1, '2026-01-01T00:00:00.000Z', '{}', 0)`,
+  );
+  const { code } = await shop.call("lan.pairStart", { role: "cashier" });
+  till = await pairTestTill(
+    async (body) => post("/lan/api/cashier/pair", "", JSON.stringify(body)),
+    code,
+  );
+});
+
+describe("a till's ping", () => {
+  it("stores the pending count and version only when they change, and notes the till seen at most every 30 s", async () => {
+    const seenAt = async () =>
+      (
+        await shop.query<{ last_seen_at: string; queued: number; app_version: string }>(
+          "SELECT last_seen_at, queued, app_version FROM lan_devices WHERE id = ?",
+          [till.device_id],
+        )
+      )[0];
+    const start = new Date(shop.clock.now).toISOString();
+    const reply = await send({ op: "ping", queued: 3, version: "1.2.3-".repeat(5), protocol: 1 });
+    expect(reply).toEqual({
+      status: 200,
+      changed: false,
+      answer: {
+        protocol: 1,
+        now: shop.clock.now,
+        name: "بقالة الأمل",
+        shop_id: till.shop_id,
+        nonce: expect.any(String),
+      },
+    });
+    expect(await seenAt()).toEqual({
+      last_seen_at: start,
+      queued: 3,
+      app_version: "1.2.3-".repeat(5).slice(0, 20),
+    });
+    shop.clock.now += 30_000;
+    await send({ op: "ping", queued: "many", version: "2" });
+    expect(await seenAt()).toEqual({ last_seen_at: start, queued: 0, app_version: "2" });
+    shop.clock.now += 1;
+    await send({ op: "ping", queued: -4, version: "2" });
+    expect(await seenAt()).toMatchObject({ last_seen_at: new Date(shop.clock.now).toISOString() });
+  });
+});
+
+describe("every answer carries the message's nonce inside the box", () => {
+  it.each([
+    ["ping", { op: "ping", queued: 0, version: "1", protocol: 1 }],
+    ["pull", { op: "pull", have: "" }],
+    ["order_no", { op: "order_no", at: "2026-03-01T09:00:00.000Z" }],
+    ["push", { op: "push", ops: [] }],
+    ["db", { op: "db", action: "getShop", user_id: "", payload: {} }],
+    ["an unknown op", { op: "sync" }],
+  ])("%s", async (_name, message) => {
+    const { answer } = await send(message, "n-Zx81");
+    expect(answer.nonce).toBe("n-Zx81");
+  });
+});
+
+describe("pushed sales", () => {
+  it("books a line whose product the main till lacks as a free line and posts all three sales with the till's number and time", async () => {
+    const ops = [
+      saleOp("INV-T1", [cola]),
+      saleOp("INV-T2", [gone, cola]),
+      saleOp("INV-T3", [cola]),
+    ];
+    const reply = await send({ op: "push", ops });
+    expect(reply.changed).toBe(true);
+    expect(reply.answer.results).toEqual(ops.map((op) => ({ id: op.id, ok: true })));
+    expect(await invoicesOf("INV-T2")).toEqual([
+      { number: ops[1].number, created_at: "2026-03-01T08:30:00.000Z" },
+    ]);
+    const lines = await shop.query(
+      "SELECT product_id, name FROM invoice_lines WHERE invoice_id = 'INV-T2' ORDER BY name",
+    );
+    expect(lines).toEqual([
+      { product_id: null, name: "صنف محذوف" },
+      { product_id: "P-COLA", name: "كولا" },
+    ]);
+  });
+
+  it("accepts the same sale twice and posts it once", async () => {
+    const op = saleOp("INV-T4", [cola]);
+    const counts = () =>
+      shop.query(
+        `SELECT (SELECT COUNT(*) FROM invoices WHERE id = 'INV-T4') AS invoices,
+           (SELECT COUNT(*) FROM invoice_lines WHERE invoice_id = 'INV-T4') AS lines,
+           (SELECT COUNT(*) FROM stock_movements WHERE invoice_id = 'INV-T4') AS moves,
+           (SELECT COUNT(*) FROM audit_log WHERE entity_id = 'INV-T4') AS audit`,
+      );
+    expect(await push(op)).toEqual([{ id: "INV-T4", ok: true }]);
+    const once = await counts();
+    expect(await push(op)).toEqual([{ id: "INV-T4", ok: true }]);
+    expect(await counts()).toEqual(once);
+    expect(once[0]).toEqual({ invoices: 1, lines: 1, moves: 1, audit: 1 });
+  });
+
+  it("rejects a sale the main till refuses with its audit row and still posts the next one", async () => {
+    const bad = saleOp("INV-T5", [cola], { payment: "bitcoin", total: 100 });
+    const good = saleOp("INV-T6", [cola]);
+    const refusal = { code: "INVALID_PAYMENT", message: "طريقة الدفع غير مدعومة في نسخة الجهاز" };
+    expect(await push(bad, good)).toEqual([
+      { id: "INV-T5", ok: false, ...refusal },
+      { id: "INV-T6", ok: true },
+    ]);
+    expect(await invoicesOf("INV-T5")).toEqual([]);
+    const audit = await shop.query<{ entity: string; entity_id: string; user_id: string }>(
+      "SELECT entity, entity_id, user_id FROM audit_log WHERE action = 'sync_reject'",
+    );
+    expect(audit).toEqual([
+      { entity: "lan_device", entity_id: till.device_id, user_id: shop.ownerId },
+    ]);
+    const { rejected } = await shop.call("lan.cashiers", {});
+    expect(rejected).toEqual([
+      {
+        op_id: "INV-T5",
+        ...refusal,
+        device_no: 2,
+        total: 100,
+        at: "2026-03-01T08:30:00.000Z",
+        reported_at: new Date(shop.clock.now).toISOString(),
+      },
+    ]);
+    expect(await push({ id: "X", action: "deleteProduct", payload: {} })).toEqual([
+      { id: "X", ok: false, code: "UNKNOWN_OP", message: "عملية غير معروفة" },
+    ]);
+  });
+
+  it("stops the batch at a sale that fails for any other reason, leaves it and the rest unanswered and records the failure", async () => {
+    await sql(
+      `CREATE TRIGGER disk_full BEFORE INSERT ON invoices WHEN NEW.id = 'INV-T8'
+       BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END`,
+    );
+    const ops = [saleOp("INV-T7", [cola]), saleOp("INV-T8", [cola]), saleOp("INV-T9", [cola])];
+    const rejectsBefore = (await shop.call("lan.cashiers", {})).rejected.length;
+    const reply = await send({ op: "push", ops });
+    expect(reply.answer.results).toEqual([{ id: "INV-T7", ok: true }]);
+    expect(await invoicesOf("INV-T8")).toEqual([]);
+    expect(await invoicesOf("INV-T9")).toEqual([]);
+    expect((await shop.call("lan.cashiers", {})).rejected).toHaveLength(rejectsBefore);
+    const config = () =>
+      JSON.parse(readFileSync(join(shop.driver.dataDir, "device-config.json"), "utf8"));
+    await vi.waitFor(() =>
+      expect(config().recent_errors).toContainEqual(
+        expect.objectContaining({ op: "lan.push", message: expect.stringMatching(/disk is full/) }),
+      ),
+    );
+
+    await sql("DROP TRIGGER disk_full");
+    expect(await push(...ops.slice(1))).toEqual([
+      { id: "INV-T8", ok: true },
+      { id: "INV-T9", ok: true },
+    ]);
+  });
+});
+
+describe("a pull", () => {
+  it("answers the same revision while the data stay, and a new one with the mirror after a change", async () => {
+    const first = (await send({ op: "pull", have: "" })).answer;
+    expect(first.rev).toMatch(/^[0-9a-f]{64}$/);
+    const mirror = first.mirror as Record<string, Record<string, unknown>[]>;
+    expect(Object.keys(mirror)).toEqual(["products", "clients", "users", "shop", "offers"]);
+    expect(mirror.users[0]).toEqual({
+      id: shop.ownerId,
+      name: "سامر",
+      role: "owner",
+      pin_salt: expect.any(String),
+      pin_hash: expect.any(String),
+      active: 1,
+      created_at: expect.any(String),
+    });
+    expect((await send({ op: "pull", have: first.rev })).answer).toEqual({
+      same: true,
+      rev: first.rev,
+      nonce: expect.any(String),
+    });
+
+    await sql(
+      "INSERT INTO clients (id, name, phone, created_at, extra_json, archived) VALUES ('C1', 'منى', NULL, '2026-01-01T00:00:00.000Z', '{}', 0)",
+    );
+    await sql(
+      `INSERT INTO debt_txns (client_id, type, amount_minor, created_by, created_at) VALUES
+         ('C1', 'debt', 9000, 'x', '2026-01-02T00:00:00.000Z'),
+         ('C1', 'payment', -2500, 'x', '2026-01-03T00:00:00.000Z')`,
+    );
+    const next = (await send({ op: "pull", have: first.rev })).answer;
+    expect(next.rev).not.toBe(first.rev);
+    expect((next.mirror as typeof mirror).clients).toContainEqual(
+      expect.objectContaining({ id: "C1", balance_minor: 6500 }),
+    );
+  });
+});
+
+describe("order numbers and actions for a till", () => {
+  it("gives the main till's daily order numbers in one sequence", async () => {
+    const at = "2026-03-05T12:00:00.000Z";
+    const first = (await send({ op: "order_no", at })).answer.order_no as number;
+    expect((await send({ op: "order_no", at })).answer.order_no).toBe(first + 1);
+  });
+
+  it.each([
+    ["an owner's action", "deleteProduct", "owner", ["FORBIDDEN", "هذه العملية من الجهاز الرئيسي"]],
+    ["a till's own action", "holdCart", "owner", ["FORBIDDEN", "هذه العملية من الجهاز الرئيسي"]],
+    [
+      "a read by a deactivated user",
+      "getClients",
+      "inactive",
+      ["USER_NOT_FOUND", "هذا المستخدم لم يعد موجودًا. سجّل الدخول من جديد"],
+    ],
+  ])("refuses %s", async (_name, action, who, [code, message]) => {
+    const user_id = who === "owner" ? shop.ownerId : "U-OLD";
+    await sql(
+      "INSERT OR IGNORE INTO users (id, name, role, pin_salt, pin_hash, active, created_at) VALUES ('U-OLD', 'قديم', 'cashier', 's', 'h', 0, '2026-01-01T00:00:00.000Z')",
+    );
+    const reply = await send({ op: "db", user_id, action, payload: {} });
+    expect(reply).toMatchObject({ changed: false, answer: { error: { code, message } } });
+  });
+
+  it("runs a permitted action as the till's user; only a write marks the answer changed", async () => {
+    const read = await send({ op: "db", user_id: shop.ownerId, action: "getShop", payload: {} });
+    expect(read).toMatchObject({ changed: false, answer: { data: { name: "بقالة الأمل" } } });
+  });
+});
