@@ -89,7 +89,9 @@ it("pairs a kitchen tablet and a till over HTTP, refuses the tablet once revoked
   });
   expect(boxed.status).toBe(200);
   expect(await openBox(link.secret, String(boxed.json.box))).toMatchObject({
-    error: { code: "NOT_AVAILABLE" },
+    protocol: 1,
+    name: "مطعم الشام",
+    shop_id: link.shop_id,
   });
 
   await step("lan-revoked");
