@@ -3,6 +3,7 @@ import { businessTypeById, shopKindOf } from "../navigation/businessTypes";
 import { fallbackShop } from "../root/appData";
 import type { PageProps } from "../root/pageProps";
 import { PageHead } from "../ui/PageHead";
+import { DevicePanel } from "./DevicePanel";
 import { ImportScreen } from "./ImportScreen";
 import { ShopForm } from "./ShopForm";
 
@@ -53,7 +54,8 @@ export function SettingsScreen({
             refreshAll={reloadShown}
             restaurant={restaurant}
           />
-          {/* Then in order: the dollar rate panel, the cashier devices panel (not on Android), this device's panel. */}
+          {/* The dollar rate and cashier devices panels go here, before this device's panel. */}
+          <DevicePanel notify={notify} />
         </>
       )}
     </div>
