@@ -132,6 +132,6 @@ describe("a restaurant's tables on the sales screen", () => {
     await click(buttonByText(container, "صالة"));
     expect(container.querySelector(".pos-free-tables")).toBeNull();
     await click(buttonByText(container, "لطلب برقم طاولة: اكتب عدد الطاولات في الإعدادات"));
-    await waitFor(() => find(container, ".page-content", "الإعدادات"));
+    await waitFor(() => container.querySelector(".page-content .settings-page"));
   });
 });
