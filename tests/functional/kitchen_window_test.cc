@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include "program_run.hh"
 #include "screen_shot.hh"
@@ -41,9 +42,12 @@ TEST(KitchenWindow, OneMonitorOpensOnlyOnRequestAndNeverTwice) {
     auto opened = probe.wait_for_report("open-kitchen", 60s);
     ASSERT_TRUE(opened.has_value()) << probe.output();
     EXPECT_EQ((*opened)["automatic"], (json{{"ok", true}, {"value", "no_second_screen"}}));
-    const json& together = (*opened)["together"];
-    EXPECT_EQ(together[0], (json{{"ok", true}, {"value", "opened"}}));
-    EXPECT_EQ(together[1], (json{{"ok", true}, {"value", "focused"}}));
+    // Two opens sent together reach the GTK thread in either order: one makes, the other focuses.
+    std::vector<json> together = (*opened)["together"].get<std::vector<json>>();
+    std::sort(together.begin(), together.end(),
+              [](const json& a, const json& b) { return a.dump() < b.dump(); });
+    EXPECT_EQ(together, (std::vector<json>{json{{"ok", true}, {"value", "focused"}},
+                                           json{{"ok", true}, {"value", "opened"}}}));
     EXPECT_EQ((*opened)["again"], (json{{"ok", true}, {"value", "open"}}));
 
     auto page = probe.wait_for_report("kitchen-page", 60s);
