@@ -1,4 +1,3 @@
-import { X } from "lucide-react";
 import { useCallback, useEffect, useState } from "react";
 import type { ActionAnswer } from "../../backend/actions/actionTable";
 import {
@@ -14,6 +13,7 @@ import { linesTotal, type PanelLine, purchaseLineValue, withProduct } from "./pa
 import { ProductSearch } from "./ProductSearch";
 import type { SupplierPanelProps } from "./supplierPanelProps";
 import { useSuppliedProducts } from "./useSuppliedProducts";
+import { RemoveLineCell } from "./RemoveLineCell";
 
 type DamageRecord = ActionAnswer<"getSupplierDamages">[number];
 
@@ -186,18 +186,12 @@ export function DamagesPanel({ supplier, products, dbCall, notify }: SupplierPan
                       />
                     </td>
                     <td>{formatMoney(purchaseLineValue(line))}</td>
-                    <td>
-                      <button
-                        type="button"
-                        className="icon-button"
-                        aria-label={`حذف ${line.name}`}
-                        onClick={() =>
-                          setLines(lines.filter((l) => l.product_id !== line.product_id))
-                        }
-                      >
-                        <X size={16} aria-hidden="true" />
-                      </button>
-                    </td>
+                    <RemoveLineCell
+                      name={line.name}
+                      onRemove={() =>
+                        setLines(lines.filter((l) => l.product_id !== line.product_id))
+                      }
+                    />
                   </tr>
                 );
               })

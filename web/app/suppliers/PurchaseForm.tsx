@@ -1,4 +1,3 @@
-import { X } from "lucide-react";
 import { useState } from "react";
 import { formatMoney } from "../format/format";
 import { failureText } from "../products/productsPageProps";
@@ -7,6 +6,7 @@ import { linesTotal, type PanelLine, purchaseLineValue, withProduct } from "./pa
 import { ProductSearch } from "./ProductSearch";
 import type { SupplierPanelProps } from "./supplierPanelProps";
 import { useSuppliedProducts } from "./useSuppliedProducts";
+import { RemoveLineCell } from "./RemoveLineCell";
 
 /** A delivery from the supplier: its lines enter stock at their prices; what is unpaid is owed. */
 export function PurchaseForm({
@@ -119,18 +119,10 @@ export function PurchaseForm({
                     />
                   </td>
                   <td>{formatMoney(purchaseLineValue(line))}</td>
-                  <td>
-                    <button
-                      type="button"
-                      className="icon-button"
-                      aria-label={`حذف ${line.name}`}
-                      onClick={() =>
-                        setLines(lines.filter((l) => l.product_id !== line.product_id))
-                      }
-                    >
-                      <X size={16} aria-hidden="true" />
-                    </button>
-                  </td>
+                  <RemoveLineCell
+                    name={line.name}
+                    onRemove={() => setLines(lines.filter((l) => l.product_id !== line.product_id))}
+                  />
                 </tr>
               ))
             )}
