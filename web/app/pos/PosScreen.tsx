@@ -32,7 +32,9 @@ import { useMostlyVisible } from "./useMostlyVisible";
 import { OrderControls, TablesStrip } from "./RestaurantControls";
 import { useRestaurant } from "./useRestaurant";
 import { EMPTY_CART_STATE } from "./cartMemory";
-import { holdCurrent, resumeOldest } from "./heldCarts";
+import { discardHeld, type HeldCartEntry, holdCurrent, resumeHeld } from "./heldCarts";
+import { HeldCartsStrip } from "./HeldCartsStrip";
+import { useHeldCarts } from "./useHeldCarts";
 import { cameraAvailable } from "./barcodeReader";
 import { CameraScanner } from "./CameraScanner";
 import { ShortcutsDialog } from "./ShortcutsDialog";
@@ -116,6 +118,16 @@ export function PosScreen(props: PageProps) {
     [notify, updateCart],
   );
 
+  const [held, reloadHeld] = useHeldCarts();
+  /** Parks a cart that is not a table's and empties the screen; false when it stayed. */
+  const holdPlainCart = async (): Promise<boolean> => {
+    if (cart.lines.length === 0) return true;
+    const parked = await holdCurrent(cart, notify);
+    reloadHeld();
+    if (parked) updateCart(() => EMPTY_CART_STATE);
+    return parked;
+  };
+
   const tableCount = typeof data.shop?.table_count === "number" ? data.shop.table_count : 0;
   const kitchenScreen = data.shop?.kitchen_screen === true;
   const restaurantPart = useRestaurant({
@@ -124,7 +136,10 @@ export function PosScreen(props: PageProps) {
     cart,
     updateCart,
     notify,
+    holdCart: holdPlainCart,
   });
+  const holdScreenCart = (): Promise<boolean> =>
+    cart.tableOrder ? restaurantPart.leaveForHold() : holdPlainCart();
   const owner = session.merchant._isOwner;
 
   const { busy, pay } = usePaySale({
@@ -152,19 +167,20 @@ export function PosScreen(props: PageProps) {
   };
   const newCustomer = async () => {
     invoicePanels.closeBrowser();
-    if (cart.tableOrder) restaurantPart.leaveTable();
-    else if (cart.lines.length > 0) {
-      if (!(await holdCurrent(cart, notify))) return;
-      updateCart(() => EMPTY_CART_STATE);
-    }
+    if (!(await holdScreenCart())) return;
     if (!touchOnly()) focusSearch();
   };
-  const resume = async () => {
-    const resumed = await resumeOldest(cart, notify);
+  const resume = async (entry: HeldCartEntry | null) => {
+    const resumed = await resumeHeld(entry?.id ?? null, holdScreenCart, notify);
+    reloadHeld();
     if (!resumed) return;
     updateCart(() => resumed);
     if (resumed.customerName || resumed.customerPhone || resumed.discount || resumed.notes)
       setDetailsOpen(true);
+  };
+  const discard = async (entry: HeldCartEntry) => {
+    await discardHeld(entry, notify);
+    reloadHeld();
   };
   const invoicePanels = usePosInvoices({
     props,
@@ -216,7 +232,7 @@ export function PosScreen(props: PageProps) {
       payDebt: () => void pay("debt"),
       toggleDetails: () => setDetailsOpen((open) => !open),
       browse: invoicePanels.browse,
-      resume: () => void resume(),
+      resume: () => void resume(null),
       qtyUp: () => stepLastLine(1),
       qtyDown: () => stepLastLine(-1),
     },
@@ -278,6 +294,9 @@ export function PosScreen(props: PageProps) {
                 الأصناف
               </button>
               <h2>{title}</h2>
+              <button type="button" className="ghost-button" onClick={() => void newCustomer()}>
+                زبون جديد
+              </button>
               <button
                 type="button"
                 className="ghost-button"
@@ -292,6 +311,11 @@ export function PosScreen(props: PageProps) {
                 </button>
               )}
             </div>
+            <HeldCartsStrip
+              held={held}
+              onResume={(entry) => void resume(entry)}
+              onDiscard={(entry) => void discard(entry)}
+            />
             {restaurant && <TablesStrip restaurant={restaurantPart} owner={owner} />}
 
             <div className="pos-lines">

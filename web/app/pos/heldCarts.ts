@@ -2,6 +2,7 @@
 import { dbCall } from "../../boot/desktopCall";
 import { readNumber } from "../../domain/numbers";
 import { errorText, type Notify } from "../invoices/saveAmendment";
+import { confirmAction } from "../ui/dialogs/dialogQueue";
 import type { CartLine } from "./cartLines";
 import { type CartState, EMPTY_CART_STATE } from "./cartMemory";
 
@@ -47,8 +48,22 @@ export function freeLabel(taken: readonly string[]): string {
   for (let n = 1; ; n += 1) if (!names.has(`زبون ${n}`)) return `زبون ${n}`;
 }
 
-async function heldList() {
+export type HeldCartEntry = Awaited<ReturnType<typeof heldList>>[number];
+
+export async function heldList() {
   return dbCall("getHeldCarts", {});
+}
+
+/** The strip entry's line: the first item's name, then "+<n>" for the other lines. */
+export function heldItemsText(entry: HeldCartEntry): { text: string; all: string } {
+  const items = Array.isArray(entry.cart.items) ? entry.cart.items : [];
+  const names = items.map((item) =>
+    item !== null && typeof item === "object"
+      ? String((item as { name?: unknown }).name ?? "")
+      : "",
+  );
+  const rest = names.length - 1;
+  return { text: rest > 0 ? `${names[0]} +${rest}` : (names[0] ?? ""), all: names.join("، ") };
 }
 
 /** True when the cart was parked; the caller then empties the screen. */
@@ -64,20 +79,43 @@ export async function holdCurrent(cart: CartState, notify: Notify): Promise<bool
   }
 }
 
-/** The oldest held cart as the screen's cart, or null; a non-empty cart is parked first. */
-export async function resumeOldest(cart: CartState, notify: Notify): Promise<CartState | null> {
+/**
+ * The held cart (the oldest when no id is given) as the screen's cart, or null. `holdFirst`
+ * parks what the screen shows; when it fails nothing is resumed.
+ */
+export async function resumeHeld(
+  id: string | null,
+  holdFirst: () => Promise<boolean>,
+  notify: Notify,
+): Promise<CartState | null> {
   try {
-    const [oldest] = await heldList();
-    if (!oldest) {
-      notify("لا يوجد زبائن بالانتظار", "err");
-      return null;
+    let target = id;
+    if (target === null) {
+      const [oldest] = await heldList();
+      if (!oldest) {
+        notify("لا يوجد زبائن بالانتظار", "err");
+        return null;
+      }
+      target = oldest.id;
     }
-    if (cart.lines.length > 0 && !(await holdCurrent(cart, notify))) return null;
-    const resumed = await dbCall("resumeHeldCart", { id: oldest.id });
+    if (!(await holdFirst())) return null;
+    const resumed = await dbCall("resumeHeldCart", { id: target });
     notify(resumed.label ? `عدت إلى طلب ${resumed.label}` : "عدت إلى الطلب");
     return cartOfHeld(resumed.cart as Partial<HeldCartFields>, resumed.label);
   } catch (error) {
     notify(errorText(error, "تعذّر استئناف الطلب"), "err");
     return null;
+  }
+}
+
+/** Asks first; a cart already gone counts as discarded. */
+export async function discardHeld(entry: HeldCartEntry, notify: Notify): Promise<void> {
+  const what = entry.label ? `«${entry.label}»` : "الزبون المنتظر";
+  if (!(await confirmAction(`حذف طلب ${what}؟`, { confirm: "حذف الطلب", danger: true }))) return;
+  try {
+    await dbCall("deleteHeldCart", { id: entry.id });
+    notify("حُذف الطلب");
+  } catch (error) {
+    notify(errorText(error, "تعذّر الحذف"), "err");
   }
 }

@@ -28,6 +28,8 @@ interface RestaurantDeps {
   cart: CartState;
   updateCart: (change: (cart: CartState) => CartState) => void;
   notify: (text: string, type?: ToastType) => void;
+  /** Parks a cart that is not a table's; false when it stayed on the screen. */
+  holdCart: () => Promise<boolean>;
 }
 
 function messageOf(error: unknown, fallback: string): string {
@@ -39,7 +41,14 @@ function newRequestId(): string {
   return globalThis.crypto.randomUUID();
 }
 
-export function useRestaurant({ active, kitchenScreen, cart, updateCart, notify }: RestaurantDeps) {
+export function useRestaurant({
+  active,
+  kitchenScreen,
+  cart,
+  updateCart,
+  notify,
+  holdCart,
+}: RestaurantDeps) {
   const [orderType, setOrderTypeState] = useState<OrderType>(loadOrderType);
   const [tables, reloadTables] = usePolled<TableOrder[]>(
     active ? () => dbCall("getTableOrders", {}) : null,
@@ -83,17 +92,15 @@ export function useRestaurant({ active, kitchenScreen, cart, updateCart, notify 
     [reloadTables, updateCart],
   );
 
+  const confirmLeavingUnsent = async (): Promise<boolean> =>
+    !table ||
+    unsent.length === 0 ||
+    confirmAction(`في طاولة ${table.table_no} أصناف لم تُرسل بعد. تركها؟`, { confirm: "اتركها" });
+
   const pickWaiting = async (order: TableOrder) => {
-    if (table && table.table_no !== order.table_no && unsent.length > 0) {
-      const leave = await confirmAction(`في طاولة ${table.table_no} أصناف لم تُرسل بعد. تركها؟`, {
-        confirm: "اتركها",
-      });
-      if (!leave) return;
-    } else if (!table && cart.lines.length > 0) {
-      // Held carts are not in this build; the cashier decides what becomes of the lines.
-      const leave = await confirmAction("في السلة أصناف لم تُدفع. تركها؟", { confirm: "اتركها" });
-      if (!leave) return;
-    }
+    if (table && table.table_no !== order.table_no) {
+      if (!(await confirmLeavingUnsent())) return;
+    } else if (!table && cart.lines.length > 0 && !(await holdCart())) return;
     const opened = openOrderOf(order);
     updateCart((before) => ({ ...before, lines: opened.items, tableOrder: opened, heldLabel: "" }));
     notify(`طاولة ${order.table_no}: راجع الطلب ثم ادفع`);
@@ -103,6 +110,15 @@ export function useRestaurant({ active, kitchenScreen, cart, updateCart, notify 
     updateCart((before) => ({ ...before, tableOrder: newTableOrder(tableNo) }));
   const dropTable = () => updateCart((before) => ({ ...before, tableOrder: null }));
   const leaveTable = () => updateCart((before) => ({ ...before, lines: [], tableOrder: null }));
+
+  /** Holding with a table open leaves it; an order the table already has stays open until paid. */
+  const leaveForHold = async (): Promise<boolean> => {
+    if (!table) return true;
+    if (!(await confirmLeavingUnsent())) return false;
+    if (table.id !== "") notify(`طاولة ${table.table_no} تبقى مفتوحة حتى الدفع`);
+    leaveTable();
+    return true;
+  };
 
   /** Sends the unsent lines as a round; answers the order the table holds afterwards. */
   const sendRound = async (): Promise<TableOrder> => {
@@ -203,6 +219,7 @@ export function useRestaurant({ active, kitchenScreen, cart, updateCart, notify 
     chooseTable,
     dropTable,
     leaveTable,
+    leaveForHold,
     send,
     cancel,
     settleTable,

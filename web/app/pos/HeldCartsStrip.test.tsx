@@ -1,0 +1,162 @@
+// @vitest-environment happy-dom
+import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { AppRoot } from "../root/AppRoot";
+import {
+  type BridgedBackend,
+  bridgedShop,
+  find,
+  settleBridge,
+  waitFor,
+} from "../testing/desktopBackend";
+import { DialogHost } from "../ui/dialogs/DialogHost";
+import { buttonByText, click, renderInDom, type Rendered } from "../ui/testing/renderInDom";
+import { forgetCarts } from "./cartMemory";
+
+let rendered: Rendered | null = null;
+beforeEach(() => {
+  forgetCarts();
+  window.localStorage.clear();
+});
+afterEach(async () => {
+  await settleBridge();
+  await rendered?.unmount();
+  rendered = null;
+});
+
+async function shopWith(setup: Parameters<typeof bridgedShop>[0] = {}): Promise<BridgedBackend> {
+  const test = await bridgedShop(setup);
+  for (const [id, name, sell] of [
+    ["t", "شاي", 2000],
+    ["c", "قهوة", 3000],
+    ["k", "كعك", 1500],
+  ] as const)
+    await test.call("db", {
+      action: "insertProduct",
+      payload: { id, code: id, name, sell, qty: 50, unit: "قطعة" } as never,
+    });
+  return test;
+}
+
+async function openSales(ready: (container: HTMLElement) => unknown = () => true) {
+  rendered = await renderInDom(
+    <>
+      <AppRoot boot={{ kind: "running" }} />
+      <DialogHost />
+    </>,
+  );
+  const container = rendered.container;
+  await waitFor(() => container.querySelector(".pos .pos-tile") && ready(container));
+  return container;
+}
+
+const toast = (scope: ParentNode) => scope.querySelector(".toast")?.textContent ?? "";
+const title = (scope: ParentNode) => scope.querySelector(".pos-cart h2")?.textContent ?? "";
+const strip = (scope: ParentNode) =>
+  [...scope.querySelectorAll<HTMLElement>(".pos-held")].map((entry) => ({
+    label: entry.querySelector("strong")?.textContent,
+    total: entry.querySelector("span")?.textContent,
+    items: entry.querySelector("small")?.textContent,
+    tooltip: entry.querySelector(".pos-table-pick")?.getAttribute("title"),
+  }));
+const entry = (scope: ParentNode, label: string) => find(scope, ".pos-held", label)!;
+const lines = (scope: ParentNode) =>
+  [...scope.querySelectorAll(".pos-ln")].map((line) => line.querySelector("strong")?.textContent);
+
+async function addTiles(container: HTMLElement, ...names: string[]) {
+  for (const name of names) await click(find(container, ".pos-tile", name)!);
+  await waitFor(() => container.querySelectorAll(".pos-ln").length > 0);
+}
+
+async function holdCart(container: HTMLElement, label: string) {
+  await click(buttonByText(container, "زبون جديد"));
+  await waitFor(() => toast(container) === `طلب ${label} محفوظ بالانتظار`);
+  await waitFor(() => entry(container, label));
+}
+
+describe("the waiting strip of held carts", () => {
+  it("lists each parked order and brings one back, parking what the screen showed", async () => {
+    await shopWith();
+    const container = await openSales();
+    expect(container.querySelector('[aria-label="زبائن بالانتظار"]')).toBeNull();
+
+    await addTiles(container, "شاي", "قهوة", "كعك");
+    await holdCart(container, "زبون 1");
+    expect(container.querySelectorAll(".pos-ln")).toHaveLength(0);
+    await addTiles(container, "قهوة");
+    await holdCart(container, "زبون 2");
+
+    expect(strip(container)).toEqual([
+      { label: "زبون 1", total: "6,500 ل.س", items: "شاي +2", tooltip: "شاي، قهوة، كعك" },
+      { label: "زبون 2", total: "3,000 ل.س", items: "قهوة", tooltip: "قهوة" },
+    ]);
+
+    await addTiles(container, "كعك");
+    await click(entry(container, "زبون 1").querySelector(".pos-table-pick")!);
+    await waitFor(() => toast(container) === "عدت إلى طلب زبون 1");
+    expect(title(container)).toBe("زبون 1");
+    expect(lines(container)).toHaveLength(3);
+    await waitFor(
+      () =>
+        strip(container)
+          .map((held) => held.label)
+          .join() === "زبون 2,زبون 3",
+    );
+  });
+
+  it("asks before discarding, and a cart another till resumed meanwhile reloads the strip", async () => {
+    const test = await shopWith();
+    const container = await openSales();
+    await addTiles(container, "شاي");
+    await holdCart(container, "زبون 1");
+    await addTiles(container, "قهوة");
+    await holdCart(container, "زبون 2");
+
+    await click(entry(container, "زبون 2").querySelector(".pos-table-cancel")!);
+    await waitFor(() => find(container, ".confirm-panel", "حذف طلب «زبون 2»؟"));
+    await click(buttonByText(container.querySelector(".confirm-panel")!, "تراجع"));
+    expect(strip(container)).toHaveLength(2);
+
+    await click(entry(container, "زبون 2").querySelector(".pos-table-cancel")!);
+    const confirm = await waitFor(() => container.querySelector<HTMLElement>(".confirm-panel"));
+    await click(buttonByText(confirm, "حذف الطلب"));
+    await waitFor(() => toast(container) === "حُذف الطلب");
+    await waitFor(() => strip(container).length === 1);
+
+    const [gone] = await test.query<{ id: string }>("SELECT id FROM held_carts");
+    await test.call("db", { action: "deleteHeldCart", payload: { id: gone.id } });
+    await click(entry(container, "زبون 1").querySelector(".pos-table-pick")!);
+    await waitFor(() => toast(container) === "الطلب المعلّق لم يعد موجودًا");
+    await waitFor(() => strip(container).length === 0);
+    expect(lines(container)).toHaveLength(0);
+  });
+});
+
+describe("holding in a restaurant", () => {
+  it("parks an unrelated cart before a waiting table is picked, and leaving a table keeps its order open", async () => {
+    const test = await shopWith({ business_type: "restaurant", table_count: 4 });
+    await test.call("db", { action: "upsertShop", payload: { kitchen_screen: true } });
+    const container = await openSales((scope) => find(scope, ".pos-order", "صالة"));
+
+    await click(buttonByText(container, "صالة"));
+    await click(buttonByText(container.querySelector(".pos-free-tables") as HTMLElement, "2"));
+    await addTiles(container, "شاي");
+    await click(await waitFor(() => find(container, "button", "أرسل إلى المطبخ (1)")));
+    await waitFor(() => toast(container) === "طاولة 2: أُرسل إلى المطبخ");
+    const waiting = await waitFor(() => find(container, ".pos-table", "طاولة 2"));
+
+    await click(buttonByText(container, "سفري"));
+    await addTiles(container, "قهوة");
+    await click(waiting.querySelector(".pos-table-pick")!);
+    await waitFor(() => toast(container) === "طاولة 2: راجع الطلب ثم ادفع");
+    expect(strip(container)).toEqual([
+      { label: "زبون 1", total: "3,000 ل.س", items: "قهوة", tooltip: "قهوة" },
+    ]);
+
+    await click(buttonByText(container, "زبون جديد"));
+    await waitFor(() => toast(container) === "طاولة 2 تبقى مفتوحة حتى الدفع");
+    expect(title(container)).toBe("طلب جديد");
+    expect(strip(container)).toHaveLength(1);
+    const open = await test.query<{ status: string }>("SELECT status FROM table_orders");
+    expect(open).toEqual([{ status: "open" }]);
+  });
+});
