@@ -10,6 +10,7 @@ packages=(
   libcups2-dev cups cups-client cups-daemon libgtest-dev libgmock-dev clang-format
   clang libclang-rt-14-dev
   nodejs npm xvfb xauth dbus-x11 chromium fonts-dejavu-core xdotool zint
+  poppler-utils qpdf zbar-tools xclip
 )
 missing=()
 for p in "${packages[@]}"; do

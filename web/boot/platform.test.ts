@@ -3,7 +3,7 @@ import { createServer } from "node:net";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { afterAll, describe, expect, it } from "vitest";
-import { escposRaster } from "../backend/printing/escpos";
+import { escposRaster } from "../domain/printing/escpos";
 import type { ReceiptDocument } from "../backend/printing/receipt/receiptDocument";
 import { startHostDriver, useHostDriver } from "../test/hostDriver";
 import { base64Text, createPlatform } from "./platform";

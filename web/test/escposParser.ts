@@ -1,6 +1,6 @@
 // A strict reader of the ESC/POS subset the program sends, for tests: it refuses any byte it does
 // not know and any command cut short, so a stray or missing byte fails the test.
-import type { MonoBitmap } from "../backend/printing/escpos";
+import type { MonoBitmap } from "../domain/printing/escpos";
 
 export type EscPosCommand =
   | { kind: "init" }

@@ -2,7 +2,7 @@
 // configuration its operation read before the main queue was released.
 import { DomainError } from "../../domain/errors";
 import type { BackendPlatform } from "../platformNeeds";
-import { drawerKickBytes } from "./escpos";
+import { drawerKickBytes } from "../../domain/printing/escpos";
 import type { PrinterConfig } from "./printerConfig";
 import { receiptBytes } from "./receiptBytes";
 import type { ReceiptDocument } from "./receipt/receiptDocument";

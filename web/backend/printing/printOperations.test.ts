@@ -13,7 +13,7 @@ import {
 } from "../../test/loopbackPrinter";
 import { insertInvoice, type FixtureInvoice } from "../../test/salesFixture";
 import { startSetUpBackend, type TestBackend } from "../testing/backendHarness";
-import { drawerKickBytes, type MonoBitmap } from "./escpos";
+import { drawerKickBytes, type MonoBitmap } from "../../domain/printing/escpos";
 import { MAX_RAW_PRINT_BYTES } from "./printOperations";
 import type { PrinterConfig } from "./printerConfig";
 import type { ReceiptDocument } from "./receipt/receiptDocument";

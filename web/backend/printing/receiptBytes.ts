@@ -1,5 +1,5 @@
 /** A receipt as the bytes a printer takes: drawn on the page, then its 1-bit image as ESC/POS raster. */
-import { escposRaster } from "./escpos";
+import { escposRaster } from "../../domain/printing/escpos";
 import type { ReceiptDocument } from "./receipt/receiptDocument";
 import type { ReceiptRenderer } from "./receipt/renderReceipt";
 

@@ -1,7 +1,7 @@
 // The backend self test against a real backend (real host commands, real SQLite) and a loopback
 // network printer; the result file and the window close are recorded.
 import { afterEach, describe, expect, it } from "vitest";
-import type { MonoBitmap } from "../../backend/printing/escpos";
+import type { MonoBitmap } from "../../domain/printing/escpos";
 import {
   startSetUpBackend,
   startTestBackend,

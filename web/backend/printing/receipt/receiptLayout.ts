@@ -3,7 +3,7 @@
 import { readNumber } from "../../../domain/numbers";
 import { code128Bars } from "../../../domain/sales/code128";
 import { receiptBarcode } from "../../../domain/sales/invoiceCode";
-import { PAPER_DOTS } from "../escpos";
+import { PAPER_DOTS } from "../../../domain/printing/escpos";
 import type { PaperWidth } from "../printerConfig";
 import type { ReceiptDocument } from "./receiptDocument";
 import {

@@ -1,6 +1,6 @@
 // The receipt renderer: fonts first, then a measuring pass that lays the receipt out, then one
 // drawing on a canvas exactly that tall, read back as PNG and as the printer's 1-bit image.
-import { toMonoBitmap, trimBlankRows, type MonoBitmap } from "../escpos";
+import { toMonoBitmap, trimBlankRows, type MonoBitmap } from "../../../domain/printing/escpos";
 import { drawReceipt, pageCanvas, receiptFont, type CanvasFactory } from "./receiptCanvas";
 import type { ReceiptDocument } from "./receiptDocument";
 import { layoutReceipt, RECEIPT_GEOMETRY } from "./receiptLayout";
