@@ -22,15 +22,17 @@ TEST(BarcodeEngine, ReadsEveryCameraFormatDrawnByAnotherEncoderAndTheReceiptSymb
     }
 
     const std::vector<std::tuple<std::string, std::string, std::string>> cases{
-        {"ean13", "EAN_13", "5901234123457"}, {"ean8", "EAN_8", "96385074"},
-        {"upca", "UPC_A", "725272730706"},    {"code128", "CODE_128", "Dafrel-128"},
-        {"code39", "CODE_39", "DAFREL39"},    {"code93", "CODE_93", "DAFREL93"},
-        {"codabar", "CODABAR", "A40156B"},    {"itf", "ITF", "12345678"},
+        {"ean13", "EAN_13", "5901234123457"},
+        {"ean8", "EAN_8", "96385074"},
+        {"upca", "UPC_A", "725272730706"},
+        {"upce", "UPC_E", "01234565"},
+        {"code128", "CODE_128", "Dafrel-128"},
+        {"code39", "CODE_39", "DAFREL39"},
+        {"code93", "CODE_93", "DAFREL93"},
+        {"codabar", "CODABAR", "A40156B"},
+        {"itf", "ITF", "12345678"},
         {"qr", "QR_CODE", "Dafrel QR 1234"},
     };
-    // UPC-E ("01234565") is left out: the decoder's JavaScript port (@zxing/library 0.23) loses
-    // the number system and check digit of a UPC-E symbol and looks for the EAN end guard, so it
-    // reads no UPC-E image; the drawn image stays for the day the library reads it.
     for (const auto& [image, format, text] : cases) {
         EXPECT_EQ(images[image], (json{{"text", text}, {"format", format}})) << image;
     }

@@ -34,14 +34,12 @@ export const VIDEO_CONSTRAINTS: MediaStreamConstraints = {
 
 /** A reader with the screen's formats and timings. */
 export async function createBarcodeReader() {
-  const { BarcodeFormat, BrowserMultiFormatReader } = await import("@zxing/browser");
-  const reader = new BrowserMultiFormatReader(undefined, {
+  const { screenBarcodeReader } = await import("./screenBarcodeReader");
+  return screenBarcodeReader(SCAN_FORMAT_NAMES, {
     delayBetweenScanAttempts: 70,
     delayBetweenScanSuccess: 220,
     tryPlayVideoTimeout: 6000,
   });
-  reader.possibleFormats = SCAN_FORMAT_NAMES.map((name) => BarcodeFormat[name]);
-  return reader;
 }
 
 /** Starts reading the camera into the video element; each decoded text goes to `onText`. */
