@@ -42,6 +42,8 @@ async function openSettings() {
   await waitFor(() => container.querySelector(".pos"));
   await click(find(container, ".nav-list button", "الإعدادات")!);
   await waitFor(() => container.querySelector(".settings-page"));
+  // Typing starts once the first data load is in, as a person's would.
+  await settleBridge();
   return container;
 }
 
@@ -114,5 +116,21 @@ describe("the settings page", () => {
     await click(buttonByText(container, "حفظ"));
     await waitFor(() => toast(container) === "تعذّر الحفظ هنا");
     expect(inputLabelled(container, "العنوان").value).toBe("دمشق");
+  });
+
+  it.each([
+    ["restaurant" as const, ["شاشة المطبخ", "الطاولات وآيباد الويتر"]],
+    ["retail" as const, []],
+  ])("for a stored %s type shows the panels %j before the import", async (type, titles) => {
+    await bridgedShop({ business_type: type });
+    const container = await openSettings();
+    const headings = [...container.querySelectorAll(".settings-page h2")].map(
+      (heading) => heading.textContent,
+    );
+    expect(
+      headings.filter((text) => text === "شاشة المطبخ" || text === "الطاولات وآيباد الويتر"),
+    ).toEqual(titles);
+    const importAt = container.innerHTML.indexOf("import-panel");
+    for (const title of titles) expect(container.innerHTML.indexOf(title)).toBeLessThan(importAt);
   });
 });

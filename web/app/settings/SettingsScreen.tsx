@@ -3,9 +3,12 @@ import { businessTypeById, shopKindOf } from "../navigation/businessTypes";
 import { fallbackShop } from "../root/appData";
 import type { PageProps } from "../root/pageProps";
 import { PageHead } from "../ui/PageHead";
+import { isAndroid } from "../../boot/environment";
 import { DevicePanel } from "./DevicePanel";
 import { ImportScreen } from "./ImportScreen";
+import { KitchenSettingsPanel } from "./KitchenSettingsPanel";
 import { ShopForm } from "./ShopForm";
+import { TablesAndTabletsPanel } from "./TablesAndTabletsPanel";
 
 type SettingsProps = Pick<
   PageProps,
@@ -23,6 +26,8 @@ export function SettingsScreen({
   const shop = data.shop ?? fallbackShop(session);
   const restaurant = shopKindOf(shop.business_type) === "restaurant";
   const owner = session.merchant._isOwner === true;
+  // The panels follow the stored type, not a kind the sign-in guessed.
+  const storedRestaurant = shop.business_type === "restaurant";
   const reloadShown = () => refreshAll();
   return (
     <div className="settings-page">
@@ -47,7 +52,12 @@ export function SettingsScreen({
       />
       {owner && (
         <>
-          {/* Kitchen screen and tables-and-tablets panels go here, for a stored restaurant type. */}
+          {storedRestaurant && !isAndroid() && (
+            <KitchenSettingsPanel shop={shop} notify={notify} saveShop={saveShop} />
+          )}
+          {storedRestaurant && (
+            <TablesAndTabletsPanel shop={shop} notify={notify} saveShop={saveShop} />
+          )}
           <ImportScreen
             token={token}
             notify={notify}

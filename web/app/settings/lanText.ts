@@ -1,0 +1,34 @@
+// What the shop-network panels write about the server: its address, the firewall, a code's time.
+import type { LanStatus } from "../../boot/bridgeGlobals";
+
+export const LAN_DEFAULT_PORT = 8765;
+
+export const ROLE_LABELS = { waiter: "ويتر", kitchen: "مطبخ", cashier: "كاشير" } as const;
+
+/** A host as a URL writes it: an IPv6 address goes in brackets, so its colons are not the port's. */
+export function hostForUrl(address: string): string {
+  return address.includes(":") ? `[${address}]` : address;
+}
+
+/** The address tablets open, or null while the server is off or has no address. */
+export function lanAddress(status: LanStatus | null): string | null {
+  if (!status?.running || status.addresses.length === 0) return null;
+  return `http://${hostForUrl(status.addresses[0]!)}:${status.port}/`;
+}
+
+/** Nothing prompts on this system, but a firewall that is on must let the server's port through. */
+export function firewallNote(port: number | null): string {
+  const which = port ? `منفذ TCP ${port}` : "منفذ TCP الذي يعمل عليه";
+  return `إن كان جدار حماية يعمل على هذا الكمبيوتر، فاسمح فيه باتصالات الأجهزة على ${which}.`;
+}
+
+/** Seconds left until `expiresAt`, rounded up, as "m:ss"; never below 0:00. */
+export function remainingText(expiresAt: string, nowMs: number): string {
+  const seconds = Math.max(0, Math.ceil((Date.parse(expiresAt) - nowMs) / 1000));
+  return `${Math.floor(seconds / 60)}:${String(seconds % 60).padStart(2, "0")}`;
+}
+
+/** A code is gone from the moment its time is up. */
+export function codeExpired(expiresAt: string, nowMs: number): boolean {
+  return nowMs >= Date.parse(expiresAt);
+}
