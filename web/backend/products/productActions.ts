@@ -2,12 +2,8 @@ import { plainObject } from "../../domain/json";
 import { DomainError } from "../../domain/errors";
 import { assignProductCodes, newProductCode } from "./productCodeStore";
 import type { DbHandle } from "../../storage/dbHandle.types";
-import {
-  PRODUCT_RECORD_SELECT,
-  productForUi,
-  type ProductRecord,
-  type ProductRow,
-} from "./productRecords";
+import { productForUi, type ProductRecord } from "./productRecords";
+import { listProducts } from "./productList";
 import {
   archiveProduct,
   changeProduct,
@@ -25,10 +21,7 @@ async function productRecord(db: DbHandle, id: string): Promise<ProductRecord[]>
 
 export const productActions = defineActions({
   async getProducts(_payload: Record<string, never>, { db }) {
-    const rows = await db.all<ProductRow>(
-      `${PRODUCT_RECORD_SELECT} WHERE p.archived = 0 ORDER BY p.created_at, p.rowid`,
-    );
-    return rows.map(productForUi);
+    return listProducts(db);
   },
 
   async insertProduct(payload: ProductInput, { db, now, ctx }) {

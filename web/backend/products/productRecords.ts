@@ -26,10 +26,10 @@ const HAS_RECIPE = "EXISTS (SELECT 1 FROM recipes r WHERE r.product_id = p.id) A
 /** Every column of `products`, and whether a recipe exists for it. */
 export const PRODUCT_SELECT = `SELECT p.*, ${HAS_RECIPE} FROM products p`;
 
-/** The columns a `ProductRecord` is made of, for lists. */
+/** The columns a `ProductRecord` is made of, and the rowid that orders the list after `created_at`. */
 export const PRODUCT_RECORD_SELECT =
   "SELECT p.id, p.code, p.name, p.category, p.unit, p.price_minor, p.cost_minor, p.qty_milli, p.min_qty_milli, p.track_stock," +
-  ` p.created_at, p.extra_json, ${HAS_RECIPE} FROM products p`;
+  ` p.created_at, p.extra_json, p.rowid AS list_seq, ${HAS_RECIPE} FROM products p`;
 
 export interface ProductRow {
   [column: string]: unknown;
@@ -47,6 +47,7 @@ export interface ProductRow {
   extra_json: string;
   archived: number;
   has_recipe: number;
+  list_seq?: number;
 }
 
 export interface ProductRecord {

@@ -1,0 +1,175 @@
+// A long list read once per open database and then brought up to date from the rows changed
+// since: TEMP triggers write the changed keys into a TEMP table. TEMP objects live only in this
+// connection, so the file, its schema and its version stay as they are; a new handle (a restore,
+// a new open) starts with no list, and a commit by another connection makes the next read whole.
+import type { DbHandle, Row } from "./dbHandle.types";
+
+/** A row's place in the list: SQLite's ORDER BY of a text column, then an integer. */
+export interface ListOrder {
+  at: string;
+  seq: number;
+}
+
+export interface TrackedListSpec<R extends Row, T> {
+  /** The TEMP table of changed keys, e.g. "dafrel_changed_products". */
+  changes: string;
+  keyType: "TEXT" | "INTEGER";
+  /** CREATE TEMP TRIGGER IF NOT EXISTS … statements writing keys into `changes`. */
+  triggers: readonly string[];
+  /** The whole list, in its order. */
+  selectAll: string;
+  /** The rows of the list among the keys in ?1 (a JSON array), in the same order. */
+  selectChanged: string;
+  keyOf(row: R): string | number;
+  orderOf(row: R): ListOrder;
+  record(row: R): T;
+}
+
+interface Snapshot<T> {
+  dataVersion: number;
+  keys: (string | number)[];
+  orders: ListOrder[];
+  records: T[];
+}
+
+/**
+ * SQLite compares TEXT by its UTF-8 bytes, that is by code point; UTF-16 code units put the
+ * surrogates of U+10000 and above before U+E000..U+FFFF, so those two ranges swap places here.
+ */
+export function compareSqliteText(a: string, b: string): number {
+  const length = Math.min(a.length, b.length);
+  for (let i = 0; i < length; i++) {
+    const x = a.charCodeAt(i);
+    const y = b.charCodeAt(i);
+    if (x === y) continue;
+    if (x >= 0xd800 && y >= 0xd800) return byteRank(x) - byteRank(y);
+    return x - y;
+  }
+  return a.length - b.length;
+}
+
+function byteRank(unit: number): number {
+  return unit >= 0xe000 ? unit - 0x800 : unit + 0x2000;
+}
+
+export function compareOrder(a: ListOrder, b: ListOrder): number {
+  return compareSqliteText(a.at, b.at) || a.seq - b.seq;
+}
+
+/** Records and their nested values are shared by every later answer: nobody may change them. */
+function frozen<T>(value: T): T {
+  if (value !== null && typeof value === "object" && !Object.isFrozen(value)) {
+    Object.freeze(value);
+    for (const member of Object.values(value)) frozen(member);
+  }
+  return value;
+}
+
+async function dataVersion(db: DbHandle): Promise<number> {
+  const [row] = await db.all<{ data_version: number }>("PRAGMA data_version");
+  return row.data_version;
+}
+
+export interface TrackedList<T> {
+  /**
+   * The list as a full read would answer it now; records of unchanged rows keep their identity.
+   * The array and its records are frozen: later answers share them.
+   */
+  read(): Promise<T[]>;
+}
+
+export function createTrackedList<R extends Row, T>(
+  db: DbHandle,
+  spec: TrackedListSpec<R, T>,
+): TrackedList<T> {
+  let snapshot: Snapshot<T> | null = null;
+  let tracking = false;
+
+  async function startTracking() {
+    await db.run(
+      `CREATE TEMP TABLE IF NOT EXISTS ${spec.changes} (key ${spec.keyType} PRIMARY KEY) WITHOUT ROWID`,
+    );
+    for (const trigger of spec.triggers) await db.run(trigger);
+    tracking = true;
+  }
+
+  async function readWhole(): Promise<Snapshot<T>> {
+    if (!tracking) await startTracking();
+    // Emptied before the read, so a change made after it is still waiting next time.
+    await db.run(`DELETE FROM temp.${spec.changes}`);
+    const version = await dataVersion(db);
+    const rows = await db.all<R>(spec.selectAll);
+    return {
+      dataVersion: version,
+      keys: rows.map(spec.keyOf),
+      orders: rows.map(spec.orderOf),
+      records: frozen(rows.map((row) => frozen(spec.record(row)))),
+    };
+  }
+
+  async function readChanges(before: Snapshot<T>): Promise<Snapshot<T>> {
+    const version = await dataVersion(db);
+    // Another connection wrote to the file: its changes went past these triggers.
+    if (version !== before.dataVersion) return readWhole();
+    const changed = await db.all<{ key: string | number }>(
+      `DELETE FROM temp.${spec.changes} RETURNING key`,
+    );
+    if (changed.length === 0) return before;
+    const rows = await db.all<R>(spec.selectChanged, [changed.map((row) => row.key)]);
+    return merged(before, new Set(changed.map((row) => row.key)), rows);
+  }
+
+  function merged(before: Snapshot<T>, changed: Set<string | number>, rows: R[]): Snapshot<T> {
+    const keys: (string | number)[] = [];
+    const orders: ListOrder[] = [];
+    const records: T[] = [];
+    let next = 0;
+    const placeFreshUpTo = (order: ListOrder | null) => {
+      while (next < rows.length) {
+        const row = rows[next];
+        const place = spec.orderOf(row);
+        if (order !== null && compareOrder(place, order) > 0) return;
+        keys.push(spec.keyOf(row));
+        orders.push(place);
+        records.push(frozen(spec.record(row)));
+        next += 1;
+      }
+    };
+    for (let i = 0; i < before.keys.length; i++) {
+      if (changed.has(before.keys[i])) continue;
+      placeFreshUpTo(before.orders[i]);
+      keys.push(before.keys[i]);
+      orders.push(before.orders[i]);
+      records.push(before.records[i]);
+    }
+    placeFreshUpTo(null);
+    return { dataVersion: before.dataVersion, keys, orders, records: frozen(records) };
+  }
+
+  return {
+    async read() {
+      try {
+        snapshot = snapshot === null ? await readWhole() : await readChanges(snapshot);
+        return snapshot.records;
+      } catch (error) {
+        // Whatever was taken from the change table is lost with the failure: start over.
+        snapshot = null;
+        throw error;
+      }
+    },
+  };
+}
+
+const lists = new WeakMap<DbHandle, Map<object, TrackedList<unknown>>>();
+
+/** The one tracked list of `spec` for this handle. */
+export function trackedList<R extends Row, T>(
+  db: DbHandle,
+  spec: TrackedListSpec<R, T>,
+): TrackedList<T> {
+  let byHandle = lists.get(db);
+  if (!byHandle) lists.set(db, (byHandle = new Map()));
+  let list = byHandle.get(spec) as TrackedList<T> | undefined;
+  if (!list) byHandle.set(spec, (list = createTrackedList(db, spec)));
+  return list;
+}
