@@ -5,6 +5,7 @@ import type { PageProps } from "../root/pageProps";
 import { PageHead } from "../ui/PageHead";
 import { isAndroid } from "../../boot/environment";
 import { DevicePanel } from "./DevicePanel";
+import { DollarRatePanel } from "./DollarRatePanel";
 import { ImportScreen } from "./ImportScreen";
 import { KitchenSettingsPanel } from "./KitchenSettingsPanel";
 import { ShopForm } from "./ShopForm";
@@ -64,7 +65,8 @@ export function SettingsScreen({
             refreshAll={reloadShown}
             restaurant={restaurant}
           />
-          {/* The dollar rate and cashier devices panels go here, before this device's panel. */}
+          <DollarRatePanel shop={shop} token={token} notify={notify} refreshAll={reloadShown} />
+          {/* The cashier devices panel goes here, before this device's panel. */}
           <DevicePanel notify={notify} />
         </>
       )}

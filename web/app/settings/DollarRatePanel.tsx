@@ -1,0 +1,148 @@
+import { useEffect, useState } from "react";
+import { dbCall } from "../../boot/desktopCall";
+import { PRICE_ROUNDING_STEPS } from "../../domain/money";
+import type { AppShop } from "../root/appData";
+import type { ToastType } from "../ui/useToast";
+import {
+  appliedText,
+  previewLines,
+  roundingExample,
+  stepLabel,
+  type RepricingRow,
+} from "./dollarRateText";
+
+interface DollarRateProps {
+  shop: AppShop;
+  token: string;
+  notify: (text: string, type?: ToastType) => void;
+  refreshAll: () => Promise<void>;
+}
+
+const messageOf = (error: unknown, fallback: string) =>
+  error instanceof Error && error.message ? error.message : fallback;
+const numberOf = (value: unknown) => {
+  const number = Number(value);
+  return Number.isFinite(number) ? number : 0;
+};
+
+/** The exchange rate and the rounding step that dollar-priced items are repriced with. */
+export function DollarRatePanel({ shop, token, notify, refreshAll }: DollarRateProps) {
+  const storedRate = numberOf(shop.exchange_rate);
+  const storedStep = numberOf(shop.price_rounding_step);
+  const [rateText, setRateText] = useState(storedRate > 1 ? String(storedRate) : "");
+  const [step, setStep] = useState(storedStep);
+  const [preview, setPreview] = useState<RepricingRow[] | null>(null);
+  const [running, setRunning] = useState(false);
+
+  useEffect(() => {
+    setRateText(storedRate > 1 ? String(storedRate) : "");
+    setStep(storedStep);
+    setPreview(null);
+  }, [storedRate, storedStep]);
+
+  const rate = numberOf(rateText);
+  const changed = rate !== storedRate || step !== storedStep;
+
+  const run = async (work: () => Promise<void>, fallback: string) => {
+    setRunning(true);
+    try {
+      await work();
+    } catch (error) {
+      notify(messageOf(error, fallback), "err");
+    } finally {
+      setRunning(false);
+    }
+  };
+
+  const showPreview = () =>
+    run(async () => {
+      const rows = await dbCall(
+        "previewDollarRepricing",
+        { exchange_rate: rate, price_rounding_step: step },
+        token,
+      );
+      setPreview(rows as RepricingRow[]);
+    }, "تعذّرت المعاينة");
+
+  const apply = () =>
+    run(async () => {
+      const [saved] = await dbCall(
+        "upsertShop",
+        { exchange_rate: rate, price_rounding_step: step },
+        token,
+      );
+      const counts = saved as { repriced?: number; recipe_costs?: number };
+      notify(appliedText(counts.repriced ?? 0, counts.recipe_costs ?? 0), "ok");
+      setPreview(null);
+      await refreshAll();
+    }, "تعذّر الحفظ");
+
+  return (
+    <section className="panel dollar-rate">
+      <h2 className="panel-title">
+        <span aria-hidden="true">💵</span> سعر الدولار والتقريب
+      </h2>
+      <p className="derived-note">
+        الأصناف التي لها سعر بالدولار يُحسب سعرها بالليرة من سعر الصرف، ويتحدث تلقائيًا عند تغييره
+        هنا. الأصناف المسعّرة بالليرة فقط لا تتغير، والفواتير السابقة لا تتغير أبدًا.
+      </p>
+      <div className="g2">
+        <label>
+          سعر الصرف (ل.س لكل 1 دولار)
+          <input
+            type="number"
+            min={0}
+            placeholder="مثلًا 14500"
+            value={rateText}
+            onChange={(event) => {
+              setRateText(event.target.value);
+              setPreview(null);
+            }}
+          />
+        </label>
+        <label>
+          تقريب سعر البيع
+          <select
+            value={step}
+            onChange={(event) => {
+              setStep(Number(event.target.value));
+              setPreview(null);
+            }}
+          >
+            {PRICE_ROUNDING_STEPS.map((choice) => (
+              <option key={choice} value={choice}>
+                {stepLabel(choice)}
+              </option>
+            ))}
+          </select>
+        </label>
+      </div>
+      {step > 0 && <p className="derived-note">{roundingExample(step)}</p>}
+      <div className="form-actions">
+        <button
+          type="button"
+          className="secondary-button"
+          disabled={!(rate > 0) || running}
+          onClick={showPreview}
+        >
+          معاينة التغييرات
+        </button>
+        <button
+          type="button"
+          className="primary-button"
+          disabled={!(rate > 0) || !changed || running}
+          onClick={apply}
+        >
+          تطبيق
+        </button>
+      </div>
+      {preview && (
+        <div className="dollar-preview">
+          {previewLines(preview).map((line, index) => (
+            <p key={index}>{line}</p>
+          ))}
+        </div>
+      )}
+    </section>
+  );
+}
