@@ -65,6 +65,17 @@ function frozen<T>(value: T): T {
   return value;
 }
 
+/** TEMP triggers noting in `changes` the `key` column of every row inserted, updated or deleted in `table`. */
+export function changeTriggers(changes: string, table: string, key: string): string[] {
+  const into = `INSERT OR IGNORE INTO ${changes} (key) VALUES`;
+  const name = `${changes}_${table}`;
+  return [
+    `CREATE TEMP TRIGGER IF NOT EXISTS ${name}_i AFTER INSERT ON main.${table} BEGIN ${into} (NEW.${key}); END`,
+    `CREATE TEMP TRIGGER IF NOT EXISTS ${name}_u AFTER UPDATE ON main.${table} BEGIN ${into} (OLD.${key}), (NEW.${key}); END`,
+    `CREATE TEMP TRIGGER IF NOT EXISTS ${name}_d AFTER DELETE ON main.${table} BEGIN ${into} (OLD.${key}); END`,
+  ];
+}
+
 async function dataVersion(db: DbHandle): Promise<number> {
   const [row] = await db.all<{ data_version: number }>("PRAGMA data_version");
   return row.data_version;

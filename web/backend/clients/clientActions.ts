@@ -3,15 +3,8 @@ import { DomainError } from "../../domain/errors";
 import { defineActions } from "../actions/actionContext";
 import { toMinor } from "../../domain/money";
 import { newPrefixedId } from "../conventions";
-import {
-  CLIENT_RECORD_SELECT,
-  clientForUi,
-  DEBT_TXN_RECORD_SELECT,
-  debtTxnForUi,
-  type ClientRecord,
-  type ClientRow,
-  type DebtTxnRow,
-} from "./clientRecords";
+import { clientForUi, type ClientRecord } from "./clientRecords";
+import { listClients, listDebtTxns } from "./clientLists";
 import { changeClient, ensureClient, readClient, type ClientInput } from "./clientStore";
 import { clientStatement, clientStatementForUi } from "./clientStatement";
 import type { DbHandle } from "../../storage/dbHandle.types";
@@ -39,10 +32,7 @@ export interface DebtTxnInput {
 
 export const clientActions = defineActions({
   async getClients(_payload: Record<string, never>, { db }) {
-    const rows = await db.all<ClientRow>(
-      `${CLIENT_RECORD_SELECT} WHERE archived = 0 ORDER BY created_at, rowid`,
-    );
-    return rows.map(clientForUi);
+    return listClients(db);
   },
 
   async insertClient(payload: ClientInput, { db, now }) {
@@ -78,8 +68,7 @@ export const clientActions = defineActions({
   },
 
   async getDebtTxns(_payload: Record<string, never>, { db }) {
-    const rows = await db.all<DebtTxnRow>(`${DEBT_TXN_RECORD_SELECT} ORDER BY d.created_at, d.id`);
-    return rows.map(debtTxnForUi);
+    return listDebtTxns(db);
   },
 
   async insertDebtTxn(payload: DebtTxnInput, { db, now, ctx }) {

@@ -20,6 +20,7 @@ export interface ClientRow {
   created_at: string;
   extra_json: string;
   archived: number;
+  list_seq?: number;
 }
 
 export interface ClientRecord {
@@ -65,8 +66,9 @@ export function clientExtra(row: Pick<ClientRow, "extra_json">): Record<string, 
   return parseJsonObject(row.extra_json);
 }
 
-/** The columns a `ClientRecord` is made of, for lists. */
-export const CLIENT_RECORD_SELECT = "SELECT id, name, phone, created_at, extra_json FROM clients";
+/** The columns a `ClientRecord` is made of, and the rowid that orders the list after `created_at`. */
+export const CLIENT_RECORD_SELECT =
+  "SELECT id, name, phone, created_at, extra_json, rowid AS list_seq FROM clients";
 
 /** Extra keys first, the columns over them, set on the extras' own object in one pass. */
 export function clientForUi(row: ClientRow): ClientRecord {

@@ -1,6 +1,6 @@
 // The catalogue as `getProducts` answers it, kept per open database and brought up to date from
 // the products (and recipes, which set `has_recipe`) changed since the last answer.
-import { trackedList, type TrackedListSpec } from "../../storage/trackedList";
+import { changeTriggers, trackedList, type TrackedListSpec } from "../../storage/trackedList";
 import type { DbHandle } from "../../storage/dbHandle.types";
 import {
   PRODUCT_RECORD_SELECT,
@@ -10,23 +10,15 @@ import {
 } from "./productRecords";
 
 const CHANGES = "dafrel_changed_products";
-
-function keepsChanges(table: "products" | "recipes", key: "id" | "product_id"): string[] {
-  const into = `INSERT OR IGNORE INTO ${CHANGES} (key) VALUES`;
-  const name = `dafrel_track_${table}`;
-  return [
-    `CREATE TEMP TRIGGER IF NOT EXISTS ${name}_i AFTER INSERT ON main.${table} BEGIN ${into} (NEW.${key}); END`,
-    `CREATE TEMP TRIGGER IF NOT EXISTS ${name}_u AFTER UPDATE ON main.${table} BEGIN ${into} (OLD.${key}), (NEW.${key}); END`,
-    `CREATE TEMP TRIGGER IF NOT EXISTS ${name}_d AFTER DELETE ON main.${table} BEGIN ${into} (OLD.${key}); END`,
-  ];
-}
-
 const ORDER = "ORDER BY p.created_at, p.rowid";
 
 export const PRODUCT_LIST: TrackedListSpec<ProductRow, ProductRecord> = {
   changes: CHANGES,
   keyType: "TEXT",
-  triggers: [...keepsChanges("products", "id"), ...keepsChanges("recipes", "product_id")],
+  triggers: [
+    ...changeTriggers(CHANGES, "products", "id"),
+    ...changeTriggers(CHANGES, "recipes", "product_id"),
+  ],
   selectAll: `${PRODUCT_RECORD_SELECT} WHERE p.archived = 0 ${ORDER}`,
   selectChanged: `${PRODUCT_RECORD_SELECT} WHERE p.archived = 0 AND p.id IN (SELECT value FROM json_each(?1)) ${ORDER}`,
   keyOf: (row) => row.id,
