@@ -1,4 +1,5 @@
 import { dbCall } from "../../boot/desktopCall";
+import { ClientsScreen } from "../clients/ClientsScreen";
 import { ExpensesScreen } from "../expenses/ExpensesScreen";
 import { InvoicesScreen } from "../invoices/InvoicesScreen";
 import { OffersScreen } from "../offers/OffersScreen";
@@ -13,7 +14,6 @@ import type { PageProps } from "./pageProps";
 // The online service's pages (alerts, orders, whatsappOrders, premium, admin) have no screen in
 // this program: their ids fall through to the sales page like any unknown id.
 const PENDING_TITLES: Readonly<Record<string, string>> = {
-  clients: "العملاء",
   reports: "التقارير",
   accounts: "الحسابات",
 };
@@ -49,6 +49,16 @@ export function PageRouter(props: PageProps) {
         notify={props.notify}
         refreshAll={props.refreshAll}
         openPage={props.openPage}
+        dbCall={dbCall}
+      />
+    );
+  }
+  if (page === "clients") {
+    return (
+      <ClientsScreen
+        data={props.data}
+        notify={props.notify}
+        refreshAll={props.refreshAll}
         dbCall={dbCall}
       />
     );

@@ -27,7 +27,13 @@ const dayText = (iso: string) => {
 };
 
 /** Goods of the supplier that went bad: out of stock, and either off his account or a loss. */
-export function DamagesPanel({ supplier, products, dbCall, notify }: SupplierPanelProps) {
+export function DamagesPanel({
+  supplier,
+  products,
+  dbCall,
+  notify,
+  onChanged,
+}: SupplierPanelProps & { onChanged?: () => void }) {
   const supplied = useSuppliedProducts(dbCall, supplier.id, notify) ?? [];
   const [lines, setLines] = useState<PanelLine[]>([]);
   const [reason, setReason] = useState<DamageReason>("damaged");
@@ -88,6 +94,7 @@ export function DamagesPanel({ supplier, products, dbCall, notify }: SupplierPan
     setSaving(false);
     setLines([]);
     setNote("");
+    onChanged?.();
     await loadHistory();
   };
 
@@ -98,6 +105,7 @@ export function DamagesPanel({ supplier, products, dbCall, notify }: SupplierPan
     try {
       await dbCall("voidDamage", { id: record.id, reason: why });
       notify(`أُلغي التالف ${record.number}`);
+      onChanged?.();
     } catch (error) {
       notify(failureText(error, "تعذّر الإلغاء"), "err");
     }

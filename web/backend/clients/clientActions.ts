@@ -23,6 +23,8 @@ const givenText = (value: unknown): string | null =>
       : null;
 
 export interface DebtTxnInput {
+  /** The page also sends its own id, the client's name and a time; the row takes them from here. */
+  [sentKey: string]: unknown;
   client_id?: unknown;
   type?: unknown;
   amount?: unknown;

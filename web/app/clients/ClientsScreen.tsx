@@ -1,0 +1,161 @@
+import { useMemo, useState } from "react";
+import type { ClientRecord, DebtTxnRecord } from "../../backend/clients/clientRecords";
+import type { ProductRecord } from "../../backend/products/productRecords";
+import { openExternal } from "../../boot/openExternal";
+import {
+  customerMessage,
+  debtBalances,
+  isSupplier,
+  type ListedParty,
+  matchesSearch,
+  partiesInView,
+  type PartyView,
+  supplierMessage,
+} from "../../domain/clients/partyList";
+import { whatsappLink, whatsappNumber } from "../../domain/shareLinks";
+import { formatMoney } from "../format/format";
+import type { DbCall } from "../products/productsPageProps";
+import { ChoiceChips } from "../ui/ChoiceChips";
+import { PageHead } from "../ui/PageHead";
+import { AddPartyForm } from "./AddPartyForm";
+import { type OpenDialog, PartyDialog } from "./PartyDialog";
+import { recordCustomerMove, recordSupplierMove } from "./partyMoves";
+import { type PartyAction, PartyRow } from "./PartyRow";
+import { useSupplierSummaries } from "./useSupplierSummaries";
+
+export interface ClientsScreenProps {
+  data: {
+    shop: { name?: unknown } | null;
+    clients: ClientRecord[];
+    debts: DebtTxnRecord[];
+    products: ProductRecord[];
+  };
+  notify: (text: string, type?: "ok" | "err") => void;
+  refreshAll: () => Promise<unknown>;
+  dbCall: DbCall;
+}
+
+/** Customers and suppliers: added, searched, messaged, charged, paid and opened as statements. */
+export function ClientsScreen({ data, notify, refreshAll, dbCall }: ClientsScreenProps) {
+  const { clients, debts, products } = data;
+  const shopName = typeof data.shop?.name === "string" ? data.shop.name : null;
+  const [view, setView] = useState<PartyView>("all");
+  const [search, setSearch] = useState("");
+  const [dialog, setDialog] = useState<OpenDialog | null>(null);
+  const { summaries, reload: reloadSummaries } = useSupplierSummaries(dbCall, clients);
+  const balances = useMemo(() => debtBalances(debts), [debts]);
+
+  const counts = {
+    all: clients.length,
+    customers: partiesInView(clients, balances, "customers").length,
+    suppliers: partiesInView(clients, balances, "suppliers").length,
+    owing: partiesInView(clients, balances, "owing").length,
+  };
+  const shown = partiesInView(clients, balances, view).filter((party) =>
+    matchesSearch(party, search),
+  );
+
+  const changed = () => {
+    reloadSummaries();
+    void refreshAll();
+  };
+
+  const sendWhatsapp = (party: ListedParty) => {
+    if (!party.phone || !String(party.phone).trim())
+      return notify("أضف رقم هاتف العميل أولاً", "err");
+    const number = whatsappNumber(String(party.phone));
+    if (!number) return notify("رقم هاتف العميل غير صالح", "err");
+    const message = isSupplier(party)
+      ? supplierMessage(
+          party.name,
+          shopName,
+          summaries.get(party.id)?.balance ?? 0,
+          formatMoney(summaries.get(party.id)?.balance ?? 0),
+        )
+      : customerMessage(party.name, shopName, formatMoney(balances.get(party.id) ?? 0));
+    void openExternal(whatsappLink(number, message));
+  };
+
+  const act = async (action: PartyAction, party: ListedParty) => {
+    const tools = { dbCall, notify };
+    switch (action) {
+      case "whatsapp":
+        return sendWhatsapp(party);
+      case "statement":
+      case "purchase":
+      case "order":
+      case "damage":
+        return setDialog({ kind: action, party });
+      case "debt":
+      case "payment":
+        if (await recordCustomerMove(party, action, tools)) await refreshAll();
+        return;
+      case "supplierPayment":
+      case "opening":
+        if (await recordSupplierMove(party, action === "opening" ? "opening" : "payment", tools))
+          reloadSummaries();
+        return;
+    }
+  };
+
+  return (
+    <div className="clients-page">
+      <PageHead
+        eyebrow="CRM"
+        title="العملاء والموردين"
+        description="عملاء، موردين، ديون، ودفعات."
+      />
+      <AddPartyForm dbCall={dbCall} notify={notify} onAdded={refreshAll} />
+      <section className="panel party-list">
+        <div className="panel-title">
+          القائمة <small>{shown.length} نتيجة</small>
+        </div>
+        <ChoiceChips
+          label="عرض"
+          value={view}
+          onChange={setView}
+          options={[
+            ["all", `الكل (${counts.all})`],
+            ["customers", `الزبائن (${counts.customers})`],
+            ["suppliers", `الموردون (${counts.suppliers})`],
+            ["owing", `عليهم ديون (${counts.owing})`],
+          ]}
+        />
+        <input
+          type="search"
+          className="party-search"
+          aria-label="بحث"
+          placeholder="ابحث بالاسم أو رقم الهاتف..."
+          value={search}
+          onChange={(event) => setSearch(event.target.value)}
+        />
+        {shown.length === 0 ? (
+          <div className="empty-state compact">لا يوجد عميل مطابق للبحث</div>
+        ) : (
+          <ul className="party-rows">
+            {shown.map((party) => (
+              <PartyRow
+                key={party.id}
+                party={party}
+                balance={balances.get(party.id) ?? 0}
+                summary={summaries.get(party.id)}
+                onAction={(action, which) => void act(action, which)}
+              />
+            ))}
+          </ul>
+        )}
+      </section>
+      {dialog && (
+        <PartyDialog
+          open={dialog}
+          products={products}
+          shopName={shopName}
+          dbCall={dbCall}
+          notify={notify}
+          onChanged={changed}
+          onClose={() => setDialog(null)}
+        />
+      )}
+    </div>
+  );
+}

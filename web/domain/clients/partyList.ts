@@ -1,0 +1,77 @@
+/** The clients page's list: balances from debt movements, the views, the search and the messages. */
+
+export interface ListedParty {
+  [extraKey: string]: unknown;
+  id: string;
+  name: string;
+  phone?: string | null;
+}
+
+export interface DebtMove {
+  client_id: string;
+  type: "debt" | "payment";
+  amount: number;
+}
+
+export type PartyView = "all" | "customers" | "suppliers" | "owing";
+
+export const isSupplier = (party: ListedParty): boolean => party.type === "supplier";
+
+/** Each party's sum of debt movements, payments taken negative; rounded to hundredths. */
+export function debtBalances(moves: readonly DebtMove[]): Map<string, number> {
+  const sums = new Map<string, number>();
+  for (const move of moves) {
+    const signed = move.type === "payment" ? -move.amount : move.amount;
+    sums.set(move.client_id, (sums.get(move.client_id) ?? 0) + signed);
+  }
+  for (const [id, sum] of sums) sums.set(id, Math.round(sum * 100) / 100);
+  return sums;
+}
+
+/** The parties a view shows; "owing" lists customers with a balance above 0, largest first. */
+export function partiesInView<P extends ListedParty>(
+  parties: readonly P[],
+  balances: ReadonlyMap<string, number>,
+  view: PartyView,
+): P[] {
+  if (view === "all") return [...parties];
+  if (view === "suppliers") return parties.filter(isSupplier);
+  const customers = parties.filter((party) => !isSupplier(party));
+  if (view === "customers") return customers;
+  const owed = (party: P) => balances.get(party.id) ?? 0;
+  return customers.filter((party) => owed(party) > 0).sort((a, b) => owed(b) - owed(a));
+}
+
+const joinedText = (party: ListedParty): string =>
+  [party.name, party.phone, party.note, party.type]
+    .map((part) => (part === undefined || part === null ? "" : String(part)))
+    .join(" ")
+    .toLowerCase();
+
+/** Name, phone, note and type joined by spaces contain the trimmed search text, case aside. */
+export function matchesSearch(party: ListedParty, search: string): boolean {
+  const wanted = search.trim().toLowerCase();
+  return wanted === "" || joinedText(party).includes(wanted);
+}
+
+const shopOrDefault = (shop: string | null | undefined): string => shop?.trim() || "المتجر";
+
+export function customerMessage(name: string, shop: string | null | undefined, balance: string) {
+  return `مرحباً ${name}، معك ${shopOrDefault(shop)}.\nرصيد حسابك الحالي: ${balance}.\nيسعدنا خدمتك.`;
+}
+
+/** The supplier's greeting; what we owe is said only when we owe something. */
+export function supplierMessage(
+  name: string,
+  shop: string | null | undefined,
+  balance: number,
+  balanceText: string,
+) {
+  const owed = balance > 0 ? `\nلك علينا: ${balanceText}.` : "";
+  return `مرحباً ${name}، معك ${shopOrDefault(shop)}.${owed}\n`;
+}
+
+/** The UTC calendar day `days` days after the instant, as YYYY-MM-DD. */
+export function utcDayAfter(now: Date, days: number): string {
+  return new Date(now.getTime() + days * 86_400_000).toISOString().slice(0, 10);
+}
