@@ -71,9 +71,7 @@ describe("signed in", () => {
     ]);
 
     await click(find(container, ".nav-list button", "العملاء")!);
-    await waitFor(() =>
-      find(container, ".page-content", "هذه الصفحة غير متاحة في هذه النسخة بعد."),
-    );
+    await waitFor(() => find(container, ".page-content .clients-page h2", "العملاء والموردين"));
     expect(container.querySelector(".app-shell")?.classList.contains("pos-mode")).toBe(false);
 
     await click(buttonByText(container, "خروج"));
