@@ -6,6 +6,7 @@ import { OffersScreen } from "../offers/OffersScreen";
 import { PosScreen } from "../pos/PosScreen";
 import { ProductsScreen } from "../products/ProductsPage";
 import { RecipesScreen } from "../recipes/RecipesScreen";
+import { DesktopReportsScreen } from "../reports/DesktopReportsScreen";
 import { SettingsScreen } from "../settings/SettingsScreen";
 import { NotBuiltPanel } from "./NotBuiltPanel";
 import type { PageProps } from "./pageProps";
@@ -14,7 +15,6 @@ import type { PageProps } from "./pageProps";
 // The online service's pages (alerts, orders, whatsappOrders, premium, admin) have no screen in
 // this program: their ids fall through to the sales page like any unknown id.
 const PENDING_TITLES: Readonly<Record<string, string>> = {
-  reports: "التقارير",
   accounts: "الحسابات",
 };
 
@@ -59,6 +59,16 @@ export function PageRouter(props: PageProps) {
         data={props.data}
         notify={props.notify}
         refreshAll={props.refreshAll}
+        dbCall={dbCall}
+      />
+    );
+  }
+  if (page === "reports") {
+    return (
+      <DesktopReportsScreen
+        data={props.data}
+        token={props.token}
+        notify={props.notify}
         dbCall={dbCall}
       />
     );

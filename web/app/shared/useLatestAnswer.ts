@@ -1,0 +1,31 @@
+import { type DependencyList, useEffect, useState } from "react";
+
+export type Answer<T> =
+  | { kind: "loading" }
+  | { kind: "ready"; value: T }
+  | { kind: "failed"; error: unknown };
+
+/**
+ * Runs the request whenever the dependencies change and keeps only the answer of the latest
+ * one: an earlier request that answers late is dropped, so it never shows under newer choices.
+ */
+export function useLatestAnswer<T>(request: () => Promise<T>, deps: DependencyList): Answer<T> {
+  const [answer, setAnswer] = useState<Answer<T>>({ kind: "loading" });
+  useEffect(() => {
+    let latest = true;
+    setAnswer({ kind: "loading" });
+    request().then(
+      (value) => {
+        if (latest) setAnswer({ kind: "ready", value });
+      },
+      (error: unknown) => {
+        if (latest) setAnswer({ kind: "failed", error });
+      },
+    );
+    return () => {
+      latest = false;
+    };
+    // The caller names what the request depends on.
+  }, deps);
+  return answer;
+}
