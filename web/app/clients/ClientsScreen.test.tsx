@@ -133,12 +133,16 @@ describe("the clients page", () => {
     expect(container.textContent).toContain("لا يوجد عميل مطابق للبحث");
   });
 
-  it("records a debt with its due date, checks the date's form and the amount, and does nothing on cancel", async () => {
+  async function customerPage() {
     const test = await bridgedShop();
     await addParty(test, { id: "C1", name: "أبو سمير", phone: "0944" });
     const container = await openClients();
     const debt = () => click(buttonByText(row(container, "أبو سمير"), "دين"));
+    return { test, container, debt };
+  }
 
+  it("refuses an amount of 0 and a due date not written YYYY-MM-DD, and records nothing on cancel", async () => {
+    const { test, container, debt } = await customerPage();
     await debt();
     expect(await answerPrompt("0")).toEqual({ question: "قيمة الدين", preset: "0" });
     await waitFor(() => toast(container) === "أدخل مبلغ صحيح");
@@ -155,7 +159,10 @@ describe("the clients page", () => {
     await answerPrompt(null);
     await settleBridge();
     expect(await debtRows(test)).toEqual([]);
+  });
 
+  it("records debts with a due date and without one", async () => {
+    const { test, container, debt } = await customerPage();
     await debt();
     await answerPrompt("2500");
     await answerPrompt("2027-01-15");
