@@ -137,6 +137,7 @@ describe("the clients page", () => {
     const test = await bridgedShop();
     await addParty(test, { id: "C1", name: "أبو سمير", phone: "0944" });
     const container = await openClients();
+    await waitFor(() => row(container, "أبو سمير"));
     const debt = () => click(buttonByText(row(container, "أبو سمير"), "دين"));
     return { test, container, debt };
   }
