@@ -18,6 +18,7 @@ import { createBackendQueues } from "./queues/backendQueues";
 import { recentErrorEntry } from "./recentErrors";
 import { createSession, type Session } from "./session/session";
 import { randomBytes, type RandomSource } from "./network/bytes";
+import type { ProgressSink } from "./progress";
 
 export interface BackendOptions {
   /** The clock, milliseconds since the epoch; the system clock by default. */
@@ -28,6 +29,8 @@ export interface BackendOptions {
   idleCheckpoints?: boolean;
   /** The source of pairing codes, device tokens and ids; the platform's by default. */
   random?: RandomSource;
+  /** Where long operations say how far they have come; nowhere by default. */
+  onProgress?: ProgressSink;
 }
 
 export interface Backend {
@@ -125,6 +128,7 @@ export async function createBackend(
     // Until tills can be linked, every device is a main till.
     isLinkedTill: () => false,
     linkStatus: () => null,
+    progress: options.onProgress ?? (() => undefined),
   };
 
   const table = buildOperationTable();

@@ -17,6 +17,7 @@ import {
 } from "./laterSubsystems";
 import { createPlatform } from "./platform";
 import type { AppInfo } from "./platform.types";
+import { dispatchProgress } from "./progressEvents";
 
 export type IntervalFn = (callback: () => void, ms: number) => unknown;
 
@@ -124,7 +125,10 @@ async function runBoot(deps: BootDeps, seen: { dataDir: string | null }): Promis
   const info = await host.invoke<AppInfo>("app_info");
   const platform = await createPlatform(host, info);
   seen.dataDir = platform.dataDir;
-  const backend: BootedBackend = await createBackend(platform, deps.backendOptions);
+  const backend: BootedBackend = await createBackend(platform, {
+    onProgress: (report) => dispatchProgress(win, report),
+    ...deps.backendOptions,
+  });
   const run: OperationRunner = (op, payload) => backend.invoke(op, payload ?? {});
 
   if (info.android === true) {

@@ -9,6 +9,7 @@ import {
 } from "../testing/desktopBackend";
 import { DialogHost } from "../ui/dialogs/DialogHost";
 import { buttonByText, click, renderInDom, type Rendered } from "../ui/testing/renderInDom";
+import { legacyFile } from "../../backend/testing/importTesting";
 import { DevicePanel } from "./DevicePanel";
 
 let rendered: Rendered | null = null;
@@ -132,5 +133,57 @@ describe("the device panel", () => {
     await waitFor(() => opened.mock.calls.length === 1);
     const url = new URL(String(opened.mock.calls[0]![0]));
     expect(url.searchParams.get("text")).toContain("تقرير الجهاز (لا تعدّله):\nDFR1.");
+  });
+
+  it("opens the usage policy and closes it", async () => {
+    const test = await bridgedShop();
+    const { scope } = await openPanel(test);
+    await click(buttonByText(scope, "سياسة الاستخدام"));
+    const dialog = await waitFor(() => document.querySelector<HTMLElement>('[role="dialog"]'));
+    expect(dialog.textContent).toContain("نسخة هذه السياسة");
+    await click(dialog.querySelector('[aria-label="إغلاق"]')!);
+    expect(document.querySelector('[role="dialog"]')).toBeNull();
+  });
+});
+
+describe("moving the old web version's data in", () => {
+  it("says when no file was chosen, and reloads nothing", async () => {
+    const test = await bridgedShop();
+    vi.spyOn(test.platform, "pickFile").mockResolvedValue(null);
+    const { scope, toasts, reload } = await openPanel(test);
+    await click(buttonByText(scope, "اختيار ملف البيانات"));
+    await waitFor(() => toasts.length === 1);
+    expect(toasts).toEqual([["لم يُختر ملف", "err"]]);
+    expect(buttonByText(scope, "اختيار ملف البيانات").disabled).toBe(false);
+    expect(reload).not.toHaveBeenCalled();
+  });
+
+  it("shows how far the import has come, then its counts, and reloads the page", async () => {
+    const test = await bridgedShop();
+    const products = Array.from({ length: 600 }, (_, i) => ({ id: `P${i}`, name: `صنف ${i}` }));
+    const path = `${test.driver.dataDir}/old-export.json`;
+    const file = legacyFile({ products, invoices: [{ id: "I1" }, { id: "I2" }] });
+    await test.driver.invoke("fs_write_text", { path, text: JSON.stringify(file) });
+    vi.spyOn(test.platform, "pickFile").mockResolvedValue(path);
+    const { scope, toasts, reload } = await openPanel(test);
+
+    const shown = new Set<string>();
+    const watcher = new MutationObserver(() => {
+      const line = scope.querySelector('.device-legacy [role="status"]')?.textContent;
+      if (line) shown.add(line);
+    });
+    watcher.observe(scope, { subtree: true, childList: true, characterData: true });
+    await click(buttonByText(scope, "اختيار ملف البيانات"));
+    await waitFor(() => toasts.length === 2, 20_000);
+    watcher.disconnect();
+
+    expect(shown).toContain("جارٍ أخذ نسخة احتياطية قبل النقل…");
+    expect(shown).toContain("جارٍ نقل الأصناف: 250 من 600");
+    expect(scope.querySelector('.device-legacy [role="status"]')).toBeNull();
+    expect(toasts).toEqual([
+      ["تم نقل بيانات بقالة السلام: 600 صنف، 0 زبون، 2 فاتورة", "ok"],
+      ["تم النقل", "ok"],
+    ]);
+    await waitFor(() => reload.mock.calls.length === 1, 3000);
   });
 });

@@ -4,6 +4,10 @@ import type { OperationAnswer } from "../../backend/operations/operationTable";
 import { desktopCall } from "../../boot/desktopCall";
 import { openExternal } from "../../boot/openExternal";
 import { confirmAction } from "../ui/dialogs/dialogQueue";
+import { UsagePolicyModal } from "../signin/UsagePolicyModal";
+import type { SignedInUser } from "../signin/localSession";
+import { UsersSection } from "../signin/UsersSection";
+import { LegacyImportSection } from "./LegacyImportSection";
 import { PrinterSettingsPanel } from "./PrinterSettingsPanel";
 import { deviceAgeText, mergedBackups, snapshotDateText, supportLink } from "./deviceText";
 
@@ -11,8 +15,10 @@ type BackupStatus = OperationAnswer<"backupStatus">;
 
 export interface DevicePanelProps {
   notify: (text: string, type?: "ok" | "err") => void;
-  /** Reloads the whole page after a restore; the new session asks for a PIN. */
+  /** Reloads the whole page after a restore or an import; the new session asks for a PIN. */
   reload?: () => void;
+  /** The users section belongs to a main till only. */
+  mainTill?: boolean;
 }
 
 const RELOAD_AFTER_RESTORE_MS = 900;
@@ -28,19 +34,26 @@ function Fact({ label, value, warn }: { label: string; value: string; warn?: boo
   );
 }
 
-/** What belongs to this computer: the support report, backups and restoring one. */
-export function DevicePanel({ notify, reload = () => window.location.reload() }: DevicePanelProps) {
+/** What belongs to this computer: the support report, backups, restoring one, old data, users. */
+export function DevicePanel({
+  notify,
+  reload = () => window.location.reload(),
+  mainTill = true,
+}: DevicePanelProps) {
   const [busy, setBusy] = useState(false);
   const [status, setStatus] = useState<BackupStatus | null>(null);
+  const [users, setUsers] = useState<SignedInUser[]>([]);
+  const [policyOpen, setPolicyOpen] = useState(false);
   const [backups, setBackups] = useState<{ internal: BackupFile[]; external: BackupFile[] } | null>(
     null,
   );
 
   const refresh = useCallback(async () => {
-    const [, backupStatus] = await Promise.all([
+    const [auth, backupStatus] = await Promise.all([
       desktopCall("auth.status"),
       desktopCall("backupStatus"),
     ]);
+    setUsers(auth.users);
     setStatus(backupStatus);
   }, []);
 
@@ -48,7 +61,8 @@ export function DevicePanel({ notify, reload = () => window.location.reload() }:
     refresh().catch((error) => notify(messageOf(error, "تعذّر التنفيذ"), "err"));
   }, [refresh, notify]);
 
-  const runBackup = async (run: () => Promise<string | null>) => {
+  /** One action with the panel busy; its success text shows and the facts and users reload. */
+  const runAction = async (run: () => Promise<string | null>) => {
     setBusy(true);
     try {
       const success = await run();
@@ -64,16 +78,16 @@ export function DevicePanel({ notify, reload = () => window.location.reload() }:
   };
 
   const backupNow = () =>
-    runBackup(async () => {
+    runAction(async () => {
       await desktopCall("backupNow");
       return "تم أخذ نسخة احتياطية";
     });
   const chooseFolder = () =>
-    runBackup(async () =>
+    runAction(async () =>
       (await desktopCall("chooseExternalBackup")) === null ? null : "تم حفظ مكان النسخ وأُخذت نسخة",
     );
   const exportBackup = () =>
-    runBackup(async () => {
+    runAction(async () => {
       const answer = await desktopCall("backupExport");
       if ("cancelled" in answer) throw new Error("لم تُحفظ النسخة");
       return "حُفظت النسخة خارج الجهاز";
@@ -132,6 +146,9 @@ export function DevicePanel({ notify, reload = () => window.location.reload() }:
       <h2>
         <span aria-hidden="true">💻</span> هذا الجهاز
       </h2>
+      <button type="button" className="device-terms" onClick={() => setPolicyOpen(true)}>
+        سياسة الاستخدام
+      </button>
 
       <h3>الدعم</h3>
       <p className="note">
@@ -230,6 +247,10 @@ export function DevicePanel({ notify, reload = () => window.location.reload() }:
           ))}
         </ul>
       )}
+
+      <LegacyImportSection busy={busy} run={runAction} notify={notify} reload={reload} />
+      {mainTill && <UsersSection users={users} busy={busy} run={runAction} />}
+      {policyOpen && <UsagePolicyModal onClose={() => setPolicyOpen(false)} />}
     </section>
   );
 }

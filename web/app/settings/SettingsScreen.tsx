@@ -67,7 +67,7 @@ export function SettingsScreen({
           />
           <DollarRatePanel shop={shop} token={token} notify={notify} refreshAll={reloadShown} />
           {/* The cashier devices panel goes here, before this device's panel. */}
-          <DevicePanel notify={notify} />
+          <DevicePanel notify={notify} mainTill={!session.merchant._linked} />
         </>
       )}
     </div>

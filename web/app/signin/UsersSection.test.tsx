@@ -10,7 +10,7 @@ import {
   type Rendered,
   typeInto,
 } from "../ui/testing/renderInDom";
-import { UsersSection } from "./UsersSection";
+import { DevicePanel } from "../settings/DevicePanel";
 
 let rendered: Rendered | null = null;
 afterEach(async () => {
@@ -23,7 +23,7 @@ async function showUsers() {
   const toasts: Array<[string, string]> = [];
   rendered = await renderInDom(
     <>
-      <UsersSection notify={(text, type = "ok") => toasts.push([text, type])} />
+      <DevicePanel notify={(text, type = "ok") => toasts.push([text, type])} reload={() => {}} />
       <DialogHost />
     </>,
   );
@@ -35,7 +35,7 @@ async function showUsers() {
 const rows = (scope: ParentNode) =>
   [...scope.querySelectorAll(".mini-row")].map((row) => row.querySelector("strong")?.textContent);
 
-describe("the users section", () => {
+describe("the users section of the device panel", () => {
   it("adds a cashier, empties the form and lists them", async () => {
     const test = await bridgedShop();
     const { container, toasts } = await showUsers();

@@ -1,49 +1,21 @@
 // The users of this till, their PINs and new cashiers: a section of the settings' device panel.
-import { type FormEvent, useCallback, useEffect, useState } from "react";
+import { type FormEvent, useState } from "react";
 import { desktopCall } from "../../boot/desktopCall";
 import { promptText } from "../ui/dialogs/dialogQueue";
-import type { ToastType } from "../ui/useToast";
 import type { SignedInUser } from "./localSession";
-import { digitsOnly, failureMessage, MAX_PIN } from "./signInText";
+import { digitsOnly, MAX_PIN } from "./signInText";
 import { roleLabel } from "./UserChooser";
 
 interface UsersSectionProps {
-  notify: (text: string, type?: ToastType) => void;
+  users: readonly SignedInUser[];
+  busy: boolean;
+  /** The device panel's action frame: busy while it runs, its answer as the toast, users reloaded. */
+  run: (action: () => Promise<string | null>) => Promise<void>;
 }
 
-export function UsersSection({ notify }: UsersSectionProps) {
-  const [users, setUsers] = useState<SignedInUser[]>([]);
-  const [busy, setBusy] = useState(false);
+export function UsersSection({ users, busy, run }: UsersSectionProps) {
   const [name, setName] = useState("");
   const [pin, setPin] = useState("");
-
-  const reload = useCallback(async () => {
-    try {
-      setUsers((await desktopCall("auth.status", {})).users);
-    } catch (error) {
-      notify(failureMessage(error, "تعذّر التنفيذ"), "err");
-    }
-  }, [notify]);
-
-  useEffect(() => {
-    void reload();
-  }, [reload]);
-
-  /** Runs one action with the panel busy; its success text shows, then the users reload. */
-  const run = async (action: () => Promise<string | null>) => {
-    setBusy(true);
-    try {
-      const done = await action();
-      if (done) {
-        notify(done);
-        await reload();
-      }
-    } catch (error) {
-      notify(failureMessage(error, "تعذّر التنفيذ"), "err");
-    } finally {
-      setBusy(false);
-    }
-  };
 
   const changePin = (user: SignedInUser) =>
     run(async () => {

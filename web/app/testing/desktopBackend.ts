@@ -8,6 +8,7 @@ import {
   startTestBackend,
   type TestBackend,
 } from "../../backend/testing/backendHarness";
+import { dispatchProgress } from "../../boot/progressEvents";
 
 /** Changes one operation's answer on its way to the screen, as a test needs it. */
 export type AnswerEdit = (
@@ -63,7 +64,10 @@ export async function bridgedFreshBackend(): Promise<BridgedBackend> {
 export async function bridgedShop(
   setup: Parameters<typeof startSetUpBackend>[0] = {},
 ): Promise<BridgedBackend & { ownerId: string }> {
-  const test = await startSetUpBackend(setup);
+  // Long operations report to the page as the boot wires them.
+  const test = await startSetUpBackend(setup, {
+    onProgress: (report) => dispatchProgress(window, report),
+  });
   return { ...bridge(test), ownerId: test.ownerId };
 }
 

@@ -17,6 +17,19 @@ import {
   type LegacyDebtRow,
 } from "./legacyStore";
 import { hasText, idOf, isoOr, listOf, minorOf, without } from "./legacyValues";
+import { PROGRESS_EVERY, type ProgressStep } from "../progress";
+
+type StepProgress = (step: ProgressStep, done: number, total: number) => void;
+
+/** Calls `report` at the step's start, every few records and at its end. */
+function counter(step: ProgressStep, total: number, report: StepProgress) {
+  report(step, 0, total);
+  let done = 0;
+  return () => {
+    done += 1;
+    if (done % PROGRESS_EVERY === 0 || done === total) report(step, done, total);
+  };
+}
 
 export interface LegacyStats {
   products: number;
@@ -73,8 +86,9 @@ function refusedRecord(kind: string, id: string, error: unknown): unknown {
 export async function importLegacyData(
   db: DbHandle,
   document: LegacyExport,
-  options: { user_id: string; now?: string },
+  options: { user_id: string; now?: string; onProgress?: StepProgress },
 ): Promise<LegacyStats> {
+  const report: StepProgress = options.onProgress ?? (() => undefined);
   const now = options.now ?? new Date().toISOString();
   const userId = options.user_id;
   const ctx: ActionContext = { user_id: userId, now: () => now };
@@ -101,7 +115,10 @@ export async function importLegacyData(
     await act("upsertShop", shop);
 
     const prices: Array<{ id: string; price_minor: number; cost_minor: number }> = [];
-    for (const product of listOf(document, "products")) {
+    const products = listOf(document, "products");
+    const productDone = counter("products", products.length, report);
+    for (const product of products) {
+      productDone();
       const id = idOf(product.id);
       if (id === null || !hasText(product.name)) continue;
       try {
@@ -120,7 +137,10 @@ export async function importLegacyData(
     await updatePrices(db, prices);
 
     const clientIds = new Set<string>();
-    for (const client of listOf(document, "clients")) {
+    const clientList = listOf(document, "clients");
+    const clientDone = counter("clients", clientList.length, report);
+    for (const client of clientList) {
+      clientDone();
       const id = idOf(client.id);
       if (id === null || !hasText(client.name)) continue;
       try {
@@ -139,19 +159,19 @@ export async function importLegacyData(
     }
 
     const clients = await idsOf(db, "clients");
-    const invoices = legacyInvoiceRows(
-      listOf(document, "invoices"),
-      clients,
-      await idsOf(db, "products"),
-      now,
-    );
+    const invoiceList = listOf(document, "invoices");
+    report("invoices", 0, invoiceList.length);
+    const invoices = legacyInvoiceRows(invoiceList, clients, await idsOf(db, "products"), now);
     await insertLegacyInvoices(db, invoices.invoices, invoices.lines, userId);
     stats.invoices = invoices.invoices.length;
+    report("invoices", invoiceList.length, invoiceList.length);
     stats.voided = invoices.voided;
     await raiseInvoiceCounter(db, 1000 + stats.invoices);
 
     const debts: LegacyDebtRow[] = [];
-    for (const movement of listOf(document, "debt_txns")) {
+    const movements = listOf(document, "debt_txns");
+    report("debt_txns", 0, movements.length);
+    for (const movement of movements) {
       const clientId = idOf(movement.client_id);
       const amount = Math.abs(minorOf(movement.amount));
       if (clientId === null || !clients.has(clientId) || amount === 0) continue;
@@ -169,8 +189,12 @@ export async function importLegacyData(
     }
     await insertLegacyDebts(db, debts, userId);
     stats.debt_txns = debts.length;
+    report("debt_txns", movements.length, movements.length);
 
-    for (const expense of listOf(document, "expenses")) {
+    const expenses = listOf(document, "expenses");
+    const expenseDone = counter("expenses", expenses.length, report);
+    for (const expense of expenses) {
+      expenseDone();
       const id = idOf(expense.id);
       if (id === null || !hasText(expense.title)) continue;
       try {

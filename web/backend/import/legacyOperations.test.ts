@@ -1,9 +1,10 @@
 import { describe, expect, it, vi } from "vitest";
+import type { ProgressReport } from "../progress";
 import { startSetUpBackend } from "../testing/backendHarness";
 import { legacyFile } from "../testing/importTesting";
 
-async function shopWithFile(text: string | null) {
-  const test = await startSetUpBackend();
+async function shopWithFile(text: string | null, progress: ProgressReport[] = []) {
+  const test = await startSetUpBackend({}, { onProgress: (report) => progress.push(report) });
   const path = `${test.driver.dataDir}/old-export.json`;
   if (text !== null) await test.driver.invoke("fs_write_text", { path, text });
   vi.spyOn(test.platform, "pickFile").mockResolvedValue(text === null ? null : path);
@@ -28,6 +29,33 @@ describe("importLegacy", () => {
     expect(await test.backups()).toBe(1);
     expect(await test.query("SELECT number FROM invoices")).toEqual([{ number: 1001 }]);
     expect(test.platform.pickFile).toHaveBeenCalledWith("اختر ملف بيانات Dafrel القديم", ["json"]);
+  });
+
+  it("says how far it has come: the backup, then each kind of record", async () => {
+    const products = Array.from({ length: 600 }, (_, i) => ({ id: `P${i}`, name: `صنف ${i}` }));
+    const progress: ProgressReport[] = [];
+    const test = await shopWithFile(
+      JSON.stringify(legacyFile({ products, invoices: [{ id: "I1" }, { id: "I2" }] })),
+      progress,
+    );
+    await test.call("importLegacy", {});
+    const steps = progress.map(({ op, step, done, total }) => {
+      expect(op).toBe("importLegacy");
+      return done === undefined ? step : `${step} ${done}/${total}`;
+    });
+    expect(steps).toEqual([
+      "backup",
+      "products 0/600",
+      "products 250/600",
+      "products 500/600",
+      "products 600/600",
+      "clients 0/0",
+      "invoices 0/2",
+      "invoices 2/2",
+      "debt_txns 0/0",
+      "debt_txns 0/0",
+      "expenses 0/0",
+    ]);
   });
 
   it.each([

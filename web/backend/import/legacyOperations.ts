@@ -19,10 +19,12 @@ export const legacyOperations = defineOperations({
     if (!text) throw unreadable();
     const document = parseLegacyExport(text);
     // The state before the import stays restorable, whatever the import does.
+    env.progress({ op: "importLegacy", step: "backup" });
     await env.backups.run();
     const stats = await importLegacyData(env.db, document, {
       user_id: owner.id,
       now: new Date(env.now()).toISOString(),
+      onProgress: (step, done, total) => env.progress({ op: "importLegacy", step, done, total }),
     });
     const name = plainObject(document.merchant).name;
     return { shop: typeof name === "string" ? name : "", stats };

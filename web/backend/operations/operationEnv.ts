@@ -6,6 +6,7 @@ import type { Session } from "../session/session";
 import type { PublicUser } from "../session/userRecords";
 import type { BackendPlatform } from "../platformNeeds";
 import type { NetworkState } from "../network/networkState";
+import type { ProgressSink } from "../progress";
 
 export interface BackendPaths {
   db: string;
@@ -34,6 +35,8 @@ export interface OperationEnv {
   isLinkedTill(): boolean;
   /** The link client's status on a linked till, else null. */
   linkStatus(): unknown;
+  /** Tells the waiting screen how far a long operation has come. */
+  progress: ProgressSink;
   /**
    * On a linked till: one database action run on the main till as the given user. Call it only
    * from a second phase on the to-main queue, never while holding the main queue.

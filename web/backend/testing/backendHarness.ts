@@ -11,6 +11,7 @@ import type {
   OperationName,
   OperationPayload,
 } from "../operations/operationTable";
+import type { ProgressSink } from "../progress";
 
 export interface TestBackend {
   driver: HostDriver;
@@ -43,6 +44,8 @@ export interface TestBackendOptions {
   random?: RandomSource;
   /** Keeps the host process for every test of the file (a backend made in beforeAll). */
   forWholeFile?: boolean;
+  /** Where long operations report how far they have come. */
+  onProgress?: ProgressSink;
 }
 
 export async function startTestBackend(options: TestBackendOptions = {}): Promise<TestBackend> {
@@ -54,7 +57,11 @@ export async function startTestBackend(options: TestBackendOptions = {}): Promis
     options.renderReceipt,
   );
   const clock = { now: Date.UTC(2026, 2, 1, 9, 0, 0) };
-  const backend = await createBackend(platform, { now: () => clock.now, random: options.random });
+  const backend = await createBackend(platform, {
+    now: () => clock.now,
+    random: options.random,
+    onProgress: options.onProgress,
+  });
   const invoke = (name: string, payload: unknown = {}) => backend.invoke(name, payload);
   return {
     driver,
