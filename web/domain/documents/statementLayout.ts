@@ -248,6 +248,18 @@ function drawCanvas(
   return { width: L.width, height, ops: p.ops };
 }
 
+function rowItemCounts(statement: StatementInput, withItems: boolean): number[] {
+  return drawRows(statement, withItems).map((row) => row.items.length);
+}
+
+/** Why the statement cannot be one picture (too tall for the engine), or null. */
+export function statementImageRefusal(
+  statement: StatementInput,
+  withItems: boolean,
+): string | null {
+  return unpagedImageRefusal(unpagedHeight(rowItemCounts(statement, withItems)));
+}
+
 /** The statement's pictures: one unpaged canvas, or A4 pages; a picture too tall to draw is refused. */
 export function statementLayout(
   statement: StatementInput,

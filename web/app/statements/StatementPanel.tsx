@@ -1,0 +1,217 @@
+import { Copy, FileDown, ImageDown, MessageCircle } from "lucide-react";
+import { useState } from "react";
+import { openExternal } from "../../boot/openExternal";
+import { localDateKey } from "../../domain/dates";
+import { statementImageRefusal, type StatementShop } from "../../domain/documents/statementLayout";
+import {
+  CLIENT_STATEMENT_WORDS,
+  groupedWhole,
+  SUPPLIER_STATEMENT_WORDS,
+  type StatementPeriod,
+} from "../../domain/documents/statementText";
+import { statementPng } from "../documents/statementImages";
+import { failureText, type DbCall } from "../products/productsPageProps";
+import { ChoiceChips } from "../ui/ChoiceChips";
+import { promptText } from "../ui/dialogs/dialogQueue";
+import { copyStatementImage, saveStatementFile } from "./statementOutputs";
+import { tableLines, type PanelStatement, type PanelStatementRow } from "./statementRows";
+import { statementFailure, statementWhatsAppLink, type StatementParty } from "./statementShare";
+import { StatementTable } from "./StatementTable";
+import { useStatement } from "./useStatement";
+
+export interface StatementPanelProps {
+  person: { id: string | number; name: string; phone?: string | null };
+  shop: StatementShop;
+  party: StatementParty;
+  /** Called after the panel changed the books (a voided purchase). */
+  onChange?: () => void;
+  dbCall: DbCall;
+  notify: (text: string, type?: "ok" | "err") => void;
+}
+
+const PERIODS = [
+  ["all", "كل الحساب"],
+  ["month", "هذا الشهر"],
+  ["last", "الشهر الماضي"],
+  ["custom", "من تاريخ إلى تاريخ"],
+] as const;
+
+const monthStartKey = () => `${localDateKey(new Date()).slice(0, 7)}-01`;
+const PREPARE_FAILED = "تعذّر تجهيز الكشف";
+
+/** A customer's or supplier's statement, sent on WhatsApp, copied as a picture or saved. */
+export function StatementPanel({
+  person,
+  shop,
+  party,
+  onChange,
+  dbCall,
+  notify,
+}: StatementPanelProps) {
+  const [period, setPeriod] = useState<StatementPeriod>("all");
+  const [fromDay, setFromDay] = useState(monthStartKey);
+  const [toDay, setToDay] = useState(() => localDateKey(new Date()));
+  const [withItems, setWithItems] = useState(true);
+  const [busy, setBusy] = useState(false);
+  const words = party === "client" ? CLIENT_STATEMENT_WORDS : SUPPLIER_STATEMENT_WORDS;
+  const { load, reload } = useStatement(dbCall, {
+    party,
+    personId: person.id,
+    period,
+    fromDay,
+    toDay,
+  });
+  const look = { labels: words, items: withItems };
+
+  const run = async (work: () => Promise<void>) => {
+    setBusy(true);
+    try {
+      await work();
+    } catch (error) {
+      notify(statementFailure(error, PREPARE_FAILED), "err");
+    } finally {
+      setBusy(false);
+    }
+  };
+
+  /** Starts the picture and the clipboard write inside the click; null when it cannot be one picture. */
+  const startCopy = (shown: PanelStatement): Promise<void> | null => {
+    const refusal = statementImageRefusal(shown, withItems);
+    if (refusal) {
+      notify(refusal, "err");
+      return null;
+    }
+    return copyStatementImage(statementPng(shown, shop, look));
+  };
+
+  const copy = (shown: PanelStatement) => {
+    const copied = startCopy(shown);
+    if (!copied) return;
+    void run(async () => {
+      await copied;
+      notify("نُسخ الكشف صورة: الصقه في محادثة واتساب بـ Ctrl+V");
+    });
+  };
+
+  const whatsapp = (shown: PanelStatement) => {
+    const refusal = statementImageRefusal(shown, withItems);
+    const copied = refusal ? null : copyStatementImage(statementPng(shown, shop, look));
+    void run(async () => {
+      const pasted = copied
+        ? await copied.then(
+            () => true,
+            () => false,
+          )
+        : false;
+      await openExternal(statementWhatsAppLink(shown, party, shop.name ?? ""));
+      notify(
+        pasted
+          ? "نُسخ الكشف صورة: الصقه في المحادثة بـ Ctrl+V"
+          : "فُتح واتساب. احفظ الكشف صورة ثم أرسله",
+      );
+    });
+  };
+
+  const save = (shown: PanelStatement, kind: "pdf" | "png") => {
+    if (kind === "png") {
+      const refusal = statementImageRefusal(shown, withItems);
+      if (refusal) return notify(refusal, "err");
+    }
+    void run(async () => {
+      const path = await saveStatementFile(kind, shown, shop, look);
+      if (path) notify(`حُفظ الكشف: ${path}`);
+    });
+  };
+
+  const voidPurchase = async (row: PanelStatementRow, label: string) => {
+    const reason = await promptText(`سبب إلغاء ${label} (يخرج ما وصل منه من المخزون)`);
+    if (reason === null) return;
+    if (!reason.trim()) return notify("اكتب سبب الإلغاء", "err");
+    setBusy(true);
+    try {
+      await dbCall("voidPurchase", { id: String(row.purchase_id), reason: reason.trim() });
+      notify(`أُلغي ${label}`);
+      reload();
+      onChange?.();
+    } catch (error) {
+      notify(failureText(error, "تعذّر الإلغاء"), "err");
+    } finally {
+      setBusy(false);
+    }
+  };
+
+  const body = () => {
+    if (load.kind === "loading")
+      return <div className="empty-state compact">جارٍ تجهيز الكشف…</div>;
+    if (load.kind === "failed") return <div className="empty-state compact">{load.message}</div>;
+    const shown = load.statement;
+    const lines = tableLines(shown, words, withItems);
+    return (
+      <>
+        <div className="statement-summary">
+          <span>
+            {words.up}: <strong>{groupedWhole(shown.debit)}</strong>
+          </span>
+          <span>
+            {words.down}: <strong>{groupedWhole(shown.credit)}</strong>
+          </span>
+          <span>
+            الرصيد: <strong>{words.balanceText(shown.closing)}</strong>
+          </span>
+        </div>
+        <div className="form-actions">
+          <button type="button" disabled={busy} onClick={() => whatsapp(shown)}>
+            <MessageCircle size={16} aria-hidden="true" /> واتساب
+          </button>
+          <button type="button" disabled={busy} onClick={() => copy(shown)}>
+            <Copy size={16} aria-hidden="true" /> نسخ صورة
+          </button>
+          <button type="button" disabled={busy} onClick={() => save(shown, "pdf")}>
+            <FileDown size={16} aria-hidden="true" /> حفظ PDF
+          </button>
+          <button type="button" disabled={busy} onClick={() => save(shown, "png")}>
+            <ImageDown size={16} aria-hidden="true" /> حفظ صورة
+          </button>
+        </div>
+        {lines.length > 0 && (
+          <StatementTable
+            lines={lines}
+            words={words}
+            busy={busy}
+            onVoid={party === "supplier" ? (row, label) => void voidPurchase(row, label) : null}
+          />
+        )}
+        {shown.rows.length === 0 && (
+          <div className="empty-state compact">لا حركات في هذه الفترة</div>
+        )}
+      </>
+    );
+  };
+
+  return (
+    <section className="panel statement-panel">
+      <ChoiceChips label="الفترة" value={period} options={PERIODS} onChange={setPeriod} />
+      {period === "custom" && (
+        <div className="form-actions">
+          <label>
+            من
+            <input type="date" value={fromDay} onChange={(e) => setFromDay(e.target.value)} />
+          </label>
+          <label>
+            إلى
+            <input type="date" value={toDay} onChange={(e) => setToDay(e.target.value)} />
+          </label>
+        </div>
+      )}
+      <label className="check-line">
+        <input
+          type="checkbox"
+          checked={withItems}
+          onChange={(e) => setWithItems(e.target.checked)}
+        />
+        {party === "client" ? "الأصناف تحت كل فاتورة" : "الأصناف تحت كل توريد"}
+      </label>
+      {body()}
+    </section>
+  );
+}
