@@ -3,7 +3,9 @@ import { defineConfig } from "vitest/config";
 export default defineConfig({
   esbuild: { jsx: "automatic" },
   build: {
-    target: "es2022",
+    // Waiters' phones and kitchen tablets load this build over the shop network in whatever
+    // browser they have: syntax is lowered for iPads still on iOS 15 and Android's Chrome 90.
+    target: ["safari15", "ios15", "chrome90", "edge90", "firefox90"],
     assetsInlineLimit: 0,
     // Font files must keep their own names and formats in the asset table.
     rollupOptions: {},

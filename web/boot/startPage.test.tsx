@@ -47,10 +47,11 @@ afterEach(() => {
 });
 
 describe("startPage", () => {
-  it("shows the waiter app without booting a backend", async () => {
+  it("shows the waiter app's pairing without booting a backend", async () => {
+    localStorage.clear();
     const { boot } = await start("?screen=waiter");
     expect(document.title).toBe("Dafrel — الويتر");
-    expect(shownState()).toBe("waiter");
+    expect(document.querySelector(".wtr-pair h1")?.textContent).toBe("اربط الآيباد بالكاشير");
     expect(boot).not.toHaveBeenCalled();
   });
 

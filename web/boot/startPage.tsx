@@ -4,6 +4,7 @@ import { KitchenDisplay } from "../app/kitchen/KitchenDisplay";
 import { LanKitchen } from "../app/lan/LanKitchen";
 import { AppRoot } from "../app/root/AppRoot";
 import { DialogHost } from "../app/ui/dialogs/DialogHost";
+import { WaiterApp } from "../app/waiter/WaiterApp";
 import { bootDesktop, type BootOutcome } from "./bootDesktop";
 import { runCleanUpOnce } from "./cleanUp";
 import { hasHostBridge } from "./host";
@@ -29,13 +30,7 @@ function showKitchen(): void {
 
 function showWaiter(): void {
   document.title = WAITER_TITLE;
-  renderRoot(
-    <PendingScreen
-      state="waiter"
-      title="تطبيق الويتر"
-      note="تطبيق الويتر لم يُضف إلى هذه النسخة بعد."
-    />,
-  );
+  renderRoot(<WaiterApp />);
 }
 
 async function startMainWindow(

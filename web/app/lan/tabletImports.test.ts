@@ -5,7 +5,7 @@ import { readFileSync } from "node:fs";
 import { dirname, resolve } from "node:path";
 import { describe, expect, it } from "vitest";
 
-const ENTRIES = ["app/lan/LanKitchen.tsx"];
+const ENTRIES = ["app/lan/LanKitchen.tsx", "app/waiter/WaiterApp.tsx"];
 const ROOT = resolve(__dirname, "../..");
 
 function runtimeImports(file: string): string[] {
@@ -48,7 +48,11 @@ describe("tablet code", () => {
   it("reaches the kitchen display and the client through its imports", () => {
     const names = [...files].map((file) => file.slice(ROOT.length + 1));
     expect(names).toEqual(
-      expect.arrayContaining(["app/kitchen/KitchenDisplay.tsx", "app/lan/tabletFetch.ts"]),
+      expect.arrayContaining([
+        "app/kitchen/KitchenDisplay.tsx",
+        "app/lan/tabletFetch.ts",
+        "app/waiter/useTableDraft.ts",
+      ]),
     );
   });
 
@@ -56,4 +60,14 @@ describe("tablet code", () => {
     const users = [...files].filter((file) => readFileSync(file, "utf8").includes(word));
     expect(users).toEqual([]);
   });
+
+  // The build lowers syntax for the tablets' browsers but adds no library calls: these came after
+  // Safari 15.0, which older iPads keep.
+  it.each([".at(", "structuredClone", "Object.hasOwn", "findLast", "toSorted", "toReversed"])(
+    "calls no %s, which an iPad on iOS 15.0 lacks",
+    (word) => {
+      const users = [...files].filter((file) => readFileSync(file, "utf8").includes(word));
+      expect(users).toEqual([]);
+    },
+  );
 });

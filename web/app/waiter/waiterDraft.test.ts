@@ -11,6 +11,7 @@ import {
   newRequestId,
   nextRound,
   pieceCount,
+  releaseRefused,
   saveDraft,
   setNote,
   type Draft,
@@ -97,6 +98,22 @@ describe("waiter draft", () => {
     expect(added.lines.map((l) => l.product_id)).toEqual(["P2"]);
     draft = afterSent(draft, added);
     expect(nextRound(draft)).toBeNull();
+  });
+
+  it("a held round the desk refused becomes editable under its id, the lines added since merged in", () => {
+    const first = addProduct(addProduct(emptyDraft(), shawarma, []), cheese, []);
+    let draft = holdUnsent(first);
+    draft = addProduct(addProduct(draft, shawarma, []), shawarma, ["M1"]);
+    const released = releaseRefused(draft);
+    expect(released.unsent).toBeUndefined();
+    expect(released.request_id).toBe(first.request_id);
+    expect(released.lines.map((l) => [l.key, l.qty])).toEqual([
+      ["P1||", 2],
+      ["P2||", 0.5],
+      ["P1|M1|", 1],
+    ]);
+    // A draft without a held round is left as it is.
+    expect(releaseRefused(first)).toBe(first);
   });
 
   it.each([

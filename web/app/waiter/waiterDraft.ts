@@ -144,6 +144,24 @@ export function holdUnsent(draft: Draft): Draft {
   return { ...emptyDraft(), unsent: { request_id: draft.request_id, lines: draft.lines } };
 }
 
+/**
+ * After the cash desk refused a round (it answered, so nothing was stored): a held round becomes
+ * editable again under its own id, with the lines added since merged in, so the waiter can mend it.
+ */
+export function releaseRefused(draft: Draft): Draft {
+  if (!draft.unsent) return draft;
+  let lines = draft.unsent.lines;
+  for (const line of draft.lines) {
+    const same = lines.find((l) => l.key === line.key);
+    lines = same
+      ? lines.map((l) =>
+          l === same ? { ...l, qty: Math.round((l.qty + line.qty) * 1000) / 1000 } : l,
+        )
+      : [...lines, line];
+  }
+  return { request_id: draft.unsent.request_id, lines };
+}
+
 /** The next round to send: an unsent one first, exactly as it was. */
 export function nextRound(draft: Draft): Round | null {
   if (draft.unsent) return draft.unsent;

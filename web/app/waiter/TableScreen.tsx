@@ -1,0 +1,82 @@
+// One table: the menu beside the order panel, with the extras and note sheets over them.
+import { useState } from "react";
+import { ExtrasSheet } from "./ExtrasSheet";
+import { MenuGrid } from "./MenuGrid";
+import { NoteSheet } from "./NoteSheet";
+import { OrderPanel } from "./OrderPanel";
+import { useTableDraft, type SendOutcome } from "./useTableDraft";
+import type { WaiterData } from "./useWaiterData";
+import { WaiterBar } from "./WaiterBar";
+import { stepOf, type DraftLine, type MenuProduct } from "./waiterDraft";
+import type { WaiterMenuProduct } from "./waiterTypes";
+
+interface TableScreenProps {
+  tableNo: number;
+  data: WaiterData;
+  onBack(): void;
+  onSendDone(outcome: SendOutcome): void;
+}
+
+const menuProduct = (product: WaiterMenuProduct): MenuProduct => ({
+  ...product,
+  modifiers: product.modifiers.map((m) => ({ id: m.id ?? "", name: m.name, price: m.price })),
+});
+
+export function TableScreen({ tableNo, data, onBack, onSendDone }: TableScreenProps) {
+  const table = useTableDraft(tableNo);
+  const [extrasFor, setExtrasFor] = useState<MenuProduct | null>(null);
+  const [noteFor, setNoteFor] = useState<DraftLine | null>(null);
+  const order = data.tables?.find((slot) => slot.no === tableNo)?.order ?? null;
+
+  const pick = (picked: WaiterMenuProduct) => {
+    const product = menuProduct(picked);
+    if ((product.modifiers ?? []).length > 0) setExtrasFor(product);
+    else table.add(product, []);
+  };
+
+  return (
+    <div className="wtr">
+      <WaiterBar error={data.error} onRefresh={data.reloadAll}>
+        <button type="button" className="wtr-bar-button" onClick={onBack}>
+          الطاولات
+        </button>
+        <h1 className="wtr-title">
+          {`طاولة ${tableNo}`}
+          {order?.order_no != null ? ` · طلب ${order.order_no}` : ""}
+        </h1>
+      </WaiterBar>
+      <div className="wtr-table-screen">
+        <MenuGrid menu={data.menu} onPick={pick} />
+        <OrderPanel
+          tableNo={tableNo}
+          order={order}
+          draft={table.draft}
+          sending={table.sending}
+          error={table.error}
+          failedOnce={table.failedOnce}
+          onStep={(line, direction) => table.step(line.key, direction * stepOf(line.unit))}
+          onNote={setNoteFor}
+          onSend={async () => {
+            const outcome = await table.send();
+            if (outcome.kind !== "failed") onSendDone(outcome);
+          }}
+        />
+      </div>
+      {extrasFor && (
+        <ExtrasSheet
+          product={extrasFor}
+          onAdd={(chosen) => table.add(extrasFor, chosen)}
+          onClose={() => setExtrasFor(null)}
+        />
+      )}
+      {noteFor && (
+        <NoteSheet
+          name={noteFor.name}
+          note={noteFor.note}
+          onSave={(text) => table.note(noteFor.key, text)}
+          onClose={() => setNoteFor(null)}
+        />
+      )}
+    </div>
+  );
+}

@@ -1,0 +1,52 @@
+// Every table as a button: busy ones dark with their order, free ones "فارغة".
+import { formatMoney } from "../format/format";
+import { WaiterBar } from "./WaiterBar";
+import { minutesSince } from "./waiterDraft";
+import type { WaiterData } from "./useWaiterData";
+
+interface TablesScreenProps {
+  data: WaiterData;
+  onOpen(tableNo: number): void;
+}
+
+export function TablesScreen({ data, onOpen }: TablesScreenProps) {
+  const { menu, tables, error } = data;
+  const now = Date.now();
+  return (
+    <div className="wtr">
+      <WaiterBar error={error} onRefresh={data.reloadAll}>
+        <strong className="wtr-title">{menu?.shop.name || "Dafrel"}</strong>
+      </WaiterBar>
+      {!menu || !tables ? (
+        !error && <p className="wtr-loading">جارٍ التحميل…</p>
+      ) : tables.length === 0 ? (
+        <div className="wtr-empty">
+          <strong>لا طاولات بعد</strong>
+          <p>يكتب صاحب المحل عدد الطاولات في كمبيوتر الكاشير: الإعدادات ← «الطاولات والأجهزة».</p>
+        </div>
+      ) : (
+        <div className="wtr-tables">
+          {tables.map(({ no, order }) => (
+            <button
+              key={no}
+              type="button"
+              className={`wtr-table${order ? " wtr-table-busy" : ""}`}
+              onClick={() => onOpen(no)}
+            >
+              <span className="wtr-table-no">{no}</span>
+              {order ? (
+                <>
+                  <span>{order.order_no != null ? `طلب ${order.order_no}` : "مفتوحة"}</span>
+                  <span>{formatMoney(order.total)}</span>
+                  <span>{`منذ ${minutesSince(order.updated_at, now)} د`}</span>
+                </>
+              ) : (
+                <span>فارغة</span>
+              )}
+            </button>
+          ))}
+        </div>
+      )}
+    </div>
+  );
+}

@@ -1,0 +1,67 @@
+// The menu and the tables from the cash desk: both on open and on refresh, the tables again every
+// 5 s. A poll never starts while one is still out (each may wait up to 15 s at the server).
+import { useCallback, useEffect, useRef, useState } from "react";
+import { singleFlight } from "../lan/singleFlight";
+import { LanError, tabletFetch } from "../lan/tabletFetch";
+import type { TableSlot, WaiterMenu } from "./waiterTypes";
+
+export const TABLES_RELOAD_MS = 5000;
+export const LOAD_FAILED = "تعذّر الاتصال بكمبيوتر الكاشير";
+
+export interface WaiterData {
+  menu: WaiterMenu | null;
+  tables: TableSlot[] | null;
+  error: string;
+  reloadAll(): void;
+  reloadTables(): void;
+}
+
+export function useWaiterData(onUnpaired: () => void): WaiterData {
+  const [menu, setMenu] = useState<WaiterMenu | null>(null);
+  const [tables, setTables] = useState<TableSlot[] | null>(null);
+  const [error, setError] = useState("");
+  const unpaired = useRef(onUnpaired);
+  unpaired.current = onUnpaired;
+
+  const failed = useCallback((failure: unknown) => {
+    if (failure instanceof LanError && failure.code === "UNPAIRED") unpaired.current();
+    else setError((failure instanceof Error && failure.message) || LOAD_FAILED);
+  }, []);
+
+  const loaders = useRef<{ tables: () => Promise<void>; menu: () => Promise<void> } | null>(null);
+  if (!loaders.current) {
+    loaders.current = {
+      tables: singleFlight(async () => {
+        try {
+          const list = await tabletFetch<TableSlot[]>("/lan/api/tables");
+          setTables(Array.isArray(list) ? list : []);
+          setError("");
+        } catch (failure) {
+          failed(failure);
+        }
+      }),
+      menu: singleFlight(async () => {
+        try {
+          setMenu(await tabletFetch<WaiterMenu>("/lan/api/menu"));
+          setError("");
+        } catch (failure) {
+          failed(failure);
+        }
+      }),
+    };
+  }
+
+  const reloadTables = useCallback(() => void loaders.current!.tables(), []);
+  const reloadAll = useCallback(() => {
+    void loaders.current!.menu();
+    void loaders.current!.tables();
+  }, []);
+
+  useEffect(() => {
+    reloadAll();
+    const timer = setInterval(reloadTables, TABLES_RELOAD_MS);
+    return () => clearInterval(timer);
+  }, [reloadAll, reloadTables]);
+
+  return { menu, tables, error, reloadAll, reloadTables };
+}
