@@ -1,6 +1,7 @@
 // The kitchen display: waiting tickets as cards in creation order, the ready ones in a footer,
 // a chime and a flash for new and amended tickets. It knows only its client.
 import "./kitchen.css";
+import { Bell, BellOff, Maximize, Minimize } from "lucide-react";
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import type { KitchenTicket } from "../../backend/kitchen/kitchenRows";
 import { ORDER_TYPE_LABELS, type OrderType } from "../../domain/orderTypes";
@@ -231,7 +232,7 @@ function KitchenBoard({ client, chime: givenChime }: { client: KitchenClient; ch
           title={muted ? "الصوت مكتوم" : "صوت الطلبات يعمل"}
           onClick={toggleMute}
         >
-          {muted ? "🔇" : "🔔"}
+          {muted ? <BellOff aria-hidden="true" /> : <Bell aria-hidden="true" />}
         </button>
         {client.fullscreen && (
           <button
@@ -240,7 +241,7 @@ function KitchenBoard({ client, chime: givenChime }: { client: KitchenClient; ch
             aria-label={fullscreen ? "الخروج من ملء الشاشة" : "ملء الشاشة"}
             onClick={() => void toggleFullscreen()}
           >
-            ⛶
+            {fullscreen ? <Minimize aria-hidden="true" /> : <Maximize aria-hidden="true" />}
           </button>
         )}
         <span className="kds-clock">{clockText(now)}</span>

@@ -1,9 +1,9 @@
 // Pairing in the real program: the owner's codes come through the bridge, the shop network's
 // server runs on a loopback port, and a kitchen tablet and a till pair over HTTP, so the main
 // computer's side runs in the page engine and the test's side in this process.
-import { createServer } from "node:net";
 import { join } from "node:path";
 import { afterEach, expect, it } from "vitest";
+import { freePort } from "../../test/freePort";
 import { startProgram, sourceDir, type RunningProgram } from "../../test/programRun";
 import { pairTestTill } from "../testing/testTill";
 import { openBox, sealBox } from "./cryptoBox";
@@ -12,17 +12,6 @@ const running: RunningProgram[] = [];
 afterEach(async () => {
   await Promise.all(running.splice(0).map((program) => program.stop()));
 });
-
-function freePort(): Promise<number> {
-  return new Promise((resolve, reject) => {
-    const server = createServer();
-    server.once("error", reject);
-    server.listen(0, "127.0.0.1", () => {
-      const { port } = server.address() as { port: number };
-      server.close(() => resolve(port));
-    });
-  });
-}
 
 it("pairs a kitchen tablet and a till over HTTP, refuses the tablet once revoked, and serves again after a restart", async () => {
   const port = await freePort();

@@ -1,0 +1,194 @@
+// A waiter's phone and a kitchen tablet as a browser sees them: Debian's Chromium, headless, opens
+// the real program's shop-network server at a ".local" name mapped to 127.0.0.1, so the pages are
+// not a secure context (as on the restaurant's Wi-Fi) while every byte stays on loopback. The
+// owner's side runs in the program's own window (tablets_owner.js). The waiter's phone goes
+// through a relay that can lose a reply after the server has taken the round.
+import { mkdirSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
+import { chromium, type Browser, type Page } from "playwright-core";
+import { afterAll, expect, it } from "vitest";
+import { startCuttingRelay, type CuttingRelay } from "../../test/cuttingRelay";
+import { freePort } from "../../test/freePort";
+import { sourceDir, startProgram, type RunningProgram } from "../../test/programRun";
+
+const CHROMIUM = "/usr/bin/chromium";
+const HOST = "till.local";
+const PHONE = { width: 390, height: 844 };
+const TABLET = { width: 1024, height: 768 };
+const ARTIFACTS = process.env.DAFREL_ARTIFACTS || join(sourceDir, "test-artifacts");
+
+let program: RunningProgram | null = null;
+let browser: Browser | null = null;
+let relay: CuttingRelay | null = null;
+afterAll(async () => {
+  await browser?.close();
+  await relay?.close();
+  await program?.stop();
+});
+
+interface Watched {
+  page: Page;
+  errors: string[];
+  sends: { request_id: string; lines: unknown[] }[];
+}
+
+async function openPage(url: string, viewport: typeof PHONE): Promise<Watched> {
+  const context = await browser!.newContext({ viewport });
+  const page = await context.newPage();
+  const watched: Watched = { page, errors: [], sends: [] };
+  page.on("pageerror", (error) => watched.errors.push(String(error)));
+  page.on("request", (request) => {
+    if (request.method() === "POST" && request.url().endsWith("/lan/api/table/send"))
+      watched.sends.push(JSON.parse(request.postData() ?? "{}"));
+  });
+  await page.goto(url);
+  expect(
+    await page.evaluate(() => ({ secure: isSecureContext, subtle: typeof crypto.subtle })),
+  ).toEqual({ secure: false, subtle: "undefined" });
+  return watched;
+}
+
+async function shot(page: Page, name: string) {
+  mkdirSync(ARTIFACTS, { recursive: true });
+  await page.screenshot({ path: join(ARTIFACTS, `${name}.png`), fullPage: true });
+}
+
+async function pair(page: Page, code: string, name: string) {
+  await page.getByLabel("رمز الربط").fill(code);
+  await page.getByLabel("اسم هذا الجهاز").fill(name);
+  await page.getByRole("button", { name: "اربط" }).click();
+}
+
+const table = (page: Page, no: number) =>
+  page.locator(".wtr-table").filter({ has: page.locator(".wtr-table-no", { hasText: `${no}` }) });
+const product = (page: Page, name: string) => page.locator(".wtr-product", { hasText: name });
+const sendButton = (page: Page) => page.locator(".wtr-send .wtr-primary");
+
+it("pairs a waiter's phone and a kitchen tablet, takes a round to the kitchen and back, survives a lost reply, a revoke and a server stop", async () => {
+  const port = await freePort();
+  const scripts = join(sourceDir, "tests", "functional", "init_scripts");
+  program = startProgram(
+    [
+      `--init-script=${join(scripts, "page_driver.js")}`,
+      `--init-script=${join(scripts, "tablets_owner.js")}`,
+    ],
+    { DAFREL_LAN_BIND: "127.0.0.1", DAFREL_LAN_PORT: String(port), DAFREL_ALLOW_MULTI: "1" },
+  );
+  const failed = program.report("owner-error", 170_000).then((error) => {
+    throw new Error(`the owner's window failed: ${error}`);
+  });
+  failed.catch(() => undefined);
+  const step = <T>(name: string) =>
+    Promise.race([program!.report(name, 120_000) as Promise<T>, failed]);
+  const go = (name: string) => writeFileSync(join(program!.dataDir, `go-${name}`), "");
+
+  expect(await step("owner-lan")).toMatchObject({ running: true, port });
+  relay = await startCuttingRelay(port);
+  browser = await chromium.launch({
+    executablePath: CHROMIUM,
+    args: ["--no-sandbox", "--disable-gpu", `--host-resolver-rules=MAP ${HOST} 127.0.0.1`],
+  });
+
+  // Pairing: the waiter's phone (through the relay) and the kitchen tablet with the owner's codes.
+  const waiter = await openPage(`http://${HOST}:${relay.port}/?screen=waiter`, PHONE);
+  const w = waiter.page;
+  await w.getByRole("heading", { name: "اربط الآيباد بالكاشير" }).waitFor();
+  await shot(w, "tablet-waiter-pairing-phone");
+  await pair(w, (await step<{ code: string }>("owner-waiter-code")).code, "آيباد سامر");
+  await expect.poll(() => w.locator(".wtr-table").count(), { timeout: 15_000 }).toBe(6);
+  await shot(w, "tablet-waiter-tables-phone");
+
+  const kitchen = await openPage(`http://${HOST}:${port}/?screen=kitchen`, TABLET);
+  const k = kitchen.page;
+  await pair(k, (await step<{ code: string }>("owner-kitchen-code")).code, "تابلت المطبخ");
+  await k.locator(".kds-bar").waitFor();
+
+  // A round for table 2, kept across a reload with its request id, then sent.
+  await table(w, 2).click();
+  await product(w, "شاورما").click();
+  await w
+    .getByRole("dialog", { name: "إضافات شاورما" })
+    .getByRole("button", { name: /ثوم/ })
+    .click();
+  await w.getByRole("button", { name: "أضف للطلب" }).click();
+  await product(w, "عصير برتقال").click();
+  await product(w, "عصير برتقال").click();
+  await product(w, "لحمة مشوية").click();
+  const stored = () =>
+    w.evaluate(() => JSON.parse(localStorage.getItem("dafrel.waiter.draft.2") ?? "null"));
+  const before = await stored();
+  await w.reload();
+  await table(w, 2).click();
+  await expect
+    .poll(() => sendButton(w).textContent(), { timeout: 15_000 })
+    .toBe("أرسل إلى المطبخ (4)");
+  expect((await stored()).request_id).toBe(before.request_id);
+  await shot(w, "tablet-waiter-table-phone");
+  await w.setViewportSize(TABLET);
+  await shot(w, "tablet-waiter-table-tablet");
+  await sendButton(w).click();
+  await w.locator(".wtr-toast", { hasText: /^أُرسل للمطبخ · طاولة 2 · طلب \d+$/ }).waitFor();
+  expect(waiter.sends.map((s) => s.request_id)).toEqual([before.request_id]);
+  expect(await stored()).toBeNull();
+  await expect
+    .poll(() => table(w, 2).getAttribute("class"), { timeout: 15_000 })
+    .toContain("wtr-table-busy");
+  await w.setViewportSize(PHONE);
+  await shot(w, "tablet-waiter-busy-phone");
+
+  // The kitchen tablet gets the ticket and marks it ready; the cash desk hears it.
+  const card = k.locator(".kds-card", { hasText: "طاولة 2" });
+  await card.waitFor({ timeout: 15_000 });
+  await shot(k, "tablet-kitchen-tablet");
+  await card.locator(".kds-done").click();
+  expect(await step("owner-toast")).toMatch(/^طلب \d+ جاهز$/);
+
+  // The reply to table 3's round is lost after the server took it; the retry and a line added
+  // meanwhile give one round and then the added line, nothing twice.
+  relay.cutNext("POST", "/lan/api/table/send");
+  await table(w, 3).click();
+  await product(w, "شاورما").click();
+  await w.getByRole("button", { name: "بدون إضافات" }).click();
+  await sendButton(w).click();
+  await w.locator(".wtr-send .wtr-error", { hasText: "لا اتصال بكمبيوتر الكاشير" }).waitFor();
+  expect(relay.cutStatuses).toEqual([200]);
+  await product(w, "عصير برتقال").click();
+  await expect.poll(() => sendButton(w).textContent(), { timeout: 15_000 }).toBe("أعد الإرسال");
+  await sendButton(w).click();
+  await w.locator(".wtr-toast", { hasText: "طاولة 3" }).waitFor();
+  const [lost, retry, added] = waiter.sends.slice(1);
+  expect(retry).toEqual(lost);
+  expect(added!.request_id).not.toBe(lost!.request_id);
+  expect(added!.lines).toEqual([{ product_id: "w3", qty: 1, modifier_ids: [], note: "" }]);
+  const token = await w.evaluate(() => localStorage.getItem("dafrel.lan.token"));
+  const tables = (await (
+    await fetch(`http://127.0.0.1:${port}/lan/api/tables`, {
+      headers: { Authorization: `Bearer ${token}` },
+    })
+  ).json()) as { no: number; order: { rounds: number; items: { name: string; qty: number }[] } }[];
+  const three = tables.find((slot) => slot.no === 3)!.order;
+  expect(three.rounds).toBe(2);
+  expect(three.items.map((item) => [item.name, item.qty])).toEqual([
+    ["شاورما", 1],
+    ["عصير برتقال", 1],
+  ]);
+
+  // Revoked on the cash desk: the phone is back on pairing at its next poll, without its token.
+  go("revoke");
+  await step("owner-revoked");
+  await w.getByRole("heading", { name: "اربط الآيباد بالكاشير" }).waitFor({ timeout: 15_000 });
+  expect(await w.evaluate(() => localStorage.getItem("dafrel.lan.token"))).toBeNull();
+
+  // The server stopped: the kitchen tablet says so and keeps polling; started again, it recovers.
+  go("stop");
+  expect(await step("owner-stopped")).toMatchObject({ running: false });
+  const offline = k.locator(".kds-warn", { hasText: "لا اتصال بكمبيوتر الكاشير" });
+  await offline.waitFor({ timeout: 15_000 });
+  await shot(k, "tablet-kitchen-offline-tablet");
+  go("start");
+  expect(await step("owner-started")).toMatchObject({ running: true, port });
+  await offline.waitFor({ state: "detached", timeout: 15_000 });
+  expect(await k.locator(".kds-ready button").count()).toBeGreaterThan(0);
+
+  expect({ waiter: waiter.errors, kitchen: kitchen.errors }).toEqual({ waiter: [], kitchen: [] });
+}, 180_000);
