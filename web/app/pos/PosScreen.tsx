@@ -117,6 +117,8 @@ export function PosScreen(props: PageProps) {
     },
     [notify, updateCart],
   );
+  // One function for every tile, so a reload redraws only the tiles whose product changed.
+  const addTile = useCallback((product: ProductRecord) => void addProduct(product), [addProduct]);
 
   const [held, reloadHeld] = useHeldCarts();
   /** Parks a cart that is not a table's and empties the screen; false when it stayed. */
@@ -276,7 +278,7 @@ export function PosScreen(props: PageProps) {
           onEnter={scanner.searchEnter}
           onCamera={restaurant ? undefined : openCamera}
           inCart={inCart}
-          onAdd={(product) => void addProduct(product)}
+          onAdd={addTile}
           onAddFirst={() => openPage("products")}
         />
 
