@@ -29,6 +29,9 @@ function post(message) {
 
 // The moment the backend accepted the PIN: its answer to auth.login, seen through the bridge global.
 let pinAcceptedAt = null;
+// The data loads the screens start, so a sale pressed on the screen can wait for its reload.
+const RELOAD_ACTIONS = new Set(seven.map(([action]) => action));
+let screenLoads = [];
 let installed;
 Object.defineProperty(window, "dafrelDesktop", {
   configurable: true,
@@ -37,7 +40,9 @@ Object.defineProperty(window, "dafrelDesktop", {
     installed = {
       ...bridge,
       invoke: async (op, payload) => {
-        const answer = await bridge.invoke(op, payload);
+        const answering = bridge.invoke(op, payload);
+        if (op === "db" && RELOAD_ACTIONS.has(payload?.action)) screenLoads.push(answering);
+        const answer = await answering;
         if (op === "auth.login" && answer.ok) pinAcceptedAt = performance.now();
         return answer;
       },
@@ -79,12 +84,13 @@ async function signInAndTime() {
 }
 
 async function call(op, payload) {
-  const answer = await window.dafrelDesktop.invoke(op, payload);
+  const answer = await installed.invoke(op, payload);
   if (!answer.ok) throw new Error(`${op}: ${answer.code} ${answer.message}`);
   return answer.data;
 }
 const db = (action, payload = {}) => call("db", { action, payload });
-const reload = () => Promise.all(seven.map(([action, payload]) => window.dafrelDesktop.invoke("db", { action, payload })));
+// The benchmark's own calls go past the counting of the screens' loads.
+const reload = () => Promise.all(seven.map(([action, payload]) => installed.invoke("db", { action, payload })));
 
 let saleNo = 0;
 function sale() {
@@ -99,10 +105,50 @@ function sale() {
   });
 }
 
+/**
+ * A 5-line sale on the sales screen: five tiles, the cash button, then the screen's own reload
+ * after the sale until its data are drawn. Answers [pressed to saved, pressed to reload drawn].
+ */
+async function screenSale() {
+  const tiles = [...document.querySelectorAll(".pos .pos-tile")].slice(0, 5);
+  for (const tile of tiles) tile.click();
+  await frame();
+  const toasts = document.querySelectorAll(".toast").length;
+  screenLoads = [];
+  const start = performance.now();
+  document.querySelector(".pos-pay-cash").click();
+  await waitFor("the sale's toast", () => [...document.querySelectorAll(".toast")].some((t) => t.textContent?.includes("تم حفظ الفاتورة")) || null);
+  const saved = performance.now() - start;
+  await waitFor("the reload after the sale", () => screenLoads.length >= seven.length);
+  await Promise.all(screenLoads);
+  await frame();
+  await frame();
+  const drawn = performance.now() - start;
+  // The toast goes before the next round, so each round waits for its own.
+  await waitFor("the toast gone", () => document.querySelectorAll(".toast").length <= toasts || null, 10_000).catch(() => null);
+  return [saved, drawn];
+}
+
+async function measureScreen() {
+  const saved = [];
+  const drawn = [];
+  for (let i = 0; i < RUNS; i++) {
+    const [a, b] = await screenSale();
+    saved.push(a);
+    drawn.push(b);
+  }
+  print(figureLine("sales screen: 5-line sale pressed to saved", saved));
+  print(figureLine("sales screen: pressed to the reload drawn", drawn));
+}
+
 async function measureBackend() {
   // Let the sales screen's own start-up calls settle first.
   await sleep(2000);
   print(figureLine("refreshAll: the seven loads at once", await sampleTimes(RUNS, 2, reload)));
+  print(figureLine("a sale, then the seven loads", await sampleTimes(RUNS, 1, async () => {
+    await sale();
+    await reload();
+  })));
   let callsPerSale = 0;
   const sales = await sampleTimes(RUNS, 5, async () => {
     const before = hostCalls;
@@ -140,6 +186,7 @@ async function run() {
   }
   print(`products on the screen's data: ${document.querySelectorAll(".pos .pos-tile").length} tiles shown`);
   print(figureLine("PIN accepted to the sales screen ready", pinTimes, "  (a page reload between rounds)"));
+  await measureScreen();
   await measureBackend();
   return true;
 }

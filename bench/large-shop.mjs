@@ -90,6 +90,10 @@ try {
     callsPerSale = hostCalls - before;
   });
   log(figureLine("5-line cash sale (completeSaleFast)", sales, `  host calls ${callsPerSale}`));
+  log(figureLine("a sale, then the seven loads", await sampleTimes(RUNS, 1, async () => {
+    await sale();
+    await reload();
+  })));
   const waits = [];
   for (let i = 0; i < Math.min(RUNS, 10); i++) {
     await sale();
