@@ -23,6 +23,8 @@ import { CartSummaryView } from "./CartSummaryView";
 import { backupLines, type BackupStatusFields, todaysCount } from "./footerLines";
 import { PayButtons } from "./PayButtons";
 import { PosCatalog } from "./PosCatalog";
+import { linkChipText } from "../link/linkText";
+import { useLinkStatus } from "../link/useLinkStatus";
 import { PosFooter } from "./PosFooter";
 import { nextInvoiceNumber } from "./saleBuilder";
 import { usePaySale } from "./usePaySale";
@@ -64,6 +66,7 @@ export function PosScreen(props: PageProps) {
   const cartScroll = useRef<HTMLDivElement>(null);
   const payVisible = useMostlyVisible(payButtons);
   const mainTill = !session.merchant._linked;
+  const { status: link } = useLinkStatus(!mainTill);
   const restaurant = shopBusinessType(data.shop?.business_type, true) === "restaurant";
 
   const [offers, reloadOffers] = usePolled<LoadedOffer[]>(
@@ -263,6 +266,11 @@ export function PosScreen(props: PageProps) {
         </button>
         <strong className="pos-shop">{shopName}</strong>
         {mainTill && <span className="status-chip ok">يعمل دون إنترنت</span>}
+        {link && (
+          <span className={link.online ? "status-chip ok" : "status-chip warn"}>
+            {linkChipText(link.online, link.pending)}
+          </span>
+        )}
         <span className="pos-who">
           {session.staff ? `الكاشير: ${session.staff.name}` : "صاحب المحل"}
         </span>
@@ -388,6 +396,7 @@ export function PosScreen(props: PageProps) {
 
       <PosFooter
         mainTill={mainTill}
+        link={link}
         todayCount={todaysCount(data.invoices, data.shop, new Date())}
         backup={backup ? backupLines(backup) : null}
         onShortcuts={() => setShortcutsOpen(true)}

@@ -2,6 +2,7 @@ import { dbCall } from "../../boot/desktopCall";
 import { ClientsScreen } from "../clients/ClientsScreen";
 import { ExpensesScreen } from "../expenses/ExpensesScreen";
 import { InvoicesScreen } from "../invoices/InvoicesScreen";
+import { LinkedTillPanel } from "../link/LinkedTillPanel";
 import { OffersScreen } from "../offers/OffersScreen";
 import { PosScreen } from "../pos/PosScreen";
 import { ProductsScreen } from "../products/ProductsPage";
@@ -76,8 +77,7 @@ export function PageRouter(props: PageProps) {
   if (page === "invoices") return <InvoicesScreen {...props} />;
   if (page === "offers") return <OffersScreen data={props.data} notify={props.notify} />;
   if (page === "settings") {
-    // A linked till's own panel stands here once it is built.
-    if (props.session.merchant._linked) return <NotBuiltPanel title="هذا جهاز كاشير" />;
+    if (props.session.merchant._linked) return <LinkedTillPanel notify={props.notify} />;
     return <SettingsScreen {...props} />;
   }
   const pending = PENDING_TITLES[page];

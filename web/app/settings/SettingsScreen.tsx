@@ -4,6 +4,7 @@ import { fallbackShop } from "../root/appData";
 import type { PageProps } from "../root/pageProps";
 import { PageHead } from "../ui/PageHead";
 import { isAndroid } from "../../boot/environment";
+import { CashierDevicesPanel } from "./CashierDevicesPanel";
 import { DevicePanel } from "./DevicePanel";
 import { DollarRatePanel } from "./DollarRatePanel";
 import { ImportScreen } from "./ImportScreen";
@@ -66,7 +67,7 @@ export function SettingsScreen({
             restaurant={restaurant}
           />
           <DollarRatePanel shop={shop} token={token} notify={notify} refreshAll={reloadShown} />
-          {/* The cashier devices panel goes here, before this device's panel. */}
+          {!isAndroid() && <CashierDevicesPanel shop={shop} notify={notify} saveShop={saveShop} />}
           <DevicePanel notify={notify} mainTill={!session.merchant._linked} />
         </>
       )}

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { firewallNote, lanAddress, remainingText } from "./lanText";
+import { firewallNote, hostAndPort, lanAddress, remainingText } from "./lanText";
 
 describe("lanAddress", () => {
   it.each([
@@ -14,6 +14,16 @@ describe("lanAddress", () => {
     [null, null],
   ])("%j gives %s", (status, address) => {
     expect(lanAddress(status)).toBe(address);
+  });
+});
+
+describe("hostAndPort", () => {
+  it.each([
+    ["192.168.1.20", 8765, "192.168.1.20"],
+    ["192.168.1.20", 9000, "192.168.1.20:9000"],
+    ["fd00::2a", 9000, "[fd00::2a]:9000"],
+  ])("%s on %i is written %s", (host, port, text) => {
+    expect(hostAndPort(host, port)).toBe(text);
   });
 });
 

@@ -10,6 +10,11 @@ export function hostForUrl(address: string): string {
   return address.includes(":") ? `[${address}]` : address;
 }
 
+/** The host alone on the usual port, else host and port, as a linked till's address is typed. */
+export function hostAndPort(host: string, port: number): string {
+  return port === LAN_DEFAULT_PORT ? host : `${hostForUrl(host)}:${port}`;
+}
+
 /** The address tablets open, or null while the server is off or has no address. */
 export function lanAddress(status: LanStatus | null): string | null {
   if (!status?.running || status.addresses.length === 0) return null;

@@ -9,6 +9,7 @@ import type { ToastType } from "../ui/useToast";
 import { codeExpired } from "./lanText";
 
 export const PAIRING_POLL_MS = 2_000;
+const COUNTDOWN_MS = 1_000;
 const CODE_MADE = "dafrel:pairing-code";
 
 export interface ShownCode {
@@ -76,12 +77,21 @@ export function usePairingCode(
     [self, show, notify],
   );
 
+  // The remaining time counts down by the second; the code goes the moment its time is up.
+  useEffect(() => {
+    if (!shown) return;
+    const timer = setInterval(() => {
+      const at = Date.now();
+      setNow(at);
+      if (codeExpired(shown.expires_at, at)) drop();
+    }, COUNTDOWN_MS);
+    return () => clearInterval(timer);
+  }, [shown, drop]);
+
   useEffect(() => {
     if (!shown) return;
     const timer = setInterval(async () => {
-      const at = Date.now();
-      setNow(at);
-      if (codeExpired(shown.expires_at, at)) return drop();
+      if (codeExpired(shown.expires_at, Date.now())) return;
       const fresh = await reloadDevices().catch(() => null);
       // The code may have gone while the list was loading.
       if (!fresh || current.current !== shown) return;
