@@ -315,6 +315,11 @@ describe("the clients page", () => {
     await waitFor(() => container.querySelector(".modal-panel") === null);
     await waitFor(() => supplier().textContent!.includes("له علينا 10,000 ل.س"));
     expect(supplier().textContent).toContain("آخر توريد");
+
+    await click(buttonByText(supplier(), "كشف حساب"));
+    const statement = await waitFor(() => container.querySelector(".statement-summary"));
+    expect(statement.textContent).toContain("الرصيد: له علينا 10,000 ل.س");
+    expect(container.querySelector(".statement-table")?.textContent).toContain("• رز");
   });
 
   it("records a payment to a supplier and its opening balance with their notes", async () => {

@@ -25,7 +25,7 @@ import { useSupplierSummaries } from "./useSupplierSummaries";
 
 export interface ClientsScreenProps {
   data: {
-    shop: { name?: unknown } | null;
+    shop: { name?: unknown; phone?: unknown; address?: unknown } | null;
     clients: ClientRecord[];
     debts: DebtTxnRecord[];
     products: ProductRecord[];
@@ -39,6 +39,8 @@ export interface ClientsScreenProps {
 export function ClientsScreen({ data, notify, refreshAll, dbCall }: ClientsScreenProps) {
   const { clients, debts, products } = data;
   const shopName = typeof data.shop?.name === "string" ? data.shop.name : null;
+  const text = (value: unknown) => (typeof value === "string" ? value : null);
+  const shop = { name: shopName, phone: text(data.shop?.phone), address: text(data.shop?.address) };
   const [view, setView] = useState<PartyView>("all");
   const [search, setSearch] = useState("");
   const [dialog, setDialog] = useState<OpenDialog | null>(null);
@@ -150,6 +152,7 @@ export function ClientsScreen({ data, notify, refreshAll, dbCall }: ClientsScree
           open={dialog}
           products={products}
           shopName={shopName}
+          shop={shop}
           dbCall={dbCall}
           notify={notify}
           onChanged={changed}

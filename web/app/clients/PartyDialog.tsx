@@ -1,11 +1,12 @@
 import type { ProductRecord } from "../../backend/products/productRecords";
 import type { ListedParty } from "../../domain/clients/partyList";
+import type { StatementShop } from "../../domain/documents/statementLayout";
 import type { DbCall } from "../products/productsPageProps";
+import { StatementPanel } from "../statements/StatementPanel";
 import { DamagesPanel } from "../suppliers/DamagesPanel";
 import { PurchaseForm } from "../suppliers/PurchaseForm";
 import { SupplierOrderPanel } from "../suppliers/SupplierOrderPanel";
 import { Modal } from "../ui/Modal";
-import { StatementSlot } from "./StatementSlot";
 
 export type PartyDialogKind = "statement" | "purchase" | "order" | "damage";
 
@@ -18,6 +19,8 @@ interface PartyDialogProps {
   open: OpenDialog;
   products: ProductRecord[];
   shopName: string | null;
+  /** The shop as its statements head it. */
+  shop: StatementShop;
   dbCall: DbCall;
   notify: (text: string, type?: "ok" | "err") => void;
   /** Something was recorded inside: the summaries and the application data read again. */
@@ -37,6 +40,7 @@ export function PartyDialog({
   open,
   products,
   shopName,
+  shop,
   dbCall,
   notify,
   onChanged,
@@ -48,11 +52,13 @@ export function PartyDialog({
     switch (kind) {
       case "statement":
         return (
-          <StatementSlot
-            party={party}
-            shopName={shopName}
-            kind={party.type === "supplier" ? "supplier" : "client"}
+          <StatementPanel
+            person={supplier}
+            shop={shop}
+            party={party.type === "supplier" ? "supplier" : "client"}
             onChange={onChanged}
+            dbCall={dbCall}
+            notify={notify}
           />
         );
       case "purchase":
