@@ -13,6 +13,7 @@ import {
 } from "../../domain/ledger/entries";
 import { parseJsonObject } from "../../domain/json";
 import type { DbHandle, SqlValue } from "../../storage/dbHandle.types";
+import { packedRows } from "../../storage/query";
 
 // round(qty × cost ÷ 1000) with halves up, as amountMinor, for integer columns.
 const LINE_COST = `CASE WHEN l.qty_milli * l.unit_cost_minor >= 0
@@ -28,19 +29,29 @@ interface EventRow {
   invoice_id: string;
   created_at: string;
   detail_json: string;
-  invoice_rowid: number | null;
   number: number | null;
   payment: string;
   client_id: string | null;
-  total_minor: number;
-  vat_minor: number;
-  profit_minor: number;
-  invoice_created_at: string;
   imported: number;
   amends: string | null;
   touched: number;
   full_cost: number;
 }
+
+const EVENT_COLUMNS = [
+  "id",
+  "action",
+  "invoice_id",
+  "created_at",
+  "detail_json",
+  "number",
+  "payment",
+  "client_id",
+  "imported",
+  "amends",
+  "touched",
+  "full_cost",
+] as const;
 
 const COSTS = `(i.status = 'void' OR EXISTS (SELECT 1 FROM invoice_lines l WHERE l.invoice_id = i.id AND l.returned_qty_milli > 0)) AS touched,
     ${FULL_COST} AS full_cost`;
@@ -48,8 +59,7 @@ const COSTS = `(i.status = 'void' OR EXISTS (SELECT 1 FROM invoice_lines l WHERE
 const events = (
   costs: string,
 ) => `SELECT a.id, a.action, a.entity_id AS invoice_id, a.created_at, a.detail_json,
-    i.rowid AS invoice_rowid, i.number, i.payment, i.client_id, i.total_minor, i.vat_minor, i.profit_minor,
-    i.created_at AS invoice_created_at, ${IMPORTED} AS imported,
+    i.number, i.payment, i.client_id, ${IMPORTED} AS imported,
     json_extract(i.extra_json, '$.amends') AS amends, ${costs}
   FROM audit_log a LEFT JOIN invoices i ON i.id = a.entity_id
   WHERE a.entity = 'invoice' AND a.action IN ('sale', 'void', 'return', 'amend')`;
@@ -154,13 +164,30 @@ function catchUp(replay: Replay, beforeId: number): void {
   }
 }
 
-/** Every entry the invoice rows chosen by `sql` give, in row order. */
+/** The imported invoices some events void or amend, by id, as the ledger books them. */
+async function importedInvoices(
+  db: DbHandle,
+  events: readonly EventRow[],
+): Promise<Map<string, InvoiceEvents["importedGone"][number]>> {
+  if (events.length === 0) return new Map();
+  const rows = await db.all<InvoiceEvents["importedGone"][number] & { [column: string]: unknown }>(
+    `SELECT rowid, id, number, payment, client_id, total_minor, vat_minor, profit_minor, created_at
+     FROM invoices WHERE id IN (SELECT value FROM json_each(?))`,
+    [idList(events.map((e) => e.invoice_id))],
+  );
+  return new Map(rows.map((row) => [row.id, row]));
+}
+
+/** Every entry the invoice audit rows chosen by `sql` give, in the rows' id order. */
 export async function readInvoiceEvents(
   db: DbHandle,
   sql: string,
   params: SqlValue[],
 ): Promise<InvoiceEvents> {
-  const events = await db.all<EventRow>(sql, params);
+  // A month of sales is tens of thousands of rows: packed, and in id order for the replays.
+  const events = (await packedRows<EventRow>(db, sql, params, EVENT_COLUMNS)).sort(
+    (a, b) => a.id - b.id,
+  );
   const known = events.filter((e) => e.number !== null);
   const invoices = new Map<string, LedgerInvoice>();
   for (const e of known) {
@@ -211,22 +238,16 @@ export async function readInvoiceEvents(
       });
   }
   const replayed = await replays(db, known, invoices);
+  const gone = await importedInvoices(
+    db,
+    known.filter((e) => e.imported && (e.action === "void" || e.action === "amend")),
+  );
   const entries: LedgerEntry[] = [];
   const importedGone: InvoiceEvents["importedGone"] = [];
   for (const e of known) {
     if (e.imported) {
-      if (e.action === "void" || e.action === "amend")
-        importedGone.push({
-          rowid: e.invoice_rowid!,
-          id: e.invoice_id,
-          number: e.number!,
-          payment: e.payment,
-          client_id: e.client_id,
-          total_minor: e.total_minor,
-          vat_minor: e.vat_minor,
-          profit_minor: e.profit_minor,
-          created_at: e.invoice_created_at,
-        });
+      const invoice = gone.get(e.invoice_id);
+      if (invoice && (e.action === "void" || e.action === "amend")) importedGone.push(invoice);
       continue;
     }
     if (e.action === "sale" && revisionIds.has(e.invoice_id)) continue;
