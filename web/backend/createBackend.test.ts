@@ -3,7 +3,9 @@ import { join } from "node:path";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { BOOT_INDEXES } from "../storage/bootIndexes";
 import { WAL_BOUND_PAGES, WAL_KEEP_BYTES } from "../storage/walUpkeep";
+import { startHostDriver } from "../test/hostDriver";
 import { INTERNAL_MESSAGE } from "./envelope";
+import { FOLD_SLICE } from "./ledger/ledgerFold";
 import {
   OWNER_PIN,
   startSetUpBackend,
@@ -41,6 +43,40 @@ describe("createBackend", () => {
       install_kind: null,
     });
   });
+
+  it("folds the books' history when the main queue is idle, so the next books request reads no events", async () => {
+    const host = startHostDriver();
+    const eventReads: string[] = [];
+    const driver = {
+      ...host,
+      invoke: <T>(cmd: string, args?: Record<string, unknown>, window?: string) => {
+        if (cmd === "db_all" && String(args?.sql).includes("a.entity = 'invoice'"))
+          eventReads.push(String(args?.sql));
+        return host.invoke<T>(cmd, args, window);
+      },
+    };
+    const test = await startSetUpBackend({}, { driver, idleLedgerFold: true });
+    const sales = FOLD_SLICE + 100;
+    const run = (sql: string) => test.driver.invoke("db_run", { sql, params: [] });
+    const numbers = `WITH RECURSIVE n(k) AS (SELECT 1 UNION ALL SELECT k + 1 FROM n WHERE k < ${sales})`;
+    await run(`${numbers} INSERT INTO invoices (id, number, status, payment, sub_total_minor, discount_minor,
+        vat_rate_pct, vat_minor, rounding_step_minor, rounding_minor, total_minor, profit_minor, created_by, created_at)
+      SELECT 'INV-' || k, 5000 + k, 'posted', 'cash', 1000, 0, 0, 0, 0, 0, 1000, 1000, 'U', '2026-02-01T10:00:00.000Z' FROM n`);
+    await run(`${numbers} INSERT INTO audit_log (action, entity, entity_id, user_id, detail_json, created_at)
+      SELECT 'sale', 'invoice', 'INV-' || k, 'U', json_object('number', 5000 + k, 'total_minor', 1000), '2026-02-01T10:00:00.000Z' FROM n`);
+    // A job on the main queue, then nothing: the idle timer starts the fold in slices.
+    await test.call("status", {});
+    await vi.waitFor(() => expect(eventReads.length).toBeGreaterThanOrEqual(2), {
+      timeout: 30_000,
+      interval: 100,
+    });
+    const before = eventReads.length;
+    const trial = (await test.call("db", { action: "getTrialBalance", payload: {} })) as {
+      rows: Array<{ key: string; credit: number }>;
+    };
+    expect(eventReads.length).toBe(before);
+    expect(trial.rows.find((row) => row.key === "41")?.credit).toBe(sales * 10);
+  }, 60_000);
 
   it("adds the boot indexes beside schema version 14 and bounds the write-ahead log", async () => {
     const test = await startTestBackend();

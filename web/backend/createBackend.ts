@@ -10,7 +10,7 @@ import { guardDbHandle } from "./dbGuard";
 import { createDeviceConfigStore } from "./deviceConfig";
 import type { OpResult } from "./envelope";
 import { createInvoker } from "./invoker";
-import { attachLedgerQueue } from "./ledger/ledgerFold";
+import { attachLedgerQueue, dropLedgerFold, foldWhenIdle } from "./ledger/ledgerFold";
 import { buildOperationTable, MAIN_ONLY_OPS } from "./operations/operationTable";
 import type { BackendPaths, OperationEnv } from "./operations/operationEnv";
 import type { BackendPlatform } from "./platformNeeds";
@@ -27,6 +27,8 @@ export interface BackendOptions {
   guardDatabase?: boolean;
   /** Checkpoints of the write-ahead log when the main queue is idle; off by default under the test runner, whose databases go away with each test. */
   idleCheckpoints?: boolean;
+  /** The books' first fold started when the main queue is idle; off by default under the test runner, as checkpoints are. */
+  idleLedgerFold?: boolean;
   /** The source of pairing codes, device tokens and ids; the platform's by default. */
   random?: RandomSource;
   /** Where long operations say how far they have come; nowhere by default. */
@@ -94,7 +96,13 @@ export async function createBackend(
       },
     }),
   );
-  if (options.idleCheckpoints ?? !runningUnderTest()) queues.whenMainIdle(() => checkpointWal(db!));
+  const idleUpkeep: Array<() => Promise<void>> = [];
+  if (options.idleCheckpoints ?? !runningUnderTest()) idleUpkeep.push(() => checkpointWal(db!));
+  if (options.idleLedgerFold ?? !runningUnderTest()) idleUpkeep.push(() => foldWhenIdle(db!));
+  if (idleUpkeep.length > 0)
+    queues.whenMainIdle(async () => {
+      for (const work of idleUpkeep) await work();
+    });
   const backups = createBackupService({
     manager: createBackupManager(platform),
     deviceConfig,
@@ -119,6 +127,8 @@ export async function createBackend(
     backups,
     network: { slot: null, random: options.random ?? randomBytes },
     async closeDatabase() {
+      // A fold still catching up stops at its next slice instead of reading a closed file.
+      dropLedgerFold(db!);
       await db!.close();
       session = createSession(db!, now);
     },
@@ -160,6 +170,7 @@ export async function createBackend(
         await backups.exitBackup();
         queues.whenMainIdle(null);
         await queues.printerQueue(async () => undefined);
+        dropLedgerFold(db!);
         await queues.mainQueue(() => db!.close());
       })();
       return shuttingDown;

@@ -9,7 +9,13 @@ import { migrate } from "../../storage/migrate";
 import { isQueuedJob } from "../queues/queuedJob";
 import { makeSerialQueue } from "../queues/serialQueue";
 import { accountTotals, trialBalance } from "../../domain/ledger/statements";
-import { attachLedgerQueue, ledgerFoldOf, withCurrentFold } from "./ledgerFold";
+import {
+  attachLedgerQueue,
+  dropLedgerFold,
+  foldWhenIdle,
+  ledgerFoldOf,
+  withCurrentFold,
+} from "./ledgerFold";
 import { loadChart } from "./ledgerSources";
 
 const driver = useHostDriver();
@@ -85,7 +91,8 @@ describe("the kept totals", () => {
     expect(day.rows.find((r: any) => r.key === "41")).toMatchObject({ opening: 0, credit: 100 });
   });
 
-  it("catch up a long history in slices, each its own main-queue job, with a sale in between", async () => {
+  /** Six sales, and a main queue that notes each job it runs. */
+  async function historyAndQueue() {
     for (let n = 0; n < 6; n++)
       await sell(`INV-100${n}-S${n}`, [{ product_id: "B", qty: 1, price: 50 }]);
     const queue = makeSerialQueue();
@@ -96,6 +103,11 @@ describe("the kept totals", () => {
         return job();
       });
     attachLedgerQueue(db, mainQueue);
+    return { order, mainQueue };
+  }
+
+  it("catch up a long history in slices, each its own main-queue job, with a sale in between", async () => {
+    const { order, mainQueue } = await historyAndQueue();
     const first = await withCurrentFold(db, async () => "answered", 2);
     expect(isQueuedJob(first)).toBe(true);
     if (!isQueuedJob(first)) return;
@@ -111,5 +123,39 @@ describe("the kept totals", () => {
     expect(order.filter((entry) => entry === "job").length).toBeGreaterThan(3);
     expect(await withCurrentFold(db, async (fold) => fold.entryCount(null, null), 2)).toBe(7);
     expect(ledgerFoldOf(db).entryCount(null, null)).toBe(7);
+  });
+
+  it("start catching up at idle in slices, each its own job, and a request waits for that run", async () => {
+    const { order, mainQueue } = await historyAndQueue();
+    await mainQueue(() => foldWhenIdle(db, 2));
+    const sale = mainQueue(async () => {
+      order.push("sale");
+      await sell("INV-1010-LATE", [{ product_id: "B", qty: 1, price: 50 }]);
+    });
+    const asked = await mainQueue(() =>
+      withCurrentFold(db, async (fold) => fold.entryCount(null, null), 2),
+    );
+    await sale;
+    expect(isQueuedJob(asked)).toBe(true);
+    if (!isQueuedJob(asked)) return;
+    expect(await asked.work()).toBe(7);
+    // The idle job, one slice, then the sale's own job: it did not wait for the whole fold.
+    expect(order.indexOf("sale")).toBe(3);
+    expect(order.length).toBeGreaterThan(5);
+  });
+
+  it("leave a fold within a slice, or one already dropped, to the next request", async () => {
+    const { order, mainQueue } = await historyAndQueue();
+    await mainQueue(() => foldWhenIdle(db, 20));
+    await mainQueue(async () => undefined);
+    expect(order).toHaveLength(2);
+    expect(ledgerFoldOf(db).entryCount(null, null)).toBe(0);
+
+    await mainQueue(() => foldWhenIdle(db, 2));
+    dropLedgerFold(db);
+    await mainQueue(async () => undefined);
+    // The one slice queued before the drop found the fold gone and read nothing.
+    expect(order).toHaveLength(5);
+    expect(ledgerFoldOf(db).entryCount(null, null)).toBe(0);
   });
 });

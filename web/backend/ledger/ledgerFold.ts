@@ -173,6 +173,7 @@ export class LedgerFold {
 
 const folds = new WeakMap<DbHandle, LedgerFold>();
 const mainQueues = new WeakMap<DbHandle, Runner>();
+const catchingUp = new WeakMap<DbHandle, Promise<void>>();
 
 export function ledgerFoldOf(db: DbHandle): LedgerFold {
   let fold = folds.get(db);
@@ -194,6 +195,38 @@ export function attachLedgerQueue(db: DbHandle, mainQueue: Runner): void {
 }
 
 /**
+ * Folds in slices, each its own main-queue job, so whatever queued meanwhile runs before the
+ * next one. One run per handle at a time; a dropped fold stops it at the next slice.
+ */
+function catchUpInSlices(db: DbHandle, mainQueue: Runner, slice: number): Promise<void> {
+  let run = catchingUp.get(db);
+  if (!run) {
+    const fold = ledgerFoldOf(db);
+    run = (async () => {
+      while (!(await mainQueue(async () => folds.get(db) !== fold || fold.step(db, slice)))) {
+        // The next slice.
+      }
+    })().finally(() => catchingUp.delete(db));
+    catchingUp.set(db, run);
+  }
+  return run;
+}
+
+/**
+ * Idle work of the main queue: a fold more than a slice behind (after boot, a restore, an
+ * import or a new day start) starts catching up in slices, so the first books request after
+ * it need not fold years of history. Runs inside a main-queue job; it only starts the slices.
+ */
+export async function foldWhenIdle(db: DbHandle, slice = FOLD_SLICE): Promise<void> {
+  const mainQueue = mainQueues.get(db);
+  if (!mainQueue || catchingUp.has(db)) return;
+  if ((await ledgerFoldOf(db).backlog(db)) <= slice) return;
+  catchUpInSlices(db, mainQueue, slice).catch((error) =>
+    console.error("[dafrel] folding the books failed", error),
+  );
+}
+
+/**
  * Answers with the fold brought up to date. A long way behind, and with the main queue known,
  * the catching up runs as one main-queue job per slice after the main queue is released, so a
  * sale waits at most one slice.
@@ -203,14 +236,12 @@ export async function withCurrentFold<T>(
   answer: (fold: LedgerFold) => Promise<T>,
   slice = FOLD_SLICE,
 ): Promise<T | QueuedJob<T>> {
-  const fold = ledgerFoldOf(db);
   const mainQueue = mainQueues.get(db);
-  if (mainQueue && (await fold.backlog(db)) > slice) {
+  if (mainQueue && (catchingUp.has(db) || (await ledgerFoldOf(db).backlog(db)) > slice)) {
     return new QueuedJob(runAtOnce, async () => {
-      while (!(await mainQueue(() => fold.step(db, slice)))) {
-        // Each slice is its own job: whatever queued meanwhile runs before the next one.
-      }
+      await catchUpInSlices(db, mainQueue, slice);
       return mainQueue(async () => {
+        const fold = ledgerFoldOf(db);
         while (!(await fold.step(db, slice))) {
           // Rows written since the last slice.
         }
@@ -218,6 +249,7 @@ export async function withCurrentFold<T>(
       });
     });
   }
+  const fold = ledgerFoldOf(db);
   while (!(await fold.step(db, Number.MAX_SAFE_INTEGER))) {
     // One step reads everything; a second only when rows arrived between its reads.
   }

@@ -46,6 +46,8 @@ export interface TestBackendOptions {
   forWholeFile?: boolean;
   /** Where long operations report how far they have come. */
   onProgress?: ProgressSink;
+  /** Starts the books' fold when the main queue is idle, as the program does. */
+  idleLedgerFold?: boolean;
 }
 
 export async function startTestBackend(options: TestBackendOptions = {}): Promise<TestBackend> {
@@ -61,6 +63,7 @@ export async function startTestBackend(options: TestBackendOptions = {}): Promis
     now: () => clock.now,
     random: options.random,
     onProgress: options.onProgress,
+    idleLedgerFold: options.idleLedgerFold,
   });
   const invoke = (name: string, payload: unknown = {}) => backend.invoke(name, payload);
   return {
