@@ -1,0 +1,107 @@
+// What the shop-network benchmarks share: the real program under xvfb-run serving on 127.0.0.1,
+// a data folder whose shop has the network switched on, and plain HTTP requests to it.
+import { spawn } from "node:child_process";
+import { existsSync } from "node:fs";
+import { request } from "node:http";
+import { createServer } from "node:net";
+import { dirname, join, resolve } from "node:path";
+import { fileURLToPath } from "node:url";
+import { startDriver } from "./benchHost.mjs";
+
+const repo = resolve(dirname(fileURLToPath(import.meta.url)), "..");
+export const buildDir = resolve(process.env.DAFREL_BUILD_DIR ?? join(repo, "build"));
+export const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
+
+export function freePort() {
+  return new Promise((done) => {
+    const server = createServer().listen(0, "127.0.0.1", () => {
+      const { port } = server.address();
+      server.close(() => done(port));
+    });
+  });
+}
+
+export function startProgram(dataDir, port) {
+  const child = spawn("xvfb-run", ["-a", "-s", "-screen 0 1366x900x24", join(buildDir, "dafrel")], {
+    env: {
+      ...process.env,
+      DAFREL_USER_DATA: dataDir,
+      DAFREL_ALLOW_MULTI: "",
+      DAFREL_LAN_BIND: "127.0.0.1",
+      DAFREL_LAN_PORT: String(port),
+    },
+    stdio: "ignore",
+    detached: true,
+  });
+  const exited = new Promise((done) => child.on("close", done));
+  return {
+    exited,
+    // The program takes its exit backup on a close signal, then ends.
+    async stop() {
+      process.kill(-child.pid, "SIGTERM");
+      await Promise.race([exited, sleep(20000)]);
+    },
+  };
+}
+
+/** One request on a connection of its own; answers the status (or the error code), the body and the time. */
+export function send(port, method, path, { headers = {}, body } = {}) {
+  return new Promise((done) => {
+    const started = performance.now();
+    const payload = body === undefined ? undefined : JSON.stringify(body);
+    const call = request(
+      {
+        host: "127.0.0.1",
+        port,
+        method,
+        path,
+        agent: false,
+        headers: {
+          Host: `127.0.0.1:${port}`,
+          ...(payload === undefined ? {} : { "Content-Type": "application/json", "Content-Length": Buffer.byteLength(payload) }),
+          ...headers,
+        },
+      },
+      (response) => {
+        const chunks = [];
+        response.on("data", (chunk) => chunks.push(chunk));
+        response.on("end", () =>
+          done({ status: response.statusCode, body: Buffer.concat(chunks).toString("utf8"), ms: performance.now() - started }),
+        );
+      },
+    );
+    call.on("error", (error) => done({ status: error.code ?? "error", body: "", ms: performance.now() - started }));
+    call.end(payload);
+  });
+}
+
+export async function waitFor(what, check, limitMs = 60000) {
+  const until = Date.now() + limitMs;
+  while (Date.now() < until) {
+    if (await check()) return;
+    await sleep(300);
+  }
+  throw new Error(`gave up waiting for ${what}`);
+}
+
+/**
+ * A first start makes the database; then the shop's network is switched on in it, with `shop`
+ * merged into the shop settings and the `statements` run after (each `{sql, params}`).
+ */
+export async function prepareDataFolder(dataDir, port, shop = {}, statements = []) {
+  const first = startProgram(dataDir, port);
+  const dbPath = join(dataDir, "dafrel.db");
+  await waitFor("the database", () => existsSync(dbPath));
+  await sleep(3000);
+  await first.stop();
+  const driver = startDriver(dataDir);
+  await driver.invoke("db_open", { path: dbPath });
+  await driver.invoke("db_run", {
+    sql: `INSERT INTO settings (key, value_json) VALUES ('shop', json(?))
+          ON CONFLICT(key) DO UPDATE SET value_json = json_patch(value_json, excluded.value_json)`,
+    params: [JSON.stringify({ ...shop, lan_enabled: true })],
+  });
+  for (const { sql, params } of statements) await driver.invoke("db_run", { sql, params });
+  await driver.invoke("db_close");
+  await driver.close();
+}

@@ -1,0 +1,161 @@
+// 32 paired tablets on the real program's shop-network server for a fixed time, at the rates the
+// tablets really use: each waiter's phone reloads its tables every 5 s and sends a round now and
+// then, each kitchen tablet polls its tickets every 3 s and marks some ready. A poll never starts
+// while the same tablet's last one is still out, as on the tablets. Prints p50 and p99 of each
+// kind, the count of each status, and the 503 and 504 answers. Runs build/dafrel under xvfb-run on
+// 127.0.0.1 with the devices written into a fresh database.
+//
+//   node bench/tablets.mjs [seconds, default 60] [kitchen tablets of the 32, default 8]
+import { createHash, randomBytes } from "node:crypto";
+import { mkdtempSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { quantile } from "./benchFigures.mjs";
+import { freePort, prepareDataFolder, send, sleep, startProgram, waitFor } from "./lanProgram.mjs";
+
+const TABLETS = 32;
+const seconds = Number(process.argv[2] ?? 60);
+const kitchens = Number(process.argv[3] ?? 8);
+const waiters = TABLETS - kitchens;
+const TABLES_MS = 5000;
+const KITCHEN_MS = 3000;
+const DISPLAY_PULL_MS = 20000;
+const ROUND_EVERY_MS = 20000;
+const TABLE_COUNT = 40;
+const PRODUCTS = Array.from({ length: 12 }, (_, i) => ({ id: `bp${i + 1}`, name: `صنف ${i + 1}` }));
+
+const hex = (bytes) => randomBytes(bytes).toString("hex");
+const sha256 = (text) => createHash("sha256").update(text, "utf8").digest("hex");
+const now = new Date().toISOString();
+
+function devices() {
+  return Array.from({ length: TABLETS }, (_, i) => ({
+    id: `DBENCH${String(i).padStart(2, "0")}`,
+    role: i < kitchens ? "kitchen" : "waiter",
+    token: hex(32),
+  }));
+}
+
+function seedStatements(tablets) {
+  return [
+    ...PRODUCTS.map((product, i) => ({
+      sql: "INSERT INTO products (id, code, name, category, unit, price_minor, created_at) VALUES (?, ?, ?, ?, ?, ?, ?)",
+      params: [product.id, product.id, product.name, i % 2 ? "مشاوي" : "مشروبات", "قطعة", 50000 + i * 1000, now],
+    })),
+    ...tablets.map((tablet) => ({
+      sql: "INSERT INTO lan_devices (id, name, role, token_hash, created_at) VALUES (?, ?, ?, ?, ?)",
+      params: [tablet.id, tablet.id, tablet.role, sha256(tablet.token), now],
+    })),
+  ];
+}
+
+const samples = new Map();
+const statuses = new Map();
+function note(kind, { status, ms }) {
+  if (!samples.has(kind)) samples.set(kind, []);
+  samples.get(kind).push(ms);
+  const key = `${kind}: ${status}`;
+  statuses.set(key, (statuses.get(key) ?? 0) + 1);
+}
+
+const sleepUntil = (ms, until) => sleep(Math.max(0, Math.min(ms, until - Date.now())));
+
+// A poll that does not start while the last one is still out, as on the tablets.
+function singleFlight(work) {
+  let out = null;
+  return () => (out ??= work().finally(() => (out = null)));
+}
+
+async function every(everyMs, until, tick, firstAfterMs) {
+  const pending = [];
+  await sleepUntil(firstAfterMs, until);
+  while (Date.now() < until) {
+    pending.push(tick());
+    await sleepUntil(everyMs, until);
+  }
+  await Promise.all(pending);
+}
+
+function waiterLoops(port, tablet, until) {
+  const headers = { Authorization: `Bearer ${tablet.token}` };
+  const poll = singleFlight(async () =>
+    note("waiter tables poll", await send(port, "GET", "/lan/api/tables", { headers })),
+  );
+  const tables = every(TABLES_MS, until, poll, Math.random() * TABLES_MS);
+  const rounds = (async () => {
+    await sleepUntil(Math.random() * ROUND_EVERY_MS, until);
+    while (Date.now() < until) {
+      const lines = Array.from({ length: 1 + Math.floor(Math.random() * 3) }, () => ({
+        product_id: PRODUCTS[Math.floor(Math.random() * PRODUCTS.length)].id,
+        qty: 1 + Math.floor(Math.random() * 2),
+        modifier_ids: [],
+        note: "",
+      }));
+      const body = { table_no: 1 + Math.floor(Math.random() * TABLE_COUNT), request_id: hex(12), lines };
+      note("round sent", await send(port, "POST", "/lan/api/table/send", { headers, body }));
+      await sleepUntil(ROUND_EVERY_MS * (0.5 + Math.random()), until);
+    }
+  })();
+  return Promise.all([tables, rounds]);
+}
+
+function kitchenLoop(port, tablet, until) {
+  const headers = { Authorization: `Bearer ${tablet.token}` };
+  const pull = singleFlight(async () => {
+    const answer = await send(port, "GET", "/lan/api/kitchen", { headers });
+    note("kitchen tickets poll", answer);
+    if (answer.status !== 200) return;
+    const waiting = JSON.parse(answer.body).filter((ticket) => ticket.status === "new");
+    // Between them the kitchen tablets mark about one ticket per poll round.
+    if (waiting.length > 0 && Math.random() < 1 / kitchens) {
+      const body = { key: waiting[0].key, status: "ready" };
+      note("ticket marked ready", await send(port, "POST", "/lan/api/kitchen/status", { headers, body }));
+    }
+  });
+  // The client's 3 s timer, and the display's own pull every 20 s through the same single flight.
+  return Promise.all([
+    every(KITCHEN_MS, until, pull, Math.random() * KITCHEN_MS),
+    every(DISPLAY_PULL_MS, until, pull, DISPLAY_PULL_MS),
+  ]);
+}
+
+async function main() {
+  const dataDir = mkdtempSync(join(tmpdir(), "dafrel-tablets-bench-"));
+  const port = await freePort();
+  const tablets = devices();
+  let program;
+  try {
+    await prepareDataFolder(
+      dataDir,
+      port,
+      { business_type: "restaurant", kitchen_screen: true, table_count: TABLE_COUNT, name: "مطعم القياس" },
+      seedStatements(tablets),
+    );
+    program = startProgram(dataDir, port);
+    const probe = tablets[0];
+    await waitFor("the shop-network server", async () =>
+      (await send(port, "GET", "/lan/api/me", { headers: { Authorization: `Bearer ${probe.token}` } })).status === 200,
+    );
+
+    const started = Date.now();
+    const until = started + seconds * 1000;
+    await Promise.all(
+      tablets.map((tablet) => (tablet.role === "kitchen" ? kitchenLoop : waiterLoops)(port, tablet, until)),
+    );
+    const took = (Date.now() - started) / 1000;
+
+    console.log(`${waiters} waiters' phones and ${kitchens} kitchen tablets for ${took.toFixed(0)} s`);
+    for (const [kind, times] of samples) {
+      const ms = (q) => quantile(times, q).toFixed(1).padStart(8);
+      console.log(`${kind.padEnd(24)} p50 ${ms(0.5)} ms  p99 ${ms(0.99)} ms  max ${ms(1)} ms  (n=${times.length})`);
+    }
+    for (const [key, count] of [...statuses].sort()) console.log(`  ${key.padEnd(36)} ${count}`);
+    const busy = [...statuses].filter(([key]) => / (503|504)$/.test(key)).reduce((sum, [, n]) => sum + n, 0);
+    console.log(`503/504 answers: ${busy}`);
+  } finally {
+    await program?.stop();
+    rmSync(dataDir, { recursive: true, force: true });
+  }
+}
+
+await main();
