@@ -9,7 +9,7 @@ packages=(
   libwebkit2gtk-4.1-dev libgtk-3-dev libsqlite3-dev sqlite3 libbrotli-dev nlohmann-json3-dev
   libcups2-dev cups cups-client cups-daemon libgtest-dev libgmock-dev clang-format
   clang libclang-rt-14-dev
-  nodejs npm xvfb xauth dbus-x11 chromium fonts-dejavu-core xdotool zint
+  nodejs npm xvfb xauth dbus-x11 chromium fonts-dejavu-core xdotool zint zbar-tools
   poppler-utils qpdf zbar-tools xclip
 )
 missing=()

@@ -104,11 +104,11 @@ export function ShopForm({ shop, owner, anyInvoice, notify, saveShop, refreshAll
       <div className="g3">
         <label>
           بداية العمل
-          <input type="time" {...field("working_hours_start")} />
+          <input type="time" dir="ltr" {...field("working_hours_start")} />
         </label>
         <label>
           نهاية العمل
-          <input type="time" {...field("working_hours_end")} />
+          <input type="time" dir="ltr" {...field("working_hours_end")} />
         </label>
         <label>
           أيام العمل

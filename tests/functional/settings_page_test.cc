@@ -1,0 +1,211 @@
+// The settings page of a restaurant in the real program: the shop form saved and read back, a big
+// logo stored small, the kitchen window opened by its switch, and the shop network's address and
+// QR code (decoded by an outside reader) through which a waiter tablet pairs with the shown code;
+// on an IPv6 bind the address is written in brackets. Both moments are photographed.
+#include <gtest/gtest.h>
+#include <netdb.h>
+
+#include <cstdio>
+#include <fstream>
+#include <memory>
+
+#include "../support/loopback_listener.hh"
+#include "program_run.hh"
+#include "screen_shot.hh"
+
+namespace dafrel::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+std::string run_command(const std::string& command) {
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+    if (!pipe) return {};
+    std::string out;
+    for (int c; (c = fgetc(pipe.get())) != EOF;) out += static_cast<char>(c);
+    while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+    return out;
+}
+
+// A port nobody listens on at that address, as the system hands it out.
+std::uint16_t free_port(const std::string& address) {
+    addrinfo hints{};
+    hints.ai_flags = AI_NUMERICHOST | AI_PASSIVE;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    if (getaddrinfo(address.c_str(), "0", &hints, &found) != 0) return 0;
+    std::unique_ptr<addrinfo, void (*)(addrinfo*)> owned(found, freeaddrinfo);
+    FileDescriptor socket(::socket(found->ai_family, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (::bind(socket.get(), found->ai_addr, found->ai_addrlen) != 0) return 0;
+    sockaddr_storage bound{};
+    socklen_t size = sizeof bound;
+    ::getsockname(socket.get(), reinterpret_cast<sockaddr*>(&bound), &size);
+    return ntohs(bound.ss_family == AF_INET6 ? reinterpret_cast<sockaddr_in6&>(bound).sin6_port
+                                             : reinterpret_cast<sockaddr_in&>(bound).sin_port);
+}
+
+struct HttpAnswer {
+    int status = 0;
+    std::string body;
+};
+
+// One request to the address a tablet would open ("http://host:port/"), IPv4 or IPv6.
+HttpAnswer http(const std::string& address, const std::string& method, const std::string& path,
+                const std::string& token = "", const std::string& body = "") {
+    const std::string authority = address.substr(7, address.size() - 8);
+    const auto colon = authority.rfind(':');
+    std::string host = authority.substr(0, colon);
+    if (host.front() == '[') host = host.substr(1, host.size() - 2);
+    addrinfo hints{};
+    hints.ai_flags = AI_NUMERICHOST | AI_NUMERICSERV;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    if (getaddrinfo(host.c_str(), authority.substr(colon + 1).c_str(), &hints, &found) != 0)
+        return {};
+    std::unique_ptr<addrinfo, void (*)(addrinfo*)> owned(found, freeaddrinfo);
+    FileDescriptor socket(::socket(found->ai_family, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (::connect(socket.get(), found->ai_addr, found->ai_addrlen) != 0) return {};
+    std::string request =
+        method + " " + path + " HTTP/1.1\r\nHost: " + authority +
+        "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) +
+        "\r\n";
+    if (!token.empty()) request += "Authorization: Bearer " + token + "\r\n";
+    request += "\r\n" + body;
+    ::send(socket.get(), request.data(), request.size(), MSG_NOSIGNAL);
+    auto bytes = read_to_end(socket.get(), std::chrono::seconds(20));
+    const std::string answer(bytes.begin(), bytes.end());
+    const auto head_end = answer.find("\r\n\r\n");
+    if (answer.size() < 12 || head_end == std::string::npos) return {};
+    return {std::stoi(answer.substr(9, 3)), answer.substr(head_end + 4)};
+}
+
+class SettingsPage : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_FALSE(m_display.name().empty()) << "Xvfb did not start";
+        setenv("DISPLAY", m_display.name().c_str(), 1);
+        ASSERT_FALSE(run_command("command -v zbarimg").empty())
+            << "zbarimg (zbar-tools) is missing";
+    }
+
+    std::unique_ptr<RunningProgram> start(const std::string& bind, std::uint16_t port) {
+        EnvChanges env = m_folders.environment();
+        env["DISPLAY"] = m_display.name();
+        env["DAFREL_SELFTEST"] = std::nullopt;
+        env["DAFREL_SELFTEST_UI"] = std::nullopt;
+        env["DAFREL_LAN_BIND"] = bind;
+        env["DAFREL_LAN_PORT"] = std::to_string(port);
+        const std::string scripts =
+            std::string(DAFREL_SOURCE_DIR) + "/tests/functional/init_scripts/";
+        return std::make_unique<RunningProgram>(
+            SHELL_PROBE_APP_EXE,
+            std::vector<std::string>{"--init-script=" + scripts + "page_driver.js",
+                                     "--init-script=" + scripts + "settings_page.js"},
+            env);
+    }
+
+    // Waits for the moment, photographs the screen and lets the page go on.
+    std::optional<json> photograph(RunningProgram& program, const std::string& moment,
+                                   const std::string& picture) {
+        auto seen = program.wait_for_report(moment, 90s);
+        if (!seen) return std::nullopt;
+        std::string error;
+        EXPECT_TRUE(save_screen_png(m_pictures / (picture + ".png"), error).has_value()) << error;
+        std::ofstream(data() / ("shot-" + moment + ".done")) << "taken\n";
+        return seen;
+    }
+
+    // The address and its QR code as shown, the QR read by zbarimg, and a waiter tablet paired
+    // through that address with the shown code; answers the page's report after the pairing.
+    void pair_through_the_shown_address(RunningProgram& program, const std::string& expected,
+                                        const std::string& picture) {
+        auto lan = photograph(program, "settings-lan", picture);
+        ASSERT_TRUE(lan.has_value()) << program.output();
+        EXPECT_EQ((*lan)["address"], expected);
+        EXPECT_EQ((*lan)["qr_alt"], "رمز لفتح " + expected);
+        const fs::path qr = m_folders.root() / "qr.png";
+        std::string error;
+        ASSERT_TRUE(save_base64_png((*lan)["qr_png"].get<std::string>(), qr, error)) << error;
+        EXPECT_EQ(run_command("zbarimg --raw -q '" + qr.string() + "'"), expected);
+
+        const std::string code = (*lan)["code"].get<std::string>();
+        HttpAnswer paired = http(expected, "POST", "/lan/api/pair", "",
+                                 json{{"code", code}, {"name", "آيباد الصالة"}}.dump());
+        ASSERT_EQ(paired.status, 200) << paired.body;
+        const std::string token = json::parse(paired.body)["token"].get<std::string>();
+        HttpAnswer me = http(expected, "GET", "/lan/api/me", token);
+        ASSERT_EQ(me.status, 200) << me.body;
+        EXPECT_EQ(json::parse(me.body)["device"]["name"], "آيباد الصالة");
+
+        auto after = program.wait_for_report("settings-paired", 60s);
+        ASSERT_TRUE(after.has_value()) << program.output();
+        EXPECT_EQ((*after)["toast"], "رُبط آيباد الصالة");
+        EXPECT_EQ((*after)["devices"], json::array({"آيباد الصالة"}));
+    }
+
+    void expect_no_api_requests(RunningProgram& program) {
+        auto requests = program.wait_for_report("settings-requests", 60s);
+        ASSERT_TRUE(requests.has_value()) << program.output();
+        EXPECT_EQ((*requests)["watcher_works"], true);
+        EXPECT_EQ((*requests)["api"], json::array());
+        EXPECT_FALSE(program.wait_for_report("settings-error", 0s).has_value()) << program.output();
+    }
+
+    fs::path data() const { return m_folders.root() / "data"; }
+
+    PrivateDisplay m_display{1366, 900};
+    TempFolders m_folders;
+    fs::path m_pictures = artifacts_folder(m_folders.root() / "pictures");
+};
+
+TEST_F(SettingsPage, SavesTheFormAndLogoOpensTheKitchenAndPairsAWaiterThroughTheShownAddress) {
+    const std::uint16_t port = free_port("127.0.0.1");
+    ASSERT_NE(port, 0);
+    auto program = start("127.0.0.1", port);
+
+    auto form = photograph(*program, "settings-form", "settings-form");
+    ASSERT_TRUE(form.has_value()) << program->output();
+    ASSERT_FALSE(program->wait_for_report("settings-error", 0s).has_value()) << program->output();
+    EXPECT_EQ((*form)["shop"]["name"], "مطعم الياسمين");
+    EXPECT_EQ((*form)["shop"]["phone"], "0933111222");
+    EXPECT_EQ((*form)["shop"]["address"], "دمشق، باب توما");
+    EXPECT_EQ((*form)["shop"]["working_hours_start"], "10:00");
+    EXPECT_EQ((*form)["shop"]["working_hours_end"], "02:00");
+    EXPECT_EQ((*form)["shop"]["working_days"], "كل الأيام");
+    EXPECT_EQ((*form)["logo_prefix"], "data:image/png;base64,");
+    EXPECT_EQ((*form)["logo_size"], json::array({160, 80}));
+    EXPECT_NE((*form)["day_note"].dump().find("الساعة 06:00، في منتصف ساعات الإغلاق"),
+              std::string::npos)
+        << form->dump();
+
+    auto kitchen = program->wait_for_report("settings-kitchen", 60s);
+    ASSERT_TRUE(kitchen.has_value()) << program->output();
+    // One monitor: the window opens beside the till and the owner is told to drag it.
+    EXPECT_EQ((*kitchen)["toast"],
+              "فُتحت شاشة المطبخ في نافذة: اسحبها إلى شاشة المطبخ ثم اضغط زر ملء الشاشة فيها");
+    EXPECT_EQ((*kitchen)["stored"], true);
+    const std::string windows = run_command("DISPLAY=" + m_display.name() +
+                                            " xdotool search --onlyvisible --name 'شاشة المطبخ'");
+    EXPECT_FALSE(windows.empty()) << "no kitchen window on the screen";
+    // Out of the way of the next photograph.
+    run_command("DISPLAY=" + m_display.name() +
+                " xdotool search --onlyvisible --name 'شاشة المطبخ' windowunmap");
+
+    pair_through_the_shown_address(*program, "http://127.0.0.1:" + std::to_string(port) + "/",
+                                   "settings-lan");
+    expect_no_api_requests(*program);
+}
+
+TEST_F(SettingsPage, AnIpv6BindShowsTheAddressInBracketsAndATabletReachesTheServerThroughIt) {
+    const std::uint16_t port = free_port("::1");
+    if (port == 0) GTEST_SKIP() << "this machine has no IPv6 loopback";
+    std::ofstream(data() / "lan-only") << "1\n";
+    auto program = start("::1", port);
+    pair_through_the_shown_address(*program, "http://[::1]:" + std::to_string(port) + "/",
+                                   "settings-lan-ipv6");
+    expect_no_api_requests(*program);
+}
+
+}  // namespace
+}  // namespace dafrel::testing
