@@ -1,6 +1,7 @@
 import { DomainError } from "../../domain/errors";
 import { plainObject } from "../../domain/json";
 import { defineOperations } from "../operations/operationEnv";
+import { dropLedgerFold } from "../ledger/ledgerFold";
 import { requireOwner } from "../session/guards";
 import { parseLegacyExport } from "./legacyExport";
 import { importLegacyData } from "./legacyImport";
@@ -26,6 +27,8 @@ export const legacyOperations = defineOperations({
       now: new Date(env.now()).toISOString(),
       onProgress: (step, done, total) => env.progress({ op: "importLegacy", step, done, total }),
     });
+    // A whole history arrived at once: the books fold it anew rather than trust what they kept.
+    dropLedgerFold(env.db);
     const name = plainObject(document.merchant).name;
     return { shop: typeof name === "string" ? name : "", stats };
   },
