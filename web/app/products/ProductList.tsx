@@ -17,6 +17,8 @@ interface ProductListProps {
   today: string;
   onEdit: (product: ProductRecord) => void;
   onDelete: (product: ProductRecord) => void;
+  /** Opens the labels screen with the product chosen; shops only. */
+  onLabel?: (product: ProductRecord) => void;
   onMakeToOrder: (items: ProductRecord[]) => void;
 }
 
@@ -26,6 +28,7 @@ export function ProductList({
   today,
   onEdit,
   onDelete,
+  onLabel,
   onMakeToOrder,
 }: ProductListProps) {
   const [query, setQuery] = useState("");
@@ -89,6 +92,7 @@ export function ProductList({
               today={today}
               onEdit={onEdit}
               onDelete={onDelete}
+              onLabel={onLabel}
             />
           ))}
         </ul>

@@ -1,4 +1,4 @@
-import { Package, Pencil, Trash2 } from "lucide-react";
+import { Package, Pencil, Tag, Trash2 } from "lucide-react";
 import type { ProductRecord } from "../../backend/products/productRecords";
 import { expiryState, expiryText } from "../../domain/expiry";
 import { readNumber } from "../../domain/numbers";
@@ -11,6 +11,7 @@ interface ProductRowProps {
   today: string;
   onEdit: (product: ProductRecord) => void;
   onDelete: (product: ProductRecord) => void;
+  onLabel?: (product: ProductRecord) => void;
 }
 
 const EXPIRY_TONES = { expired: "danger", soon: "warn", ok: "ok" } as const;
@@ -20,7 +21,14 @@ function stockText(product: ProductRecord, restaurant: boolean): string {
   return `${formatNumber(product.qty)} ${product.unit}`;
 }
 
-export function ProductRow({ product, restaurant, today, onEdit, onDelete }: ProductRowProps) {
+export function ProductRow({
+  product,
+  restaurant,
+  today,
+  onEdit,
+  onDelete,
+  onLabel,
+}: ProductRowProps) {
   const raw = product.raw_material === true;
   const extras = modifierCount(product);
   const expiry = expiryState(product.expiry_date, today);
@@ -67,6 +75,16 @@ export function ProductRow({ product, restaurant, today, onEdit, onDelete }: Pro
         >
           <Pencil aria-hidden="true" />
         </button>
+        {onLabel && !raw && (
+          <button
+            type="button"
+            className="row-action"
+            aria-label={`ملصق ${product.name}`}
+            onClick={() => onLabel(product)}
+          >
+            <Tag aria-hidden="true" />
+          </button>
+        )}
         <button
           type="button"
           className="row-action danger"

@@ -1,23 +1,30 @@
-import { Plus, RefreshCw } from "lucide-react";
+import { Plus, RefreshCw, Tag } from "lucide-react";
 import { useState } from "react";
 import type { ProductRecord } from "../../backend/products/productRecords";
 import { localDateKey } from "../../domain/dates";
 import { confirmAction } from "../ui/dialogs/dialogQueue";
 import { PageHead } from "../ui/PageHead";
 import { CategoriesTab } from "./CategoriesTab";
+import { LabelsScreen } from "./LabelsScreen";
 import { ProductForm } from "./ProductForm";
 import { ProductList } from "./ProductList";
 import { madeToOrderText, makeToOrderQuestion } from "./productListing";
 import { failureText, type ProductsScreenProps } from "./productsPageProps";
 
-type Tab = "list" | "form" | "categories";
+type Tab = "list" | "form" | "categories" | "labels";
 
 /** The catalogue: the menu of a restaurant, the products of a shop. */
 export function ProductsScreen({ data, loading, notify, refreshAll, dbCall }: ProductsScreenProps) {
   const [tab, setTab] = useState<Tab>("list");
   const [editing, setEditing] = useState<ProductRecord | null>(null);
+  const [labelFor, setLabelFor] = useState<string | null>(null);
   const restaurant = data.shop?.business_type === "restaurant";
   const today = localDateKey(new Date());
+
+  const openLabels = (product: ProductRecord | null) => {
+    setLabelFor(product?.id ?? null);
+    setTab("labels");
+  };
 
   const openForm = (product: ProductRecord | null) => {
     setEditing(product);
@@ -110,6 +117,17 @@ export function ProductsScreen({ data, loading, notify, refreshAll, dbCall }: Pr
         >
           التصنيفات
         </button>
+        {!restaurant && (
+          <button
+            type="button"
+            role="tab"
+            aria-selected={tab === "labels"}
+            className={tab === "labels" ? "chip on" : "chip"}
+            onClick={() => openLabels(null)}
+          >
+            <Tag size={16} aria-hidden="true" /> الملصقات
+          </button>
+        )}
       </div>
 
       {tab === "list" && (
@@ -119,6 +137,7 @@ export function ProductsScreen({ data, loading, notify, refreshAll, dbCall }: Pr
           today={today}
           onEdit={openForm}
           onDelete={remove}
+          onLabel={restaurant ? undefined : openLabels}
           onMakeToOrder={makeToOrder}
         />
       )}
@@ -133,6 +152,17 @@ export function ProductsScreen({ data, loading, notify, refreshAll, dbCall }: Pr
           dbCall={dbCall}
           notify={notify}
           onSaved={saved}
+        />
+      )}
+      {tab === "labels" && !restaurant && (
+        <LabelsScreen
+          key={labelFor ?? "all"}
+          products={data.products}
+          shopName={typeof data.shop?.name === "string" ? data.shop.name : ""}
+          startWith={labelFor}
+          dbCall={dbCall}
+          notify={notify}
+          refreshAll={refreshAll}
         />
       )}
       {tab === "categories" && (

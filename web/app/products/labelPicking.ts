@@ -1,0 +1,67 @@
+// Which products the labels screen lists, what it prints, and its counted words.
+import type { ProductRecord } from "../../backend/products/productRecords";
+import type { ShelfLabel } from "../../domain/documents/shelfLabelLayout";
+import { isScannableCode } from "../../domain/productCodes";
+
+export type LabelFilter = "need" | "all";
+
+export const MAX_LISTED = 200;
+
+export const labelCandidates = (products: readonly ProductRecord[]) =>
+  products.filter((product) => product.raw_material !== true);
+
+export const needsCode = (product: ProductRecord) => !isScannableCode(product.code);
+
+export function listedForLabels(
+  products: readonly ProductRecord[],
+  filter: LabelFilter,
+  search: string,
+): ProductRecord[] {
+  const words = search.trim().toLowerCase();
+  return products
+    .filter((product) => filter === "all" || needsCode(product))
+    .filter(
+      (product) =>
+        !words ||
+        product.name.toLowerCase().includes(words) ||
+        (product.code ?? "").toLowerCase().includes(words),
+    )
+    .slice(0, MAX_LISTED);
+}
+
+/** Each chosen product with a scannable code, as many times as asked, in the list's order. */
+export function labelsToPrint(
+  products: readonly ProductRecord[],
+  counts: Readonly<Record<string, number>>,
+): ShelfLabel[] {
+  return products.flatMap((product) => {
+    const count = counts[product.id] ?? 0;
+    if (count <= 0 || needsCode(product)) return [];
+    const label: ShelfLabel = {
+      name: product.name,
+      code: product.code.trim(),
+      price: product.sell,
+      unit: product.unit && product.unit !== "قطعة" ? product.unit : null,
+    };
+    return Array<ShelfLabel>(count).fill(label);
+  });
+}
+
+export const labelsWord = (n: number) => (n === 1 ? `${n} ملصق` : `${n} ملصقات`);
+
+export const needingCodesText = (n: number) =>
+  n === 1 ? `${n} صنف بلا رمز يُمسح.` : `${n} أصناف بلا رمز يُمسح.`;
+
+/** The question before letters codes are replaced; null when none has one. */
+export function replaceQuestion(products: readonly ProductRecord[]): string | null {
+  const lettered = products.filter((product) => (product.code ?? "").trim() !== "");
+  if (lettered.length === 0) return null;
+  const which =
+    lettered.length === 1 ? `رمز «${lettered[0].code.trim()}»` : `${lettered.length} رموز`;
+  return `${which} فيها حروف، والقارئ لا يكتبها صحيحًا. تُبدَّل برموز من أرقام؟\nالرمز القديم يبقى في السجل.`;
+}
+
+export function codesGivenText(n: number): string {
+  if (n === 0) return "لا صنف يحتاج رمزًا";
+  return `أُعطي ${n === 1 ? `${n} صنف رمزًا` : `${n} أصناف رموزًا`}. اطبع ملصقاتها الآن.`;
+}
