@@ -1,4 +1,5 @@
 import { dbCall } from "../../boot/desktopCall";
+import { AccountsScreen } from "../accounts/AccountsScreen";
 import { ClientsScreen } from "../clients/ClientsScreen";
 import { ExpensesScreen } from "../expenses/ExpensesScreen";
 import { InvoicesScreen } from "../invoices/InvoicesScreen";
@@ -12,12 +13,8 @@ import { SettingsScreen } from "../settings/SettingsScreen";
 import { NotBuiltPanel } from "./NotBuiltPanel";
 import type { PageProps } from "./pageProps";
 
-// Pages whose screens come with later parts of the program; the router shows a plain panel.
 // The online service's pages (alerts, orders, whatsappOrders, premium, admin) have no screen in
 // this program: their ids fall through to the sales page like any unknown id.
-const PENDING_TITLES: Readonly<Record<string, string>> = {
-  accounts: "الحسابات",
-};
 
 export function PageRouter(props: PageProps) {
   const { page } = props;
@@ -74,13 +71,14 @@ export function PageRouter(props: PageProps) {
       />
     );
   }
+  if (page === "accounts") {
+    return <AccountsScreen shop={props.data.shop} notify={props.notify} dbCall={dbCall} />;
+  }
   if (page === "invoices") return <InvoicesScreen {...props} />;
   if (page === "offers") return <OffersScreen data={props.data} notify={props.notify} />;
   if (page === "settings") {
     if (props.session.merchant._linked) return <LinkedTillPanel notify={props.notify} />;
     return <SettingsScreen {...props} />;
   }
-  const pending = PENDING_TITLES[page];
-  if (pending) return <NotBuiltPanel title={pending} />;
   return <PosScreen {...props} />;
 }

@@ -1,3 +1,4 @@
+import type { QueuedJob } from "../queues/queuedJob";
 import { joinHandlerTables, type JoinedTable } from "../handlerTable";
 import type { ActionHandler } from "./actionContext";
 import { auditActions } from "../audit/auditActions";
@@ -52,4 +53,6 @@ export const ACTIONS = joinHandlerTables<ActionHandler>(ACTION_AREAS, "database 
 export type Actions = JoinedTable<(typeof ACTION_AREAS)[number]>;
 export type ActionName = keyof Actions & string;
 export type ActionPayload<K extends ActionName> = Parameters<Actions[K]>[0];
-export type ActionAnswer<K extends ActionName> = Awaited<ReturnType<Actions[K]>>;
+/** What a caller receives: a second phase handed to a queue answers with its own result. */
+export type ActionAnswer<K extends ActionName> =
+  Awaited<ReturnType<Actions[K]>> extends infer A ? (A extends QueuedJob<infer R> ? R : A) : never;
