@@ -10,7 +10,6 @@ import { ProductsScreen } from "../products/ProductsPage";
 import { RecipesScreen } from "../recipes/RecipesScreen";
 import { DesktopReportsScreen } from "../reports/DesktopReportsScreen";
 import { SettingsScreen } from "../settings/SettingsScreen";
-import { NotBuiltPanel } from "./NotBuiltPanel";
 import type { PageProps } from "./pageProps";
 
 // The online service's pages (alerts, orders, whatsappOrders, premium, admin) have no screen in
