@@ -30,6 +30,8 @@ interface Snapshot<T> {
   keys: (string | number)[];
   orders: ListOrder[];
   records: T[];
+  /** Each key's place in the arrays. */
+  places: Map<string | number, number>;
 }
 
 /**
@@ -56,7 +58,7 @@ export function compareOrder(a: ListOrder, b: ListOrder): number {
   return compareSqliteText(a.at, b.at) || a.seq - b.seq;
 }
 
-/** Records and their nested values are shared by every later answer: nobody may change them. */
+/** A record and its nested values are shared by every later answer: nobody may change them. */
 function frozen<T>(value: T): T {
   if (value !== null && typeof value === "object" && !Object.isFrozen(value)) {
     Object.freeze(value);
@@ -83,8 +85,9 @@ async function dataVersion(db: DbHandle): Promise<number> {
 
 export interface TrackedList<T> {
   /**
-   * The list as a full read would answer it now; records of unchanged rows keep their identity.
-   * The array and its records are frozen: later answers share them.
+   * The list as a full read would answer it now; records of unchanged rows keep their identity,
+   * and so does the array while nothing changed. Records are frozen and the array must not be
+   * changed: later answers share them.
    */
   read(): Promise<T[]>;
 }
@@ -104,18 +107,29 @@ export function createTrackedList<R extends Row, T>(
     tracking = true;
   }
 
+  function snapshotOf(
+    dataVersion: number,
+    keys: Snapshot<T>["keys"],
+    orders: ListOrder[],
+    records: T[],
+  ) {
+    const places = new Map<string | number, number>();
+    keys.forEach((key, place) => places.set(key, place));
+    return { dataVersion, keys, orders, records, places };
+  }
+
   async function readWhole(): Promise<Snapshot<T>> {
     if (!tracking) await startTracking();
     // Emptied before the read, so a change made after it is still waiting next time.
     await db.run(`DELETE FROM temp.${spec.changes}`);
     const version = await dataVersion(db);
     const rows = await db.all<R>(spec.selectAll);
-    return {
-      dataVersion: version,
-      keys: rows.map(spec.keyOf),
-      orders: rows.map(spec.orderOf),
-      records: frozen(rows.map((row) => frozen(spec.record(row)))),
-    };
+    return snapshotOf(
+      version,
+      rows.map(spec.keyOf),
+      rows.map(spec.orderOf),
+      rows.map((row) => frozen(spec.record(row))),
+    );
   }
 
   async function readChanges(before: Snapshot<T>): Promise<Snapshot<T>> {
@@ -126,11 +140,27 @@ export function createTrackedList<R extends Row, T>(
       `DELETE FROM temp.${spec.changes} RETURNING key`,
     );
     if (changed.length === 0) return before;
-    const rows = await db.all<R>(spec.selectChanged, [changed.map((row) => row.key)]);
-    return merged(before, new Set(changed.map((row) => row.key)), rows);
+    const keys = changed.map((row) => row.key);
+    const rows = await db.all<R>(spec.selectChanged, [keys]);
+    return replacedInPlace(before, keys, rows) ?? merged(before, new Set(keys), rows);
   }
 
-  function merged(before: Snapshot<T>, changed: Set<string | number>, rows: R[]): Snapshot<T> {
+  /** The common case (a sale's stock, an edit): every changed row stays listed at its place. */
+  function replacedInPlace(before: Snapshot<T>, keys: unknown[], rows: R[]): Snapshot<T> | null {
+    if (rows.length !== keys.length) return null;
+    const places: number[] = [];
+    for (const row of rows) {
+      const place = before.places.get(spec.keyOf(row));
+      if (place === undefined || compareOrder(spec.orderOf(row), before.orders[place]) !== 0)
+        return null;
+      places.push(place);
+    }
+    const records = before.records.slice();
+    rows.forEach((row, i) => (records[places[i]] = frozen(spec.record(row))));
+    return { ...before, records };
+  }
+
+  function merged(before: Snapshot<T>, changed: Set<unknown>, rows: R[]): Snapshot<T> {
     const keys: (string | number)[] = [];
     const orders: ListOrder[] = [];
     const records: T[] = [];
@@ -154,7 +184,7 @@ export function createTrackedList<R extends Row, T>(
       records.push(before.records[i]);
     }
     placeFreshUpTo(null);
-    return { dataVersion: before.dataVersion, keys, orders, records: frozen(records) };
+    return snapshotOf(before.dataVersion, keys, orders, records);
   }
 
   return {
