@@ -12,20 +12,16 @@ const ROUND_KEY = "dafrel-bench-round";
 const PIN_TIMES_KEY = "dafrel-bench-pin-times";
 const print = (text) => console.log(`[bench] ${text}`);
 
-// Every host call of the page, counted on a stand-in for window.webkit, which the page client
-// reads on every call.
-const handlers = window.webkit?.messageHandlers;
-const hostBridge = handlers?.dafrelHost;
+// Every host call of the page, counted on the bridge's own handler object, which the page client
+// looks up on every call (window.webkit itself cannot be redefined).
+const hostBridge = window.webkit?.messageHandlers?.dafrelHost;
 let hostCalls = 0;
+let post = () => Promise.reject(new Error("no host bridge"));
 if (hostBridge) {
-  const counted = { postMessage: (message) => ((hostCalls += 1), hostBridge.postMessage(message)) };
-  const standIn = new Proxy(handlers, { get: (target, key) => (key === "dafrelHost" ? counted : target[key]) });
-  Object.defineProperty(window, "webkit", { configurable: true, value: { messageHandlers: standIn } });
+  post = hostBridge.postMessage.bind(hostBridge);
+  hostBridge.postMessage = (message) => ((hostCalls += 1), post(message));
 }
 const shell = (cmd) => post({ kind: "shell", cmd, args: {} });
-function post(message) {
-  return hostBridge.postMessage(message);
-}
 
 // The moment the backend accepted the PIN: its answer to auth.login, seen through the bridge global.
 let pinAcceptedAt = null;

@@ -121,10 +121,9 @@ try {
 
 if (!options["no-program"]) {
   log("\n[real program, page bridge] (under xvfb-run)");
-  const program = spawnSync("xvfb-run", ["-a", "-s", "-screen 0 1366x900x24", join(buildDir, "bench", "large_shop_program")], {
+  // The program's figures go straight to this output as they come.
+  spawnSync("xvfb-run", ["-a", "-s", "-screen 0 1366x900x24", join(buildDir, "bench", "large_shop_program")], {
     env: { ...process.env, DAFREL_USER_DATA: dataDir, DAFREL_BENCH_RUNS: String(RUNS), DAFREL_BENCH_PIN: SHOP.ownerPin },
-    encoding: "utf8",
-    stdio: ["ignore", "pipe", "inherit"],
+    stdio: ["ignore", "inherit", "inherit"],
   });
-  log(program.stdout.trimEnd());
 }

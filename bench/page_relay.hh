@@ -16,21 +16,23 @@ inline constexpr std::string_view marker = "[bench] ";
 inline int relay_page_lines(int fd, pid_t child) {
     std::string all;
     char buffer[4096];
-    for (ssize_t count; (count = read(fd, buffer, sizeof buffer)) > 0;) all.append(buffer, count);
+    bool printed = false;
+    std::size_t start = 0;
+    // Each line as it comes, so a run that hangs still shows how far it got.
+    for (ssize_t count; (count = read(fd, buffer, sizeof buffer)) > 0;) {
+        all.append(buffer, count);
+        for (std::size_t end; (end = all.find('\n', start)) != std::string::npos; start = end + 1) {
+            std::string_view line(all.data() + start, end - start);
+            if (auto at = line.find(marker); at != std::string_view::npos) {
+                std::printf("%.*s\n", static_cast<int>(line.size() - at - marker.size()),
+                            line.data() + at + marker.size());
+                std::fflush(stdout);
+                printed = true;
+            }
+        }
+    }
     int status = 0;
     waitpid(child, &status, 0);
-    bool printed = false;
-    for (std::size_t start = 0; start < all.size();) {
-        std::size_t end = all.find('\n', start);
-        if (end == std::string::npos) end = all.size();
-        std::string_view line(all.data() + start, end - start);
-        if (auto at = line.find(marker); at != std::string_view::npos) {
-            std::printf("%.*s\n", static_cast<int>(line.size() - at - marker.size()),
-                        line.data() + at + marker.size());
-            printed = true;
-        }
-        start = end + 1;
-    }
     bool ok = WIFEXITED(status) && WEXITSTATUS(status) == 0 && printed &&
               all.find("[bench] failed") == std::string::npos;
     if (!ok) std::fprintf(stderr, "benchmark failed:\n%s\n", all.c_str());
