@@ -4,7 +4,7 @@
 // amendments, hand-entered debt payments, expenses (some voided) and a drawer count every
 // evening. Audit rows end up in the order of their times, as a till that wrote them one by one
 // leaves them. The reports and ledger benchmarks import it.
-import { existsSync, mkdirSync, renameSync, rmSync } from "node:fs";
+import { copyFileSync, existsSync, mkdirSync, renameSync, rmSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { SALE_EVERY_MS, SHOP, seedCatalogue, seedInvoices } from "./largeShopSeed.mjs";
 
@@ -331,4 +331,46 @@ export async function ensureBooksShop({ cacheDir, startDriver, load, log, invoic
   rmSync(building, { recursive: true, force: true });
   log(`generated in ${((Date.now() - started) / 1000).toFixed(0)} s`);
   return base;
+}
+
+/**
+ * A fresh copy of the books shop in `<cacheDir>/<name>` (a snapshot of this moment beside it, so
+ * the boot's backup is not due), changed first by `prepare(invoke)` on a connection of its own
+ * when given, and a backend over it with the owner signed in. The caller closes `driver`.
+ */
+export async function openBooksCopy({ base, cacheDir, name, startDriver, load, prepare, options = {} }) {
+  const dataDir = join(cacheDir, name);
+  const path = join(dataDir, "dafrel.db");
+  rmSync(dataDir, { recursive: true, force: true });
+  mkdirSync(join(dataDir, "backups"), { recursive: true });
+  copyFileSync(base, path);
+  writeFileSync(join(dataDir, "backups", `dafrel-${new Date().toISOString().replace(/[:.]/g, "-")}.db`), "");
+  if (prepare) {
+    const prep = startDriver(dataDir);
+    try {
+      await prep.invoke("db_open", { path });
+      await prepare(prep.invoke);
+      await prep.invoke("db_close");
+    } finally {
+      await prep.close();
+    }
+  }
+  const { createPlatform } = await load("/boot/platform.ts");
+  const { createBackend } = await load("/backend/createBackend.ts");
+  const driver = startDriver(dataDir);
+  try {
+    const platform = await createPlatform({ invoke: driver.invoke, shell: () => Promise.reject("no windows here") });
+    const backend = await createBackend(platform, options);
+    const call = async (op, payload = {}) => {
+      const result = await backend.invoke(op, payload);
+      if (!result.ok) throw new Error(`${op}: ${result.code} ${result.message}`);
+      return result.data;
+    };
+    const [owner] = (await call("auth.status")).users;
+    await call("auth.login", { user_id: owner.id, pin: BOOKS.ownerPin });
+    return { dataDir, driver, call, db: (action, payload = {}) => call("db", { action, payload }) };
+  } catch (error) {
+    await driver.close();
+    throw error;
+  }
 }

@@ -8,13 +8,12 @@
 //
 // Needs the host build (dafrel-stdio) in $DAFREL_BUILD_DIR, else in build/. The cache folder
 // (default: bench-cache in the build folder) holds the generated books, about 2 GB.
-import { copyFileSync, mkdirSync, rmSync, writeFileSync } from "node:fs";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { parseArgs } from "node:util";
 import { figureLine, sampleTimes } from "./benchFigures.mjs";
 import { startDriver, startWebLoader } from "./benchHost.mjs";
-import { BOOKS, ensureBooksShop } from "./booksSeed.mjs";
+import { BOOKS, ensureBooksShop, openBooksCopy } from "./booksSeed.mjs";
 
 const repo = resolve(dirname(fileURLToPath(import.meta.url)), "..");
 const buildDir = resolve(process.env.DAFREL_BUILD_DIR ?? join(repo, "build"));
@@ -38,19 +37,6 @@ const base = await ensureBooksShop({
   log,
   invoices: Number(options.invoices),
 });
-const dataDir = join(options.cache, "ledger-run");
-rmSync(dataDir, { recursive: true, force: true });
-mkdirSync(join(dataDir, "backups"), { recursive: true });
-copyFileSync(base, join(dataDir, "dafrel.db"));
-writeFileSync(
-  join(
-    dataDir,
-    "backups",
-    `dafrel-${new Date().toISOString().replace(/[:.]/g, "-")}.db`,
-  ),
-  "",
-);
-
 /** Twenty suppliers; a purchase every day, a damage record every fourth day (every other one
  * not compensated, a tenth of those voided a day later), a manual entry every week. */
 async function addPurchasing(run, startMs, endMs) {
@@ -86,40 +72,25 @@ async function addPurchasing(run, startMs, endMs) {
     SELECT id, '31', 2500000, 0 FROM journal_entries UNION ALL SELECT id, '12', 0, 2500000 FROM journal_entries ORDER BY 1`);
 }
 
-const { createPlatform } = await load("/boot/platform.ts");
-const { createBackend } = await load("/backend/createBackend.ts");
 const { salePayload } = await load("/test/postingFixture.ts");
-const prep = startDriver(dataDir);
+const { driver, db } = await openBooksCopy({
+  base,
+  cacheDir: options.cache,
+  name: "ledger-run",
+  startDriver,
+  load,
+  async prepare(invoke) {
+    const run = (sql) => invoke("db_run", { sql, params: [] });
+    const [span] = await invoke("db_all", {
+      sql: "SELECT MIN(created_at) AS first, MAX(created_at) AS last FROM invoices",
+      params: [],
+    });
+    await run("BEGIN IMMEDIATE");
+    await addPurchasing(run, Date.parse(span.first), Date.parse(span.last));
+    await run("COMMIT");
+  },
+});
 try {
-  await prep.invoke("db_open", { path: join(dataDir, "dafrel.db") });
-  const run = (sql) => prep.invoke("db_run", { sql, params: [] });
-  const [span] = await prep.invoke("db_all", {
-    sql: "SELECT MIN(created_at) AS first, MAX(created_at) AS last FROM invoices",
-    params: [],
-  });
-  await run("BEGIN IMMEDIATE");
-  await addPurchasing(run, Date.parse(span.first), Date.parse(span.last));
-  await run("COMMIT");
-  await prep.invoke("db_close");
-} finally {
-  await prep.close();
-}
-
-const driver = startDriver(dataDir);
-try {
-  const platform = await createPlatform({
-    invoke: driver.invoke,
-    shell: () => Promise.reject("no windows here"),
-  });
-  const backend = await createBackend(platform);
-  const call = async (op, payload = {}) => {
-    const result = await backend.invoke(op, payload);
-    if (!result.ok) throw new Error(`${op}: ${result.code} ${result.message}`);
-    return result.data;
-  };
-  const db = (action, payload = {}) => call("db", { action, payload });
-  const [owner] = (await call("auth.status")).users;
-  await call("auth.login", { user_id: owner.id, pin: BOOKS.ownerPin });
   const [counts] = await driver.invoke("db_all", {
     sql: `SELECT (SELECT COUNT(*) FROM invoices) AS invoices, (SELECT COUNT(*) FROM audit_log) AS audit,
             (SELECT COUNT(*) FROM purchases) AS purchases, (SELECT COUNT(*) FROM damages) AS damages,

@@ -8,13 +8,13 @@
 //
 // Needs the host build (dafrel-stdio) in $DAFREL_BUILD_DIR, else in build/. The cache folder
 // (default: bench-cache in the build folder) holds the generated books, about 2 GB.
-import { copyFileSync, mkdirSync, rmSync, statSync, writeFileSync } from "node:fs";
+import { statSync } from "node:fs";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { parseArgs } from "node:util";
 import { figureLine, sampleTimes } from "./benchFigures.mjs";
 import { startDriver, startWebLoader } from "./benchHost.mjs";
-import { BOOKS, ensureBooksShop } from "./booksSeed.mjs";
+import { BOOKS, ensureBooksShop, openBooksCopy } from "./booksSeed.mjs";
 
 const repo = resolve(dirname(fileURLToPath(import.meta.url)), "..");
 const buildDir = resolve(process.env.DAFREL_BUILD_DIR ?? join(repo, "build"));
@@ -37,28 +37,16 @@ const base = await ensureBooksShop({
   log,
   invoices: Number(options.invoices),
 });
-const dataDir = join(options.cache, "reports-run");
-rmSync(dataDir, { recursive: true, force: true });
-mkdirSync(join(dataDir, "backups"), { recursive: true });
-copyFileSync(base, join(dataDir, "dafrel.db"));
-// A snapshot of this moment: the boot's backup is not due.
-writeFileSync(join(dataDir, "backups", `dafrel-${new Date().toISOString().replace(/[:.]/g, "-")}.db`), "");
-
-const { createPlatform } = await load("/boot/platform.ts");
-const { createBackend } = await load("/backend/createBackend.ts");
-const driver = startDriver(dataDir);
+// The reports alone: the books' fold, which the program starts when idle, stays off here.
+const { dataDir, driver, db } = await openBooksCopy({
+  base,
+  cacheDir: options.cache,
+  name: "reports-run",
+  startDriver,
+  load,
+  options: { idleLedgerFold: false },
+});
 try {
-  const platform = await createPlatform({ invoke: driver.invoke, shell: () => Promise.reject("no windows here") });
-  const backend = await createBackend(platform);
-  const call = async (op, payload = {}) => {
-    const result = await backend.invoke(op, payload);
-    if (!result.ok) throw new Error(`${op}: ${result.code} ${result.message}`);
-    return result.data;
-  };
-  const db = (action, payload = {}) => call("db", { action, payload });
-  const [owner] = (await call("auth.status")).users;
-  await call("auth.login", { user_id: owner.id, pin: BOOKS.ownerPin });
-
   const [counts] = await driver.invoke("db_all", {
     sql: `SELECT (SELECT COUNT(*) FROM invoices) AS invoices, (SELECT COUNT(*) FROM invoice_lines) AS lines,
             (SELECT COUNT(*) FROM audit_log) AS audit, (SELECT COUNT(*) FROM expenses) AS expenses,
