@@ -9,10 +9,36 @@ export type RandomSource = (n: number) => Bytes;
 export const randomBytes: RandomSource = (n) =>
   globalThis.crypto.getRandomValues(new Uint8Array(n));
 
+const BASE64_CODES = Uint8Array.from(
+  "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/",
+  (letter) => letter.charCodeAt(0),
+);
+const PAD = 61; // "="
+
+/**
+ * Written straight into ASCII bytes: building a binary string for btoa took seconds on a pull's
+ * mirror of many megabytes.
+ */
 export function bytesToBase64(bytes: Uint8Array): string {
-  let binary = "";
-  for (const byte of bytes) binary += String.fromCharCode(byte);
-  return btoa(binary);
+  const out = new Uint8Array(Math.ceil(bytes.length / 3) * 4);
+  let o = 0;
+  let i = 0;
+  for (; i + 2 < bytes.length; i += 3) {
+    const n = (bytes[i]! << 16) | (bytes[i + 1]! << 8) | bytes[i + 2]!;
+    out[o++] = BASE64_CODES[n >> 18]!;
+    out[o++] = BASE64_CODES[(n >> 12) & 63]!;
+    out[o++] = BASE64_CODES[(n >> 6) & 63]!;
+    out[o++] = BASE64_CODES[n & 63]!;
+  }
+  const rest = bytes.length - i;
+  if (rest > 0) {
+    const n = (bytes[i]! << 16) | (rest === 2 ? bytes[i + 1]! << 8 : 0);
+    out[o++] = BASE64_CODES[n >> 18]!;
+    out[o++] = BASE64_CODES[(n >> 12) & 63]!;
+    out[o++] = rest === 2 ? BASE64_CODES[(n >> 6) & 63]! : PAD;
+    out[o] = PAD;
+  }
+  return new TextDecoder().decode(out);
 }
 
 /** Throws on text that is not base64. */

@@ -95,6 +95,16 @@ describe("keys and proofs", () => {
     await expect(sharedKey(own, "xyz")).rejects.toThrow();
   });
 
+  it.each([0, 1, 2, 3, 0x8000, 0x8000 + 1, 100_000])(
+    "writes %i bytes as base64 and reads them back",
+    (length) => {
+      const bytes = new Uint8Array(length).map((_, i) => (i * 37 + 11) & 255);
+      const text = bytesToBase64(bytes);
+      expect(text).toBe(Buffer.from(bytes).toString("base64"));
+      expect(base64ToBytes(text)).toEqual(bytes);
+    },
+  );
+
   it("makes till secrets of 32 bytes", () => {
     expect(base64ToBytes(newTillSecret())).toHaveLength(32);
     expect(newTillSecret()).toHaveLength(44);
