@@ -1,10 +1,12 @@
 // The kitchen window on a computer with one monitor: the automatic opening creates nothing, a
-// manual one opens 1100 x 720, and calls that arrive together still give one window.
+// manual one opens 1100 x 720, and calls that arrive together still give one window. A scanner's
+// burst typed into it marks nothing, while a hand press does.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -24,6 +26,18 @@ std::string xdotool(const std::string& display, const std::string& args) {
     std::string out;
     for (int c; (c = fgetc(pipe.get())) != EOF;) out += static_cast<char>(c);
     return out;
+}
+
+std::string quoted(const std::string& arg) { return "'" + arg + "'"; }
+
+// The id of the last visible window whose title holds that text, or empty.
+std::string window_titled(const std::string& display, const std::string& title) {
+    std::istringstream ids(xdotool(display, "search --onlyvisible --name " + quoted(title)));
+    std::string last;
+    for (std::string line; std::getline(ids, line);) {
+        if (!line.empty()) last = line;
+    }
+    return last;
 }
 
 int visible_windows_titled(const std::string& display, const std::string& title) {
@@ -54,6 +68,58 @@ TEST(KitchenWindow, OneMonitorOpensOnlyOnRequestAndNeverTwice) {
     ASSERT_TRUE(page.has_value()) << probe.output();
     EXPECT_EQ((*page)["inner_size"], json::array({1100, 720}));
     EXPECT_EQ(visible_windows_titled(display.name(), "شاشة المطبخ"), 1);
+}
+
+TEST(KitchenWindow, AScannerBurstMarksNothingAndAHandPressMarksItsTicket) {
+    PrivateDisplay display(1366, 900);
+    ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+    if (xdotool(display.name(), "version").empty()) GTEST_SKIP() << "xdotool is not installed";
+    TempFolders folders;
+    EnvChanges env = folders.environment();
+    env["DISPLAY"] = display.name();
+    const std::string scripts = std::string(DAFREL_SOURCE_DIR) + "/tests/functional/init_scripts/";
+    RunningProgram program(SHELL_PROBE_APP_EXE,
+                           {"--init-script=" + scripts + "page_driver.js",
+                            "--init-script=" + scripts + "kitchen_keys_main.js",
+                            "--kitchen-init-script=" + scripts + "page_driver.js",
+                            "--kitchen-init-script=" + scripts + "kitchen_keys.js"},
+                           env);
+    auto opened = program.wait_for_report("kitchen-opened", 90s);
+    ASSERT_TRUE(opened.has_value()) << program.output();
+    ASSERT_EQ(*opened, "opened") << program.output();
+
+    // The page names each step's keys until it is done; each step ends with Pause.
+    for (int step = 1; step < 10; ++step) {
+        std::optional<json> report;
+        const std::string name = "kitchen-step-" + std::to_string(step);
+        for (int tries = 0; tries < 600 && !report; ++tries) {
+            report = program.wait_for_report(name, 50ms);
+            if (!report && program.wait_for_report("kitchen-done", 50ms)) break;
+        }
+        if (!report) break;
+        // Every step: a mark hands the focus back to the main window.
+        std::string window = window_titled(display.name(), "شاشة المطبخ");
+        ASSERT_FALSE(window.empty()) << program.output();
+        xdotool(display.name(), "windowfocus --sync " + window);
+        for (const auto& command : (*report)["commands"]) {
+            std::string args;
+            for (const auto& arg : command) args += " " + quoted(arg.get<std::string>());
+            xdotool(display.name(), args);
+        }
+        xdotool(display.name(), "key Pause");
+    }
+    auto done = program.wait_for_report("kitchen-done", 60s);
+    ASSERT_TRUE(done.has_value()) << program.output();
+    ASSERT_FALSE(done->contains("error")) << done->dump();
+    const json& burst = (*done)["burst"];
+    ASSERT_FALSE(burst.contains("error")) << done->dump();
+    EXPECT_EQ((*done)["before"], json::array({"طاولة 1", "طاولة 2"})) << done->dump();
+    // Ten digits and Enter arrived at most 80 ms apart: nothing marked, not even by the first "1".
+    EXPECT_EQ(burst["keys"], 11) << done->dump();
+    EXPECT_EQ(burst["waiting"], json::array({"طاولة 1", "طاولة 2"})) << done->dump();
+    // A single "2" by hand marks the second waiting ticket.
+    EXPECT_EQ((*done)["hand"]["waiting"], json::array({"طاولة 1"})) << done->dump();
+    EXPECT_EQ((*done)["hand"]["ready"], 1) << done->dump();
 }
 
 }  // namespace

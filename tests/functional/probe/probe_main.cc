@@ -6,6 +6,7 @@
 //   --host-events      send host events to the main page from another thread until it closes
 //   --observe-bridge   log every page call of the host and its answer as "[observe] ..." lines
 //   --init-script=PATH run that file in the main window before the page's own scripts
+//   --kitchen-init-script=PATH  the same in the kitchen window, however it is opened
 #include <chrono>
 #include <fstream>
 #include <iostream>
@@ -76,6 +77,8 @@ int main(int argc, char** argv) {
             options.on_windows_ready = send_host_events;
         } else if (arg == "--observe-bridge") {
             options.main_init_scripts.emplace_back(bridge_observer);
+        } else if (arg.starts_with("--kitchen-init-script=")) {
+            options.kitchen_init_scripts.push_back(file_text(std::string(arg.substr(22))));
         } else if (arg.starts_with("--init-script=")) {
             options.main_init_scripts.push_back(file_text(std::string(arg.substr(14))));
         }

@@ -67,6 +67,7 @@ int run_app(const AppOptions& options) {
     main_options.page = options.main_page;
     main_options.init_scripts = options.main_init_scripts;
     main_options.mock_cameras = options.mock_cameras;
+    windows.set_kitchen_init_scripts(options.kitchen_init_scripts);
     windows.create_window(main_options);
     if (options.with_kitchen_window) windows.open_kitchen_here(false);
     if (options.on_windows_ready) options.on_windows_ready(windows);

@@ -12,6 +12,8 @@ struct AppOptions {
     std::string main_page = "index.html";
     std::vector<std::string> main_init_scripts;
     bool with_kitchen_window = false;
+    // Run in the kitchen window, however it is opened, before the page's own scripts.
+    std::vector<std::string> kitchen_init_scripts;
     bool mock_cameras = false;
     // Called on the main thread once the windows exist.
     std::function<void(WindowHost&)> on_windows_ready;

@@ -106,7 +106,11 @@ std::string ShellWindows::open_kitchen_here(bool automatic) {
     if (!main) throw CommandError("النافذة الرئيسية غير موجودة");
     const std::optional<ScreenRect> other = pick_second_monitor(main->monitor(), all_monitors());
     if (!other && automatic) return "no_second_screen";
-    WebWindow& kitchen = create_window(kitchen_window_options());
+    WindowOptions kitchen_options = kitchen_window_options();
+    kitchen_options.init_scripts.insert(kitchen_options.init_scripts.end(),
+                                        m_kitchen_init_scripts.begin(),
+                                        m_kitchen_init_scripts.end());
+    WebWindow& kitchen = create_window(kitchen_options);
     if (other) {
         kitchen.move_to(other->x + 50, other->y + 50);
         kitchen.set_fullscreen(true);

@@ -7,6 +7,8 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "lib/command_args.hh"
 #include "lib/window_host.hh"
@@ -40,6 +42,11 @@ class ShellWindows final : public WindowHost, public WebWindow::Owner {
                  const std::string& source_label);
     void broadcast(const std::string& event, const Json& payload, const std::string& source_label);
 
+    // Scripts the test probe adds to the kitchen window; call before any window exists.
+    void set_kitchen_init_scripts(std::vector<std::string> scripts) {
+        m_kitchen_init_scripts = std::move(scripts);
+    }
+
     // Finds or creates the kitchen window in one step; main thread only.
     std::string open_kitchen_here(bool automatic);
     void refocus_main_here();
@@ -60,6 +67,7 @@ class ShellWindows final : public WindowHost, public WebWindow::Owner {
     MessageHandler m_on_message;
     std::function<void()> m_on_main_destroyed;
     std::map<std::string, std::unique_ptr<WebWindow>, std::less<>> m_windows;
+    std::vector<std::string> m_kitchen_init_scripts;
 
     // Labels of the open windows, for callers on other threads.
     mutable std::mutex m_labels_mutex;

@@ -1,0 +1,63 @@
+// The kitchen window driven by real key presses: once two table tickets wait, it names, step by
+// step, the xdotool commands the harness runs against this window ("[probe] kitchen-step-<n>
+// {commands}"), each followed by Pause. A scanner's burst is sent again until its presses reached
+// the page at most 80 ms apart (a busy machine spreads them); then a hand press. Says
+// "[probe] kitchen-done <json>" with what each step did.
+(() => {
+  if (window.__DAFREL_SCREEN__ !== "kitchen") return;
+  const { report, sleep, waitFor } = window.pageDriver;
+  const BURST_GAP_MS = 80;
+
+  let pauses = 0;
+  let pressed = [];
+  window.addEventListener("keydown", (event) => {
+    if (event.key === "Pause") pauses += 1;
+    else pressed.push(Date.now());
+  }, true);
+  const widestGap = () => Math.max(0, ...pressed.slice(1).map((at, index) => at - pressed[index]));
+
+  let stepNo = 0;
+  async function send(...commands) {
+    const before = pauses;
+    pressed = [];
+    stepNo += 1;
+    report(`kitchen-step-${stepNo}`, { commands });
+    await waitFor(`Pause after step ${stepNo}`, () => pauses > before);
+  }
+
+  const waiting = () => [...document.querySelectorAll(".kds-grid .kds-card")];
+  const tablesWaiting = () => waiting().map((card) => card.querySelector(".kds-tag")?.textContent ?? "");
+  const readyButtons = () => [...document.querySelectorAll(".kds-ready button")];
+  // A mark goes through the main window and comes back as a new list; let it land.
+  const settle = () => sleep(1500);
+
+  async function burst() {
+    for (let attempt = 1; attempt <= 6; attempt += 1) {
+      await send(["type", "--delay", "20", "1111111111"], ["key", "Return"]);
+      await settle();
+      const gap = widestGap();
+      const outcome = { waiting: tablesWaiting(), keys: pressed.length, widest_gap_ms: gap, attempt };
+      if (gap <= BURST_GAP_MS) return outcome;
+      // Presses spread wider than a scan are hand presses: put back what they marked, send again.
+      for (const button of readyButtons()) button.click();
+      await waitFor("the tickets back", () => waiting().length === 2);
+    }
+    return { error: "the presses never reached the page as a burst" };
+  }
+
+  async function run() {
+    await waitFor("two waiting tickets", () => waiting().length === 2);
+    const seen = { before: tablesWaiting() };
+    seen.burst = await burst();
+    if (!seen.burst.error) {
+      await send(["key", "2"]);
+      await waitFor("the hand press marked a ticket", () => waiting().length < 2).catch(() => null);
+      seen.hand = { waiting: tablesWaiting(), ready: readyButtons().length };
+    }
+    report("kitchen-done", seen);
+  }
+
+  const start = () => run().catch((error) => report("kitchen-done", { error: String(error && error.message ? error.message : error) }));
+  if (document.readyState === "loading") document.addEventListener("DOMContentLoaded", start);
+  else start();
+})();
