@@ -96,17 +96,14 @@ describe("createBackend", () => {
     ]);
   });
 
-  it.each(["link.status", "nonsense"])(
-    "answers UNKNOWN_OP for %s, whose area is not in this build",
-    async (op) => {
-      const test = await startTestBackend();
-      await expect(test.invoke(op, {})).resolves.toEqual({
-        ok: false,
-        code: "UNKNOWN_OP",
-        message: "عملية غير معروفة: " + op,
-      });
-    },
-  );
+  it("answers UNKNOWN_OP for an operation outside the table", async () => {
+    const test = await startTestBackend();
+    await expect(test.invoke("nonsense", {})).resolves.toEqual({
+      ok: false,
+      code: "UNKNOWN_OP",
+      message: "عملية غير معروفة: nonsense",
+    });
+  });
 
   it("records an unexpected failure in device-config.json, keeping the file's other keys", async () => {
     const test = await startSetUpBackend();

@@ -19,6 +19,7 @@ import { recentErrorEntry } from "./recentErrors";
 import { createSession, type Session } from "./session/session";
 import { randomBytes, type RandomSource } from "./network/bytes";
 import type { ProgressSink } from "./progress";
+import { createLinkClient, LINK_TICK_MS, type LinkState } from "./link/linkClient";
 
 export interface BackendOptions {
   /** The clock, milliseconds since the epoch; the system clock by default. */
@@ -33,6 +34,8 @@ export interface BackendOptions {
   random?: RandomSource;
   /** Where long operations say how far they have come; nowhere by default. */
   onProgress?: ProgressSink;
+  /** Called on every change of a linked till's link state. */
+  onLinkChange?: () => void;
 }
 
 export interface Backend {
@@ -44,6 +47,10 @@ export interface Backend {
   startBackupSchedule(every?: IntervalFunction): Promise<void>;
   /** Refuses new operations, takes the exit backup, lets queued prints finish, closes the database. */
   shutdown(): Promise<void>;
+  /** One round with the main till on a linked till; nothing on a main till. */
+  linkTick(): Promise<void>;
+  /** A round at once, then one every 5 s through `every`. */
+  startLinkTicks(every: IntervalFunction): void;
 }
 
 const DATABASE_FILE = "dafrel.db";
@@ -103,6 +110,25 @@ export async function createBackend(
     queues.whenMainIdle(async () => {
       for (const work of idleUpkeep) await work();
     });
+  const link = createLinkClient({
+    lanFetch: (host, port, request) => platform.lanFetch(host, port, request),
+    lanLocalIps: () => platform.lanLocalIps(),
+    appVersion: async () => platform.appVersion,
+    db: () => db!,
+    now,
+    mainQueue: queues.mainQueue,
+    toMainQueue: queues.toMainQueue,
+    async load() {
+      const stored = (await deviceConfig.read()).link;
+      return stored && typeof stored === "object" ? (stored as LinkState) : null;
+    },
+    save: async (state) => {
+      await deviceConfig.update({ link: state });
+    },
+    changed: () => options.onLinkChange?.(),
+  });
+  await link.start();
+
   const backups = createBackupService({
     manager: createBackupManager(platform),
     deviceConfig,
@@ -135,9 +161,10 @@ export async function createBackend(
     // A restore replaces the handle, signs everybody out and must find every table.
     reopenDatabase: () => openLiveDatabase(true),
     now,
-    // Until tills can be linked, every device is a main till.
-    isLinkedTill: () => false,
-    linkStatus: () => null,
+    link,
+    isLinkedTill: () => link.active,
+    linkStatus: () => link.status(),
+    mainTillAction: (action, payload, user) => link.remote(user.id, action, payload),
     progress: options.onProgress ?? (() => undefined),
   };
 
@@ -164,6 +191,11 @@ export async function createBackend(
   return {
     invoke: (name, payload) => invoke(name, payload),
     backupIfDue: () => backups.backupIfDue(),
+    linkTick: () => link.tick(),
+    startLinkTicks(every) {
+      void link.tick();
+      every(() => void link.tick(), LINK_TICK_MS);
+    },
     startBackupSchedule: (every) => backups.startBackupSchedule(every),
     shutdown() {
       shuttingDown ??= (async () => {

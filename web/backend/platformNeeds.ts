@@ -22,4 +22,6 @@ export type BackendPlatform = Pick<
   | "pickFile"
   | "exportFile"
   | "saveFile"
+  | "lanFetch"
+  | "lanLocalIps"
 >;

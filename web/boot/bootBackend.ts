@@ -21,14 +21,6 @@ import { dispatchProgress } from "./progressEvents";
 
 export type IntervalFn = (callback: () => void, ms: number) => unknown;
 
-// Backend members whose subsystems land later; present once they do.
-type BootedBackend = Backend & {
-  startBackupSchedule?(every: IntervalFn): unknown;
-  startLinkTicks?(every: IntervalFn): unknown;
-  backupIfDue?(): unknown;
-  linkTick?(): unknown;
-};
-
 interface BootDeps {
   host: BootHost;
   win: Window;
@@ -88,30 +80,25 @@ function startShopNetworkWhenEnabled(config: OpResult, lan: LanBridge): void {
     .catch((error) => console.error("[dafrel] shop network did not start", error));
 }
 
-function startTimedDuties(backend: BootedBackend, every: IntervalFn): void {
-  if (backend.startBackupSchedule) {
-    // The schedule logs its own failures; this only keeps a rejection from going unseen.
-    Promise.resolve(backend.startBackupSchedule(every)).catch((error) =>
-      console.error("[dafrel] backup schedule failed", error),
-    );
-  } else {
-    skippedStep("backup schedule");
-  }
-  if (backend.startLinkTicks) backend.startLinkTicks(every);
-  else skippedStep("link ticks");
+function startTimedDuties(backend: Backend, every: IntervalFn): void {
+  // The schedule logs its own failures; this only keeps a rejection from going unseen.
+  backend
+    .startBackupSchedule(every)
+    .catch((error) => console.error("[dafrel] backup schedule failed", error));
+  backend.startLinkTicks(every);
 }
 
 // The Android build's page: no kitchen window, no shop-network server, no close handler.
 function bootAndroid(
   win: Window,
-  backend: BootedBackend,
+  backend: Backend,
   every: IntervalFn,
   subsystems: LaterSubsystems,
 ): void {
   win.dafrelDesktop = { invoke: bridgeInvoke(backend, null) };
   win.document.addEventListener("visibilitychange", () => {
-    if (win.document.visibilityState === "hidden") void backend.backupIfDue?.();
-    else void backend.linkTick?.();
+    if (win.document.visibilityState === "hidden") void backend.backupIfDue();
+    else void backend.linkTick();
   });
   startTimedDuties(backend, every);
   if (subsystems.installBackButtonRule) subsystems.installBackButtonRule();
@@ -125,8 +112,9 @@ async function runBoot(deps: BootDeps, seen: { dataDir: string | null }): Promis
   const info = await host.invoke<AppInfo>("app_info");
   const platform = await createPlatform(host, info);
   seen.dataDir = platform.dataDir;
-  const backend: BootedBackend = await createBackend(platform, {
+  const backend: Backend = await createBackend(platform, {
     onProgress: (report) => dispatchProgress(win, report),
+    onLinkChange: () => dispatchPageEvent(win, "dafrel:link-changed"),
     ...deps.backendOptions,
   });
   const run: OperationRunner = (op, payload) => backend.invoke(op, payload ?? {});

@@ -2,6 +2,7 @@
 // afterwards who is working and their PIN.
 import { useState } from "react";
 import { JoinTillForm } from "./JoinTillForm";
+import { LinkedWaiting } from "./LinkedWaiting";
 import type { Session } from "./localSession";
 import { PinPad } from "./PinPad";
 import { SetupForm } from "./SetupForm";
@@ -9,6 +10,7 @@ import { ShopKindStep } from "./ShopKindStep";
 import { UsagePolicyModal } from "./UsagePolicyModal";
 import { useAuthStatus } from "./useAuthStatus";
 import { useJoinFlow } from "./useJoinFlow";
+import { useLinkedWaiting } from "./useLinkedWaiting";
 import { usePinFlow } from "./usePinFlow";
 import { useRestoreFlow } from "./useRestoreFlow";
 import { UserChooser } from "./UserChooser";
@@ -29,6 +31,7 @@ export function SignInScreen({ onLogin }: SignInScreenProps) {
   const restore = useRestoreFlow(feedback, signIn.keepStatus);
   const pinFlow = usePinFlow(onLogin, feedback, signIn);
   const [policyOpen, setPolicyOpen] = useState(false);
+  const waitingForCopy = useLinkedWaiting(status, signIn.keepStatus);
 
   const policyLink = (
     <button type="button" className="pin-link inline" onClick={() => setPolicyOpen(true)}>
@@ -49,6 +52,9 @@ export function SignInScreen({ onLogin }: SignInScreenProps) {
         )}
       </div>
     );
+  } else if (waitingForCopy && status.linked) {
+    // Linked already: the main till's copy brings the users; setup would make a second shop.
+    view = <LinkedWaiting link={status.linked} />;
   } else if (!status.setup_done && join.open) {
     view = (
       <JoinTillForm
@@ -113,7 +119,9 @@ export function SignInScreen({ onLogin }: SignInScreenProps) {
         : "running"
       : status.setup_done
         ? "signed-out"
-        : "setup";
+        : waitingForCopy
+          ? "linked-waiting"
+          : "setup";
   return (
     <main className="pin-screen" data-boot-state={shownState}>
       {view}

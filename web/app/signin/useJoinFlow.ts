@@ -1,14 +1,11 @@
 import { useState } from "react";
-import { callOperation, desktopCall } from "../../boot/desktopCall";
+import { desktopCall } from "../../boot/desktopCall";
 import type { JoinFields } from "./JoinTillForm";
 import type { AuthStatus } from "./signInStatus";
 import { failureMessage } from "./signInText";
 import type { SignInFeedback } from "./useSignInFeedback";
 
 const EMPTY_JOIN: JoinFields = { address: "", code: "", name: "" };
-
-// The till link arrives with the linked-till subsystem; until then the backend answers UNKNOWN_OP.
-const LINK_JOIN = "link.join";
 
 /** Joining this device to a working shop as an extra till, before any setup. */
 export function useJoinFlow(
@@ -27,7 +24,7 @@ export function useJoinFlow(
     setError("");
     setBusy(true);
     try {
-      await callOperation(LINK_JOIN, {
+      await desktopCall("link.join", {
         address: fields.address,
         code: fields.code,
         name: fields.name,

@@ -23,6 +23,14 @@ export function nextCounter(db: DbHandle, name: string): Promise<number> {
   return raiseCounter(db, name, 1000);
 }
 
+/** The invoice counter's current value: the last number issued, 1000 before the first. */
+export async function currentInvoiceCounter(db: DbHandle): Promise<number> {
+  const row = await firstRow<{ value: number }>(db, "SELECT value FROM counters WHERE name = ?", [
+    "invoice",
+  ]);
+  return row ? Number(row.value) : 1000;
+}
+
 /** The next daily order number of the business day containing `now`; each day starts at 1. */
 export async function nextOrderNo(db: DbHandle, now: Date | string): Promise<number> {
   const day = businessDate(now, await readDayStartMinute(db));

@@ -118,23 +118,23 @@ beforeEach(() => {
   localIps = async () => [];
 });
 
-function client(state: LinkState | null = linkState(), mainQueue = makeSerialQueue()) {
-  return createLinkClient(
-    {
-      lanFetch,
-      lanLocalIps: () => localIps(),
-      appVersion: async () => "1.0.0",
-      db,
-      now: () => clock,
-      mainQueue,
-      toMainQueue: makeSerialQueue(),
-      save: async (next) => {
-        saved.push(next && { ...next });
-      },
-      changed: () => {},
+async function client(state: LinkState | null = linkState(), mainQueue = makeSerialQueue()) {
+  const link = createLinkClient({
+    lanFetch,
+    lanLocalIps: () => localIps(),
+    appVersion: async () => "1.0.0",
+    db: () => db,
+    now: () => clock,
+    mainQueue,
+    toMainQueue: makeSerialQueue(),
+    load: async () => state,
+    save: async (next) => {
+      saved.push(next && { ...next });
     },
-    state,
-  );
+    changed: () => {},
+  });
+  await link.start();
+  return link;
 }
 
 async function queueSale(id: string, payload: unknown = { total_minor: 100 }) {
@@ -176,7 +176,7 @@ describe("tick", () => {
   it("pings, pushes the outbox, then pulls when due and nothing is pending", async () => {
     main.script = answerOps();
     await queueSale("inv-1");
-    const link = client();
+    const link = await client();
     await link.tick();
     expect(main.seen.map((m) => m.op)).toEqual(["ping", "push", "pull"]);
     expect(main.seen[0]).toMatchObject({ queued: 1, version: "1.0.0", protocol: 1 });
@@ -193,7 +193,7 @@ describe("tick", () => {
   it("pulls nothing while a sale is pending, and pulls on the next tick once it is accepted", async () => {
     main.script = answerOps({ push: () => ({ busy: true }) });
     await queueSale("inv-1");
-    const link = client();
+    const link = await client();
     await link.tick();
     await link.tick();
     expect(main.seen.map((m) => m.op)).toEqual(["ping", "push", "ping", "push"]);
@@ -204,7 +204,7 @@ describe("tick", () => {
 
   it("sends a fresh nonce in every message and counts a replayed answer as no contact", async () => {
     main.script = answerOps();
-    const link = client();
+    const link = await client();
     await link.tick();
     expect(link.online).toBe(true);
     main.script = () => "replay";
@@ -220,7 +220,7 @@ describe("tick", () => {
     await queueSale("inv-1", { notes });
     await queueSale("inv-2", { notes: "ش".repeat(200_000) });
     await queueSale("inv-3", { total_minor: 5 });
-    const link = client();
+    const link = await client();
     await link.tick();
     const pushed = main.seen
       .filter((m) => m.op === "push")
@@ -245,14 +245,14 @@ describe("tick", () => {
       },
     });
     for (let n = 1; n <= 5; n++) await queueSale(`inv-${n}`);
-    await client().tick();
+    await (await client()).tick();
     expect(refusals).toBe(2);
     expect(await outboxState(db)).toMatchObject({ pending: 0, rejected: 0 });
   });
 
   it("stays online with a problem when the main till speaks another protocol", async () => {
     main.script = answerOps({ ping: () => ({ protocol: 2, now: clock, name: "x" }) });
-    const link = client();
+    const link = await client();
     await link.tick();
     expect(link.problem).toBe(PROTOCOL_PROBLEM);
     expect(link.online).toBe(true);
@@ -263,7 +263,7 @@ describe("tick", () => {
       status: 401,
       body: JSON.stringify({ error: { code: "REVOKED", message: "أُلغي الربط" } }),
     });
-    const link = client();
+    const link = await client();
     await link.tick();
     expect(link.online).toBe(false);
     expect(link.problem).toBe("أُلغي الربط");
@@ -289,7 +289,7 @@ describe("rescan", () => {
     main.script = answerOps();
     await main.listen(port, "127.0.0.9");
     localIps = async () => ["127.0.0.5"];
-    const link = client();
+    const link = await client();
     await link.tick();
     expect(link.online).toBe(false);
     clock += DISCOVERY_AFTER_MS - 1;
@@ -312,7 +312,7 @@ describe("rescan", () => {
       rescans++;
       return [];
     };
-    const link = client();
+    const link = await client();
     await link.tick();
     for (const step of [30_000, 30_000, 60_000, 29_000, 1_000]) {
       clock += step;
@@ -326,7 +326,7 @@ describe("rescan", () => {
 describe("orderNumber", () => {
   it("asks the main till while online and falls back to the till's own range offline", async () => {
     main.script = answerOps();
-    const link = client();
+    const link = await client();
     await link.tick();
     expect(await link.orderNumber("2026-12-12T10:00:00Z")).toBe(7);
     await main.close();
@@ -338,7 +338,7 @@ describe("orderNumber", () => {
   it("completes a sale holding the main queue while a tick waits for that queue", async () => {
     main.script = answerOps();
     const mainQueue = makeSerialQueue();
-    const link = client(linkState(), mainQueue);
+    const link = await client(linkState(), mainQueue);
     await link.tick();
     await queueSale("inv-1");
     let release!: () => void;

@@ -3,7 +3,7 @@
  * tick, and the daily order numbers. Network work runs on the to-main queue; database work inside
  * it is handed to the main queue, so sales are never held by the network.
  */
-import { isDomainError } from "../../domain/errors";
+import { DomainError, isDomainError } from "../../domain/errors";
 import type { DbHandle } from "../../storage/dbHandle.types";
 import type { Runner } from "../queues/serialQueue";
 import { nextOrderNo } from "../counters/counterStore";
@@ -14,14 +14,18 @@ import {
   MainUnreachable,
   type LanFetch,
 } from "./linkRequest";
+import { parseMainAddress } from "./mainAddress";
 import { applyMirror, type MirrorSnapshot } from "./mirrorStore";
+import { pairWithMain } from "./pairWithMain";
 import {
   markOutboxResults,
   nextOutboxBatch,
   OUTBOX_BATCH_BYTES,
   outboxState,
   type OutboxResult,
+  type OutboxState,
 } from "./outboxStore";
+import { seedTillCounters } from "./tillCounters";
 
 export const LINK_PROTOCOL = 1;
 export const LINK_PULL_MS = 60_000;
@@ -29,7 +33,18 @@ export const DISCOVERY_AFTER_MS = 30_000;
 export const DISCOVERY_EVERY_MS = 120_000;
 const PROBE_GROUP = 24;
 const PROBE_TIMEOUT_MS = 500;
-export const TIMEOUTS = { ping: 4_000, push: 10_000, pull: 20_000, orderNo: 1_000 };
+export const LINK_TICK_MS = 5_000;
+/** A ping saves the state (its last contact) when the last save is older than this. */
+const SAVE_EVERY_MS = 60_000;
+const CLOCK_WARN_MS = 300_000;
+export const TIMEOUTS = {
+  ping: 4_000,
+  push: 10_000,
+  pull: 20_000,
+  remote: 8_000,
+  read: 3_000,
+  orderNo: 1_000,
+};
 export const PROTOCOL_PROBLEM = "حدّث Dafrel على الجهازين إلى الإصدار نفسه";
 export const SALE_TOO_LARGE = "الفاتورة أكبر من أن تُرسل إلى الجهاز الرئيسي. سجّلها هناك يدويًا";
 
@@ -48,28 +63,61 @@ export interface LinkState {
   revoked?: boolean;
 }
 
+/** What `link.status` answers on a linked till. */
+export interface LinkStatus {
+  main_name: string;
+  device_name: string;
+  device_no: number;
+  host: string;
+  port: number;
+  online: boolean;
+  revoked: boolean;
+  problem: string;
+  last_contact: number;
+  away_ms: number;
+  pending: number;
+  rejected: number;
+  rejected_list: OutboxState["rejected_list"];
+  clock_warning: boolean;
+}
+
 export interface LinkClientDeps {
   lanFetch: LanFetch;
   lanLocalIps: () => Promise<string[]>;
   appVersion: () => Promise<string>;
-  db: DbHandle;
+  /** The current database handle (a forgotten link replaces it). */
+  db: () => DbHandle;
   now: () => number;
   mainQueue: Runner;
   toMainQueue: Runner;
+  load: () => Promise<LinkState | null>;
   save: (state: LinkState | null) => Promise<void>;
   changed: () => void;
 }
 
-export function createLinkClient(deps: LinkClientDeps, initial: LinkState | null) {
-  let state = initial;
+/** Contact failures only change the status; anything else is a fault worth the console. */
+function logUnexpected(error: unknown): void {
+  if (!(error instanceof MainUnreachable) && !isDomainError(error)) {
+    console.error("[dafrel] link", error);
+  }
+}
+
+export function createLinkClient(deps: LinkClientDeps) {
+  let state: LinkState | null = null;
   let online = false;
   let problem = "";
   let otherProtocol = false;
   let offlineSince = 0;
   let clockOffset = 0;
   let lastPull = 0;
-  let ticking = false;
+  let round: Promise<void> | null = null;
   let lastRescan = 0;
+  let lastSave = 0;
+
+  async function save(): Promise<void> {
+    lastSave = deps.now();
+    await deps.save(state && { ...state });
+  }
 
   function goOnline(): void {
     const was = online;
@@ -94,14 +142,14 @@ export function createLinkClient(deps: LinkClientDeps, initial: LinkState | null
       const answer = await boxedRequest(deps.lanFetch, state, message, timeoutMs);
       if (state.revoked) {
         state.revoked = false;
-        await deps.save(state);
+        await save();
       }
       goOnline();
       return answer;
     } catch (error) {
       if (error instanceof LinkRevoked) {
         state.revoked = true;
-        await deps.save(state);
+        await save();
         goOffline(error.message);
       } else if (error instanceof MainUnreachable) {
         goOffline(error.problem);
@@ -113,31 +161,32 @@ export function createLinkClient(deps: LinkClientDeps, initial: LinkState | null
   }
 
   async function ping(): Promise<void> {
-    const { pending } = await deps.mainQueue(() => outboxState(deps.db));
+    const { pending } = await deps.mainQueue(() => outboxState(deps.db()));
     const answer = await request(
       { op: "ping", queued: pending, version: await deps.appVersion(), protocol: LINK_PROTOCOL },
       TIMEOUTS.ping,
     );
     otherProtocol = answer.protocol !== LINK_PROTOCOL;
     if (typeof answer.now === "number") clockOffset = answer.now - deps.now();
-    if (
-      state &&
-      typeof answer.name === "string" &&
-      answer.name &&
-      answer.name !== state.main_name
-    ) {
-      state.main_name = answer.name;
-      await deps.save(state);
+    if (!state) return;
+    const name = typeof answer.name === "string" ? answer.name : "";
+    if (name && name !== state.main_name) {
+      state.main_name = name;
+      await save();
       deps.changed();
+    } else if (deps.now() - lastSave > SAVE_EVERY_MS) {
+      // Keeps the last contact on disk for the status after a restart.
+      await save();
     }
   }
 
   // A batch over the main till's body limit is halved; a single sale that never fits is rejected
   // with a reason rather than blocking the outbox for good.
   async function push(): Promise<void> {
+    const linked = state;
     let most = Infinity;
     for (;;) {
-      let ops = await deps.mainQueue(() => nextOutboxBatch(deps.db, OUTBOX_BATCH_BYTES));
+      let ops = await deps.mainQueue(() => nextOutboxBatch(deps.db(), OUTBOX_BATCH_BYTES));
       if (ops.length === 0) return;
       ops = ops.slice(0, most);
       let results: OutboxResult[] | null = null;
@@ -157,30 +206,37 @@ export function createLinkClient(deps: LinkClientDeps, initial: LinkState | null
         }
       }
       const answered = results;
+      if (state !== linked) return;
       await deps.mainQueue(() =>
-        markOutboxResults(deps.db, answered, new Date(deps.now()).toISOString()),
+        markOutboxResults(deps.db(), answered, new Date(deps.now()).toISOString()),
       );
       deps.changed();
+      // The main till stopped part-way (a fault on its side): the rest waits for a later tick.
+      const ids = new Set(answered.map((result) => result.id));
+      if (ops.some((op) => !ids.has(op.id))) return;
     }
   }
 
   async function pull(): Promise<void> {
-    const { pending } = await deps.mainQueue(() => outboxState(deps.db));
-    if (pending > 0 || !state) return;
-    const answer = await request({ op: "pull", have: state.rev || "" }, TIMEOUTS.pull);
+    const { pending } = await deps.mainQueue(() => outboxState(deps.db()));
+    const linked = state;
+    if (pending > 0 || !linked) return;
+    const answer = await request({ op: "pull", have: linked.rev || "" }, TIMEOUTS.pull);
     lastPull = deps.now();
     if (answer.same === true) return;
     const mirror = answer.mirror as MirrorSnapshot;
-    const applied = await deps.mainQueue(() =>
-      applyMirror(deps.db, mirror, new Date(deps.now()).toISOString()),
+    // A link forgotten meanwhile has a fresh database that must stay empty.
+    const applied = await deps.mainQueue(
+      async () =>
+        state === linked && applyMirror(deps.db(), mirror, new Date(deps.now()).toISOString()),
     );
     // A sale posted while the pull was under way: the next due tick pulls again.
     if (!applied) {
       lastPull = 0;
       return;
     }
-    state.rev = typeof answer.rev === "string" ? answer.rev : "";
-    await deps.save(state);
+    linked.rev = typeof answer.rev === "string" ? answer.rev : "";
+    await save();
     deps.changed();
   }
 
@@ -211,16 +267,14 @@ export function createLinkClient(deps: LinkClientDeps, initial: LinkState | null
       const found = group.find((_, k) => answered[k]);
       if (found && state) {
         state.host = found;
-        await deps.save(state);
+        await save();
         deps.changed();
         return;
       }
     }
   }
 
-  async function tick(): Promise<void> {
-    if (!state || ticking) return;
-    ticking = true;
+  async function runRound(): Promise<void> {
     try {
       await deps.toMainQueue(async () => {
         await ping();
@@ -228,9 +282,7 @@ export function createLinkClient(deps: LinkClientDeps, initial: LinkState | null
         if (deps.now() - lastPull >= LINK_PULL_MS) await pull();
       });
     } catch (error) {
-      if (!(error instanceof MainUnreachable) && !isDomainError(error)) {
-        console.error("[dafrel] link", error);
-      }
+      logUnexpected(error);
       const now = deps.now();
       if (
         error instanceof MainUnreachable &&
@@ -240,9 +292,134 @@ export function createLinkClient(deps: LinkClientDeps, initial: LinkState | null
       ) {
         await rescan().catch((failure: unknown) => console.error("[dafrel] link", failure));
       }
-    } finally {
-      ticking = false;
     }
+  }
+
+  /** One round: ping, push, pull when due. A call during a round waits for that round. */
+  function tick(): Promise<void> {
+    if (!state) return Promise.resolve();
+    round ??= runRound().finally(() => {
+      round = null;
+    });
+    return round;
+  }
+
+  /**
+   * Pairs with the main till. Once it has answered the pairing the number is spent: the link is
+   * kept even when the first ping or pull fails, and the ticks finish the first pull.
+   */
+  function join(input: { address?: unknown; code?: unknown; name?: unknown }) {
+    return deps.toMainQueue(async () => {
+      const paired = await pairWithMain(deps.lanFetch, input, LINK_PROTOCOL);
+      if (state && state.shop_id !== paired.shop_id) {
+        throw new DomainError("OTHER_SHOP", "هذا الجهاز مرتبط بمحل آخر. افصله أولًا من إعداداته");
+      }
+      const now = deps.now();
+      state = {
+        host: paired.host,
+        port: paired.port,
+        device_id: paired.device_id,
+        device_no: paired.device_no,
+        secret: paired.secret,
+        shop_id: paired.shop_id,
+        main_name: state?.main_name ?? "",
+        device_name: paired.name,
+        linked_at: now,
+        last_contact: now,
+        rev: "",
+      };
+      online = false;
+      problem = "";
+      offlineSince = 0;
+      lastPull = 0;
+      await save();
+      await deps.mainQueue(() => seedTillCounters(deps.db(), paired.device_no));
+      deps.changed();
+      try {
+        await ping();
+        await pull();
+      } catch (error) {
+        logUnexpected(error);
+      }
+      return { device_no: state.device_no, main_name: state.main_name };
+    });
+  }
+
+  /** One database action on the main till as the user; MainUnreachable at once when offline. */
+  async function remote(userId: string, action: string, payload: unknown): Promise<unknown> {
+    if (!state || !online) throw new MainUnreachable();
+    const answer = await request(
+      { op: "db", user_id: userId, action, payload: payload ?? {} },
+      TIMEOUTS.remote,
+    );
+    return answer.data ?? null;
+  }
+
+  /** Like `remote` with a shorter wait; null when offline or on any failure. */
+  async function read(userId: string, action: string, payload: unknown): Promise<unknown> {
+    if (!state || !online) return null;
+    try {
+      const answer = await request(
+        { op: "db", user_id: userId, action, payload: payload ?? {} },
+        TIMEOUTS.read,
+      );
+      return answer.data ?? null;
+    } catch (error) {
+      logUnexpected(error);
+      return null;
+    }
+  }
+
+  /** Sends the outbox now when the main till is reachable; the sale does not wait for it. */
+  function kick(): void {
+    if (!state || !online) return;
+    deps.toMainQueue(push).catch(logUnexpected);
+  }
+
+  async function setAddress(address: string): Promise<void> {
+    if (!state) return;
+    const { host, port } = parseMainAddress(address);
+    state.host = host;
+    state.port = port;
+    await save();
+    void tick();
+  }
+
+  async function clear(): Promise<void> {
+    state = null;
+    online = false;
+    problem = "";
+    offlineSince = 0;
+    lastPull = 0;
+    await save();
+    deps.changed();
+  }
+
+  /** The status shown to the user; reads the outbox, so it runs inside a main-queue job. */
+  async function status(): Promise<LinkStatus | null> {
+    if (!state) return null;
+    const outbox = await outboxState(deps.db());
+    const isOnline = online;
+    return {
+      main_name: state.main_name,
+      device_name: state.device_name,
+      device_no: state.device_no,
+      host: state.host,
+      port: state.port,
+      online: isOnline,
+      revoked: state.revoked === true,
+      problem: problem || (isOnline && otherProtocol ? PROTOCOL_PROBLEM : ""),
+      last_contact: state.last_contact,
+      away_ms: Math.max(0, deps.now() - state.last_contact),
+      pending: outbox.pending,
+      rejected: outbox.rejected,
+      rejected_list: outbox.rejected_list,
+      clock_warning: isOnline && Math.abs(clockOffset) > CLOCK_WARN_MS,
+    };
+  }
+
+  async function start(): Promise<void> {
+    state = await deps.load();
   }
 
   // Straight to the main till with its short time-out, never through the to-main queue: a sale
@@ -256,12 +433,20 @@ export function createLinkClient(deps: LinkClientDeps, initial: LinkState | null
         if (!(error instanceof MainUnreachable)) throw error;
       }
     }
-    return (state?.device_no ?? 0) * 1000 + (await nextOrderNo(deps.db, at));
+    return (state?.device_no ?? 0) * 1000 + (await nextOrderNo(deps.db(), at));
   }
 
   return {
+    start,
     tick,
+    join,
+    remote,
+    read,
+    kick,
     orderNumber,
+    setAddress,
+    clear,
+    status,
     get active() {
       return state !== null;
     },

@@ -7,6 +7,7 @@ import type { PublicUser } from "../session/userRecords";
 import type { BackendPlatform } from "../platformNeeds";
 import type { NetworkState } from "../network/networkState";
 import type { ProgressSink } from "../progress";
+import type { LinkClient, LinkStatus } from "../link/linkClient";
 
 export interface BackendPaths {
   db: string;
@@ -31,10 +32,12 @@ export interface OperationEnv {
   reopenDatabase(): Promise<void>;
   /** The backend's clock, milliseconds since the epoch. */
   now(): number;
+  /** A linked till's link to the main till; inactive on a main till. */
+  readonly link: LinkClient;
   /** True on a linked till. */
   isLinkedTill(): boolean;
-  /** The link client's status on a linked till, else null. */
-  linkStatus(): unknown;
+  /** The link client's status on a linked till, else null; reads the outbox, so main queue only. */
+  linkStatus(): Promise<LinkStatus | null>;
   /** Tells the waiting screen how far a long operation has come. */
   progress: ProgressSink;
   /**

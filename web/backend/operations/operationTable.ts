@@ -8,6 +8,7 @@ import { fileOperations } from "../files/fileOperations";
 import { legacyOperations } from "../import/legacyOperations";
 import { kitchenOperations } from "../kitchen/kitchenOperations";
 import { lanOperations } from "../network/lanOperations";
+import { linkOperations } from "../link/linkOperations";
 import type { OperationHandler } from "./operationEnv";
 import { statusOperation } from "../status/statusOperation";
 import { supportOperations } from "../support/supportOperations";
@@ -22,6 +23,7 @@ const OPERATION_AREAS = [
   kitchenOperations,
   backupOperations,
   lanOperations,
+  linkOperations,
   fileOperations,
   supportOperations,
 ] as const;

@@ -12,7 +12,7 @@ export const authOperations = defineOperations({
   async "auth.status"(_payload: Record<string, never>, env) {
     return {
       ...(await env.session.status()),
-      linked: env.linkStatus(),
+      linked: await env.linkStatus(),
       install_kind: env.platform.installKind,
     };
   },

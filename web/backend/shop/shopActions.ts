@@ -3,12 +3,11 @@ import { DomainError } from "../../domain/errors";
 import { readNumber } from "../../domain/numbers";
 import { firstRow } from "../../storage/query";
 import type { DbHandle } from "../../storage/dbHandle.types";
+import { currentInvoiceCounter } from "../counters/counterStore";
 import { applyRepricing } from "../repricing/dollarRepricing";
 import { defineActions } from "../actions/actionContext";
 import { readSetting, writeSetting } from "./settingsStore";
 import { SHOP_KEYS, isRestaurant, storedShopValue, type ShopSettings } from "./shopSettings";
-
-const FIRST_COUNTER_VALUE = 1000;
 
 export type StoredShop = ShopSettings & Record<string, unknown>;
 
@@ -16,13 +15,6 @@ async function readShop(db: DbHandle): Promise<StoredShop | null> {
   const value = await readSetting(db, "shop");
   if (value === null) return null;
   return plainObject<StoredShop>(value);
-}
-
-async function invoiceCounter(db: DbHandle): Promise<number> {
-  const row = await firstRow<{ value: number }>(db, "SELECT value FROM counters WHERE name = ?", [
-    "invoice",
-  ]);
-  return row ? row.value : FIRST_COUNTER_VALUE;
 }
 
 async function anyInvoiceExists(db: DbHandle): Promise<boolean> {
@@ -35,7 +27,7 @@ export const shopActions = defineActions({
   async getShop(_payload: Record<string, never>, { db }) {
     const shop = await readShop(db);
     if (shop === null) return null;
-    return { ...shop, merchant_id: "local", inv_counter: await invoiceCounter(db) };
+    return { ...shop, merchant_id: "local", inv_counter: await currentInvoiceCounter(db) };
   },
 
   async upsertShop(payload: ShopPatch, { db, now, ctx }) {

@@ -1,0 +1,123 @@
+/**
+ * Database actions on a linked till: a few run on its own database, a plain sale is posted here at
+ * once and queued for the main till, the rest run on the main till, and some reads fall back to
+ * the till's own copy while the main till cannot be reached. Selling never waits for the network.
+ */
+import { DomainError } from "../../domain/errors";
+import { plainObject } from "../../domain/json";
+import type { InvoiceRecord } from "../../domain/sales/invoiceRecord.types";
+import { firstRow } from "../../storage/query";
+import { runAction } from "../actions/runAction";
+import { CASHIER_ACTIONS, OFFLINE_READ_ACTIONS, TILL_LOCAL_ACTIONS } from "../actions/roleSets";
+import { currentInvoiceCounter } from "../counters/counterStore";
+import type { OperationEnv } from "../operations/operationEnv";
+import { QueuedJob } from "../queues/queuedJob";
+import type { CompletedSale } from "../sales/completeSale";
+import { requireSignedIn } from "../session/guards";
+import { readShopSettings } from "../shop/readShopSettings";
+import { isRestaurant } from "../shop/shopSettings";
+import { MainUnreachable } from "./linkRequest";
+import { OUTBOX_ACTION, queueOutbox } from "./outboxStore";
+
+export const FROM_MAIN_TILL = "هذه العملية من الجهاز الرئيسي";
+export const NEEDS_MAIN_TILL = "هذا يحتاج الاتصال بالجهاز الرئيسي. البيع يعمل دونه.";
+
+type LinkedEnv = Pick<OperationEnv, "db" | "session" | "queues" | "now" | "link">;
+
+function fallsBack(error: unknown): boolean {
+  return (
+    error instanceof MainUnreachable || (error instanceof DomainError && error.code === "REVOKED")
+  );
+}
+
+/** The till's own answer while the main till is away: its copy for the reads, else OFFLINE. */
+async function ownCopy(env: LinkedEnv, action: string, payload: unknown): Promise<unknown> {
+  if (!OFFLINE_READ_ACTIONS.has(action)) throw new DomainError("OFFLINE", NEEDS_MAIN_TILL);
+  return env.session.db(action, payload);
+}
+
+async function knownInvoice(env: LinkedEnv, id: string): Promise<boolean> {
+  return (await firstRow(env.db, "SELECT 1 AS one FROM invoices WHERE id = ?", [id])) !== null;
+}
+
+/**
+ * Posts a sale into the till's own books with its own number and, in the same transaction,
+ * queues it for the main till, so every sale posted here is sent exactly once.
+ */
+export async function tillSale(
+  env: LinkedEnv,
+  userId: string,
+  payload: unknown,
+): Promise<CompletedSale> {
+  const sale = plainObject<Record<string, unknown>>(payload);
+  const invoice = { ...plainObject<Record<string, unknown>>(sale.invoice) };
+  invoice.created_at ||= new Date(env.now()).toISOString();
+  const id = typeof invoice.id === "string" ? invoice.id : "";
+  if (
+    id &&
+    !(await knownInvoice(env, id)) &&
+    isRestaurant((await readShopSettings(env.db)).business_type)
+  ) {
+    invoice.order_no = await env.link.orderNumber(String(invoice.created_at));
+  }
+  const posted = { ...sale, invoice };
+  const db = env.db;
+  const result = await db.transaction(async () => {
+    const completed = (await runAction(db, "completeSaleFast", posted, {
+      user_id: userId,
+      replay: true,
+      now: () => new Date(env.now()).toISOString(),
+    })) as CompletedSale;
+    if (!completed.duplicate) await queueOutbox(db, outboxOp(posted, completed.invoice, userId));
+    return completed;
+  });
+  env.link.kick();
+  return result;
+}
+
+/** The sale as the main till replays it: the till's number and the offers it applied. */
+function outboxOp(sale: Record<string, unknown>, stored: InvoiceRecord, userId: string) {
+  const offers_recorded = (stored.offers ?? []).map(({ id, kind, name, amount_minor }) => ({
+    id,
+    kind,
+    name,
+    amount_minor,
+  }));
+  const invoice = { ...plainObject(sale.invoice), number: stored.number, offers_recorded };
+  return {
+    id: stored.id,
+    action: OUTBOX_ACTION,
+    payload: { ...sale, invoice },
+    user_id: userId,
+    created_at: stored.created_at,
+  };
+}
+
+/** The `db` operation on a linked till. */
+export async function routeTillAction(
+  env: LinkedEnv,
+  action: string,
+  payload: unknown,
+): Promise<unknown> {
+  const user = requireSignedIn(env.session);
+  if (TILL_LOCAL_ACTIONS.has(action)) return env.session.db(action, payload);
+  if (action === "completeSaleFast" && plainObject(payload).table_order == null) {
+    return tillSale(env, user.id, payload);
+  }
+  // The owner's back office (reports, drawer, books, catalogue, purchases, imports) is the main till's.
+  if (!CASHIER_ACTIONS.has(action)) throw new DomainError("FORBIDDEN", FROM_MAIN_TILL);
+  if (!env.link.online) return ownCopy(env, action, payload);
+  const { mainQueue, toMainQueue } = env.queues;
+  return new QueuedJob(toMainQueue, async () => {
+    try {
+      const answer = await env.link.remote(user.id, action, payload);
+      if (action !== "getShop" || answer === null || typeof answer !== "object") return answer;
+      // The sales screen shows the till's own next number.
+      const counter = await mainQueue(() => currentInvoiceCounter(env.db));
+      return { ...answer, inv_counter: counter };
+    } catch (error) {
+      if (!fallsBack(error)) throw error;
+      return mainQueue(() => ownCopy(env, action, payload));
+    }
+  });
+}

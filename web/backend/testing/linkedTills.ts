@@ -1,0 +1,84 @@
+// Two real backends, each over its own host process and data folder: a main till whose shop
+// network serves on a loopback port, and fresh devices that join it with a real pairing code.
+import { createServer } from "node:net";
+import { createLanBridge, type LanRequestEvent } from "../../boot/lanBridge";
+import type { LanStatus } from "../../boot/bridgeGlobals";
+import { startHostDriver } from "../../test/hostDriver";
+import type { OpResult } from "../envelope";
+import type { OperationPayload } from "../operations/operationTable";
+import { OWNER_PIN, startSetUpBackend, startTestBackend, type TestBackend } from "./backendHarness";
+
+/** Changes the main till's answer to one shop-network request; null lets it through. */
+export type LanFault = (request: LanRequestEvent) => OpResult | null;
+
+export interface ServingMain extends TestBackend {
+  ownerId: string;
+  /** The address a till types: loopback and the server's port. */
+  address: string;
+  port: number;
+  /** Answers requests in place of the router while set (a fault on the main till). */
+  fault: LanFault | null;
+  /** A fresh pairing code for a till. */
+  pairingCode(): Promise<string>;
+  stopServing(): Promise<void>;
+  startServing(): Promise<LanStatus>;
+}
+
+// A port of its own, so the server comes back at the same address after a stop.
+function freePort(): Promise<number> {
+  return new Promise((resolve, reject) => {
+    const server = createServer();
+    server.once("error", reject);
+    server.listen(0, "127.0.0.1", () => {
+      const { port } = server.address() as { port: number };
+      server.close(() => resolve(port));
+    });
+  });
+}
+
+export async function startServingMain(
+  setup: Partial<OperationPayload<"auth.setup">> = {},
+): Promise<ServingMain> {
+  const driver = startHostDriver({
+    env: { DAFREL_LAN_BIND: "127.0.0.1", DAFREL_LAN_PORT: String(await freePort()) },
+  });
+  const shop = await startSetUpBackend(setup, { driver });
+  await shop.call("db", { action: "upsertShop", payload: { lan_enabled: true } });
+  const serving = { fault: null as LanFault | null };
+  const bridge = createLanBridge(
+    async (op, payload) =>
+      (op === "lan.request" && serving.fault?.(payload as LanRequestEvent)) ||
+      shop.invoke(op, payload),
+    { tables() {}, kitchen() {}, ready() {}, sales() {} },
+    {
+      invoke: (cmd, args) => driver.invoke(cmd, args),
+      listen: async (event, handler) =>
+        driver.onEvent(event, (payload) => handler({ event, payload, source: "host" })),
+    },
+  );
+  const status = await bridge.start();
+  return Object.assign(serving, shop, {
+    port: status.port,
+    address: `127.0.0.1:${status.port}`,
+    async pairingCode() {
+      return (await shop.call("lan.pairStart", { role: "cashier" })).code;
+    },
+    stopServing: async () => {
+      await bridge.stop();
+    },
+    startServing: () => bridge.start(),
+  });
+}
+
+/** A fresh device joined to the main till as an extra till. */
+export async function joinTill(main: ServingMain, name = "كاشير 2"): Promise<TestBackend> {
+  const till = await startTestBackend();
+  till.clock.now = main.clock.now;
+  await till.call("link.join", { address: main.address, code: await main.pairingCode(), name });
+  return till;
+}
+
+/** Signs a user of the main till in on a till (the users came with the main till's copy). */
+export async function signInOnTill(till: TestBackend, userId: string, pin = OWNER_PIN) {
+  return till.call("auth.login", { user_id: userId, pin });
+}
