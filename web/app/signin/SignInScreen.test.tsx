@@ -1,6 +1,7 @@
 // @vitest-environment happy-dom
 import { afterEach, describe, expect, it } from "vitest";
 import { OWNER_PIN } from "../../backend/testing/backendHarness";
+import { startServingMain } from "../../backend/testing/linkedTills";
 import {
   bridgedFreshBackend,
   bridgedShop,
@@ -159,6 +160,37 @@ describe("first setup", () => {
     expect(join.disabled).toBe(false);
     await click(buttonByText(container, "رجوع"));
     expect(heading(container)).toBe("أهلًا بك في Dafrel");
+  });
+});
+
+describe("joining a main till", () => {
+  it("shows a till linked before its first copy as waiting, never the setup form, then the users once the copy came", async () => {
+    const main = await startServingMain();
+    main.fault = (request) =>
+      request.path === "/lan/api/cashier"
+        ? { ok: true, data: { status: 500, json: { code: "INTERNAL", message: "عطل" } } }
+        : null;
+    const till = await bridgedFreshBackend();
+    till.clock.now = main.clock.now;
+    const { container } = await showSignIn();
+    await waitFor(() => find(container, "button", "هذا جهاز كاشير إضافي"));
+    await click(find(container, "button", "هذا جهاز كاشير إضافي")!);
+    await typeInto(inputLabelled(container, "عنوان الجهاز الرئيسي"), main.address);
+    await typeInto(inputLabelled(container, "رمز الربط"), await main.pairingCode());
+    await click(buttonByText(container, "اربط هذا الجهاز"));
+    await waitFor(() => container.querySelector("[data-link-waiting]"));
+    const screen = container.querySelector("main")!;
+    expect(screen.getAttribute("data-boot-state")).toBe("linked-waiting");
+    expect(heading(container)).toBe("جهاز كاشير إضافي");
+    expect(screen.textContent).toContain("برقم 2");
+    expect(screen.textContent).toContain("غير متصل بالجهاز الرئيسي الآن");
+    expect(find(container, "button", "ابدأ")).toBeNull();
+
+    main.fault = null;
+    await till.backend.linkTick();
+    window.dispatchEvent(new Event("dafrel:link-changed"));
+    await waitFor(() => container.querySelector(".pin-pad"));
+    expect(heading(container)).toBe("سامر");
   });
 });
 

@@ -8,6 +8,7 @@ import { useHostDriver } from "../../test/hostDriver";
 import { openMigratedDatabase } from "../../test/testDatabase";
 import { bytesToBase64, randomBytes } from "../network/bytes";
 import { openBox, sealBox } from "../network/cryptoBox";
+import { exportPublicKey, hmacBase64, newEcdhKeyPair, sharedKey } from "../network/cryptoKeys";
 import { makeSerialQueue } from "../queues/serialQueue";
 import {
   createLinkClient,
@@ -24,12 +25,15 @@ import { OUTBOX_ACTION, outboxState, queueOutbox } from "./outboxStore";
 
 const driver = useHostDriver();
 const SECRET = bytesToBase64(randomBytes(32));
+const CODE = "123456";
 type Message = Record<string, unknown>;
 type Script = (message: Message) => Message | { status: number; body: string } | "replay";
 
 // A main till: answers each opened message with the script's answer, sealed with the nonce echoed.
 class ScriptedMain {
   readonly seen: Message[] = [];
+  /** The pairing bodies received, as sent. */
+  readonly pairings: Message[] = [];
   private lastSealed = "";
   private server: Server;
   script: Script = (message) => ({ protocol: 1, now: Date.now(), name: "المحل", op: message.op });
@@ -39,7 +43,10 @@ class ScriptedMain {
       const chunks: Buffer[] = [];
       request.on("data", (chunk: Buffer) => chunks.push(chunk));
       request.on("end", () => {
-        void this.answer(Buffer.concat(chunks)).then(({ status, body }) => {
+        const raw = Buffer.concat(chunks);
+        const answering =
+          request.url === "/lan/api/cashier/pair" ? this.pair(raw) : this.answer(raw);
+        void answering.then(({ status, body }) => {
           // A length, not chunks: the request client interprets no transfer coding.
           response.writeHead(status, {
             "Content-Type": "application/json",
@@ -49,6 +56,26 @@ class ScriptedMain {
         });
       });
     });
+  }
+
+  // The main till's half of pairing with the code CODE: this till becomes number 3.
+  private async pair(raw: Buffer): Promise<{ status: number; body: string }> {
+    const body = JSON.parse(raw.toString("utf8")) as { pub: string; proof: string; name: string };
+    this.pairings.push(body);
+    if (body.proof !== (await hmacBase64(CODE, body.pub))) {
+      return { status: 403, body: JSON.stringify({ code: "PAIRING_WRONG", message: "رمز خطأ" }) };
+    }
+    const keys = await newEcdhKeyPair();
+    const pub = await exportPublicKey(keys);
+    const box = await sealBox(await sharedKey(keys, body.pub), {
+      device_id: "C0123456789AB",
+      device_no: 3,
+      secret: SECRET,
+      shop_id: "shop",
+      name: body.name || "كاشير 3",
+    });
+    const proof = await hmacBase64(CODE, pub + body.pub);
+    return { status: 200, body: JSON.stringify({ pub, proof, box }) };
   }
 
   private async answer(raw: Buffer): Promise<{ status: number; body: string }> {
@@ -153,6 +180,8 @@ function answerOps(overrides: Partial<Record<string, Script>> = {}): Script {
     return { order_no: 7 };
   };
 }
+
+const emptyMirror = { products: [], clients: [], users: [], shop: null, offers: [] };
 
 describe("parseMainAddress", () => {
   it.each([
@@ -261,7 +290,7 @@ describe("tick", () => {
   it("marks the link revoked on the main till's REVOKED and goes offline", async () => {
     main.script = () => ({
       status: 401,
-      body: JSON.stringify({ error: { code: "REVOKED", message: "أُلغي الربط" } }),
+      body: JSON.stringify({ code: "REVOKED", message: "أُلغي الربط" }),
     });
     const link = await client();
     await link.tick();
@@ -351,5 +380,134 @@ describe("orderNumber", () => {
     release();
     expect(await sale).toBe(7);
     await tick;
+  });
+});
+
+describe("join", () => {
+  const address = () => `127.0.0.1:${port}`;
+
+  it("keeps the link and answers when the main till answered the pairing but the first pull failed", async () => {
+    main.script = answerOps({ pull: () => ({ status: 500, body: "{}" }) });
+    const link = await client(null);
+    const joined = await link.join({
+      address: ` ${address()} `,
+      code: "12-34-56",
+      name: "  الكاشير الثالث  ",
+    });
+    expect(joined).toEqual({ device_no: 3, main_name: "مطعم الياسمين" });
+    expect(main.pairings[0]).toMatchObject({ name: "الكاشير الثالث", protocol: 1 });
+    expect(main.seen.map((m) => m.op)).toEqual(["ping", "pull"]);
+    expect(link.active).toBe(true);
+    expect(link.online).toBe(false);
+    expect(saved.at(-1)).toMatchObject({
+      device_no: 3,
+      port,
+      rev: "",
+      device_name: "الكاشير الثالث",
+    });
+    const [counter] = await db.all("SELECT value FROM counters WHERE name = 'invoice'");
+    expect(counter).toEqual({ value: 30_001_000 });
+
+    main.script = answerOps({ pull: () => ({ rev: "r9", mirror: emptyMirror }) });
+    await link.tick();
+    expect(link.state?.rev).toBe("r9");
+    expect(saved.at(-1)?.rev).toBe("r9");
+  });
+
+  it.each([
+    ["a 5-digit code", { code: "12345" }, "PAIRING_WRONG"],
+    ["an address with a name", { address: "main.local" }, "INVALID_ADDRESS"],
+  ])("refuses %s before any request", async (_case, fields, code) => {
+    const link = await client(null);
+    await expect(link.join({ address: address(), code: CODE, ...fields })).rejects.toMatchObject({
+      code,
+    });
+    expect(main.pairings).toEqual([]);
+    expect(link.active).toBe(false);
+  });
+
+  it("leaves the device unlinked when nothing answers at the address", async () => {
+    await main.close();
+    main = new ScriptedMain();
+    const link = await client(null);
+    await expect(link.join({ address: address(), code: CODE })).rejects.toMatchObject({
+      code: "LINK_UNREACHABLE",
+    });
+    expect(link.active).toBe(false);
+    expect(saved).toEqual([]);
+  });
+
+  it("refuses to join another shop's main till while linked", async () => {
+    const link = await client(linkState({ shop_id: "another shop" }));
+    await expect(link.join({ address: address(), code: CODE })).rejects.toMatchObject({
+      code: "OTHER_SHOP",
+    });
+    expect(link.state?.shop_id).toBe("another shop");
+  });
+});
+
+describe("the push round", () => {
+  it("ends when the answer leaves sent sales unanswered, and sends them on a later tick", async () => {
+    // The main till stops at the second sale (a fault on its side) and answers the first only.
+    let stopAt: string | null = "inv-2";
+    main.script = answerOps({
+      push: (message) => {
+        const ops = message.ops as { id: string }[];
+        const upTo = stopAt === null ? ops.length : ops.findIndex((op) => op.id === stopAt);
+        return { results: ops.slice(0, upTo).map(({ id }) => ({ id, ok: true })) };
+      },
+    });
+    for (const id of ["inv-1", "inv-2", "inv-3"]) await queueSale(id);
+    const link = await client();
+    await link.tick();
+    expect(main.seen.filter((m) => m.op === "push")).toHaveLength(1);
+    expect(await outboxState(db)).toMatchObject({ pending: 2 });
+    stopAt = null;
+    await link.tick();
+    expect(await outboxState(db)).toMatchObject({ pending: 0, rejected: 0 });
+  });
+});
+
+describe("status", () => {
+  it("saves the last contact on a ping once the last save is over a minute old", async () => {
+    main.script = answerOps({ ping: () => ({ protocol: 1, now: clock, name: "" }) });
+    const link = await client();
+    await link.tick();
+    expect(saved).toHaveLength(1);
+    clock += 60_000;
+    await link.tick();
+    expect(saved).toHaveLength(1);
+    clock += 1;
+    await link.tick();
+    expect(saved).toHaveLength(2);
+    expect(saved[1]?.last_contact).toBe(clock);
+  });
+
+  it("answers the counts, the time away and the clock warning", async () => {
+    main.script = answerOps({
+      ping: () => ({ protocol: 1, now: clock + 300_001, name: "مطعم الياسمين" }),
+      push: () => ({ results: [{ id: "inv-1", ok: false, code: "INVALID_PAYMENT" }] }),
+    });
+    await queueSale("inv-1");
+    const link = await client();
+    await link.tick();
+    clock += 7_000;
+    expect(await link.status()).toEqual({
+      main_name: "مطعم الياسمين",
+      device_name: "كاشير 2",
+      device_no: 3,
+      host: "127.0.0.1",
+      port,
+      online: true,
+      revoked: false,
+      problem: "",
+      last_contact: clock - 7_000,
+      away_ms: 7_000,
+      pending: 0,
+      rejected: 1,
+      rejected_list: [{ id: "inv-1", error: "INVALID_PAYMENT", created_at: "t" }],
+      clock_warning: true,
+    });
+    expect(await (await client(null)).status()).toBeNull();
   });
 });

@@ -89,7 +89,8 @@ export async function boxedRequest(
   if (reply.status === 413) throw new BodyTooLarge();
   const parsed = parseJson(reply.body);
   if (reply.status !== 200) {
-    const error = errorOf(parsed);
+    // Refusals of the transport (401 and the router's errors) are plain {code, message}.
+    const error = parsed && typeof parsed === "object" ? (parsed as Record<string, unknown>) : {};
     const text = typeof error.message === "string" ? error.message : "";
     if (error.code === "REVOKED") throw new LinkRevoked(text);
     throw new MainUnreachable(text);

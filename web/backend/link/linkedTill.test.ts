@@ -1,10 +1,12 @@
 // A linked till and its main till as two real backends, each over its own host process and data
 // folder; the main till serves its shop network on loopback and the till joins with a real code.
-import { readFileSync } from "node:fs";
+import { copyFileSync, mkdtempSync, readFileSync } from "node:fs";
+import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { describe, expect, it, vi } from "vitest";
 import { insertStockedProduct, salePayload, type CartLineInput } from "../../test/postingFixture";
 import type { DbHandle } from "../../storage/dbHandle.types";
+import { startHostDriver } from "../../test/hostDriver";
 import { OWNER_PIN, type TestBackend } from "../testing/backendHarness";
 import { joinTill, signInOnTill, startServingMain, type ServingMain } from "../testing/linkedTills";
 import type { LinkStatus } from "./linkClient";
@@ -128,5 +130,178 @@ describe("a linked till's actions", () => {
       code: "FORBIDDEN",
       message: "هذه العملية من الجهاز الرئيسي",
     });
+  });
+});
+
+async function linkedPair(setup: Parameters<typeof startServingMain>[0] = {}) {
+  const main = await mainWithCatalogue(setup);
+  const till = await joinTill(main);
+  return { main, till };
+}
+
+/** Cuts the main till off and lets the till find out on its next round. */
+async function unplug(main: ServingMain, till: TestBackend) {
+  await main.stopServing();
+  await till.backend.linkTick();
+  expect((await status(till)).online).toBe(false);
+}
+
+async function plugBackIn(main: ServingMain, till: TestBackend) {
+  await main.startServing();
+  await till.backend.linkTick();
+}
+
+describe("selling while the main till is away", () => {
+  it("posts the sale with the till's number, answers reads from its copy, and pushes on reconnection", async () => {
+    const { main, till } = await linkedPair();
+    await signInOnTill(till, main.cashierId, CASHIER_PIN);
+    await unplug(main, till);
+
+    expect(await sell(till, "INV-T2-OFF")).toMatchObject({
+      ok: true,
+      data: { duplicate: false, invoice: { number: TILL_2_FIRST } },
+    });
+    expect(await sell(till, "INV-T2-OFF")).toMatchObject({ ok: true, data: { duplicate: true } });
+    expect(await outboxRows(till)).toEqual([{ id: "INV-T2-OFF", status: "pending" }]);
+    expect(await status(till)).toMatchObject({ online: false, pending: 1 });
+    await expect(till.call("db", { action: "getShop", payload: {} })).resolves.toMatchObject({
+      name: "بقالة الأمل",
+      inv_counter: TILL_2_FIRST,
+    });
+    await expect(till.call("db", { action: "getClients", payload: {} })).resolves.toEqual([]);
+    await expect(
+      till.invoke("db", { action: "insertClient", payload: { name: "خالد" } }),
+    ).resolves.toEqual({
+      ok: false,
+      code: "OFFLINE",
+      message: "هذا يحتاج الاتصال بالجهاز الرئيسي. البيع يعمل دونه.",
+    });
+    expect(await mainInvoice(main, "INV-T2-OFF")).toEqual([]);
+
+    await plugBackIn(main, till);
+    expect(await outboxRows(till)).toEqual([{ id: "INV-T2-OFF", status: "sent" }]);
+    expect(await mainInvoice(main, "INV-T2-OFF")).toEqual([
+      { number: TILL_2_FIRST, created_at: expect.any(String) },
+    ]);
+    // Online, the main till answers with the till's own next number beside its settings.
+    await main.call("db", { action: "upsertShop", payload: { name: "بقالة الأمل الكبرى" } });
+    await expect(till.call("db", { action: "getShop", payload: {} })).resolves.toMatchObject({
+      name: "بقالة الأمل الكبرى",
+      inv_counter: TILL_2_FIRST,
+    });
+    const added = await till.call("db", { action: "insertClient", payload: { name: "خالد" } });
+    expect(await main.query("SELECT name FROM clients")).toEqual([{ name: "خالد" }]);
+    expect(added).toEqual([expect.objectContaining({ name: "خالد" })]);
+  });
+
+  it("numbers a restaurant's orders on the main till, and from its own range while away", async () => {
+    const { main, till } = await linkedPair({ business_type: "restaurant" });
+    await signInOnTill(till, main.cashierId, CASHIER_PIN);
+    const orderNo = async (id: string) =>
+      (
+        (await till.call("db", {
+          action: "completeSaleFast",
+          payload: salePayload(id, [cola]),
+        })) as { invoice: { order_no?: number } }
+      ).invoice.order_no;
+    expect(await orderNo("INV-R1")).toBe(1);
+    expect(await orderNo("INV-R2")).toBe(2);
+    await unplug(main, till);
+    expect(await orderNo("INV-R3")).toBe(2001);
+  });
+
+  it("leaves a sale pending when its replay fails for a reason that is not the sale's, and sends it on a later round", async () => {
+    const { main, till } = await linkedPair();
+    await signInOnTill(till, main.cashierId, CASHIER_PIN);
+    await unplug(main, till);
+    for (const id of ["INV-F1", "INV-F2", "INV-F3"]) await sell(till, id);
+    await main.driver.invoke("db_run", {
+      sql: `CREATE TRIGGER full_disk BEFORE INSERT ON invoices WHEN NEW.id = 'INV-F2'
+            BEGIN SELECT RAISE(ABORT, 'disk is full'); END`,
+      params: [],
+    });
+    await plugBackIn(main, till);
+    expect(await outboxRows(till)).toEqual([
+      { id: "INV-F1", status: "sent" },
+      { id: "INV-F2", status: "pending" },
+      { id: "INV-F3", status: "pending" },
+    ]);
+    // One push in that round: the till did not send the rest again and again.
+    const config = JSON.parse(
+      readFileSync(join(main.driver.dataDir, "device-config.json"), "utf8"),
+    );
+    expect(
+      config.recent_errors.filter((entry: { op: string }) => entry.op === "lan.push"),
+    ).toHaveLength(1);
+
+    await main.driver.invoke("db_run", { sql: "DROP TRIGGER full_disk", params: [] });
+    await till.backend.linkTick();
+    expect((await outboxRows(till)).map((row) => row.status)).toEqual(["sent", "sent", "sent"]);
+    const posted = await main.query<{ id: string; n: number }>(
+      "SELECT id, COUNT(*) AS n FROM invoices WHERE id LIKE 'INV-F%' GROUP BY id ORDER BY id",
+    );
+    expect(posted).toEqual([
+      { id: "INV-F1", n: 1 },
+      { id: "INV-F2", n: 1 },
+      { id: "INV-F3", n: 1 },
+    ]);
+  });
+
+  it("keeps selling once revoked, shows the revocation and reads from its copy", async () => {
+    const { main, till } = await linkedPair();
+    await signInOnTill(till, main.cashierId, CASHIER_PIN);
+    const [device] = await main.query<{ id: string }>("SELECT id FROM lan_devices");
+    await main.call("lan.revoke", { id: device.id });
+    await till.backend.linkTick();
+    expect(await status(till)).toMatchObject({
+      revoked: true,
+      online: false,
+      problem: "أُلغي ربط هذا الجهاز من الجهاز الرئيسي",
+    });
+    expect(await sell(till, "INV-REV")).toMatchObject({ ok: true });
+    await expect(till.call("db", { action: "getClients", payload: {} })).resolves.toEqual([]);
+  });
+});
+
+describe("forgetting the link", () => {
+  it("refuses while sales are pending unless forced, then sets the database aside readable and starts empty", async () => {
+    const { main, till } = await linkedPair();
+    await signInOnTill(till, main.ownerId, OWNER_PIN);
+    await unplug(main, till);
+    await sell(till, "INV-KEPT");
+    await expect(till.invoke("link.forget", { force: false })).resolves.toEqual({
+      ok: false,
+      code: "QUEUE_NOT_EMPTY",
+      message: "بقيت 1 بيعة لم تصل إلى الجهاز الرئيسي",
+    });
+
+    const forgotten = await till.call("link.forget", { force: true });
+    expect(forgotten).toEqual({
+      forgotten: true,
+      kept: join(till.driver.dataDir, `dafrel-linked-${till.clock.now}.db`),
+    });
+    const fresh = await till.call("auth.status", {});
+    expect(fresh).toMatchObject({ setup_done: false, user: null, users: [], linked: null });
+    const config = JSON.parse(
+      readFileSync(join(till.driver.dataDir, "device-config.json"), "utf8"),
+    );
+    expect(config.link).toBeNull();
+    await expect(till.invoke("link.forget", {})).resolves.toMatchObject({ code: "FORBIDDEN" });
+
+    // The set-aside file alone, without any companion file, holds the pending sale.
+    const copy = join(mkdtempSync(join(tmpdir(), "dafrel-kept-")), "kept.db");
+    copyFileSync(forgotten.kept!, copy);
+    const reader = startHostDriver();
+    try {
+      await reader.invoke("db_open", { path: copy });
+      await expect(
+        reader.invoke("db_all", { sql: "SELECT id, status FROM sync_outbox", params: [] }),
+      ).resolves.toEqual([{ id: "INV-KEPT", status: "pending" }]);
+      await expect(
+        reader.invoke("db_all", { sql: "SELECT id FROM invoices", params: [] }),
+      ).resolves.toEqual([{ id: "INV-KEPT" }]);
+    } finally {
+      await reader.close();
+    }
   });
 });
