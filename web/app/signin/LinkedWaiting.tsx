@@ -1,4 +1,4 @@
-import type { LinkStatus } from "../../backend/link/linkClient";
+import type { LinkStatus } from "../../backend/link/linkStatus";
 
 interface LinkedWaitingProps {
   link: LinkStatus;

@@ -23,8 +23,8 @@ import {
   OUTBOX_BATCH_BYTES,
   outboxState,
   type OutboxResult,
-  type OutboxState,
 } from "./outboxStore";
+import type { LinkStatus } from "./linkStatus";
 import { seedTillCounters } from "./tillCounters";
 
 export const LINK_PROTOCOL = 1;
@@ -61,24 +61,6 @@ export interface LinkState {
   last_contact: number;
   rev: string;
   revoked?: boolean;
-}
-
-/** What `link.status` answers on a linked till. */
-export interface LinkStatus {
-  main_name: string;
-  device_name: string;
-  device_no: number;
-  host: string;
-  port: number;
-  online: boolean;
-  revoked: boolean;
-  problem: string;
-  last_contact: number;
-  away_ms: number;
-  pending: number;
-  rejected: number;
-  rejected_list: OutboxState["rejected_list"];
-  clock_warning: boolean;
 }
 
 export interface LinkClientDeps {
@@ -413,7 +395,7 @@ export function createLinkClient(deps: LinkClientDeps) {
       away_ms: Math.max(0, deps.now() - state.last_contact),
       pending: outbox.pending,
       rejected: outbox.rejected,
-      rejected_list: outbox.rejected_list,
+      rejected_list: outbox.rejected_list.map((row) => ({ ...row, error: row.error ?? "" })),
       clock_warning: isOnline && Math.abs(clockOffset) > CLOCK_WARN_MS,
     };
   }

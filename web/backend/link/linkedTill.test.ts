@@ -9,7 +9,7 @@ import type { DbHandle } from "../../storage/dbHandle.types";
 import { startHostDriver } from "../../test/hostDriver";
 import { OWNER_PIN, type TestBackend } from "../testing/backendHarness";
 import { joinTill, signInOnTill, startServingMain, type ServingMain } from "../testing/linkedTills";
-import type { LinkStatus } from "./linkClient";
+import type { LinkStatus } from "./linkStatus";
 
 const cola: CartLineInput = { product_id: "P-COLA", name: "كولا", qty: 2, price: 50 };
 const CASHIER_PIN = "5678";

@@ -7,7 +7,8 @@ import type { PublicUser } from "../session/userRecords";
 import type { BackendPlatform } from "../platformNeeds";
 import type { NetworkState } from "../network/networkState";
 import type { ProgressSink } from "../progress";
-import type { LinkClient, LinkStatus } from "../link/linkClient";
+import type { LinkClient } from "../link/linkClient";
+import type { LinkStatus } from "../link/linkStatus";
 
 export interface BackendPaths {
   db: string;
