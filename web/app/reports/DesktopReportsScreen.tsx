@@ -6,7 +6,7 @@ import type { DbCall } from "../products/productsPageProps";
 import { PageHead } from "../ui/PageHead";
 import { AuditPanel } from "./AuditPanel";
 import { CashDrawerPanel } from "./CashDrawerPanel";
-import { SalesReportSlot } from "./SalesReportSlot";
+import { SalesReportPanel } from "./SalesReportPanel";
 
 export interface DesktopReportsScreenProps {
   data: {
@@ -30,7 +30,7 @@ export function DesktopReportsScreen({ data, token, notify, dbCall }: DesktopRep
         title="التقارير"
         description="المبيعات والأرباح والمصاريف لكل يوم وأسبوع وشهر: تطبعها أو ترسلها على واتساب."
       />
-      <SalesReportSlot
+      <SalesReportPanel
         token={token}
         notify={notify}
         shopName={shopName}
