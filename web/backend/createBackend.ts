@@ -103,13 +103,6 @@ export async function createBackend(
       },
     }),
   );
-  const idleUpkeep: Array<() => Promise<void>> = [];
-  if (options.idleCheckpoints ?? !runningUnderTest()) idleUpkeep.push(() => checkpointWal(db!));
-  if (options.idleLedgerFold ?? !runningUnderTest()) idleUpkeep.push(() => foldWhenIdle(db!));
-  if (idleUpkeep.length > 0)
-    queues.whenMainIdle(async () => {
-      for (const work of idleUpkeep) await work();
-    });
   const link = createLinkClient({
     lanFetch: (host, port, request) => platform.lanFetch(host, port, request),
     lanLocalIps: () => platform.lanLocalIps(),
@@ -128,6 +121,15 @@ export async function createBackend(
     changed: () => options.onLinkChange?.(),
   });
   await link.start();
+  const idleUpkeep: Array<() => Promise<void>> = [];
+  if (options.idleCheckpoints ?? !runningUnderTest()) idleUpkeep.push(() => checkpointWal(db!));
+  // A linked till's books are the main till's: it keeps no fold of its own.
+  if (options.idleLedgerFold ?? !runningUnderTest())
+    idleUpkeep.push(async () => (link.active ? undefined : foldWhenIdle(db!)));
+  if (idleUpkeep.length > 0)
+    queues.whenMainIdle(async () => {
+      for (const work of idleUpkeep) await work();
+    });
 
   const backups = createBackupService({
     manager: createBackupManager(platform),
