@@ -305,3 +305,88 @@ describe("forgetting the link", () => {
     }
   });
 });
+
+describe("a sale whose answer was lost", () => {
+  it("is sent again on the next round and posted once on the main till", async () => {
+    const { main, till } = await linkedPair();
+    await signInOnTill(till, main.cashierId, CASHIER_PIN);
+    await unplug(main, till);
+    await sell(till, "INV-LOST");
+    await main.startServing();
+    // The main till replays the push and commits; its answer never reaches the till.
+    main.fault = async (request) => {
+      if (request.path !== "/lan/api/cashier") return null;
+      const result = await main.invoke("lan.request", request);
+      const changed = result.ok && (result.data as { json: { changed?: boolean } }).json.changed;
+      return changed ? { ok: false, code: "INTERNAL", message: "انقطع" } : result;
+    };
+    await till.backend.linkTick();
+    expect(await outboxRows(till)).toEqual([{ id: "INV-LOST", status: "pending" }]);
+    expect(await mainInvoice(main, "INV-LOST")).toHaveLength(1);
+
+    main.fault = null;
+    await till.backend.linkTick();
+    expect(await outboxRows(till)).toEqual([{ id: "INV-LOST", status: "sent" }]);
+    const [counts] = await main.query(
+      `SELECT (SELECT COUNT(*) FROM invoices WHERE id = 'INV-LOST') AS invoices,
+         (SELECT COUNT(*) FROM stock_movements WHERE invoice_id = 'INV-LOST') AS moves,
+         (SELECT COUNT(*) FROM audit_log WHERE entity_id = 'INV-LOST') AS audit`,
+    );
+    expect(counts).toEqual({ invoices: 1, moves: 1, audit: 1 });
+  });
+});
+
+describe("the link operations", () => {
+  it("move the main till's address, contact it at once, and tell the page of each change", async () => {
+    const main = await mainWithCatalogue();
+    let changes = 0;
+    const till = await joinTill(main, "كاشير 2", { onLinkChange: () => changes++ });
+    expect(changes).toBeGreaterThan(0);
+    await signInOnTill(till, main.cashierId, CASHIER_PIN);
+    await expect(till.invoke("link.setAddress", { address: "127.0.0.1:1" })).resolves.toMatchObject(
+      { code: "FORBIDDEN" },
+    );
+    await till.call("auth.logout", {});
+    await signInOnTill(till, main.ownerId, OWNER_PIN);
+    await expect(till.invoke("link.setAddress", { address: "127.0.0.300" })).resolves.toMatchObject(
+      { code: "INVALID_ADDRESS" },
+    );
+
+    const before = changes;
+    const moved = await till.call("link.setAddress", { address: "127.0.0.1:1" });
+    expect(moved).toMatchObject({ host: "127.0.0.1", port: 1 });
+    await vi.waitFor(async () => expect((await status(till)).online).toBe(false));
+    expect(changes).toBeGreaterThan(before);
+    const config = JSON.parse(
+      readFileSync(join(till.driver.dataDir, "device-config.json"), "utf8"),
+    );
+    expect(config.link).toMatchObject({ host: "127.0.0.1", port: 1 });
+
+    await till.call("link.setAddress", { address: main.address });
+    const synced = await till.call("link.sync", {});
+    expect(synced).toMatchObject({ online: true, port: main.port, problem: "" });
+  });
+
+  it("refuse the main till's own operations and report the real link in the support report", async () => {
+    const { main, till } = await linkedPair();
+    await signInOnTill(till, main.ownerId, OWNER_PIN);
+    await expect(till.invoke("kitchen.list", {})).resolves.toMatchObject({ code: "LINKED" });
+    await expect(till.invoke("lan.pairStart", { role: "cashier" })).resolves.toMatchObject({
+      code: "LINKED",
+    });
+    await expect(till.invoke("lan.config", {})).resolves.toEqual({
+      ok: true,
+      data: { enabled: false },
+    });
+    await expect(till.invoke("print.getConfig", {})).resolves.toMatchObject({ ok: true });
+    const { report } = await till.call("support.report", {});
+    expect(report.link).toEqual({
+      role: "cashier",
+      online: true,
+      queued: 0,
+      rejected: 0,
+      problem: null,
+      away_h: 0,
+    });
+  });
+});

@@ -48,6 +48,8 @@ export interface TestBackendOptions {
   onProgress?: ProgressSink;
   /** Starts the books' fold when the main queue is idle, as the program does. */
   idleLedgerFold?: boolean;
+  /** Hears each change of a linked till's link, as the page's event does. */
+  onLinkChange?: () => void;
 }
 
 export async function startTestBackend(options: TestBackendOptions = {}): Promise<TestBackend> {
@@ -64,6 +66,7 @@ export async function startTestBackend(options: TestBackendOptions = {}): Promis
     random: options.random,
     onProgress: options.onProgress,
     idleLedgerFold: options.idleLedgerFold,
+    onLinkChange: options.onLinkChange,
   });
   const invoke = (name: string, payload: unknown = {}) => backend.invoke(name, payload);
   return {

@@ -6,10 +6,19 @@ import type { LanStatus } from "../../boot/bridgeGlobals";
 import { startHostDriver } from "../../test/hostDriver";
 import type { OpResult } from "../envelope";
 import type { OperationPayload } from "../operations/operationTable";
-import { OWNER_PIN, startSetUpBackend, startTestBackend, type TestBackend } from "./backendHarness";
+import {
+  OWNER_PIN,
+  startSetUpBackend,
+  startTestBackend,
+  type TestBackend,
+  type TestBackendOptions,
+} from "./backendHarness";
 
-/** Changes the main till's answer to one shop-network request; null lets it through. */
-export type LanFault = (request: LanRequestEvent) => OpResult | null;
+/**
+ * Answers one shop-network request in place of the router (it may still run the router itself,
+ * as a reply lost after the main till committed); null lets the request through.
+ */
+export type LanFault = (request: LanRequestEvent) => OpResult | null | Promise<OpResult | null>;
 
 export interface ServingMain extends TestBackend {
   ownerId: string;
@@ -47,7 +56,7 @@ export async function startServingMain(
   const serving = { fault: null as LanFault | null };
   const bridge = createLanBridge(
     async (op, payload) =>
-      (op === "lan.request" && serving.fault?.(payload as LanRequestEvent)) ||
+      (op === "lan.request" && (await serving.fault?.(payload as LanRequestEvent))) ||
       shop.invoke(op, payload),
     { tables() {}, kitchen() {}, ready() {}, sales() {} },
     {
@@ -71,8 +80,12 @@ export async function startServingMain(
 }
 
 /** A fresh device joined to the main till as an extra till. */
-export async function joinTill(main: ServingMain, name = "كاشير 2"): Promise<TestBackend> {
-  const till = await startTestBackend();
+export async function joinTill(
+  main: ServingMain,
+  name = "كاشير 2",
+  options: TestBackendOptions = {},
+): Promise<TestBackend> {
+  const till = await startTestBackend(options);
   till.clock.now = main.clock.now;
   await till.call("link.join", { address: main.address, code: await main.pairingCode(), name });
   return till;
