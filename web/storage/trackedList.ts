@@ -60,9 +60,11 @@ export function compareOrder(a: ListOrder, b: ListOrder): number {
 
 /** A record and its nested values are shared by every later answer: nobody may change them. */
 function frozen<T>(value: T): T {
-  if (value !== null && typeof value === "object" && !Object.isFrozen(value)) {
-    Object.freeze(value);
-    for (const member of Object.values(value)) frozen(member);
+  Object.freeze(value);
+  // for…in rather than Object.values: no array made per record on a list of 50,000.
+  for (const key in value) {
+    const member: unknown = value[key];
+    if (member !== null && typeof member === "object" && !Object.isFrozen(member)) frozen(member);
   }
   return value;
 }
