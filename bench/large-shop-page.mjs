@@ -182,7 +182,8 @@ async function run() {
   }
   print(`products on the screen's data: ${document.querySelectorAll(".pos .pos-tile").length} tiles shown`);
   print(figureLine("PIN accepted to the sales screen ready", pinTimes, "  (a page reload between rounds)"));
-  await measureScreen();
+  // A build whose screen differs still gives the backend's figures.
+  await measureScreen().catch((error) => print(`sales screen figures failed: ${error?.message ?? error}`));
   await measureBackend();
   return true;
 }
