@@ -1,5 +1,5 @@
-// A copy from a page of the program, clicked as a person clicks, lands on the X clipboard in full:
-// the order panel's "نسخ النص" relies on it.
+// The supplier order panel's "نسخ النص", opened from the clients page of the real program and
+// clicked as a person clicks, puts the whole Arabic order on the X clipboard.
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 #include <spawn.h>
@@ -26,7 +26,7 @@ int xdotool(std::vector<std::string> args) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-TEST(Clipboard, AClickedCopyPutsTheWholeArabicTextOnTheXClipboard) {
+TEST(Clipboard, TheOrderPanelsCopyPutsTheWholeArabicOrderOnTheXClipboard) {
     PrivateDisplay display(1366, 900);
     ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
     setenv("DISPLAY", display.name().c_str(), 1);
@@ -34,22 +34,34 @@ TEST(Clipboard, AClickedCopyPutsTheWholeArabicTextOnTheXClipboard) {
     TempFolders folders;
     EnvChanges env = folders.environment();
     env["DISPLAY"] = display.name();
-    RunningProgram probe(SHELL_PROBE_EXE, {"--page=index.html?probe=clipboard"}, env);
-    auto button = probe.wait_for_report("button", 60s);
-    ASSERT_TRUE(button.has_value()) << probe.output();
+    env["DAFREL_SELFTEST"] = std::nullopt;
+    env["DAFREL_SELFTEST_UI"] = std::nullopt;
+    const std::string scripts = std::string(DAFREL_SOURCE_DIR) + "/tests/functional/init_scripts/";
+    RunningProgram program(SHELL_PROBE_APP_EXE,
+                           {"--init-script=" + scripts + "page_driver.js",
+                            "--init-script=" + scripts + "supplier_order.js"},
+                           env);
+    auto button = program.wait_for_report("button", 90s);
+    ASSERT_TRUE(button.has_value()) << program.output();
+    ASSERT_FALSE(button->contains("error")) << button->dump();
     EXPECT_EQ((*button)["clipboard"], "function");
+    // One in stock and one delivered against a threshold of 5: the order refills to 10.
+    EXPECT_EQ((*button)["message"],
+              "مرحبًا مؤسسة النور، طلبية من بقالة التجربة:\n- سكر: 8 كيلو\nشكرًا لك.");
 
-    // The main window sits centred at 1280 x 800 on this screen; the button near its corner.
-    ASSERT_EQ(xdotool({"mousemove", "183", "130", "click", "1"}), 0);
-    auto copied = probe.wait_for_report("copied", 20s);
-    ASSERT_TRUE(copied.has_value()) << probe.output();
+    // The main window sits centred at 1280 x 800 on this screen: its page starts at 43, 50.
+    const int x = 43 + (*button)["x"].get<int>();
+    const int y = 50 + (*button)["y"].get<int>();
+    ASSERT_EQ(xdotool({"mousemove", std::to_string(x), std::to_string(y), "click", "1"}), 0);
+    auto copied = program.wait_for_report("copied", 20s);
+    ASSERT_TRUE(copied.has_value()) << program.output();
     ASSERT_EQ((*copied)["ok"], true) << copied->dump();
 
     gchar* text = gtk_clipboard_wait_for_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD));
     ASSERT_NE(text, nullptr) << "nothing on the clipboard";
     std::string on_clipboard(text);
     g_free(text);
-    EXPECT_EQ(on_clipboard, (*copied)["value"].get<std::string>());
+    EXPECT_EQ(on_clipboard, (*button)["message"].get<std::string>());
 }
 
 }  // namespace
