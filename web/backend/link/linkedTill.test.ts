@@ -210,6 +210,25 @@ describe("selling while the main till is away", () => {
     expect(await orderNo("INV-R3")).toBe(2001);
   });
 
+  it("completes a restaurant sale that holds the main queue while a round waits for that queue", async () => {
+    const { main, till } = await linkedPair({ business_type: "restaurant" });
+    await signInOnTill(till, main.cashierId, CASHIER_PIN);
+    // A slow main till: the round holds the to-main queue while its ping is under way, and then
+    // needs the main queue, which the sale holds while it asks for its order number.
+    main.fault = async () => {
+      await new Promise((resolve) => setTimeout(resolve, 300));
+      return null;
+    };
+    const round = till.backend.linkTick();
+    await new Promise((resolve) => setTimeout(resolve, 50));
+    const sale = sell(till, "INV-SLOW");
+    expect(await sale).toMatchObject({ ok: true, data: { invoice: { order_no: 1 } } });
+    await round;
+    await vi.waitFor(async () =>
+      expect(await outboxRows(till)).toEqual([{ id: "INV-SLOW", status: "sent" }]),
+    );
+  });
+
   it("leaves a sale pending when its replay fails for a reason that is not the sale's, and sends it on a later round", async () => {
     const { main, till } = await linkedPair();
     await signInOnTill(till, main.cashierId, CASHIER_PIN);
