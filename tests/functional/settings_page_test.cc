@@ -2,14 +2,19 @@
 // logo stored small, the kitchen window opened by its switch, and the shop network's address and
 // QR code (decoded by an outside reader) through which a waiter tablet pairs with the shown code;
 // on an IPv6 bind the address is written in brackets. Both moments are photographed.
+#include <gdk/gdk.h>
 #include <gtest/gtest.h>
 #include <netdb.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <memory>
+#include <sstream>
+#include <thread>
 
 #include "../support/loopback_listener.hh"
+#include "platform/linux/shell/glib_handles.hh"
 #include "program_run.hh"
 #include "screen_shot.hh"
 
@@ -26,6 +31,24 @@ std::string run_command(const std::string& command) {
     for (int c; (c = fgetc(pipe.get())) != EOF;) out += static_cast<char>(c);
     while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
     return out;
+}
+
+// The first visible window whose title is not one of `known`, waiting up to `wait` for it.
+std::string new_window(const std::string& display, const std::vector<std::string>& known,
+                       std::chrono::milliseconds wait) {
+    const auto deadline = std::chrono::steady_clock::now() + wait;
+    do {
+        const std::string ids =
+            run_command("DISPLAY=" + display + " xdotool search --onlyvisible --name '.'");
+        std::istringstream lines(ids);
+        for (std::string id; std::getline(lines, id);) {
+            const std::string title =
+                run_command("DISPLAY=" + display + " xdotool getwindowname " + id);
+            if (std::find(known.begin(), known.end(), title) == known.end()) return id;
+        }
+        std::this_thread::sleep_for(200ms);
+    } while (std::chrono::steady_clock::now() < deadline);
+    return {};
 }
 
 // A port nobody listens on at that address, as the system hands it out.
@@ -205,6 +228,42 @@ TEST_F(SettingsPage, AnIpv6BindShowsTheAddressInBracketsAndATabletReachesTheServ
     pair_through_the_shown_address(*program, "http://[::1]:" + std::to_string(port) + "/",
                                    "settings-lan-ipv6");
     expect_no_api_requests(*program);
+}
+
+TEST_F(SettingsPage, TheLogoIsChosenInTheEnginesFileDialog) {
+    const fs::path logo = m_folders.root() / "logo.png";
+    {
+        shell::GObjectPtr<GdkPixbuf> picture(
+            gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, 1000, 500));
+        gdk_pixbuf_fill(picture.get(), 0x1d3557ff);
+        ASSERT_TRUE(gdk_pixbuf_save(picture.get(), logo.c_str(), "png", nullptr, nullptr));
+    }
+    std::ofstream(data() / "logo-dialog") << "1\n";
+    auto program = start("127.0.0.1", free_port("127.0.0.1"));
+
+    auto button = program->wait_for_report("settings-logo-button", 90s);
+    ASSERT_TRUE(button.has_value()) << program->output();
+    const std::string display = "DISPLAY=" + m_display.name() + " xdotool ";
+    const std::string main = run_command(display + "search --onlyvisible --name '^Dafrel$'");
+    ASSERT_FALSE(main.empty()) << "no main window";
+    run_command(display + "mousemove --window " + main + " " + (*button)["x"].dump() + " " +
+                (*button)["y"].dump() + " click 1");
+
+    const std::string dialog = new_window(m_display.name(), {"Dafrel"}, 20s);
+    ASSERT_FALSE(dialog.empty()) << "no file dialog after the click";
+    std::string error;
+    EXPECT_TRUE(save_screen_png(m_pictures / "settings-logo-dialog.png", error).has_value())
+        << error;
+    run_command(display + "windowfocus --sync " + dialog);
+    run_command(display + "key --window " + dialog + " ctrl+l");
+    std::this_thread::sleep_for(300ms);
+    run_command(display + "type --delay 20 '" + logo.string() + "'");
+    std::this_thread::sleep_for(300ms);
+    run_command(display + "key Return");
+
+    auto chosen = program->wait_for_report("settings-logo-chosen", 30s);
+    ASSERT_TRUE(chosen.has_value()) << program->output();
+    EXPECT_EQ((*chosen)["size"], json::array({160, 80}));
 }
 
 }  // namespace

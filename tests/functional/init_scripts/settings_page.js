@@ -155,10 +155,24 @@
     });
   }
 
+  // The logo's file chooser is the engine's own dialog: the test clicks the button where the page
+  // says it is, picks the file in the dialog, and the page reports the logo it then shows.
+  async function logoThroughTheDialog() {
+    const button = document.querySelector(".logo-pick");
+    button.scrollIntoView({ block: "center" });
+    await frames();
+    const box = button.getBoundingClientRect();
+    report("settings-logo-button", { x: Math.round(box.x + box.width / 2), y: Math.round(box.y + box.height / 2) });
+    const preview = await waitFor("logo preview", () => document.querySelector(".logo-preview img"));
+    await new Promise((resolve) => (preview.complete ? resolve() : (preview.onload = resolve)));
+    report("settings-logo-chosen", { size: [preview.naturalWidth, preview.naturalHeight] });
+  }
+
   async function run() {
     dataDir = (await hostInvoke("app_info", {})).data_dir;
     const lanOnly = await hostInvoke("fs_exists", { path: `${dataDir}/lan-only` });
     await firstSetup();
+    if (await hostInvoke("fs_exists", { path: `${dataDir}/logo-dialog` })) return logoThroughTheDialog();
     if (!lanOnly) await shopForm();
     await shopNetwork();
     const seen = [...apiRequests];
