@@ -1,6 +1,6 @@
 import { useEffect, useRef, useState, type FormEvent } from "react";
 import type { LinkStatus } from "../../backend/link/linkStatus";
-import { callOperation } from "../../boot/desktopCall";
+import { desktopCall } from "../../boot/desktopCall";
 import { latinDigits } from "../../domain/numbers";
 import { agoText } from "../pos/footerLines";
 import { PrinterSettingsPanel } from "../settings/PrinterSettingsPanel";
@@ -68,11 +68,11 @@ export function LinkedTillPanel({
     }
   };
 
-  const syncNow = () => run(async () => show((await callOperation("link.sync", {})) as LinkStatus));
+  const syncNow = () => run(async () => show(await desktopCall("link.sync")));
 
   const saveAddress = () =>
     run(async () => {
-      show((await callOperation("link.setAddress", { address: address.trim() })) as LinkStatus);
+      show(await desktopCall("link.setAddress", { address: address.trim() }));
       notify("حُفظ العنوان", "ok");
     });
 
@@ -80,7 +80,7 @@ export function LinkedTillPanel({
     event.preventDefault();
     if (busy || code.length !== CODE_DIGITS || address.trim() === "") return;
     return run(async () => {
-      await callOperation("link.join", { address: address.trim(), code });
+      await desktopCall("link.join", { address: address.trim(), code });
       setCode("");
       notify("رُبط الجهاز من جديد", "ok");
     });
@@ -96,7 +96,7 @@ export function LinkedTillPanel({
     );
     if (!confirmed) return;
     await run(async () => {
-      await callOperation("link.forget", { force: pending > 0 });
+      await desktopCall("link.forget", { force: pending > 0 });
       reload();
     });
   };

@@ -1,6 +1,6 @@
 import { useCallback, useEffect, useState } from "react";
 import type { LinkStatus } from "../../backend/link/linkStatus";
-import { callOperation } from "../../boot/desktopCall";
+import { desktopCall } from "../../boot/desktopCall";
 
 export const LINK_STATUS_EVERY_MS = 5_000;
 export const LINK_CHANGED_EVENT = "dafrel:link-changed";
@@ -17,9 +17,9 @@ export function useLinkStatus(enabled: boolean) {
     if (!enabled) return;
     let alive = true;
     const ask = () => {
-      callOperation("link.status", {}).then(
+      desktopCall("link.status").then(
         (answer) => {
-          if (alive) setStatus(answer as LinkStatus | null);
+          if (alive) setStatus(answer);
         },
         (error) => console.warn("[dafrel] link status not read", error),
       );

@@ -45,14 +45,27 @@ function freePort(): Promise<number> {
   });
 }
 
+const lanEnv = (port: number) => ({ DAFREL_LAN_BIND: "127.0.0.1", DAFREL_LAN_PORT: String(port) });
+
 export async function startServingMain(
   setup: Partial<OperationPayload<"auth.setup">> = {},
 ): Promise<ServingMain> {
-  const driver = startHostDriver({
-    env: { DAFREL_LAN_BIND: "127.0.0.1", DAFREL_LAN_PORT: String(await freePort()) },
-  });
+  const driver = startHostDriver({ env: lanEnv(await freePort()) });
   const shop = await startSetUpBackend(setup, { driver });
   await shop.call("db", { action: "upsertShop", payload: { lan_enabled: true } });
+  return serve(shop);
+}
+
+/** The main till started again on its own data folder and port, as after a crash. */
+export async function restartServingMain(main: ServingMain): Promise<ServingMain> {
+  const driver = startHostDriver({ dataDir: main.driver.dataDir, env: lanEnv(main.port) });
+  const shop = await startTestBackend({ driver });
+  shop.clock.now = main.clock.now;
+  return serve({ ...shop, ownerId: main.ownerId });
+}
+
+async function serve(shop: TestBackend & { ownerId: string }): Promise<ServingMain> {
+  const { driver } = shop;
   const serving = { fault: null as LanFault | null };
   const bridge = createLanBridge(
     async (op, payload) =>
