@@ -55,7 +55,7 @@ async function reloadData(test: BridgedBackend) {
 }
 
 describe("the settings page", () => {
-  it("saves the form without the rate or rounding step and reads it back", async () => {
+  it("saves the form without the rate or rounding step, even with another rate typed, and reads it back", async () => {
     const test = await bridgedShop();
     await test.call("db", {
       action: "upsertShop",
@@ -67,6 +67,8 @@ describe("the settings page", () => {
     await typeInto(inputLabelled(container, "بداية العمل"), "09:00");
     await typeInto(inputLabelled(container, "نهاية العمل"), "23:00");
     await typeInto(inputLabelled(container, "أيام العمل"), "السبت - الخميس");
+    // Unsaved values in the dollar panel stay out of the form's save.
+    await typeInto(inputLabelled(container, "سعر الصرف"), "20000");
     expect(container.textContent).toContain("الساعة 04:00، في منتصف ساعات الإغلاق");
     await typeInto(inputLabelled(container, "نهاية العمل"), "");
     expect(container.textContent).toContain("الساعة 04:00، لأن أوقات العمل غير مكتوبة");
