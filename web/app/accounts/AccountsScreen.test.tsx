@@ -232,6 +232,27 @@ describe("the accounts tree", () => {
     expect(clientRows()).toBe(rows === 0 ? count : 0);
   });
 
+  it("adds an account under its top account, and shows a refusal without closing the form", async () => {
+    const test = await bridgedShop();
+    const container = await openAccounts(test);
+    await click(await waitFor(() => find(container, "button", "حساب جديد")));
+    const form = await waitFor(() => container.querySelector<HTMLElement>(".new-account"));
+    const add = () => buttonByText(form, "أضف الحساب");
+    expect(add().disabled).toBe(true);
+    await typeInto(inputLabelled(form, "اسم الحساب"), "الصندوق");
+    await click(add());
+    await waitFor(() => toasts.includes("يوجد حساب باسم «الصندوق»"));
+    expect(container.querySelector(".new-account")).not.toBeNull();
+
+    await typeInto(inputLabelled(form, "اسم الحساب"), "البنك");
+    await click(add());
+    await waitFor(() => toasts.includes("أُضيف الحساب 14 «البنك»"));
+    expect(container.querySelector(".new-account")).toBeNull();
+    await waitFor(() => find(container, ".accounts-tree tr", "البنك"));
+    expect(find(container, ".accounts-tree tr", "البنك")!.textContent).toContain("14");
+    expect(ledgerCalls(test, "getAccounts")).toHaveLength(2);
+  });
+
   it("opens an account's statement from the tree and closes it on a tab change", async () => {
     const test = await bridgedShop();
     await postEntry(test, "رأس مال");
