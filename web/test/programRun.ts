@@ -11,6 +11,8 @@ export interface RunningProgram {
   /** The JSON of the first report of that name; rejects after the time-out or when the program ends. */
   report(name: string, timeoutMs?: number): Promise<unknown>;
   output(): string;
+  /** DISPLAY and XAUTHORITY of the program's X screen, for xdotool and xclip. */
+  displayEnv(): Promise<{ DISPLAY: string; XAUTHORITY: string }>;
   /** Ends the program with everything it started, and removes its folders unless they are kept for a later start. */
   stop(options?: { keepFolders?: boolean }): Promise<void>;
   /** The folders, to start the program again on the same data. */
@@ -31,22 +33,28 @@ export function startProgram(
     Object.entries(process.env).filter(([key]) => !key.startsWith("DAFREL_")),
   );
   const executable = join(dirname(stdioDriverPath()), "tests", "shell_probe_app");
-  const child = spawn("xvfb-run", ["-a", "-s", "-screen 0 1366x900x24", executable, ...args], {
-    detached: true,
-    stdio: ["ignore", "pipe", "pipe"],
-    env: {
-      ...inherited,
-      HOME: join(root, "home"),
-      XDG_RUNTIME_DIR: join(root, "runtime"),
-      XDG_DATA_HOME: join(root, "xdg-data"),
-      XDG_CACHE_HOME: join(root, "xdg-cache"),
-      XDG_CONFIG_HOME: join(root, "xdg-config"),
-      DAFREL_USER_DATA: join(root, "data"),
-      NO_AT_BRIDGE: "1",
-      DBUS_SESSION_BUS_ADDRESS: "disabled:",
-      ...env,
+  // The shell says which display xvfb-run chose before it becomes the program.
+  const tellDisplay = 'echo "[display] $DISPLAY $XAUTHORITY"; exec "$@"';
+  const child = spawn(
+    "xvfb-run",
+    ["-a", "-s", "-screen 0 1366x900x24", "sh", "-c", tellDisplay, "sh", executable, ...args],
+    {
+      detached: true,
+      stdio: ["ignore", "pipe", "pipe"],
+      env: {
+        ...inherited,
+        HOME: join(root, "home"),
+        XDG_RUNTIME_DIR: join(root, "runtime"),
+        XDG_DATA_HOME: join(root, "xdg-data"),
+        XDG_CACHE_HOME: join(root, "xdg-cache"),
+        XDG_CONFIG_HOME: join(root, "xdg-config"),
+        DAFREL_USER_DATA: join(root, "data"),
+        NO_AT_BRIDGE: "1",
+        DBUS_SESSION_BUS_ADDRESS: "disabled:",
+        ...env,
+      },
     },
-  });
+  );
   let output = "";
   let ended = false;
   const waiters = new Set<() => void>();
@@ -94,6 +102,14 @@ export function startProgram(
       });
     },
     output: () => output,
+    async displayEnv() {
+      for (;;) {
+        const found = /\[display\] (\S+) (\S+)/.exec(output);
+        if (found) return { DISPLAY: found[1], XAUTHORITY: found[2] };
+        if (ended) throw new Error(`the program ended:\n${output}`);
+        await new Promise((resolve) => setTimeout(resolve, 50));
+      }
+    },
     async stop(options = {}) {
       if (!ended && child.pid !== undefined) {
         process.kill(-child.pid, "SIGTERM");
