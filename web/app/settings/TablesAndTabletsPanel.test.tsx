@@ -69,6 +69,8 @@ const advance = async (ms: number) => {
 async function switchNetwork(container: HTMLElement, on: boolean) {
   await click(switchBox(container));
   await waitFor(() => switchBox(container).checked === on && !switchBox(container).disabled);
+  // The QR code is drawn a moment later; waiting for it keeps its update inside the test's act.
+  if (on) await waitFor(() => container.querySelector(".lan-qr"));
 }
 
 async function pairTablet(
