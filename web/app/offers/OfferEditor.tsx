@@ -7,6 +7,7 @@ import { amountMinor } from "../../domain/money";
 import { OFFER_KINDS, type OfferKind, type OfferListItem } from "../../domain/sales/offerTypes";
 import { formatMoney } from "../format/format";
 import { errorText, type Notify } from "../invoices/saveAmendment";
+import { ChoiceChips } from "../ui/ChoiceChips";
 import { NumberInput } from "../ui/NumberInput";
 import { dayText, localDay } from "./offerDays";
 import {
@@ -30,31 +31,9 @@ interface OfferEditorProps {
   onCancel: () => void;
 }
 
-function Choice<T extends string>(props: {
-  label: string;
-  value: T;
-  options: ReadonlyArray<[T, string]>;
-  onChange: (value: T) => void;
-  enabled?: (value: T) => boolean;
-}) {
-  return (
-    <div className="offer-choice" role="radiogroup" aria-label={props.label}>
-      {props.options.map(([value, text]) => (
-        <button
-          key={value}
-          type="button"
-          role="radio"
-          aria-checked={props.value === value}
-          className={props.value === value ? "chip on" : "chip"}
-          disabled={props.enabled ? !props.enabled(value) : false}
-          onClick={() => props.onChange(value)}
-        >
-          {text}
-        </button>
-      ))}
-    </div>
-  );
-}
+const Choice = <T extends string>(
+  props: Omit<Parameters<typeof ChoiceChips<T>>[0], "className">,
+) => <ChoiceChips {...props} className="offer-choice" />;
 
 function Field({ label, children }: { label: string; children: ReactNode }) {
   return (

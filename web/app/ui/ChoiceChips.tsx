@@ -4,6 +4,8 @@ export function ChoiceChips<T extends string>(props: {
   value: T;
   options: ReadonlyArray<readonly [T, string]>;
   onChange: (value: T) => void;
+  /** Values that may not be chosen now show disabled. */
+  enabled?: (value: T) => boolean;
   className?: string;
 }) {
   return (
@@ -15,6 +17,7 @@ export function ChoiceChips<T extends string>(props: {
           role="radio"
           aria-checked={props.value === value}
           className={props.value === value ? "chip on" : "chip"}
+          disabled={props.enabled ? !props.enabled(value) : false}
           onClick={() => props.onChange(value)}
         >
           {text}
