@@ -16,10 +16,18 @@ const print = (text) => console.log(`[bench] ${text}`);
 // looks up on every call (window.webkit itself cannot be redefined).
 const hostBridge = window.webkit?.messageHandlers?.dafrelHost;
 let hostCalls = 0;
+/** The last host calls, each as its command and the start of its SQL. */
+const recentCalls = [];
 let post = () => Promise.reject(new Error("no host bridge"));
 if (hostBridge) {
   post = hostBridge.postMessage.bind(hostBridge);
-  hostBridge.postMessage = (message) => ((hostCalls += 1), post(message));
+  hostBridge.postMessage = (message) => {
+    hostCalls += 1;
+    const sql = message.args?.sql ? ` ${String(message.args.sql).replace(/\s+/g, " ").slice(0, 40)}` : "";
+    recentCalls.push(`${message.cmd}${sql}`);
+    if (recentCalls.length > 40) recentCalls.shift();
+    return post(message);
+  };
 }
 const shell = (cmd) => post({ kind: "shell", cmd, args: {} });
 
@@ -28,6 +36,7 @@ let pinAcceptedAt = null;
 // The data loads the screens start, so a sale pressed on the screen can wait for its reload.
 const RELOAD_ACTIONS = new Set(seven.map(([action]) => action));
 let screenLoads = [];
+let saleAnsweredAt = 0;
 let installed;
 Object.defineProperty(window, "dafrelDesktop", {
   configurable: true,
@@ -39,6 +48,7 @@ Object.defineProperty(window, "dafrelDesktop", {
         const answering = bridge.invoke(op, payload);
         if (op === "db" && RELOAD_ACTIONS.has(payload?.action)) screenLoads.push(answering);
         const answer = await answering;
+        if (op === "db" && payload?.action === "completeSaleFast" && answer.ok) saleAnsweredAt = performance.now();
         if (op === "auth.login" && answer.ok) pinAcceptedAt = performance.now();
         return answer;
       },
@@ -106,22 +116,22 @@ function sale() {
  * after the sale until its data are drawn. Answers [pressed to saved, pressed to reload drawn].
  */
 async function screenSale() {
-  const tiles = [...document.querySelectorAll(".pos .pos-tile")].slice(0, 5);
+  // Counted products in stock only: one sold by weight asks for its amount first, and the
+  // backend's own sales empty the first products' stock.
+  const tiles = [...document.querySelectorAll(".pos .pos-tile:not(.out)")].filter((tile) => !tile.textContent.includes(" / ")).slice(0, 5);
   for (const tile of tiles) tile.click();
   await frame();
-  const toasts = document.querySelectorAll(".toast").length;
   screenLoads = [];
   const start = performance.now();
   document.querySelector(".pos-pay-cash").click();
-  await waitFor("the sale's toast", () => [...document.querySelectorAll(".toast")].some((t) => t.textContent?.includes("تم حفظ الفاتورة")) || null);
-  const saved = performance.now() - start;
+  // The backend's answer, not the toast: a failed receipt print replaces that toast at once.
+  await waitFor("the sale saved", () => saleAnsweredAt > start);
+  const saved = saleAnsweredAt - start;
   await waitFor("the reload after the sale", () => screenLoads.length >= seven.length);
   await Promise.all(screenLoads);
   await frame();
   await frame();
   const drawn = performance.now() - start;
-  // The toast goes before the next round, so each round waits for its own.
-  await waitFor("the toast gone", () => document.querySelectorAll(".toast").length <= toasts || null, 10_000).catch(() => null);
   return [saved, drawn];
 }
 
@@ -152,6 +162,7 @@ async function measureBackend() {
     callsPerSale = hostCalls - before;
   });
   print(figureLine("5-line cash sale (completeSaleFast)", sales, `  host calls ${callsPerSale}`));
+  print(`the last sale's host calls: ${recentCalls.slice(-callsPerSale).join(" | ")}`);
   const waits = [];
   for (let i = 0; i < Math.min(RUNS, 10); i++) {
     await sale();
