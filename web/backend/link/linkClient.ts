@@ -119,18 +119,22 @@ export function createLinkClient(deps: LinkClientDeps) {
   }
 
   async function request(message: Record<string, unknown>, timeoutMs: number) {
-    if (!state) throw new MainUnreachable();
+    const linked = state;
+    if (!linked) throw new MainUnreachable();
     try {
-      const answer = await boxedRequest(deps.lanFetch, state, message, timeoutMs);
-      if (state.revoked) {
-        state.revoked = false;
+      const answer = await boxedRequest(deps.lanFetch, linked, message, timeoutMs);
+      // A link forgotten meanwhile: the answer belongs to nothing any more.
+      if (state !== linked) throw new MainUnreachable();
+      if (linked.revoked) {
+        linked.revoked = false;
         await save();
       }
       goOnline();
       return answer;
     } catch (error) {
+      if (state !== linked) throw error;
       if (error instanceof LinkRevoked) {
-        state.revoked = true;
+        linked.revoked = true;
         await save();
         goOffline(error.message);
       } else if (error instanceof MainUnreachable) {

@@ -83,8 +83,9 @@ export async function boxedRequest(
       body,
       timeoutMs,
     });
-  } catch (error) {
-    throw new MainUnreachable(error instanceof Error ? error.message : String(error));
+  } catch {
+    // No connection is no contact; the status shows it without the system's words.
+    throw new MainUnreachable();
   }
   if (reply.status === 413) throw new BodyTooLarge();
   const parsed = parseJson(reply.body);

@@ -143,7 +143,7 @@ async function linkedPair(setup: Parameters<typeof startServingMain>[0] = {}) {
 async function unplug(main: ServingMain, till: TestBackend) {
   await main.stopServing();
   await till.backend.linkTick();
-  expect((await status(till)).online).toBe(false);
+  expect(await status(till)).toMatchObject({ online: false, problem: "" });
 }
 
 async function plugBackIn(main: ServingMain, till: TestBackend) {
