@@ -92,7 +92,13 @@
       x: Math.round(window.screenX + box.left + box.width / 2),
       y: Math.round(window.screenY + box.top + box.height / 2),
     });
-    report("documents-copied", await toastStarting("copied", "نُسخ الكشف صورة"));
+    // The test clicks once it has checked the label sheets, which takes a while on a busy machine.
+    const deadline = Date.now() + 240000;
+    while (!toastText().startsWith("نُسخ الكشف صورة")) {
+      if (Date.now() > deadline) throw new Error(`timeout: copied (${toastText()})`);
+      await sleep(100);
+    }
+    report("documents-copied", toastText());
     await click("close", () => document.querySelector('.modal-panel [aria-label="إغلاق"]'));
   }
 

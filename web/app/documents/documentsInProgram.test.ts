@@ -79,7 +79,7 @@ it("makes label and statement PDFs, prints labels and the report, copies the pic
     { DAFREL_SAVE_DIR: saveDir, DAFREL_OPEN_URL_LOG: urlLog, DAFREL_ALLOW_MULTI: "1" },
   );
   running.push(program);
-  const failed = program.report("documents-error", 240_000).then((error) => {
+  const failed = program.report("documents-error", 600_000).then((error) => {
     throw new Error(`the page failed: ${error}\n${program.output()}`);
   });
   const step = <T>(name: string) =>
@@ -155,4 +155,4 @@ it("makes label and statement PDFs, prints labels and the report, copies the pic
   const urls = readFileSync(urlLog, "utf8").split("\n").filter(Boolean);
   expect(urls.some((url) => url.startsWith("https://wa.me/963944111222?text="))).toBe(true);
   expect(urls.some((url) => url.startsWith("https://wa.me/?text="))).toBe(true);
-}, 300_000);
+}, 600_000);

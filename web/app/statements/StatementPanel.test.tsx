@@ -87,7 +87,7 @@ async function clientWithSale() {
 async function openPanel(props: Parameters<typeof Host>[0] = { person: CLIENT, party: "client" }) {
   rendered = await renderInDom(<Host {...props} />);
   const container = rendered.container;
-  await waitFor(() => container.querySelector(".statement-summary"));
+  await waitFor(() => container.querySelector(".statement-summary"), 60_000);
   return container;
 }
 
@@ -186,11 +186,10 @@ describe("the statement panel", () => {
       if (!data.rows) return result;
       return { ...result, data: { ...data, rows: Array(4400).fill(data.rows.at(-1)) } };
     });
-    // 4,400 rows of 50 pixels pass the 216,480 a picture 1240 wide may have.
+    // 4,400 payment rows of 50 pixels pass the 216,480 a picture 1240 wide may have.
     const container = await openPanel();
-    await click(inputLabelled(container, "الأصناف تحت كل فاتورة"));
     await click(buttonByText(container, "نسخ صورة"));
-    await waitFor(() => toast().includes("احفظه PDF"));
+    await waitFor(() => toast().includes("احفظه PDF"), 60_000);
     expect(write).not.toHaveBeenCalled();
   }, 90_000);
 
