@@ -20,6 +20,7 @@ import { createSession, type Session } from "./session/session";
 import { randomBytes, type RandomSource } from "./network/bytes";
 import type { ProgressSink } from "./progress";
 import { createLinkClient, LINK_TICK_MS, type LinkState } from "./link/linkClient";
+import { isPlainObject } from "../domain/json";
 
 export interface BackendOptions {
   /** The clock, milliseconds since the epoch; the system clock by default. */
@@ -113,7 +114,7 @@ export async function createBackend(
     toMainQueue: queues.toMainQueue,
     async load() {
       const stored = (await deviceConfig.read()).link;
-      return stored && typeof stored === "object" ? (stored as LinkState) : null;
+      return isPlainObject(stored) ? (stored as unknown as LinkState) : null;
     },
     save: async (state) => {
       await deviceConfig.update({ link: state });

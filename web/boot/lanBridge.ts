@@ -4,6 +4,7 @@ import type { OpResult } from "../backend/envelope";
 import type { BootHost } from "./bootHost";
 import type { LanBridge, LanStatus, OperationRunner } from "./bridgeGlobals";
 import type { LanHooks } from "./laterSubsystems";
+import { plainObject } from "../domain/json";
 
 /** What the host's server sends for one API request. */
 export interface LanRequestEvent {
@@ -33,9 +34,7 @@ export function lanAnswerOf(result: OpResult): LanAnswer {
 }
 
 function field(json: unknown, key: string): unknown {
-  return json !== null && typeof json === "object"
-    ? (json as Record<string, unknown>)[key]
-    : undefined;
+  return plainObject(json)[key];
 }
 
 // Only a request that did what it asked changes anything the page shows.

@@ -2,6 +2,7 @@
 // sign in on the PIN screen, and the online-only screens have no server to talk to.
 import { ApiError } from "./callErrors";
 import { isDesktop } from "./environment";
+import { plainObject } from "../domain/json";
 
 const REQUEST_FAILED = "حدث خطأ في الطلب";
 const DESKTOP_SIGN_IN = "سجّل الدخول من شاشة الرمز";
@@ -14,7 +15,7 @@ export async function readApiJson(response: Response): Promise<JsonObject> {
   let body: JsonObject = {};
   try {
     const parsed: unknown = JSON.parse(await response.text());
-    if (parsed !== null && typeof parsed === "object") body = parsed as JsonObject;
+    body = plainObject<JsonObject>(parsed);
   } catch {
     // Not JSON: read as an empty body, so the status decides.
   }

@@ -7,6 +7,7 @@ import { readNumber } from "../../domain/numbers";
 import { formatNumber } from "../format/format";
 import type { Modifier } from "../shared/modifiers";
 import { pickOptions, promptText } from "../ui/dialogs/dialogQueue";
+import { isPlainObject } from "../../domain/json";
 
 export type Asked<T> = { ok: true; value: T } | { ok: false; error?: string };
 
@@ -29,9 +30,7 @@ export async function askQuantity(product: ProductRecord): Promise<Asked<number>
 export function productModifiers(product: ProductRecord): Modifier[] {
   const list = Array.isArray(product.modifiers) ? (product.modifiers as unknown[]) : [];
   return list
-    .filter(
-      (entry): entry is Record<string, unknown> => entry !== null && typeof entry === "object",
-    )
+    .filter(isPlainObject)
     .map((entry) => ({
       id: String(entry.id ?? ""),
       name: String(entry.name ?? ""),

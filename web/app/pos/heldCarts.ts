@@ -5,6 +5,7 @@ import { errorText, type Notify } from "../invoices/saveAmendment";
 import { confirmAction } from "../ui/dialogs/dialogQueue";
 import type { CartLine } from "./cartLines";
 import { type CartState, EMPTY_CART_STATE } from "./cartMemory";
+import { plainObject } from "../../domain/json";
 
 export interface HeldCartFields {
   items: CartLine[];
@@ -57,11 +58,7 @@ export async function heldList() {
 /** The strip entry's line: the first item's name, then "+<n>" for the other lines. */
 export function heldItemsText(entry: HeldCartEntry): { text: string; all: string } {
   const items = Array.isArray(entry.cart.items) ? entry.cart.items : [];
-  const names = items.map((item) =>
-    item !== null && typeof item === "object"
-      ? String((item as { name?: unknown }).name ?? "")
-      : "",
-  );
+  const names = items.map((item) => String(plainObject(item).name ?? ""));
   const rest = names.length - 1;
   return { text: rest > 0 ? `${names[0]} +${rest}` : (names[0] ?? ""), all: names.join("، ") };
 }

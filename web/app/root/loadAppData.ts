@@ -2,6 +2,7 @@
 import type { AnyActionCall, DbCall } from "../products/productsPageProps";
 import { hasPermission, type Session } from "../signin/localSession";
 import { type AppData, type AppShop, fallbackShop } from "./appData";
+import { isPlainObject } from "../../domain/json";
 
 export type LoadResult = { ok: true; data: AppData } | { ok: false; message: string };
 
@@ -50,7 +51,7 @@ export async function loadAppData(
   return {
     ok: true,
     data: {
-      shop: shop && typeof shop === "object" ? (shop as AppShop) : fallbackShop(session),
+      shop: isPlainObject(shop) ? (shop as AppShop) : fallbackShop(session),
       products: list(loaded.answer),
       invoices: list(invoices),
       clients: list(clients),

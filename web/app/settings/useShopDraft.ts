@@ -1,9 +1,10 @@
 import { useEffect, useRef, useState } from "react";
+import { isPlainObject } from "../../domain/json";
 
 /** A record's content as text with its keys in order, so the same values compare equal. */
 function contentOf(value: unknown): string {
   return JSON.stringify(value, (_key, member: unknown) =>
-    member !== null && typeof member === "object" && !Array.isArray(member)
+    isPlainObject(member)
       ? Object.fromEntries(Object.entries(member).sort(([a], [b]) => a.localeCompare(b)))
       : member,
   );

@@ -1,3 +1,4 @@
+import { isPlainObject } from "../../domain/json";
 // A table's round as the waiter builds it, kept in local storage across reloads. A round whose
 // send failed keeps its request_id and its lines exactly, so a retry is the same round (the cash
 // desk counts a repeated id once); lines added meanwhile go into a new draft with a new id.
@@ -44,10 +45,7 @@ export function lineKey(productId: string, modifierIds: readonly string[], note:
 }
 
 const isRound = (value: unknown): value is Round =>
-  typeof value === "object" &&
-  value !== null &&
-  typeof (value as Round).request_id === "string" &&
-  Array.isArray((value as Round).lines);
+  isPlainObject(value) && typeof value.request_id === "string" && Array.isArray(value.lines);
 
 export function loadDraft(tableNo: number): Draft {
   try {

@@ -2,15 +2,10 @@ import { DomainError } from "../../domain/errors";
 import type { DbHandle } from "../../storage/dbHandle.types";
 import type { ActionContext } from "./actionContext";
 import { ACTIONS } from "./actionTable";
+import { plainObject } from "../../domain/json";
 
 function notAvailable(): never {
   throw new DomainError("NOT_AVAILABLE", "هذه الميزة غير متاحة في نسخة الجهاز بعد");
-}
-
-function payloadObject(payload: unknown): Record<string, unknown> {
-  return payload !== null && typeof payload === "object"
-    ? (payload as Record<string, unknown>)
-    : {};
 }
 
 /** Runs one database action; a name outside the table answers NOT_AVAILABLE. */
@@ -23,5 +18,5 @@ export async function runAction(
   const now = ctx.now ? ctx.now() : new Date().toISOString();
   const handler = ACTIONS.get(action);
   if (!handler) return notAvailable();
-  return handler(payloadObject(payload), { db, now, ctx });
+  return handler(plainObject(payload), { db, now, ctx });
 }

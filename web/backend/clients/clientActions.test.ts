@@ -119,6 +119,13 @@ describe("clients", () => {
     expect(client).not.toHaveProperty("balance");
   });
 
+  it("reads a list sent as the changes as no change, so no numbered keys are stored", async () => {
+    await act("insertClient", { id: "CL1", name: "سامي", note: "قديم" });
+    const before = await storedClient("CL1");
+    await act("updateClient", { id: "CL1", upd: ["سامر", "0944"] });
+    expect(await storedClient("CL1")).toEqual(before);
+  });
+
   it("refuses to change an unknown client", async () => {
     expect(await refusal("updateClient", { id: "NOPE", upd: { name: "x" } })).toEqual({
       code: "CLIENT_NOT_FOUND",

@@ -8,6 +8,7 @@ import { listClients, listDebtTxns } from "./clientLists";
 import { changeClient, ensureClient, readClient, type ClientInput } from "./clientStore";
 import { clientStatement, clientStatementForUi } from "./clientStatement";
 import type { DbHandle } from "../../storage/dbHandle.types";
+import { plainObject } from "../../domain/json";
 
 async function clientRecord(db: DbHandle, id: string): Promise<ClientRecord[]> {
   const row = await readClient(db, id);
@@ -47,8 +48,7 @@ export const clientActions = defineActions({
 
   async updateClient(payload: { id?: unknown; upd?: unknown }, { db }) {
     const id = String(payload.id ?? "");
-    const upd =
-      payload.upd !== null && typeof payload.upd === "object" ? (payload.upd as ClientInput) : {};
+    const upd = plainObject<ClientInput>(payload.upd);
     await changeClient(db, id, upd);
     return clientRecord(db, id);
   },

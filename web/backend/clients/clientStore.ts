@@ -3,6 +3,7 @@ import { DomainError } from "../../domain/errors";
 import type { DbHandle } from "../../storage/dbHandle.types";
 import { omitKeys } from "../conventions";
 import { CLIENT_FIELDS, clientExtra, type ClientRow } from "./clientRecords";
+import { isPlainObject } from "../../domain/json";
 
 const DEFAULT_CLIENT_NAME = "زبون";
 
@@ -22,7 +23,7 @@ export async function ensureClient(
   client: ClientInput | null | undefined,
   now: string,
 ): Promise<string | null> {
-  if (!client || typeof client !== "object") return null;
+  if (!isPlainObject(client)) return null;
   const id = textOrNull(client.id);
   if (!id) return null;
   if (await readClient(db, id)) return id;

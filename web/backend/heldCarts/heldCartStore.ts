@@ -7,7 +7,7 @@ import { DomainError } from "../../domain/errors";
 import { readNumber } from "../../domain/numbers";
 import { cutToCodePoints } from "../../domain/text";
 import type { DbHandle } from "../../storage/dbHandle.types";
-import { parseJsonObject } from "../../domain/json";
+import { isPlainObject, parseJsonObject, plainObject } from "../../domain/json";
 import { newPrefixedId } from "../conventions";
 
 export const MAX_HELD_LINES = 300;
@@ -47,7 +47,7 @@ interface HeldCartRow {
 }
 
 const itemsOf = (cart: unknown): unknown[] => {
-  const items = cart !== null && typeof cart === "object" ? (cart as HeldCart).items : undefined;
+  const items = plainObject<HeldCart>(cart).items;
   return Array.isArray(items) ? items : [];
 };
 
@@ -58,8 +58,8 @@ function parsedCart(json: string): HeldCart {
 function cartTotal(items: readonly unknown[]): number {
   let total = 0;
   for (const item of items) {
-    if (item !== null && typeof item === "object") {
-      const { price, qty } = item as { price?: unknown; qty?: unknown };
+    if (isPlainObject(item)) {
+      const { price, qty } = item;
       total += readNumber(price) * readNumber(qty);
     }
   }

@@ -6,6 +6,7 @@ import { isRestaurant } from "../shop/shopSettings";
 import { readShopSettings } from "../shop/readShopSettings";
 import { importClientRows } from "./clientImport";
 import { importProductRows } from "./productImport";
+import { plainObject } from "../../domain/json";
 
 /** The file name kept in the audit row; absent when empty. */
 function sourceOf(value: unknown): string | undefined {
@@ -13,8 +14,7 @@ function sourceOf(value: unknown): string | undefined {
   return source ? source : undefined;
 }
 
-const hasQuantity = (item: unknown): boolean =>
-  item !== null && typeof item === "object" && !isBlank((item as { qty?: unknown }).qty);
+const hasQuantity = (item: unknown): boolean => !isBlank(plainObject(item).qty);
 
 export const importActions = defineActions({
   async importProducts(

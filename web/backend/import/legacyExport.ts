@@ -1,5 +1,6 @@
 /** The earlier web version's export file, read as a plain JSON document. */
 import { DomainError } from "../../domain/errors";
+import { plainObject } from "../../domain/json";
 
 export const LEGACY_FORMAT = "dafrel-legacy-export";
 
@@ -26,17 +27,14 @@ export function parseLegacyExport(text: string): LegacyExport {
   } catch {
     throw notAnExport();
   }
-  const record = document as Partial<LegacyExport> | null;
+  const record = plainObject<Partial<LegacyExport>>(document);
+  const merchant = plainObject(record.merchant);
   if (
-    !record ||
-    typeof record !== "object" ||
     record.format !== LEGACY_FORMAT ||
     record.version !== 1 ||
-    !record.merchant ||
-    typeof record.merchant !== "object" ||
-    record.merchant.id === undefined ||
-    record.merchant.id === null ||
-    record.merchant.id === ""
+    merchant.id === undefined ||
+    merchant.id === null ||
+    merchant.id === ""
   ) {
     throw notAnExport();
   }

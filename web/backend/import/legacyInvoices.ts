@@ -3,6 +3,7 @@ import { DomainError } from "../../domain/errors";
 import { numberOrNull } from "../../domain/numbers";
 import type { LegacyObject } from "./legacyExport";
 import { idOf, isoOr, milliOf, minorOf } from "./legacyValues";
+import { plainObject } from "../../domain/json";
 
 export const FIRST_INVOICE_NUMBER = 1001;
 const VOID_STATUSES = new Set(["void", "cancelled", "canceled"]);
@@ -72,7 +73,7 @@ function lineRows(
 ): LegacyLineRow[] {
   const rows: LegacyLineRow[] = [];
   (Array.isArray(items) ? items : []).forEach((value, position) => {
-    const item = (value !== null && typeof value === "object" ? value : {}) as LegacyObject;
+    const item = plainObject<LegacyObject>(value);
     const returned = Math.max(0, milliOf(item.returned_qty));
     const quantity = milliOf(item.qty) + returned;
     if (quantity <= 0) return;

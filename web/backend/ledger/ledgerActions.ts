@@ -18,6 +18,7 @@ import {
   postManualEntry,
   reverseManualEntry,
 } from "./manualEntries";
+import { plainObject } from "../../domain/json";
 
 interface DaysInput {
   from_day?: unknown;
@@ -214,7 +215,7 @@ export const ledgerActions = defineActions({
     const date = await manualEntryDate(db, payload.day, now);
     const given = Array.isArray(payload.lines) ? payload.lines : [];
     const lines = given.map((line) => {
-      const l = line !== null && typeof line === "object" ? (line as Record<string, unknown>) : {};
+      const l = plainObject(line);
       return {
         account: l.account,
         debit_minor: lineMinor(l.debit),

@@ -5,6 +5,7 @@
 import { DomainError } from "../../domain/errors";
 import { bytesToBase64, randomBytes, type RandomSource } from "../network/bytes";
 import { openBox, sealBox } from "../network/cryptoBox";
+import { isPlainObject, plainObject } from "../../domain/json";
 
 export const CASHIER_PATH = "/lan/api/cashier";
 /** The main till's shop-network server refuses bodies above this (413). */
@@ -58,11 +59,7 @@ function parseJson(text: string): unknown {
 }
 
 function errorOf(value: unknown): { code?: unknown; message?: unknown } {
-  if (value && typeof value === "object" && "error" in value) {
-    const error = (value as { error: unknown }).error;
-    if (error && typeof error === "object") return error as { code?: unknown; message?: unknown };
-  }
-  return {};
+  return plainObject(plainObject(value).error);
 }
 
 export async function boxedRequest(
@@ -91,20 +88,20 @@ export async function boxedRequest(
   const parsed = parseJson(reply.body);
   if (reply.status !== 200) {
     // Refusals of the transport (401 and the router's errors) are plain {code, message}.
-    const error = parsed && typeof parsed === "object" ? (parsed as Record<string, unknown>) : {};
+    const error = plainObject(parsed);
     const text = typeof error.message === "string" ? error.message : "";
     if (error.code === "REVOKED") throw new LinkRevoked(text);
     throw new MainUnreachable(text);
   }
-  const box = parsed && typeof parsed === "object" ? (parsed as { box?: unknown }).box : undefined;
+  const box = plainObject(parsed).box;
   let opened: unknown;
   try {
     opened = typeof box === "string" ? await openBox(peer.secret, box) : null;
   } catch {
     opened = null;
   }
-  if (!opened || typeof opened !== "object") throw new MainUnreachable();
-  const answer = opened as Record<string, unknown>;
+  if (!isPlainObject(opened)) throw new MainUnreachable();
+  const answer = opened;
   // An answer to another message (a replay) is no contact at all.
   if (answer.nonce !== nonce) throw new MainUnreachable();
   const error = errorOf(answer);

@@ -4,7 +4,7 @@
  * the till's own copy while the main till cannot be reached. Selling never waits for the network.
  */
 import { DomainError } from "../../domain/errors";
-import { plainObject } from "../../domain/json";
+import { isPlainObject, plainObject } from "../../domain/json";
 import type { InvoiceRecord } from "../../domain/sales/invoiceRecord.types";
 import { firstRow } from "../../storage/query";
 import { runAction } from "../actions/runAction";
@@ -111,7 +111,7 @@ export async function routeTillAction(
   return new QueuedJob(toMainQueue, async () => {
     try {
       const answer = await env.link.remote(user.id, action, payload);
-      if (action !== "getShop" || answer === null || typeof answer !== "object") return answer;
+      if (action !== "getShop" || !isPlainObject(answer)) return answer;
       // The sales screen shows the till's own next number.
       const counter = await mainQueue(() => currentInvoiceCounter(env.db));
       return { ...answer, inv_counter: counter };

@@ -14,7 +14,7 @@ import { offerState } from "../../domain/sales/offerState";
 import { OFFER_KINDS, type OfferKind, type OfferRecord } from "../../domain/sales/offerTypes";
 import { cutToCodePoints } from "../../domain/text";
 import type { DbHandle } from "../../storage/dbHandle.types";
-import { parseJsonObject } from "../../domain/json";
+import { parseJsonObject, plainObject } from "../../domain/json";
 import { newPrefixedId } from "../conventions";
 import { offerFromRow, type OfferRow } from "./offerRows";
 
@@ -58,8 +58,7 @@ function isRawMaterial(row: ProductRow): boolean {
 
 /** The products a rule names that an offer may use: present, not archived, not raw materials. */
 async function offerProducts(db: DbHandle, rule: unknown): Promise<Map<string, OfferProduct>> {
-  const ids =
-    rule && typeof rule === "object" ? productIdsOfRule(rule as Record<string, unknown>) : [];
+  const ids = productIdsOfRule(plainObject(rule));
   const rows = await db.all<ProductRow>(
     "SELECT id, name, price_minor, archived, extra_json FROM products WHERE id IN (SELECT value FROM json_each(?))",
     [JSON.stringify(ids)],

@@ -2,6 +2,7 @@
 import { DomainError } from "../../domain/errors";
 import { validateExpiryDate } from "../../domain/expiry";
 import { amountMinor, milliOrNaN, minorOrNaN } from "../../domain/money";
+import { plainObject } from "../../domain/json";
 
 export interface GoodsLine {
   product_id: string;
@@ -14,11 +15,7 @@ const idOf = (value: unknown): string =>
   typeof value === "string" ? value : typeof value === "number" ? String(value) : "";
 
 const asList = (value: unknown): Record<string, unknown>[] =>
-  Array.isArray(value)
-    ? value.map((line) =>
-        line !== null && typeof line === "object" ? (line as Record<string, unknown>) : {},
-      )
-    : [];
+  Array.isArray(value) ? value.map((line) => plainObject(line)) : [];
 
 /**
  * Lines without a product are dropped; none left is refused. Every quantity must be above 0 and

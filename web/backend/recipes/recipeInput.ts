@@ -12,6 +12,7 @@ import {
 import type { RecipeLine } from "../../domain/recipes/recipeGraph";
 import { milliOrNaN, minorOrNaN } from "../../domain/money";
 import { isBlank, numberOrNaN } from "../../domain/numbers";
+import { plainObject } from "../../domain/json";
 
 export interface RecipePayload {
   product_id?: unknown;
@@ -65,10 +66,7 @@ export function checkRecipePayload(payload: RecipePayload): RecipeInput {
   };
 }
 
-const lineFields = (line: unknown): { ingredient_id?: unknown; qty?: unknown } =>
-  line !== null && typeof line === "object"
-    ? (line as { ingredient_id?: unknown; qty?: unknown })
-    : {};
+const lineFields = (line: unknown) => plainObject<{ ingredient_id?: unknown; qty?: unknown }>(line);
 
 const ingredientOf = (line: unknown): string => {
   const id = lineFields(line).ingredient_id;

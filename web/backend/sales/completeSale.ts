@@ -1,4 +1,4 @@
-import { plainObject } from "../../domain/json";
+import { isPlainObject, plainObject } from "../../domain/json";
 /**
  * The action `completeSaleFast`: the sales screen's payment settled with the shop's context
  * (customer, offers at the sale's time, order number, table order, loyalty, kitchen ticket) and
@@ -65,9 +65,7 @@ function loyaltyCustomer(payload: SalePayload): string | null {
 }
 
 function newClient(payload: SalePayload): Loose | null {
-  return payload.client !== null && typeof payload.client === "object"
-    ? omitKeys(payload.client as Loose, LOYALTY_KEY_SET)
-    : null;
+  return isPlainObject(payload.client) ? omitKeys(payload.client, LOYALTY_KEY_SET) : null;
 }
 
 function debtorOf(payload: SalePayload): string | null {

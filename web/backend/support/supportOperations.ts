@@ -10,7 +10,7 @@ import {
   type LinkPart,
   type SupportReport,
 } from "../../domain/support/supportReport";
-import { plainObject } from "../../domain/json";
+import { isPlainObject } from "../../domain/json";
 import { ageOfNewest } from "../backups/backupManager";
 import { readPrinterConfig } from "../printing/printerConfig";
 import { readShopSettings } from "../shop/readShopSettings";
@@ -41,7 +41,7 @@ async function softAge(what: string, age: () => Promise<number | null>): Promise
 async function linkPart(env: OperationEnv, lanEnabled: boolean): Promise<LinkPart | undefined> {
   if (env.isLinkedTill()) {
     const status = await env.linkStatus();
-    if (status && typeof status === "object") return cashierLinkPart(plainObject(status));
+    if (isPlainObject(status)) return cashierLinkPart(status);
     return undefined;
   }
   const figures = await mainLinkFigures(env.db);

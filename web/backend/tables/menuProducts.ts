@@ -2,7 +2,7 @@
 import { productModifiers } from "../../domain/tables/roundLines";
 import type { RoundProduct } from "../../domain/tables/tableLines.types";
 import type { DbHandle } from "../../storage/dbHandle.types";
-import { parseJsonObject } from "../../domain/json";
+import { parseJsonObject, plainObject } from "../../domain/json";
 import type { ProductRow } from "../products/productRecords";
 
 /** The columns of a product row that the menu reads. */
@@ -43,10 +43,7 @@ export async function roundProducts(
   lines: unknown,
 ): Promise<Map<string, RoundProduct>> {
   const ids = (Array.isArray(lines) ? lines : []).map((line) => {
-    const id =
-      line !== null && typeof line === "object"
-        ? (line as { product_id?: unknown }).product_id
-        : undefined;
+    const id = plainObject(line).product_id;
     return typeof id === "string" || typeof id === "number" ? String(id) : "";
   });
   const rows = await db.all<MenuProductRow>(

@@ -1,6 +1,7 @@
 /** Offers as invoices keep them, and the base price that offers discount. */
 import { readNumber, roundHalfUp } from "../numbers";
 import type { AppliedOffer, RecordedOffer } from "./offerTypes";
+import { isPlainObject, plainObject } from "../json";
 
 /** Unit price less the modifiers' surcharges (modifier prices are pounds), never below 0. */
 export function baseUnitPrice(unitMinor: number, modifiers: unknown): number {
@@ -14,7 +15,7 @@ export function baseUnitPrice(unitMinor: number, modifiers: unknown): number {
 }
 
 function modifierPrice(modifier: unknown): unknown {
-  return modifier && typeof modifier === "object" ? (modifier as { price?: unknown }).price : 0;
+  return plainObject(modifier).price;
 }
 
 function asText(value: unknown): string {
@@ -25,13 +26,12 @@ function asText(value: unknown): string {
 
 /** The usable entries of an invoice's `extra_json.offers`. */
 export function recordedOffers(extra: unknown): RecordedOffer[] {
-  const offers =
-    extra && typeof extra === "object" ? (extra as { offers?: unknown }).offers : undefined;
+  const offers = plainObject(extra).offers;
   if (!Array.isArray(offers)) return [];
   const out: RecordedOffer[] = [];
   for (const entry of offers) {
-    if (!entry || typeof entry !== "object") continue;
-    const { id, kind, name, amount_minor } = entry as Record<string, unknown>;
+    if (!isPlainObject(entry)) continue;
+    const { id, kind, name, amount_minor } = entry;
     const offer = {
       id: asText(id),
       kind: asText(kind),

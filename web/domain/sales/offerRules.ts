@@ -35,7 +35,7 @@ export function productIdsOfRule(rule: Input): string[] {
   const ids = typeof rule.product_id === "string" ? [rule.product_id] : [];
   if (Array.isArray(rule.items)) {
     for (const item of rule.items) {
-      const id = item && typeof item === "object" ? (item as Input).product_id : undefined;
+      const id = plainObject(item).product_id;
       if (typeof id === "string") ids.push(id);
     }
   }

@@ -137,6 +137,11 @@ describe("mergeOrderItems", () => {
     expect(first[0]).toMatchObject({ qty: 1 });
   });
 
+  it("keeps stored entries that are not lines as they were", () => {
+    const items = mergeOrderItems([["P1"], null], round([{ product_id: "P1", qty: 1 }]));
+    expect(items).toEqual([["P1"], null, expect.objectContaining({ product_id: "P1", qty: 1 })]);
+  });
+
   it("sums fractional quantities to three decimals", () => {
     const items = mergeOrderItems(
       mergeOrderItems([], round([{ product_id: "P2", qty: 0.1 }])),

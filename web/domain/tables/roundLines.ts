@@ -2,7 +2,7 @@
  * A waiter's or cashier's round turned into priced lines, and merged into the table's order.
  * Prices always come from the catalogue, never from the device that sent the round.
  */
-import { plainObject } from "../json";
+import { isPlainObject, plainObject } from "../json";
 import { DomainError } from "../errors";
 import { amountMinor, milliOrNaN } from "../money";
 import { readNumber, roundHalfUp } from "../numbers";
@@ -120,15 +120,10 @@ export function mergeOrderItems(
   items: readonly unknown[],
   round: readonly CartLine<TableModifier>[],
 ): unknown[] {
-  const merged: unknown[] = items.map((item) =>
-    item !== null && typeof item === "object" ? { ...(item as Loose) } : item,
-  );
+  const merged: unknown[] = items.map((item) => (isPlainObject(item) ? { ...item } : item));
   for (const line of round) {
     const key = lineKey(line as unknown as Loose);
-    const same = merged.find(
-      (item): item is Loose =>
-        item !== null && typeof item === "object" && lineKey(item as Loose) === key,
-    );
+    const same = merged.find((item): item is Loose => isPlainObject(item) && lineKey(item) === key);
     if (same) same.qty = (toMilli(same.qty) + toMilli(line.qty)) / 1000;
     else merged.push({ ...line });
   }

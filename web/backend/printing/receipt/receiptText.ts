@@ -1,5 +1,5 @@
 // The small text helpers that turn an invoice into receipt lines.
-import { plainObject } from "../../../domain/json";
+import { isPlainObject, plainObject } from "../../../domain/json";
 import { readNumber, roundHalfUp } from "../../../domain/numbers";
 import { ORDER_TYPE_LABELS, type OrderType } from "../../../domain/orderTypes";
 import type { ReceiptInvoice } from "./receiptDocument";
@@ -58,8 +58,7 @@ export function orderTitle(invoice: ReceiptInvoice): string {
 export function modifiersText(modifiers: unknown): string {
   const list = Array.isArray(modifiers) ? modifiers : [];
   const named = list.filter(
-    (m): m is { name: string; note?: unknown } =>
-      m !== null && typeof m === "object" && typeof (m as { name?: unknown }).name === "string",
+    (m): m is { name: string; note?: unknown } => isPlainObject(m) && typeof m.name === "string",
   );
   const parts = named.filter((m) => m.note !== true).map((m) => `+ ${m.name}`);
   const notes = named.filter((m) => m.note === true).map((m) => m.name);
