@@ -68,10 +68,11 @@ export function OfferEditor({
   const saving = savingToday(draft, byId);
   const product = byId.get(draft.productId);
   const word = restaurant ? "الوجبة" : "المجموعة";
+  const missingChoice = draft.kind === "combo" ? "اختر صنفين على الأقل" : "اختر الصنف";
 
   const save = async () => {
     if (!ready) {
-      notify(draft.kind === "combo" ? "اختر صنفين على الأقل" : "اختر الصنف", "err");
+      notify(missingChoice, "err");
       return;
     }
     if (draft.lastDay && draft.lastDay < (draft.firstDay || today)) {
@@ -91,6 +92,18 @@ export function OfferEditor({
       setSending(false);
     }
   };
+
+  // The price and invoice offers share the one percentage.
+  const percentField = (
+    <Field label="نسبة الخصم %">
+      <NumberInput
+        min={0}
+        max={100}
+        value={draft.percent}
+        onValue={(percent) => change({ percent })}
+      />
+    </Field>
+  );
 
   const productChoice = product ? (
     <div className="offer-product">
@@ -156,14 +169,7 @@ export function OfferEditor({
             onChange={(priceMode) => change({ priceMode })}
           />
           {draft.priceMode === "percent" ? (
-            <Field label="نسبة الخصم %">
-              <NumberInput
-                min={0}
-                max={100}
-                value={draft.percent}
-                onValue={(percent) => change({ percent })}
-              />
-            </Field>
+            percentField
           ) : (
             <Field label="سعر العرض (ل.س)">
               <NumberInput
@@ -306,14 +312,7 @@ export function OfferEditor({
             onChange={(invoiceMode) => change({ invoiceMode })}
           />
           {draft.invoiceMode === "percent" ? (
-            <Field label="نسبة الخصم %">
-              <NumberInput
-                min={0}
-                max={100}
-                value={draft.percent}
-                onValue={(percent) => change({ percent })}
-              />
-            </Field>
+            percentField
           ) : (
             <Field label="مبلغ الخصم (ل.س)">
               <NumberInput min={0} value={draft.amount} onValue={(amount) => change({ amount })} />
@@ -386,11 +385,7 @@ export function OfferEditor({
           إلغاء
         </button>
       </div>
-      {!ready && (
-        <p className="offer-note offer-problem">
-          {draft.kind === "combo" ? "اختر صنفين على الأقل" : "اختر الصنف"}
-        </p>
-      )}
+      {!ready && <p className="offer-note offer-problem">{missingChoice}</p>}
     </section>
   );
 }
