@@ -3,20 +3,8 @@
 // sheet read, the entry reversed through the program's dialog and the trial balance read. Says
 // "[probe] accounts-page <json>" and waits for "shot-accounts-page.done" in the data folder.
 (() => {
-  const { report, sleep, waitFor, find, field, type, click, frames } = window.pageDriver;
+  const { report, sleep, waitFor, find, field, type, click, frames, hostInvoke, pauseForPhoto } = window.pageDriver;
 
-  async function hostInvoke(cmd, args) {
-    const reply = JSON.parse(await window.webkit.messageHandlers.dafrelHost.postMessage({ kind: "invoke", cmd, args }));
-    if (!reply.ok) throw new Error(String(reply.error));
-    return reply.value;
-  }
-  async function pauseForPhoto(name, value) {
-    const info = await hostInvoke("app_info", {});
-    await frames();
-    await sleep(250);
-    report(name, value);
-    while (!(await hostInvoke("fs_exists", { path: `${info.data_dir}/shot-${name}.done` }))) await sleep(100);
-  }
   function choose(select, value) {
     Object.getOwnPropertyDescriptor(HTMLSelectElement.prototype, "value").set.call(select, value);
     select.dispatchEvent(new Event("change", { bubbles: true }));

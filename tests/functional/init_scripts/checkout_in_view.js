@@ -4,25 +4,13 @@
 // pay buttons, and which buttons the saved-invoice toast lies over. After each report it waits for
 // the file "shot-<name>.done" in the data folder, so the harness can photograph the window.
 (() => {
-  const { report, sleep, waitFor, find, field, type, click, frames } = window.pageDriver;
+  const { report, sleep, waitFor, find, field, type, click, frames, hostInvoke, pauseForPhoto } = window.pageDriver;
   const PRODUCTS = [
     { id: "c1", code: "c1", name: "شاي", sell: 3000, qty: 50, unit: "قطعة" },
     { id: "c2", code: "c2", name: "قهوة", sell: 5000, qty: 50, unit: "قطعة" },
     { id: "c3", code: "c3", name: "ماء", sell: 1000, qty: 50, unit: "قطعة" },
   ];
 
-  async function hostInvoke(cmd, args) {
-    const reply = JSON.parse(await window.webkit.messageHandlers.dafrelHost.postMessage({ kind: "invoke", cmd, args }));
-    if (!reply.ok) throw new Error(String(reply.error));
-    return reply.value;
-  }
-  async function pauseForPhoto(name, value) {
-    const info = await hostInvoke("app_info", {});
-    await frames();
-    await sleep(250);
-    report(name, value);
-    while (!(await hostInvoke("fs_exists", { path: `${info.data_dir}/shot-${name}.done` }))) await sleep(100);
-  }
 
   // Inside the viewport, and at its centre and near its corners the topmost element is itself.
   function problemsOf(label, element) {

@@ -3,20 +3,8 @@
 // two customers, then the reports page. Says "[probe] clients-page <json>" and
 // "[probe] reports-page <json>", each followed by a wait for "shot-<name>.done" in the data folder.
 (() => {
-  const { report, sleep, waitFor, find, field, type, click, frames } = window.pageDriver;
+  const { report, sleep, waitFor, find, field, type, click, frames, hostInvoke, pauseForPhoto } = window.pageDriver;
 
-  async function hostInvoke(cmd, args) {
-    const reply = JSON.parse(await window.webkit.messageHandlers.dafrelHost.postMessage({ kind: "invoke", cmd, args }));
-    if (!reply.ok) throw new Error(String(reply.error));
-    return reply.value;
-  }
-  async function pauseForPhoto(name, value) {
-    const info = await hostInvoke("app_info", {});
-    await frames();
-    await sleep(250);
-    report(name, value);
-    while (!(await hostInvoke("fs_exists", { path: `${info.data_dir}/shot-${name}.done` }))) await sleep(100);
-  }
   const row = (name) => find(".party-row", name);
   const rowButton = (name, text) => {
     const found = row(name);

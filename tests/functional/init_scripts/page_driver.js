@@ -27,5 +27,21 @@
   const click = async (what, probe) => (await waitFor(what, probe)).click();
   const frames = () => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
 
-  window.pageDriver = { report, sleep, waitFor, find, field, type, click, frames };
+  // One host command, as the page's own bridge sends it; the handler is read at each call.
+  async function hostInvoke(cmd, args) {
+    const reply = JSON.parse(await window.webkit.messageHandlers.dafrelHost.postMessage({ kind: "invoke", cmd, args }));
+    if (!reply.ok) throw new Error(String(reply.error));
+    return reply.value;
+  }
+  // Reports once the page is drawn, then waits until the harness has photographed the window
+  // and left "shot-<name>.done" in the data folder.
+  async function pauseForPhoto(name, value) {
+    const info = await hostInvoke("app_info", {});
+    await frames();
+    await sleep(250);
+    report(name, value);
+    while (!(await hostInvoke("fs_exists", { path: `${info.data_dir}/shot-${name}.done` }))) await sleep(100);
+  }
+
+  window.pageDriver = { report, sleep, waitFor, find, field, type, click, frames, hostInvoke, pauseForPhoto };
 })();

@@ -4,7 +4,7 @@
 // each report waits for the file "shot-<name>.done" in the data folder, so the harness can
 // photograph the window.
 (() => {
-  const { report, sleep, waitFor, find, field, type, click, frames } = window.pageDriver;
+  const { report, sleep, waitFor, find, field, type, click, frames, hostInvoke, pauseForPhoto } = window.pageDriver;
   const PRODUCTS = [
     { id: "r1", code: "r1", name: "لحم بقري", unit: "كيلو", buy: 120000, raw_material: true, category: "مواد أولية" },
     { id: "r2", code: "r2", name: "خبز برغر", unit: "قطعة", buy: 1500, raw_material: true, category: "مواد أولية" },
@@ -18,18 +18,6 @@
     { product_id: "d2", yield: 1, target_markup_pct: null, lines: [{ ingredient_id: "r3", qty: 0.25 }] },
   ];
 
-  async function hostInvoke(cmd, args) {
-    const reply = JSON.parse(await window.webkit.messageHandlers.dafrelHost.postMessage({ kind: "invoke", cmd, args }));
-    if (!reply.ok) throw new Error(String(reply.error));
-    return reply.value;
-  }
-  async function pauseForPhoto(name, value) {
-    const info = await hostInvoke("app_info", {});
-    await frames();
-    await sleep(250);
-    report(name, value);
-    while (!(await hostInvoke("fs_exists", { path: `${info.data_dir}/shot-${name}.done` }))) await sleep(100);
-  }
   async function action(name, payload) {
     const answer = await window.dafrelDesktop.invoke("db", { action: name, payload });
     if (!answer.ok) throw new Error(`${name}: ${answer.message}`);

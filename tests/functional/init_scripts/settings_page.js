@@ -5,7 +5,7 @@
 // "shot-<name>.done" in the data folder. With the file "lan-only" in the data folder only the shop
 // network steps run. Requests to "/api/" are recorded from the start.
 (() => {
-  const { report, sleep, waitFor, find, field, type, click, frames } = window.pageDriver;
+  const { report, sleep, waitFor, find, field, type, click, frames, hostInvoke } = window.pageDriver;
 
   const apiRequests = [];
   const watch = (url) => {
@@ -23,11 +23,6 @@
     return xhrOpen.call(this, method, url, ...rest);
   };
 
-  async function hostInvoke(cmd, args) {
-    const reply = JSON.parse(await window.webkit.messageHandlers.dafrelHost.postMessage({ kind: "invoke", cmd, args }));
-    if (!reply.ok) throw new Error(String(reply.error));
-    return reply.value;
-  }
   async function call(op, payload = {}) {
     const result = await window.dafrelDesktop.invoke(op, payload);
     if (!result.ok) throw new Error(`${op}: ${result.code} ${result.message}`);
