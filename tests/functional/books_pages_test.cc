@@ -3,6 +3,7 @@
 // a manual journal entry posted and reversed with the books balanced; each page photographed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <regex>
 
@@ -87,8 +88,10 @@ TEST(BooksPages, ACustomerChargedPaidAndMessagedShowsInTheStatementAndTheAuditLo
         << clients->dump();
 
     // The 0 of a national number becomes 963; the 00 of an international one is dropped.
-    const auto opened = lines_of(url_log);
+    // Each press opens its link on a host task of its own, so either may be logged first.
+    auto opened = lines_of(url_log);
     ASSERT_EQ(opened.size(), 2u);
+    std::sort(opened.begin(), opened.end());
     EXPECT_EQ(opened[0].rfind("https://wa.me/963944123456?text=", 0), 0u) << opened[0];
     EXPECT_NE(opened[0].find("6%2C000"), std::string::npos) << opened[0];
     EXPECT_EQ(opened[1].rfind("https://wa.me/963955111222?text=", 0), 0u) << opened[1];
