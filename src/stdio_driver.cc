@@ -48,6 +48,7 @@ class EventLines final : public dafrel::WindowHost {
 
 int main() {
     dafrel::platform::keep_new_files_private();
+    dafrel::platform::keep_freed_memory_for_reuse();
     std::ios::sync_with_stdio(false);
     // Static: connection threads of the shop-network server may still send events at exit.
     static EventLines events;

@@ -27,6 +27,10 @@ InstanceCheck acquire_single_instance(const std::string& app_id,
 // From now on, files and folders the process creates are its user's alone.
 void keep_new_files_private();
 
+// Large blocks the process frees stay with it for the next ones instead of going back to the
+// system at once (the process keeps up to some tens of megabytes it is not using).
+void keep_freed_memory_for_reuse();
+
 // The per-user application data folder joined with the application id; nullopt when the system
 // does not say where it is.
 std::optional<std::string> known_app_data_folder(const std::string& app_id);

@@ -20,6 +20,7 @@ namespace dafrel {
 
 int run_app(const AppOptions& options) {
     platform::keep_new_files_private();
+    platform::keep_freed_memory_for_reuse();
 
     // Installed before the guard is taken, so a running copy always answers these signals.
     shell::ShellWindows* windows_in_use = nullptr;
