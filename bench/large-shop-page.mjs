@@ -1,13 +1,17 @@
 // Runs in the real program's main window before its own scripts (bundled by the build; see
-// large_shop_program.cc). Signs in through the PIN pad a few times, reloading the page between
-// rounds, then times the backend through its bridge global as the screens call it. Prints
-// "[bench]" lines and closes the window.
+// large_shop_program.cc). Signs in through the PIN pad a few times: at once after a page reload
+// (a program start with the cashier already waiting), after the program has settled on the PIN
+// pad, and after signing out; then times the backend through its bridge global as the screens
+// call it. Prints "[bench]" lines and closes the window.
 import { figureLine, sampleTimes } from "./benchFigures.mjs";
 import { listCases, saleItems, seven } from "./largeShopCases.mjs";
 
 const settings = globalThis.__DAFREL_BENCH__ ?? { runs: 20, pin: "1234" };
 const RUNS = settings.runs;
 const PIN_ROUNDS = 5;
+// How long a program start stays on the PIN pad before the settled sign-in: past the backend's
+// idle reading of the lists the sign-in loads.
+const SETTLE_MS = 6_000;
 const ROUND_KEY = "dafrel-bench-round";
 const PIN_TIMES_KEY = "dafrel-bench-pin-times";
 const print = (text) => console.log(`[bench] ${text}`);
@@ -180,19 +184,36 @@ async function measureBackend() {
   }
 }
 
+async function signOut() {
+  const button = await waitFor("sign-out button", () => buttonWithText(document, "خروج"));
+  button.click();
+}
+
 async function run() {
+  // Rounds 0..4 sign in at once after a reload, 5..9 after the program settled on the PIN pad.
   const round = Number(sessionStorage.getItem(ROUND_KEY) ?? "0");
   const pinTimes = JSON.parse(sessionStorage.getItem(PIN_TIMES_KEY) ?? "[]");
+  if (round >= PIN_ROUNDS) {
+    await waitFor("PIN pad", () => document.querySelector(".pin-pad"));
+    await sleep(SETTLE_MS);
+  }
   pinTimes.push(await signInAndTime());
   sessionStorage.setItem(PIN_TIMES_KEY, JSON.stringify(pinTimes));
-  if (round + 1 < PIN_ROUNDS) {
+  if (round + 1 < 2 * PIN_ROUNDS) {
     sessionStorage.setItem(ROUND_KEY, String(round + 1));
     // The session is not kept in the page, so a reload returns to the PIN pad.
     location.reload();
     return false;
   }
   print(`products on the screen's data: ${document.querySelectorAll(".pos .pos-tile").length} tiles shown`);
-  print(figureLine("PIN accepted to the sales screen ready", pinTimes, "  (a page reload between rounds)"));
+  print(figureLine("PIN accepted to the sales screen ready, signed in at once", pinTimes.slice(0, PIN_ROUNDS), "  (a page reload before each)"));
+  print(figureLine("PIN accepted to the sales screen ready, after the program settled", pinTimes.slice(PIN_ROUNDS), `  (a reload, then ${SETTLE_MS / 1000} s on the PIN pad)`));
+  const again = [];
+  for (let i = 0; i < PIN_ROUNDS; i++) {
+    await signOut();
+    again.push(await signInAndTime());
+  }
+  print(figureLine("PIN accepted to the sales screen ready, after a sign-out", again));
   // A build whose screen differs still gives the backend's figures.
   await measureScreen().catch((error) => print(`sales screen figures failed: ${error?.message ?? error}`));
   await measureBackend();

@@ -4,8 +4,11 @@ import { afterEach, describe, expect, it, vi } from "vitest";
 import { BOOT_INDEXES } from "../storage/bootIndexes";
 import { WAL_BOUND_PAGES, WAL_KEEP_BYTES } from "../storage/walUpkeep";
 import { startHostDriver } from "../test/hostDriver";
+import type { ActionName } from "./actions/actionTable";
 import { INTERNAL_MESSAGE } from "./envelope";
+import { CLIENT_LIST, DEBT_LIST } from "./clients/clientLists";
 import { FOLD_SLICE } from "./ledger/ledgerFold";
+import { PRODUCT_LIST } from "./products/productList";
 import {
   OWNER_PIN,
   startSetUpBackend,
@@ -77,6 +80,45 @@ describe("createBackend", () => {
     expect(eventReads.length).toBe(before);
     expect(trial.rows.find((row) => row.key === "41")?.credit).toBe(sales * 10);
   }, 60_000);
+
+  it("reads the lists every sign-in loads when the main queue is idle, so the next load reads none of them whole", async () => {
+    const host = startHostDriver();
+    const wholeLists = new Map([
+      [PRODUCT_LIST.selectAll, "products"],
+      [CLIENT_LIST.selectAll, "clients"],
+      [DEBT_LIST.selectAll, "debts"],
+    ]);
+    const wholeReads: string[] = [];
+    const driver = {
+      ...host,
+      invoke: <T>(cmd: string, args?: Record<string, unknown>, window?: string) => {
+        const list = wholeLists.get(String(args?.sql));
+        if (cmd === "db_all" && list) wholeReads.push(list);
+        return host.invoke<T>(cmd, args, window);
+      },
+    };
+    const test = await startSetUpBackend({}, { driver, idleListReads: true });
+    const act = (action: ActionName, payload: unknown) => test.call("db", { action, payload });
+    await act("insertProduct", { name: "سكر", sell: 10 });
+    const [client] = (await act("insertClient", { name: "أبو سمير" })) as Array<{ id: string }>;
+    await act("insertDebtTxn", { client_id: client.id, type: "debt", amount: 500 });
+    // Nothing asked for them: only the idle reading reads them.
+    await vi.waitFor(
+      () => expect(wholeReads.toSorted()).toEqual(["clients", "debts", "products"]),
+      {
+        timeout: 10_000,
+        interval: 50,
+      },
+    );
+
+    const [products, clients, debts] = await Promise.all(
+      (["getProducts", "getClients", "getDebtTxns"] as const).map((action) => act(action, {})),
+    );
+    expect(wholeReads).toHaveLength(3);
+    expect(products).toEqual([expect.objectContaining({ name: "سكر", sell: 10 })]);
+    expect(clients).toEqual([expect.objectContaining({ name: "أبو سمير" })]);
+    expect(debts).toEqual([expect.objectContaining({ client_name: "أبو سمير", amount: 500 })]);
+  });
 
   it("adds the boot indexes beside schema version 14 and bounds the write-ahead log", async () => {
     const test = await startTestBackend();

@@ -11,6 +11,7 @@ import { createDeviceConfigStore } from "./deviceConfig";
 import type { OpResult } from "./envelope";
 import { createInvoker } from "./invoker";
 import { attachLedgerQueue, dropLedgerFold, foldWhenIdle } from "./ledger/ledgerFold";
+import { readKeptLists } from "./keptLists";
 import { buildOperationTable, MAIN_ONLY_OPS } from "./operations/operationTable";
 import type { BackendPaths, OperationEnv } from "./operations/operationEnv";
 import type { BackendPlatform } from "./platformNeeds";
@@ -21,6 +22,7 @@ import { randomBytes, type RandomSource } from "./network/bytes";
 import type { ProgressSink } from "./progress";
 import { createLinkClient, LINK_TICK_MS, type LinkState } from "./link/linkClient";
 import { isPlainObject } from "../domain/json";
+import { runningUnderTest } from "../domain/runMode";
 
 export interface BackendOptions {
   /** The clock, milliseconds since the epoch; the system clock by default. */
@@ -31,6 +33,8 @@ export interface BackendOptions {
   idleCheckpoints?: boolean;
   /** The books' first fold started when the main queue is idle; off by default under the test runner, as checkpoints are. */
   idleLedgerFold?: boolean;
+  /** The lists every sign-in loads read when the main queue is idle; off by default under the test runner, as checkpoints are. */
+  idleListReads?: boolean;
   /** The source of pairing codes, device tokens and ids; the platform's by default. */
   random?: RandomSource;
   /** Where long operations say how far they have come; nowhere by default. */
@@ -55,10 +59,6 @@ export interface Backend {
 }
 
 const DATABASE_FILE = "dafrel.db";
-
-function runningUnderTest(): boolean {
-  return (import.meta as { env?: { MODE?: string } }).env?.MODE === "test";
-}
 
 export async function createBackend(
   platform: BackendPlatform,
@@ -124,6 +124,7 @@ export async function createBackend(
   await link.start();
   const idleUpkeep: Array<() => Promise<void>> = [];
   if (options.idleCheckpoints ?? !runningUnderTest()) idleUpkeep.push(() => checkpointWal(db!));
+  if (options.idleListReads ?? !runningUnderTest()) idleUpkeep.push(() => readKeptLists(db!));
   // A linked till's books are the main till's: it keeps no fold of its own.
   if (options.idleLedgerFold ?? !runningUnderTest())
     idleUpkeep.push(async () => (link.active ? undefined : foldWhenIdle(db!)));

@@ -3,6 +3,7 @@
 // connection, so the file, its schema and its version stay as they are; a new handle (a restore,
 // a new open) starts with no list, and a commit by another connection makes the next read whole.
 import type { DbHandle, Row } from "./dbHandle.types";
+import { runningUnderTest } from "../domain/runMode";
 
 /** A row's place in the list: SQLite's ORDER BY of a text column, then an integer. */
 export interface ListOrder {
@@ -58,13 +59,20 @@ export function compareOrder(a: ListOrder, b: ListOrder): number {
   return compareSqliteText(a.at, b.at) || a.seq - b.seq;
 }
 
-/** A record and its nested values are shared by every later answer: nobody may change them. */
-function frozen<T>(value: T): T {
+/**
+ * A record and its nested values are shared by every later answer: nobody may change them. The
+ * tests freeze them to catch a change; the program does not pay for it (a tenth of a second on a
+ * catalogue of 50,000).
+ */
+const frozen: <T>(value: T) => T = runningUnderTest() ? deepFrozen : (value) => value;
+
+function deepFrozen<T>(value: T): T {
   Object.freeze(value);
   // for…in rather than Object.values: no array made per record on a list of 50,000.
   for (const key in value) {
     const member: unknown = value[key];
-    if (member !== null && typeof member === "object" && !Object.isFrozen(member)) frozen(member);
+    if (member !== null && typeof member === "object" && !Object.isFrozen(member))
+      deepFrozen(member);
   }
   return value;
 }

@@ -48,6 +48,8 @@ export interface TestBackendOptions {
   onProgress?: ProgressSink;
   /** Starts the books' fold when the main queue is idle, as the program does. */
   idleLedgerFold?: boolean;
+  /** Reads the lists every sign-in loads when the main queue is idle, as the program does. */
+  idleListReads?: boolean;
   /** Hears each change of a linked till's link, as the page's event does. */
   onLinkChange?: () => void;
 }
@@ -66,6 +68,7 @@ export async function startTestBackend(options: TestBackendOptions = {}): Promis
     random: options.random,
     onProgress: options.onProgress,
     idleLedgerFold: options.idleLedgerFold,
+    idleListReads: options.idleListReads,
     onLinkChange: options.onLinkChange,
   });
   const invoke = (name: string, payload: unknown = {}) => backend.invoke(name, payload);
