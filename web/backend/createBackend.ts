@@ -85,7 +85,11 @@ export async function createBackend(
     if (checkTables) await requireCompleteSchema(db);
     await addBootIndexes(db);
     await boundWal(db);
-    attachLedgerQueue(db, queues.mainQueue);
+    // The first fold after boot gives way to the cashier; a books request hurries it.
+    attachLedgerQueue(db, queues.mainQueue, {
+      run: queues.backgroundMainJob,
+      quiet: queues.mainQuiet,
+    });
   };
   const externalDir = await deviceConfig.externalBackupDir();
   await queues.mainQueue(() =>

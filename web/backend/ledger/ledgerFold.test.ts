@@ -144,6 +144,36 @@ describe("the kept totals", () => {
     expect(order.length).toBeGreaterThan(5);
   });
 
+  it("started at idle, give way to the cashier: each slice waits for a quiet spell until a request hurries the rest", async () => {
+    const { order, mainQueue } = await historyAndQueue();
+    let spellEnds: (() => void) | null = null;
+    attachLedgerQueue(db, mainQueue, {
+      run: (job) =>
+        mainQueue(async () => {
+          order.push("idle slice");
+          return job();
+        }),
+      quiet: () => new Promise<void>((wake) => (spellEnds = wake)),
+    });
+    const settle = () => new Promise((done) => setTimeout(done, 20));
+    await mainQueue(() => foldWhenIdle(db, 2));
+    await settle();
+    expect(order).not.toContain("idle slice");
+
+    spellEnds!();
+    await settle();
+    expect(order.filter((entry) => entry === "idle slice")).toHaveLength(1);
+    expect(ledgerFoldOf(db).entryCount(null, null)).toBeLessThan(6);
+
+    // No further quiet spell comes: the request's own slices finish the fold.
+    const asked = await mainQueue(() =>
+      withCurrentFold(db, async (fold) => fold.entryCount(null, null), 2),
+    );
+    if (!isQueuedJob(asked)) throw new Error("the request should have waited for the fold");
+    expect(await asked.work()).toBe(6);
+    expect(order.filter((entry) => entry === "idle slice")).toHaveLength(1);
+  });
+
   it("leave a fold within a slice, or one already dropped, to the next request", async () => {
     const { order, mainQueue } = await historyAndQueue();
     await mainQueue(() => foldWhenIdle(db, 20));

@@ -171,9 +171,22 @@ export class LedgerFold {
   }
 }
 
+/** How idle catching up runs: its slices as background jobs, each after a quiet spell. */
+export interface IdleSlices {
+  run: Runner;
+  quiet(): Promise<void>;
+}
+
+interface CatchUp {
+  done: Promise<void>;
+  /** A request waits for the fold: the slices left run one after another from now on. */
+  hurry(): void;
+}
+
 const folds = new WeakMap<DbHandle, LedgerFold>();
 const mainQueues = new WeakMap<DbHandle, Runner>();
-const catchingUp = new WeakMap<DbHandle, Promise<void>>();
+const idleSlices = new WeakMap<DbHandle, IdleSlices>();
+const catchingUp = new WeakMap<DbHandle, CatchUp>();
 
 export function ledgerFoldOf(db: DbHandle): LedgerFold {
   let fold = folds.get(db);
@@ -189,26 +202,44 @@ export function dropLedgerFold(db: DbHandle): void {
   folds.delete(db);
 }
 
-/** The main queue of the live database, through which a long first fold runs in slices. */
-export function attachLedgerQueue(db: DbHandle, mainQueue: Runner): void {
+/**
+ * The main queue of the live database, through which a long first fold runs in slices; with
+ * `idle`, a fold started at idle gives way to the cashier: each slice waits for a quiet spell.
+ */
+export function attachLedgerQueue(db: DbHandle, mainQueue: Runner, idle?: IdleSlices): void {
   mainQueues.set(db, mainQueue);
+  if (idle) idleSlices.set(db, idle);
 }
 
 /**
  * Folds in slices, each its own main-queue job, so whatever queued meanwhile runs before the
- * next one. One run per handle at a time; a dropped fold stops it at the next slice.
+ * next one; paced by `idle` until a request hurries it. One run per handle at a time; a dropped
+ * fold stops it at the next slice.
  */
-function catchUpInSlices(db: DbHandle, mainQueue: Runner, slice: number): Promise<void> {
-  let run = catchingUp.get(db);
-  if (!run) {
-    const fold = ledgerFoldOf(db);
-    run = (async () => {
-      while (!(await mainQueue(async () => folds.get(db) !== fold || fold.step(db, slice)))) {
-        // The next slice.
-      }
-    })().finally(() => catchingUp.delete(db));
-    catchingUp.set(db, run);
+function catchUpInSlices(
+  db: DbHandle,
+  mainQueue: Runner,
+  slice: number,
+  idle?: IdleSlices,
+): CatchUp {
+  const running = catchingUp.get(db);
+  if (running) {
+    if (!idle) running.hurry();
+    return running;
   }
+  const fold = ledgerFoldOf(db);
+  let hurry = (): void => undefined;
+  const hurried = new Promise<"hurried">((wake) => (hurry = () => wake("hurried")));
+  let paced = idle;
+  const step = async () => folds.get(db) !== fold || fold.step(db, slice);
+  const done = (async () => {
+    for (;;) {
+      if (paced && (await Promise.race([paced.quiet(), hurried])) === "hurried") paced = undefined;
+      if (await (paced ? paced.run(step) : mainQueue(step))) return;
+    }
+  })().finally(() => catchingUp.delete(db));
+  const run = { done, hurry };
+  catchingUp.set(db, run);
   return run;
 }
 
@@ -221,7 +252,7 @@ export async function foldWhenIdle(db: DbHandle, slice = FOLD_SLICE): Promise<vo
   const mainQueue = mainQueues.get(db);
   if (!mainQueue || catchingUp.has(db)) return;
   if ((await ledgerFoldOf(db).backlog(db)) <= slice) return;
-  catchUpInSlices(db, mainQueue, slice).catch((error) =>
+  catchUpInSlices(db, mainQueue, slice, idleSlices.get(db)).done.catch((error) =>
     console.error("[dafrel] folding the books failed", error),
   );
 }
@@ -239,7 +270,7 @@ export async function withCurrentFold<T>(
   const mainQueue = mainQueues.get(db);
   if (mainQueue && (catchingUp.has(db) || (await ledgerFoldOf(db).backlog(db)) > slice)) {
     return new QueuedJob(runAtOnce, async () => {
-      await catchUpInSlices(db, mainQueue, slice);
+      await catchUpInSlices(db, mainQueue, slice).done;
       return mainQueue(async () => {
         const fold = ledgerFoldOf(db);
         while (!(await fold.step(db, slice))) {

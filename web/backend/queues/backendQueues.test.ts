@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { createBackendQueues, MAIN_IDLE_MS } from "./backendQueues";
+import { createBackendQueues, MAIN_IDLE_MS, MAIN_QUIET_MS } from "./backendQueues";
 
 describe("idle work of the main queue", () => {
   beforeEach(() => vi.useFakeTimers());
@@ -61,5 +61,59 @@ describe("idle work of the main queue", () => {
     queues.whenMainIdle(null);
     await vi.advanceTimersByTimeAsync(MAIN_IDLE_MS * 2);
     expect(log).toEqual(["sale"]);
+  });
+});
+
+describe("quiet spells of the main queue", () => {
+  beforeEach(() => vi.useFakeTimers());
+  afterEach(() => vi.useRealTimers());
+
+  function quietLog(queues: ReturnType<typeof createBackendQueues>, log: string[]) {
+    void queues.mainQuiet().then(() => log.push("quiet"));
+  }
+
+  it("is quiet at once before any job, and MAIN_QUIET_MS after the last one; each job restarts the wait", async () => {
+    const queues = createBackendQueues();
+    const log: string[] = [];
+    quietLog(queues, log);
+    await vi.advanceTimersByTimeAsync(0);
+    expect(log).toEqual(["quiet"]);
+
+    await queues.mainQueue(async () => log.push("sale"));
+    quietLog(queues, log);
+    await vi.advanceTimersByTimeAsync(MAIN_QUIET_MS - 1);
+    await queues.mainQueue(async () => log.push("sale"));
+    await vi.advanceTimersByTimeAsync(MAIN_QUIET_MS - 1);
+    expect(log).toEqual(["quiet", "sale", "sale"]);
+    await vi.advanceTimersByTimeAsync(1);
+    expect(log).toEqual(["quiet", "sale", "sale", "quiet"]);
+  });
+
+  it("is not broken by background jobs, which run in line but start no idle work", async () => {
+    const queues = createBackendQueues();
+    const log: string[] = [];
+    queues.whenMainIdle(async () => {
+      log.push("idle work");
+    });
+    const sale = queues.mainQueue(async () => {
+      await vi.advanceTimersByTimeAsync(0);
+      log.push("sale");
+    });
+    const background = queues.backgroundMainJob(async () => {
+      log.push(queues.insideMainJob() ? "background in a main job" : "background outside");
+    });
+    await Promise.all([sale, background]);
+    expect(log).toEqual(["sale", "background in a main job"]);
+    await vi.advanceTimersByTimeAsync(MAIN_QUIET_MS);
+    quietLog(queues, log);
+    await queues.backgroundMainJob(async () => undefined);
+    await vi.advanceTimersByTimeAsync(0);
+    expect(log.at(-1)).toBe("quiet");
+    await vi.advanceTimersByTimeAsync(MAIN_IDLE_MS);
+    // Only the sale started the idle wait; the background jobs did not start it again.
+    expect(log.filter((entry) => entry === "idle work")).toHaveLength(1);
+    await queues.backgroundMainJob(async () => undefined);
+    await vi.advanceTimersByTimeAsync(MAIN_IDLE_MS * 2);
+    expect(log.filter((entry) => entry === "idle work")).toHaveLength(1);
   });
 });

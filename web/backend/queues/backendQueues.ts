@@ -16,9 +16,18 @@ export interface BackendQueues {
    * only after further jobs. Null stops it.
    */
   whenMainIdle(work: (() => Promise<void>) | null): void;
+  /**
+   * Runs on the main queue without counting as its activity: upkeep in many jobs that must not
+   * hold back the idle work or a quiet spell.
+   */
+  backgroundMainJob: Runner;
+  /** Resolves once no main-queue job has waited or run for MAIN_QUIET_MS, background jobs aside. */
+  mainQuiet(): Promise<void>;
 }
 
 export const MAIN_IDLE_MS = 1_500;
+/** Long enough to span the gaps between the calls of one screen action (a sign-in's data load). */
+export const MAIN_QUIET_MS = 500;
 
 export function createBackendQueues(): BackendQueues {
   const main = makeSerialQueue();
@@ -27,6 +36,9 @@ export function createBackendQueues(): BackendQueues {
   let idleWork: (() => Promise<void>) | null = null;
   let idleTimer: ReturnType<typeof setTimeout> | undefined;
   let workedSinceIdle = false;
+  let quiet = true;
+  let quietTimer: ReturnType<typeof setTimeout> | undefined;
+  const quietWaiters: Array<() => void> = [];
 
   const inMainJob = <T>(job: () => Promise<T>) =>
     main(async () => {
@@ -54,13 +66,25 @@ export function createBackendQueues(): BackendQueues {
     (idleTimer as { unref?: () => void }).unref?.();
   }
 
+  function armQuietTimer(): void {
+    clearTimeout(quietTimer);
+    quietTimer = setTimeout(() => {
+      quiet = true;
+      for (const wake of quietWaiters.splice(0)) wake();
+    }, MAIN_QUIET_MS);
+    (quietTimer as { unref?: () => void }).unref?.();
+  }
+
   const mainQueue: Runner = (job) => {
     waiting += 1;
+    quiet = false;
     clearTimeout(idleTimer);
+    clearTimeout(quietTimer);
     return inMainJob(job).finally(() => {
       waiting -= 1;
       workedSinceIdle = true;
       armIdleTimer();
+      if (waiting === 0) armQuietTimer();
     });
   };
   return {
@@ -74,5 +98,8 @@ export function createBackendQueues(): BackendQueues {
       clearTimeout(idleTimer);
       armIdleTimer();
     },
+    backgroundMainJob: inMainJob,
+    mainQuiet: () =>
+      quiet ? Promise.resolve() : new Promise<void>((wake) => quietWaiters.push(wake)),
   };
 }
