@@ -31,7 +31,7 @@ const actionsSent = (test: BridgedBackend, action: string) =>
 const shopOf = (test: BridgedBackend) =>
   test.call("db", { action: "getShop" }) as Promise<Record<string, unknown>>;
 
-async function openSettings() {
+async function openSettings({ waitForLoad = true } = {}) {
   rendered = await renderInDom(
     <>
       <AppRoot boot={{ kind: "running" }} />
@@ -43,7 +43,7 @@ async function openSettings() {
   await click(find(container, ".nav-list button", "الإعدادات")!);
   await waitFor(() => container.querySelector(".settings-page"));
   // Typing starts once the first data load is in, as a person's would.
-  await settleBridge();
+  if (waitForLoad) await settleBridge();
   return container;
 }
 
@@ -105,6 +105,24 @@ describe("the settings page", () => {
     await waitFor(() => inputLabelled(container, "العنوان").value === "حلب", 10000);
     expect(inputLabelled(container, "الهاتف").value).not.toBe("0999");
   }, 40000);
+
+  it("keeps what was typed before the first load answered, and takes the loaded shop's other values", async () => {
+    const test = await bridgedShop();
+    await test.call("db", { action: "upsertShop", payload: { address: "حلب", phone: "011" } });
+    let answerShop = () => {};
+    const shopHeld = new Promise<void>((resolve) => (answerShop = resolve));
+    test.editAnswers(async (_op, payload, answer) => {
+      if ((payload as { action?: string }).action === "getShop") await shopHeld;
+      return answer;
+    });
+    const container = await openSettings({ waitForLoad: false });
+    expect(inputLabelled(container, "العنوان").value).toBe("");
+    await typeInto(inputLabelled(container, "الهاتف"), "0999");
+
+    answerShop();
+    await waitFor(() => inputLabelled(container, "العنوان").value === "حلب", 10000);
+    expect(inputLabelled(container, "الهاتف").value).toBe("0999");
+  });
 
   it("shows the save's refusal and keeps the typed values", async () => {
     const test = await bridgedShop();

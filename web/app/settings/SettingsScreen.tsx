@@ -46,6 +46,7 @@ export function SettingsScreen({
       />
       <ShopForm
         shop={shop}
+        loaded={data.shop !== null}
         owner={owner}
         anyInvoice={data.invoices.length > 0}
         notify={notify}

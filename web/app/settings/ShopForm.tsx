@@ -11,6 +11,8 @@ import { useShopDraft } from "./useShopDraft";
 
 interface ShopFormProps {
   shop: AppShop;
+  /** False while `shop` is the stand-in shown before the first data load answered. */
+  loaded: boolean;
   owner: boolean;
   anyInvoice: boolean;
   notify: (text: string, type?: ToastType) => void;
@@ -23,8 +25,16 @@ const errorText = (error: unknown, fallback: string) =>
 
 type TextKey = "name" | "phone" | "address" | "working_hours_start" | "working_hours_end";
 
-export function ShopForm({ shop, owner, anyInvoice, notify, saveShop, refreshAll }: ShopFormProps) {
-  const { draft, change } = useShopDraft(shop);
+export function ShopForm({
+  shop,
+  loaded,
+  owner,
+  anyInvoice,
+  notify,
+  saveShop,
+  refreshAll,
+}: ShopFormProps) {
+  const { draft, change } = useShopDraft(shop, loaded);
   const [saving, setSaving] = useState(false);
   const kind = shopKindOf(shop.business_type);
   const place = kind === "restaurant" ? "المطعم" : "المحل";

@@ -13,18 +13,28 @@ function contentOf(value: unknown): string {
 /**
  * The settings form's working copy of the loaded shop. A busy main till reloads its data every
  * few seconds; the copy is only replaced when the shop's content really changed, so a reload
- * that brings the same values keeps what the owner is typing.
+ * that brings the same values keeps what the owner is typing. Until the first load answers the
+ * form stands on a stand-in record (`loaded` false); what was typed over it stays when the
+ * loaded shop arrives.
  */
-export function useShopDraft<T extends object>(shop: T) {
+export function useShopDraft<T extends object>(shop: T, loaded: boolean) {
   const [draft, setDraft] = useState<T>(shop);
   const takenFrom = useRef(contentOf(shop));
+  const takenLoaded = useRef(loaded);
+  const typed = useRef<Partial<T>>({});
   const content = contentOf(shop);
   useEffect(() => {
     if (content === takenFrom.current) return;
+    const kept = takenLoaded.current ? {} : typed.current;
     takenFrom.current = content;
-    setDraft(shop);
+    takenLoaded.current = loaded;
+    typed.current = kept;
+    setDraft({ ...shop, ...kept });
     // The content text stands for the shop: a new object with the same values is no change.
   }, [content]);
-  const change = (patch: Partial<T>) => setDraft((before) => ({ ...before, ...patch }));
+  const change = (patch: Partial<T>) => {
+    typed.current = { ...typed.current, ...patch };
+    setDraft((before) => ({ ...before, ...patch }));
+  };
   return { draft, change };
 }
