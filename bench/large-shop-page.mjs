@@ -9,9 +9,9 @@ import { listCases, saleItems, seven } from "./largeShopCases.mjs";
 const settings = globalThis.__DAFREL_BENCH__ ?? { runs: 20, pin: "1234" };
 const RUNS = settings.runs;
 const PIN_ROUNDS = 5;
-// How long a program start stays on the PIN pad before the settled sign-in: past the backend's
-// idle reading of the lists the sign-in loads.
-const SETTLE_MS = 6_000;
+// How long a program start stays on the PIN pad before the settled sign-in, about the time a
+// cashier takes to sit down and type a PIN; the backend reads the lists a sign-in loads meanwhile.
+const SETTLE_MS = 3_000;
 const ROUND_KEY = "dafrel-bench-round";
 const PIN_TIMES_KEY = "dafrel-bench-pin-times";
 const print = (text) => console.log(`[bench] ${text}`);

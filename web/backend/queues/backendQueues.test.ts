@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { createBackendQueues, MAIN_IDLE_MS, MAIN_QUIET_MS } from "./backendQueues";
+import { createBackendQueues, MAIN_IDLE_MS } from "./backendQueues";
 
 describe("idle work of the main queue", () => {
   beforeEach(() => vi.useFakeTimers());
@@ -72,7 +72,7 @@ describe("quiet spells of the main queue", () => {
     void queues.mainQuiet().then(() => log.push("quiet"));
   }
 
-  it("is quiet at once before any job, and MAIN_QUIET_MS after the last one; each job restarts the wait", async () => {
+  it("is quiet at once before any job, and MAIN_IDLE_MS after the last one; each job restarts the wait", async () => {
     const queues = createBackendQueues();
     const log: string[] = [];
     quietLog(queues, log);
@@ -81,9 +81,9 @@ describe("quiet spells of the main queue", () => {
 
     await queues.mainQueue(async () => log.push("sale"));
     quietLog(queues, log);
-    await vi.advanceTimersByTimeAsync(MAIN_QUIET_MS - 1);
+    await vi.advanceTimersByTimeAsync(MAIN_IDLE_MS - 1);
     await queues.mainQueue(async () => log.push("sale"));
-    await vi.advanceTimersByTimeAsync(MAIN_QUIET_MS - 1);
+    await vi.advanceTimersByTimeAsync(MAIN_IDLE_MS - 1);
     expect(log).toEqual(["quiet", "sale", "sale"]);
     await vi.advanceTimersByTimeAsync(1);
     expect(log).toEqual(["quiet", "sale", "sale", "quiet"]);
@@ -104,7 +104,7 @@ describe("quiet spells of the main queue", () => {
     });
     await Promise.all([sale, background]);
     expect(log).toEqual(["sale", "background in a main job"]);
-    await vi.advanceTimersByTimeAsync(MAIN_QUIET_MS);
+    await vi.advanceTimersByTimeAsync(MAIN_IDLE_MS);
     quietLog(queues, log);
     await queues.backgroundMainJob(async () => undefined);
     await vi.advanceTimersByTimeAsync(0);

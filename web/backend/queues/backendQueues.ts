@@ -21,20 +21,22 @@ export interface BackendQueues {
    * hold back the idle work or a quiet spell.
    */
   backgroundMainJob: Runner;
-  /** Resolves once no main-queue job has waited or run for MAIN_QUIET_MS, background jobs aside. */
+  /** Resolves once no main-queue job has waited or run for MAIN_IDLE_MS, background jobs aside. */
   mainQuiet(): Promise<void>;
 }
 
-export const MAIN_IDLE_MS = 1_500;
-/** Long enough to span the gaps between the calls of one screen action (a sign-in's data load). */
-export const MAIN_QUIET_MS = 500;
+/**
+ * A quiet spell of the main queue: long enough to span the gaps between the calls of one screen
+ * action (a sign-in's data load), short enough that upkeep after a program start is done before
+ * a cashier has typed a PIN.
+ */
+export const MAIN_IDLE_MS = 500;
 
 export function createBackendQueues(): BackendQueues {
   const main = makeSerialQueue();
   let running = false;
   let waiting = 0;
   let idleWork: (() => Promise<void>) | null = null;
-  let idleTimer: ReturnType<typeof setTimeout> | undefined;
   let workedSinceIdle = false;
   let quiet = true;
   let quietTimer: ReturnType<typeof setTimeout> | undefined;
@@ -51,19 +53,10 @@ export function createBackendQueues(): BackendQueues {
     });
 
   function runIdleWork(): void {
-    idleTimer = undefined;
     const work = idleWork;
-    if (!work || waiting > 0) return;
+    if (!work || !workedSinceIdle || waiting > 0) return;
     workedSinceIdle = false;
     inMainJob(work).catch((error) => console.error("[dafrel] idle upkeep failed", error));
-  }
-
-  function armIdleTimer(): void {
-    if (!idleWork || !workedSinceIdle || waiting > 0) return;
-    clearTimeout(idleTimer);
-    idleTimer = setTimeout(runIdleWork, MAIN_IDLE_MS);
-    // A timer of upkeep never keeps a process alive on its own.
-    (idleTimer as { unref?: () => void }).unref?.();
   }
 
   function armQuietTimer(): void {
@@ -71,19 +64,19 @@ export function createBackendQueues(): BackendQueues {
     quietTimer = setTimeout(() => {
       quiet = true;
       for (const wake of quietWaiters.splice(0)) wake();
-    }, MAIN_QUIET_MS);
+      runIdleWork();
+    }, MAIN_IDLE_MS);
+    // A timer of upkeep never keeps a process alive on its own.
     (quietTimer as { unref?: () => void }).unref?.();
   }
 
   const mainQueue: Runner = (job) => {
     waiting += 1;
     quiet = false;
-    clearTimeout(idleTimer);
     clearTimeout(quietTimer);
     return inMainJob(job).finally(() => {
       waiting -= 1;
       workedSinceIdle = true;
-      armIdleTimer();
       if (waiting === 0) armQuietTimer();
     });
   };
@@ -95,8 +88,7 @@ export function createBackendQueues(): BackendQueues {
     insideMainJob: () => running,
     whenMainIdle(work) {
       idleWork = work;
-      clearTimeout(idleTimer);
-      armIdleTimer();
+      if (quiet) runIdleWork();
     },
     backgroundMainJob: inMainJob,
     mainQuiet: () =>
