@@ -4,12 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <memory>
-#include <sstream>
-#include <thread>
 #include <vector>
 
+#include "key_steps.hh"
 #include "program_run.hh"
 #include "screen_shot.hh"
 
@@ -18,30 +15,8 @@ namespace {
 
 using nlohmann::json;
 
-// Runs xdotool on that display; answers what it printed.
-std::string xdotool(const std::string& display, const std::string& args) {
-    std::string command = "DISPLAY=" + display + " xdotool " + args + " 2>/dev/null";
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-    if (!pipe) return {};
-    std::string out;
-    for (int c; (c = fgetc(pipe.get())) != EOF;) out += static_cast<char>(c);
-    return out;
-}
-
-std::string quoted(const std::string& arg) { return "'" + arg + "'"; }
-
-// The id of the last visible window whose title holds that text, or empty.
-std::string window_titled(const std::string& display, const std::string& title) {
-    std::istringstream ids(xdotool(display, "search --onlyvisible --name " + quoted(title)));
-    std::string last;
-    for (std::string line; std::getline(ids, line);) {
-        if (!line.empty()) last = line;
-    }
-    return last;
-}
-
 int visible_windows_titled(const std::string& display, const std::string& title) {
-    std::string ids = xdotool(display, "search --onlyvisible --name '" + title + "'");
+    std::string ids = xdotool(display, {"search", "--onlyvisible", "--name", title}).value_or("");
     return static_cast<int>(std::count(ids.begin(), ids.end(), '\n'));
 }
 
@@ -73,7 +48,7 @@ TEST(KitchenWindow, OneMonitorOpensOnlyOnRequestAndNeverTwice) {
 TEST(KitchenWindow, AScannerBurstMarksNothingAndAHandPressMarksItsTicket) {
     PrivateDisplay display(1366, 900);
     ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
-    if (xdotool(display.name(), "version").empty()) GTEST_SKIP() << "xdotool is not installed";
+    if (!xdotool(display.name(), {"version"})) GTEST_SKIP() << "xdotool is not installed";
     TempFolders folders;
     EnvChanges env = folders.environment();
     env["DISPLAY"] = display.name();
@@ -88,28 +63,15 @@ TEST(KitchenWindow, AScannerBurstMarksNothingAndAHandPressMarksItsTicket) {
     ASSERT_TRUE(opened.has_value()) << program.output();
     ASSERT_EQ(*opened, "opened") << program.output();
 
-    // The page names each step's keys until it is done; each step ends with Pause.
-    for (int step = 1; step < 10; ++step) {
-        std::optional<json> report;
-        const std::string name = "kitchen-step-" + std::to_string(step);
-        for (int tries = 0; tries < 600 && !report; ++tries) {
-            report = program.wait_for_report(name, 50ms);
-            if (!report && program.wait_for_report("kitchen-done", 50ms)) break;
-        }
-        if (!report) break;
-        // Every step: a mark hands the focus back to the main window.
-        std::string window = window_titled(display.name(), "شاشة المطبخ");
-        ASSERT_FALSE(window.empty()) << program.output();
-        xdotool(display.name(), "windowfocus --sync " + window);
-        for (const auto& command : (*report)["commands"]) {
-            std::string args;
-            for (const auto& arg : command) args += " " + quoted(arg.get<std::string>());
-            xdotool(display.name(), args);
-        }
-        xdotool(display.name(), "key Pause");
-    }
-    auto done = program.wait_for_report("kitchen-done", 60s);
-    ASSERT_TRUE(done.has_value()) << program.output();
+    // Every step: a mark hands the focus back to the main window.
+    std::string failure;
+    auto done = play_key_steps(
+        program, display.name(), "kitchen-step-", "kitchen-done",
+        [&] {
+            return visible_window(display.name(), {"--name", "شاشة المطبخ"});
+        },
+        failure);
+    ASSERT_TRUE(done.has_value()) << failure << "\n" << program.output();
     ASSERT_FALSE(done->contains("error")) << done->dump();
     const json& burst = (*done)["burst"];
     ASSERT_FALSE(burst.contains("error")) << done->dump();

@@ -5,25 +5,9 @@
 // "[probe] kitchen-done <json>" with what each step did.
 (() => {
   if (window.__DAFREL_SCREEN__ !== "kitchen") return;
-  const { report, sleep, waitFor } = window.pageDriver;
+  const { report, sleep, waitFor, keySteps } = window.pageDriver;
   const BURST_GAP_MS = 80;
-
-  let pauses = 0;
-  let pressed = [];
-  window.addEventListener("keydown", (event) => {
-    if (event.key === "Pause") pauses += 1;
-    else pressed.push(Date.now());
-  }, true);
-  const widestGap = () => Math.max(0, ...pressed.slice(1).map((at, index) => at - pressed[index]));
-
-  let stepNo = 0;
-  async function send(...commands) {
-    const before = pauses;
-    pressed = [];
-    stepNo += 1;
-    report(`kitchen-step-${stepNo}`, { commands });
-    await waitFor(`Pause after step ${stepNo}`, () => pauses > before);
-  }
+  const { send, gaps, sendUntil } = keySteps("kitchen-step-");
 
   const waiting = () => [...document.querySelectorAll(".kds-grid .kds-card")];
   const tablesWaiting = () => waiting().map((card) => card.querySelector(".kds-tag")?.textContent ?? "");
@@ -31,19 +15,21 @@
   // A mark goes through the main window and comes back as a new list; let it land.
   const settle = () => sleep(1500);
 
-  async function burst() {
-    for (let attempt = 1; attempt <= 6; attempt += 1) {
-      await send(["type", "--delay", "20", "1111111111"], ["key", "Return"]);
-      await settle();
-      const gap = widestGap();
-      const outcome = { waiting: tablesWaiting(), keys: pressed.length, widest_gap_ms: gap, attempt };
-      if (gap <= BURST_GAP_MS) return outcome;
-      // Presses spread wider than a scan are hand presses: put back what they marked, send again.
-      for (const button of readyButtons()) button.click();
-      await waitFor("the tickets back", () => waiting().length === 2);
-    }
-    return { error: "the presses never reached the page as a burst" };
-  }
+  const burst = () =>
+    sendUntil(
+      async () => {
+        await send(["type", "--delay", "20", "1111111111"], ["key", "Return"]);
+        await settle();
+        const arrived = gaps();
+        return { waiting: tablesWaiting(), keys: arrived.length + 1, widest_gap_ms: Math.max(0, ...arrived.map(({ ms }) => ms)) };
+      },
+      (arrived) => arrived.every(({ ms }) => ms <= BURST_GAP_MS),
+      async () => {
+        // Presses spread wider than a scan are hand presses: put back what they marked.
+        for (const button of readyButtons()) button.click();
+        await waitFor("the tickets back", () => waiting().length === 2);
+      },
+    );
 
   async function run() {
     await waitFor("two waiting tickets", () => waiting().length === 2);

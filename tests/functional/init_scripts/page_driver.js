@@ -43,5 +43,40 @@
     while (!(await hostInvoke("fs_exists", { path: `${info.data_dir}/shot-${name}.done` }))) await sleep(100);
   }
 
-  window.pageDriver = { report, sleep, waitFor, find, field, type, click, frames, hostInvoke, pauseForPhoto };
+  // Keys pressed by the harness into the real window, step by step: the page names a step's
+  // xdotool commands ("[probe] <prefix><n> {commands}") and the harness ends each step with Pause.
+  function keySteps(prefix) {
+    let pauses = 0;
+    let pressed = [];
+    let stepNo = 0;
+    window.addEventListener("keydown", (event) => {
+      if (event.key === "Pause") pauses += 1;
+      else pressed.push({ key: event.key, at: performance.now() });
+    }, true);
+    async function send(...commands) {
+      const before = pauses;
+      pressed = [];
+      stepNo += 1;
+      report(`${prefix}${stepNo}`, { commands });
+      await waitFor(`Pause after step ${stepNo}`, () => pauses > before);
+    }
+    // How long before each of the last step's presses (but the first) the one before it came.
+    const gaps = () => pressed.slice(1).map(({ key, at }, index) => ({ key, ms: Math.round(at - pressed[index].at) }));
+    // A busy machine spreads a burst's presses or bunches them: `step` sends the keys and answers
+    // what they did; it runs again until `meant(gaps)` says they arrived as sent. `undo` puts back
+    // what the other arrivals did, or answers why such an arrival is a fault.
+    async function sendUntil(step, meant, undo) {
+      for (let attempt = 1; attempt <= 6; attempt += 1) {
+        const outcome = await step();
+        const arrived = gaps();
+        if (meant(arrived)) return { ...outcome, attempt };
+        const fault = await undo(outcome, arrived);
+        if (fault) return { ...outcome, error: `${fault} (gaps ${JSON.stringify(arrived)})` };
+      }
+      return { error: "the presses never arrived as sent" };
+    }
+    return { send, gaps, sendUntil };
+  }
+
+  window.pageDriver = { report, sleep, waitFor, find, field, type, click, frames, hostInvoke, pauseForPhoto, keySteps };
 })();

@@ -1,34 +1,16 @@
 // The sales screen driven by real key presses: after first setup the page names, step by step,
-// the xdotool commands the harness runs against the window ("[probe] step-<n> {commands}"), each
-// step followed by Pause, and after that Pause says what the step changed. The last step carries
-// "done" and every step's outcome.
+// the xdotool commands the harness runs against the window ("[probe] sales-step-<n>
+// {commands}"), each step followed by Pause, and after that Pause says what the step changed. At
+// the end it says "[probe] sales-done <json>" with every step's outcome.
 (() => {
-  const { report, sleep, waitFor, find, field, type, click } = window.pageDriver;
+  const { report, sleep, waitFor, find, field, type, click, keySteps } = window.pageDriver;
   const CODE = "622300000017";
   const ARABIC_CODE = "٦٢٢٣٠٠٠٠٠٠١٧";
 
-  let pauses = 0;
-  let pressed = [];
-  window.addEventListener("keydown", (event) => {
-    pressed.push([event.key, performance.now()]);
-    if (event.key === "Pause") pauses += 1;
-  }, true);
-  // The shortest and longest gap between the presses of the last step's digits.
-  function gapsOf() {
-    const times = pressed.filter(([key]) => /^[0-9٠-٩]$/.test(key)).map(([, at]) => at);
-    const gaps = times.slice(1).map((at, index) => at - times[index]);
-    return { min: Math.round(Math.min(...gaps)), max: Math.round(Math.max(...gaps)) };
-  }
-
-  let stepNo = 0;
+  const steps = keySteps("sales-step-");
   /** Asks the harness to send the keys (xdotool arguments) and waits for the Pause after them. */
   async function send(...commands) {
-    const before = pauses;
-    pressed = [];
-    stepNo += 1;
-    report(`step-${stepNo}`, { commands });
-
-    await waitFor(`Pause after step ${stepNo}`, () => pauses > before);
+    await steps.send(...commands);
     await sleep(300);
   }
   // xdotool waits its --delay split between a key's press and its release: presses come half
@@ -62,24 +44,34 @@
     await waitFor("the details panel closed", () => !detailsOpen());
   }
 
-  // On a busy machine key presses reach the page later or closer than they were sent; a step is
-  // sent again until the presses arrived as the step means them (its Enter's effect undone).
+  // The scanner rule: digits at most 80 ms apart, and Enter before the burst is forgotten 180 ms
+  // after its last digit.
   const SCAN_GAP_MS = 80;
-  async function burstStep(text, gapMs, arrivedAsMeant) {
-    const qtyBefore = cartQty();
-    for (let attempt = 1; attempt <= 6; attempt += 1) {
-      const detailsBefore = detailsOpen();
-      focusButton();
-      await send(...burst(text, gapMs));
-      const gaps = gapsOf();
-      const outcome = { added: cartQty() - qtyBefore, enter_reached_button: detailsOpen() !== detailsBefore };
-      if (arrivedAsMeant(gaps)) return { ...outcome, attempt };
-      // Presses that did not arrive as a scan must not add anything either.
-      if (outcome.added !== 0) return { ...outcome, error: `added with gaps ${JSON.stringify(gaps)}` };
-      if (outcome.enter_reached_button) await closeDetails();
-    }
-    return { error: "the presses never arrived as meant" };
-  }
+  const SCAN_FORGET_MS = 180;
+  const digitGaps = (gaps) => gaps.filter(({ key }) => key !== "Enter").map(({ ms }) => ms);
+  const enterGap = (gaps) => gaps.find(({ key }) => key === "Enter")?.ms ?? Infinity;
+  const asScan = (gaps) => Math.max(...digitGaps(gaps)) <= SCAN_GAP_MS && enterGap(gaps) < SCAN_FORGET_MS;
+  const asTyping = (gaps) => Math.min(...digitGaps(gaps)) > SCAN_GAP_MS;
+
+  // A burst sent again until it arrived as meant; between tries the details panel its Enter may
+  // have opened is closed. Digits that came further apart than a scan must never add the product;
+  // an Enter that came late may or may not have found the burst still there.
+  const burstStep = (text, gapMs, meant) =>
+    steps.sendUntil(
+      async () => {
+        const before = cartQty();
+        const detailsBefore = detailsOpen();
+        focusButton();
+        await send(...burst(text, gapMs));
+        return { added: cartQty() - before, enter_reached_button: detailsOpen() !== detailsBefore };
+      },
+      meant,
+      async (outcome, gaps) => {
+        if (outcome.added !== 0 && Math.max(...digitGaps(gaps)) > SCAN_GAP_MS) return "added from spread digits";
+        if (outcome.enter_reached_button) await closeDetails();
+        return null;
+      },
+    );
 
   async function setUp() {
     await click("shop kind button", () => find("button", "محل أو بقالة"));
@@ -96,10 +88,10 @@
   }
 
   async function drive(seen) {
-    seen.scan_30ms = await burstStep(CODE, 30, (gaps) => gaps.max <= SCAN_GAP_MS);
-    seen.typed_120ms = await burstStep(CODE, 120, (gaps) => gaps.min > SCAN_GAP_MS);
+    seen.scan_30ms = await burstStep(CODE, 30, asScan);
+    seen.typed_120ms = await burstStep(CODE, 120, asTyping);
     await closeDetails();
-    seen.arabic_digits = await burstStep(ARABIC_CODE, 30, (gaps) => gaps.max <= SCAN_GAP_MS);
+    seen.arabic_digits = await burstStep(ARABIC_CODE, 30, asScan);
 
     await send(["key", "F9"]);
     await waitFor("saved toast", () => toast().startsWith("تم حفظ الفاتورة"));
@@ -151,9 +143,21 @@
     const receipt = receiptCode(first);
     await click("products tab", () => find(".nav-list button", "المنتجات"));
     await waitFor("products page", () => document.querySelector(".product-page"));
-    await send(...burst(receipt, 30));
+    // A receipt's digits more than 80 ms apart are no scan and open nothing.
+    const scanned = await steps.sendUntil(
+      async () => {
+        await send(...burst(receipt, 30));
+        return {};
+      },
+      (gaps) => Math.max(...digitGaps(gaps)) <= SCAN_GAP_MS,
+      async () => {
+        await sleep(1000);
+        return document.querySelector(".modal-layer") ? "a dialog opened from spread digits" : null;
+      },
+    );
+    if (scanned.error) throw new Error(`receipt: ${scanned.error}`);
     await waitFor("the amendment editor", () => dialogTitle() === `تعديل ${first.id}-2`);
-    seen.receipt = { title: dialogTitle(), toast: toast() };
+    seen.receipt = { title: dialogTitle(), toast: toast(), attempt: scanned.attempt };
   }
 
   // The printed receipt code: "99", the number in 8 digits, and 2 check digits of the id.
@@ -173,8 +177,7 @@
     } catch (caught) {
       error = String(caught && caught.message ? caught.message : caught);
     }
-    stepNo += 1;
-    report(`step-${stepNo}`, { done: true, error, seen });
+    report("sales-done", { error, seen });
   }
 
   if (document.readyState === "loading") document.addEventListener("DOMContentLoaded", () => void run());
