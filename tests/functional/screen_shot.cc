@@ -120,7 +120,8 @@ PrivateDisplay::PrivateDisplay(int width, int height) {
                                  std::to_string(width) + "x" + std::to_string(height) + "x24",
                                  "-nolisten", "tcp"},
         EnvChanges{});
-    auto deadline = std::chrono::steady_clock::now() + 20s;
+    // A loaded machine can take tens of seconds to start it.
+    auto deadline = std::chrono::steady_clock::now() + 60s;
     while (std::chrono::steady_clock::now() < deadline && !m_server->has_exited()) {
         // The number comes on a line of its own; complaints about displays in use may come first.
         std::istringstream lines(m_server->output());

@@ -21,7 +21,8 @@ json engine_report() {
     TempFolders folders;
     RunningProgram probe(SHELL_PROBE_EXE, {"--page=index.html?probe=sheets"},
                          folders.environment());
-    auto report = probe.wait_for_report("sheets", 90s);
+    // The page deflates a 129 MiB archive first: slow on a loaded 2-core machine.
+    auto report = probe.wait_for_report("sheets", 240s);
     EXPECT_TRUE(report.has_value()) << probe.output();
     EXPECT_EQ(probe.wait_exit(), 0) << probe.output();
     return report.value_or(json::object());
