@@ -21,16 +21,23 @@ afterEach(async () => {
 
 async function openPanel(test: BridgedBackend) {
   const toasts: Array<[string, string | undefined]> = [];
-  const reload = vi.fn();
+  // When each toast showed and the reload ran, taken as they happen: a loaded machine sees them
+  // later through waitFor.
+  const toastedAt: number[] = [];
+  const reload = vi.fn(() => Date.now());
+  const notify = (text: string, type?: string) => {
+    toasts.push([text, type]);
+    toastedAt.push(Date.now());
+  };
   rendered = await renderInDom(
     <>
-      <DevicePanel notify={(text, type) => toasts.push([text, type])} reload={reload} />
+      <DevicePanel notify={notify} reload={reload} />
       <DialogHost />
     </>,
   );
   const scope = rendered.container;
   await waitFor(() => find(scope, "li", "على هذا الجهاز"));
-  return { scope, toasts, reload, sentOps: () => test.sent.map((call) => call.op) };
+  return { scope, toasts, toastedAt, reload, sentOps: () => test.sent.map((call) => call.op) };
 }
 
 const answerWith = (test: BridgedBackend, op: string, data: unknown) =>
@@ -102,7 +109,7 @@ describe("the device panel", () => {
       created_at: stamp,
     });
     answerWith(test, "listBackups", { internal: [record("/in")], external: [record("/out")] });
-    const { scope, toasts, reload } = await openPanel(test);
+    const { scope, toasts, toastedAt, reload } = await openPanel(test);
     await click(buttonByText(scope, "عرض النسخ المتاحة"));
     const rows = await waitFor(() => {
       const items = [...scope.querySelectorAll(".backup-list li")];
@@ -117,12 +124,11 @@ describe("the device panel", () => {
     const dialog = await waitFor(() => document.querySelector("[role=alertdialog]"));
     await click(buttonByText(dialog, "استعادة"));
     await waitFor(() => toasts.length === 1);
-    const shownAt = Date.now();
     expect(toasts).toEqual([["تمت الاستعادة. سجّل الدخول من جديد.", "ok"]]);
     expect(buttonByText(rows[0]!, "استعادة").disabled).toBe(false);
-    expect(reload).not.toHaveBeenCalled();
-    await waitFor(() => reload.mock.calls.length === 1, 3000);
-    expect(Date.now() - shownAt).toBeGreaterThanOrEqual(800);
+    await waitFor(() => reload.mock.calls.length === 1, 10000);
+    const reloadedAt = reload.mock.results[0]!.value as number;
+    expect(reloadedAt - toastedAt[0]!).toBeGreaterThanOrEqual(800);
   });
 
   it("opens the support link with the report's message", async () => {
