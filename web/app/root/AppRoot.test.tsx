@@ -127,14 +127,24 @@ describe("signed in", () => {
 describe("page events", () => {
   it("reloads once, 2.5 s after the last of two sales-changed events", async () => {
     const test = await bridgedShop();
+    // When each shop read is sent, taken as it happens: a loaded machine looks later.
+    const shopReadAt: number[] = [];
+    const bridge = window.dafrelDesktop!;
+    const invoke = bridge.invoke.bind(bridge);
+    bridge.invoke = (op, payload) => {
+      if ((payload as { action?: string } | undefined)?.action === "getShop")
+        shopReadAt.push(Date.now());
+      return invoke(op, payload);
+    };
     const container = await showRoot();
     await waitFor(() => calls(test, "getShop").length === 1 && container.querySelector(".pos"));
     window.dispatchEvent(new Event("dafrel:sales-changed"));
     await new Promise((resolve) => setTimeout(resolve, 1000));
+    const lastEventAt = Date.now();
     window.dispatchEvent(new Event("dafrel:sales-changed"));
-    await new Promise((resolve) => setTimeout(resolve, 2200));
-    expect(calls(test, "getShop")).toHaveLength(1);
-    await waitFor(() => calls(test, "getShop").length === 2, 2000);
+    await waitFor(() => calls(test, "getShop").length === 2, 10_000);
+    // 2.5 s from the last event, not from the first (that would be 1.5 s after the last).
+    expect(shopReadAt[1]! - lastEventAt).toBeGreaterThanOrEqual(2450);
     await new Promise((resolve) => setTimeout(resolve, 300));
     expect(calls(test, "getShop")).toHaveLength(2);
   }, 15_000);
