@@ -38,7 +38,13 @@ async function openPanel(shopFields: Record<string, unknown> = {}) {
   const notify = vi.fn();
   const refreshAll = vi.fn(async () => undefined);
   rendered = await renderInDom(
-    <DollarRatePanel shop={await loadShop()} token="" notify={notify} refreshAll={refreshAll} />,
+    <DollarRatePanel
+      shop={await loadShop()}
+      loaded
+      token=""
+      notify={notify}
+      refreshAll={refreshAll}
+    />,
   );
   return { test, container: rendered.container, notify, refreshAll };
 }

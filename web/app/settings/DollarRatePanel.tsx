@@ -1,4 +1,4 @@
-import { useEffect, useState } from "react";
+import { useEffect, useRef, useState } from "react";
 import { dbCall } from "../../boot/desktopCall";
 import { PRICE_ROUNDING_STEPS } from "../../domain/money";
 import type { AppShop } from "../root/appData";
@@ -13,6 +13,8 @@ import {
 
 interface DollarRateProps {
   shop: AppShop;
+  /** False while `shop` is the stand-in shown before the first data load answered. */
+  loaded: boolean;
   token: string;
   notify: (text: string, type?: ToastType) => void;
   refreshAll: () => Promise<void>;
@@ -26,7 +28,7 @@ const numberOf = (value: unknown) => {
 };
 
 /** The exchange rate and the rounding step that dollar-priced items are repriced with. */
-export function DollarRatePanel({ shop, token, notify, refreshAll }: DollarRateProps) {
+export function DollarRatePanel({ shop, loaded, token, notify, refreshAll }: DollarRateProps) {
   const storedRate = numberOf(shop.exchange_rate);
   const storedStep = numberOf(shop.price_rounding_step);
   const [rateText, setRateText] = useState(storedRate > 1 ? String(storedRate) : "");
@@ -34,11 +36,17 @@ export function DollarRatePanel({ shop, token, notify, refreshAll }: DollarRateP
   const [preview, setPreview] = useState<RepricingRow[] | null>(null);
   const [running, setRunning] = useState(false);
 
+  // What was typed over the stand-in stays when the loaded shop arrives; a change of the loaded
+  // shop afterwards replaces it.
+  const typedOverStandIn = useRef({ rate: false, step: false });
+  const wasLoaded = useRef(loaded);
   useEffect(() => {
-    setRateText(storedRate > 1 ? String(storedRate) : "");
-    setStep(storedStep);
+    const keep = wasLoaded.current ? { rate: false, step: false } : typedOverStandIn.current;
+    wasLoaded.current = loaded;
+    if (!keep.rate) setRateText(storedRate > 1 ? String(storedRate) : "");
+    if (!keep.step) setStep(storedStep);
     setPreview(null);
-  }, [storedRate, storedStep]);
+  }, [storedRate, storedStep, loaded]);
 
   const rate = numberOf(rateText);
   const changed = rate !== storedRate || step !== storedStep;
@@ -95,6 +103,7 @@ export function DollarRatePanel({ shop, token, notify, refreshAll }: DollarRateP
             placeholder="مثلًا 14500"
             value={rateText}
             onChange={(event) => {
+              typedOverStandIn.current.rate = !wasLoaded.current;
               setRateText(event.target.value);
               setPreview(null);
             }}
@@ -105,6 +114,7 @@ export function DollarRatePanel({ shop, token, notify, refreshAll }: DollarRateP
           <select
             value={step}
             onChange={(event) => {
+              typedOverStandIn.current.step = !wasLoaded.current;
               setStep(Number(event.target.value));
               setPreview(null);
             }}

@@ -108,7 +108,10 @@ describe("the settings page", () => {
 
   it("keeps what was typed before the first load answered, and takes the loaded shop's other values", async () => {
     const test = await bridgedShop();
-    await test.call("db", { action: "upsertShop", payload: { address: "حلب", phone: "011" } });
+    await test.call("db", {
+      action: "upsertShop",
+      payload: { address: "حلب", phone: "011", exchange_rate: 14500, price_rounding_step: 500 },
+    });
     let answerShop = () => {};
     const shopHeld = new Promise<void>((resolve) => (answerShop = resolve));
     test.editAnswers(async (_op, payload, answer) => {
@@ -118,10 +121,14 @@ describe("the settings page", () => {
     const container = await openSettings({ waitForLoad: false });
     expect(inputLabelled(container, "العنوان").value).toBe("");
     await typeInto(inputLabelled(container, "الهاتف"), "0999");
+    await typeInto(inputLabelled(container, "سعر الصرف"), "15000");
 
     answerShop();
     await waitFor(() => inputLabelled(container, "العنوان").value === "حلب", 10000);
     expect(inputLabelled(container, "الهاتف").value).toBe("0999");
+    // The dollar rate panel likewise: the typed rate stays, the step not touched is the stored one.
+    await waitFor(() => inputLabelled(container, "تقريب سعر البيع").value === "500", 10000);
+    expect(inputLabelled(container, "سعر الصرف").value).toBe("15000");
   });
 
   it("shows the save's refusal and keeps the typed values", async () => {

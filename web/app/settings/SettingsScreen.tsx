@@ -67,7 +67,13 @@ export function SettingsScreen({
             refreshAll={reloadShown}
             restaurant={restaurant}
           />
-          <DollarRatePanel shop={shop} token={token} notify={notify} refreshAll={reloadShown} />
+          <DollarRatePanel
+            shop={shop}
+            loaded={data.shop !== null}
+            token={token}
+            notify={notify}
+            refreshAll={reloadShown}
+          />
           {!isAndroid() && <CashierDevicesPanel shop={shop} notify={notify} saveShop={saveShop} />}
           <DevicePanel notify={notify} mainTill={!session.merchant._linked} />
         </>
