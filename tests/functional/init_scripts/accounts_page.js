@@ -3,7 +3,7 @@
 // sheet read, the entry reversed through the program's dialog and the trial balance read. Says
 // "[probe] accounts-page <json>" and waits for "shot-accounts-page.done" in the data folder.
 (() => {
-  const { report, sleep, waitFor, find, field, type, click, frames, hostInvoke, pauseForPhoto } = window.pageDriver;
+  const { report, sleep, waitFor, find, field, type, click, frames, hostInvoke, pauseForPhoto, setUpShop } = window.pageDriver;
 
   function choose(select, value) {
     Object.getOwnPropertyDescriptor(HTMLSelectElement.prototype, "value").set.call(select, value);
@@ -25,14 +25,7 @@
   }
 
   async function run() {
-    await click("shop kind button", () => find("button", "محل أو بقالة"));
-    type(await waitFor("shop name field", () => field("اسم المحل")), "بقالة التجربة");
-    type(await waitFor("owner name field", () => field("اسمك")), "المالك");
-    type(await waitFor("PIN field", () => field("رمز الدخول")), "2580");
-    type(await waitFor("repeated PIN field", () => field("أعد كتابة الرمز")), "2580");
-    await sleep(50);
-    await click("start button", () => find("button", "ابدأ"));
-    await waitFor("sales screen", () => document.querySelector(".pos"));
+    await setUpShop("بقالة التجربة");
 
     await click("accounts tab", () => find(".nav-list button", "الحسابات"));
     await waitFor("accounts page", () => document.querySelector(".accounts-tree"));

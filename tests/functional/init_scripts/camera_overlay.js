@@ -2,7 +2,7 @@
 // reads video, and closing it stops the camera; then a camera the user refused shows its words.
 // Says "[probe] camera-overlay <json>".
 (() => {
-  const { report, sleep, waitFor, find, field, type, click } = window.pageDriver;
+  const { report, sleep, waitFor, find, field, type, click, setUpShop } = window.pageDriver;
   const streams = [];
   let refuse = false;
   const devices = navigator.mediaDevices;
@@ -17,14 +17,7 @@
   const toast = () => (document.querySelector(".toast") || { textContent: "" }).textContent;
 
   async function drive(seen) {
-    await click("shop kind button", () => find("button", "محل أو بقالة"));
-    type(await waitFor("shop name field", () => field("اسم المحل")), "بقالة الكاميرا");
-    type(await waitFor("owner name field", () => field("اسمك")), "المالك");
-    type(await waitFor("PIN field", () => field("رمز الدخول")), "2580");
-    type(await waitFor("repeated PIN field", () => field("أعد كتابة الرمز")), "2580");
-    await sleep(50);
-    await click("start button", () => find("button", "ابدأ"));
-    await waitFor("sales screen", () => document.querySelector(".pos"));
+    await setUpShop("بقالة الكاميرا");
 
     await click("camera button", () => find("button", "قراءة باركود بالكاميرا"));
     seen.first_status = (await waitFor("overlay", () => document.querySelector(".pos-camera-status"))).textContent;

@@ -3,7 +3,7 @@
 // listed once the test's second backend joined with it, and the till revoked after the question.
 // Each step is a "[probe] cashiers-… <json>".
 (() => {
-  const { report, sleep, waitFor, find, field, type, click } = window.pageDriver;
+  const { report, sleep, waitFor, find, field, type, click, setUpShop } = window.pageDriver;
   const TILL = "كاشير الباب";
   const panel = () => document.querySelector(".cashier-devices");
   const toast = () => document.querySelector(".toast")?.textContent.trim() ?? "";
@@ -11,14 +11,7 @@
   async function firstSetup() {
     await waitFor("the bridge", () => window.dafrelDesktop && window.dafrelLan);
     await waitFor("setup heading", () => find("h1", "أهلًا بك في Dafrel"));
-    await click("shop kind button", () => find("button", "مطعم أو كافيه"));
-    type(await waitFor("restaurant name field", () => document.querySelector('input[placeholder="مثال: مطعم الياسمين"]')), "مطعم الشام");
-    type(await waitFor("owner name field", () => field("اسمك")), "سامر");
-    type(await waitFor("PIN field", () => field("رمز الدخول")), "2580");
-    type(await waitFor("repeated PIN field", () => field("أعد كتابة الرمز")), "2580");
-    await sleep(50);
-    await click("start button", () => find("button", "ابدأ"));
-    await waitFor("sales screen", () => document.querySelector(".pos"));
+    await setUpShop("مطعم الشام", { restaurant: true, owner: "سامر" });
     await click("settings tab", () => find(".nav-list button", "الإعدادات"));
     await waitFor("cashier devices panel", panel);
   }

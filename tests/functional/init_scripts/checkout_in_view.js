@@ -4,7 +4,7 @@
 // pay buttons, and which buttons the saved-invoice toast lies over. After each report it waits for
 // the file "shot-<name>.done" in the data folder, so the harness can photograph the window.
 (() => {
-  const { report, sleep, waitFor, find, field, type, click, frames, hostInvoke, pauseForPhoto } = window.pageDriver;
+  const { report, sleep, waitFor, find, field, type, click, frames, hostInvoke, pauseForPhoto, setUpShop } = window.pageDriver;
   const PRODUCTS = [
     { id: "c1", code: "c1", name: "شاي", sell: 3000, qty: 50, unit: "قطعة" },
     { id: "c2", code: "c2", name: "قهوة", sell: 5000, qty: 50, unit: "قطعة" },
@@ -56,14 +56,7 @@
 
   async function run() {
     await waitFor("setup heading", () => find("h1", "أهلًا بك في Dafrel"));
-    await click("shop kind button", () => find("button", "محل أو بقالة"));
-    type(await waitFor("shop name field", () => field("اسم المحل")), "بقالة التجربة");
-    type(await waitFor("owner name field", () => field("اسمك")), "المالك");
-    type(await waitFor("PIN field", () => field("رمز الدخول")), "2580");
-    type(await waitFor("repeated PIN field", () => field("أعد كتابة الرمز")), "2580");
-    await sleep(50);
-    await click("start button", () => find("button", "ابدأ"));
-    await waitFor("sales screen", () => document.querySelector(".pos"));
+    await setUpShop("بقالة التجربة");
 
     for (const product of PRODUCTS) {
       const answer = await window.dafrelDesktop.invoke("db", { action: "insertProduct", payload: product });

@@ -3,7 +3,7 @@
 // two customers, then the reports page. Says "[probe] clients-page <json>" and
 // "[probe] reports-page <json>", each followed by a wait for "shot-<name>.done" in the data folder.
 (() => {
-  const { report, sleep, waitFor, find, field, type, click, frames, hostInvoke, pauseForPhoto } = window.pageDriver;
+  const { report, sleep, waitFor, find, field, type, click, frames, hostInvoke, pauseForPhoto, setUpShop } = window.pageDriver;
 
   const row = (name) => find(".party-row", name);
   const rowButton = (name, text) => {
@@ -30,14 +30,7 @@
   }
 
   async function run() {
-    await click("shop kind button", () => find("button", "محل أو بقالة"));
-    type(await waitFor("shop name field", () => field("اسم المحل")), "بقالة التجربة");
-    type(await waitFor("owner name field", () => field("اسمك")), "المالك");
-    type(await waitFor("PIN field", () => field("رمز الدخول")), "2580");
-    type(await waitFor("repeated PIN field", () => field("أعد كتابة الرمز")), "2580");
-    await sleep(50);
-    await click("start button", () => find("button", "ابدأ"));
-    await waitFor("sales screen", () => document.querySelector(".pos"));
+    await setUpShop("بقالة التجربة");
 
     await click("clients tab", () => find(".nav-list button", "العملاء"));
     await waitFor("clients page", () => document.querySelector(".clients-page"));

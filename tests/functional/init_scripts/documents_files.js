@@ -4,7 +4,7 @@
 // CSV. The printer's port comes from window.__documentsPrinterPort (an earlier init script).
 // Reports "[probe] documents-<step> <json>"; "[probe] documents-error <text>" when a step fails.
 (() => {
-  const { report, sleep, waitFor, find, field, type, click } = window.pageDriver;
+  const { report, sleep, waitFor, find, field, type, click, setUpShop } = window.pageDriver;
   const invoke = async (op, payload) => {
     const result = await window.dafrelDesktop.invoke(op, payload);
     if (!result.ok) throw new Error(`${op}: ${result.message}`);
@@ -23,14 +23,7 @@
     [...scope.querySelectorAll("button")].find((button) => button.textContent.trim().includes(text)) || null;
 
   async function setUp() {
-    await click("shop kind button", () => find("button", "محل أو بقالة"));
-    type(await waitFor("shop name field", () => field("اسم المحل")), "بقالية الخير");
-    type(await waitFor("owner name field", () => field("اسمك")), "المالك");
-    type(await waitFor("PIN field", () => field("رمز الدخول")), "2580");
-    type(await waitFor("repeated PIN field", () => field("أعد كتابة الرمز")), "2580");
-    await sleep(50);
-    await click("start button", () => find("button", "ابدأ"));
-    await waitFor("sales screen", () => document.querySelector(".pos"));
+    await setUpShop("بقالية الخير");
 
     await db("insertProduct", { id: "P1", code: "6291041500213", name: "رز بسمتي", sell: 1250.5, unit: "كيلو" });
     await db("insertProduct", { id: "P2", code: "12345678", name: "شاي أخضر", sell: 800, unit: "قطعة" });

@@ -1,7 +1,7 @@
 // The main window's part of the kitchen keys test: first setup of a restaurant, two table rounds
 // with the kitchen screen on, then the kitchen window opened. Says "[probe] kitchen-opened <json>".
 (() => {
-  const { report, sleep, waitFor, find, field, type, click } = window.pageDriver;
+  const { report, sleep, waitFor, find, field, type, click, setUpShop } = window.pageDriver;
 
   async function call(action, payload) {
     const result = await window.dafrelDesktop.invoke("db", { action, payload });
@@ -11,14 +11,7 @@
 
   async function run() {
     await waitFor("setup heading", () => find("h1", "أهلًا بك في Dafrel"));
-    await click("shop kind button", () => find("button", "مطعم أو كافيه"));
-    type(await waitFor("restaurant name field", () => document.querySelector('input[placeholder="مثال: مطعم الياسمين"]')), "مطعم المفاتيح");
-    type(await waitFor("owner name field", () => field("اسمك")), "المالك");
-    type(await waitFor("PIN field", () => field("رمز الدخول")), "2580");
-    type(await waitFor("repeated PIN field", () => field("أعد كتابة الرمز")), "2580");
-    await sleep(50);
-    await click("start button", () => find("button", "ابدأ"));
-    await waitFor("sales screen", () => document.querySelector(".pos"));
+    await setUpShop("مطعم المفاتيح", { restaurant: true });
 
     await call("insertProduct", { id: "k1", code: "k1", name: "شاورما", unit: "قطعة", sell: 600, category: "مشاوي" });
     await call("upsertShop", { kitchen_screen: true, table_count: 4 });

@@ -78,5 +78,20 @@
     return { send, gaps, sendUntil };
   }
 
-  window.pageDriver = { report, sleep, waitFor, find, field, type, click, frames, hostInvoke, pauseForPhoto, keySteps };
+  // The first-run form filled as an owner would, then the sales screen.
+  async function setUpShop(name, { restaurant = false, owner = "المالك" } = {}) {
+    await click("shop kind button", () => find("button", restaurant ? "مطعم أو كافيه" : "محل أو بقالة"));
+    const nameField = restaurant
+      ? () => document.querySelector('input[placeholder="مثال: مطعم الياسمين"]')
+      : () => field("اسم المحل");
+    type(await waitFor("shop name field", nameField), name);
+    type(await waitFor("owner name field", () => field("اسمك")), owner);
+    type(await waitFor("PIN field", () => field("رمز الدخول")), "2580");
+    type(await waitFor("repeated PIN field", () => field("أعد كتابة الرمز")), "2580");
+    await sleep(50);
+    await click("start button", () => find("button", "ابدأ"));
+    await waitFor("sales screen", () => document.querySelector(".pos"));
+  }
+
+  window.pageDriver = { report, sleep, waitFor, find, field, type, click, frames, hostInvoke, pauseForPhoto, keySteps, setUpShop };
 })();

@@ -2,7 +2,7 @@
 // where a product is added through the form and its price edited. Says what it saw as
 // "[probe] products-page <json>": the steps that passed, the rows listed, and the page's font.
 (() => {
-  const { report, sleep, waitFor, find, field, type, click } = window.pageDriver;
+  const { report, sleep, waitFor, find, field, type, click, setUpShop } = window.pageDriver;
   const rows = () => [...document.querySelectorAll(".product-row")].map((row) => row.textContent.trim());
 
   async function fontSeen() {
@@ -17,14 +17,7 @@
   }
 
   async function drive(steps) {
-    await click("shop kind button", () => find("button", "محل أو بقالة"));
-    type(await waitFor("shop name field", () => field("اسم المحل")), "بقالة التجربة");
-    type(await waitFor("owner name field", () => field("اسمك")), "المالك");
-    type(await waitFor("PIN field", () => field("رمز الدخول")), "2580");
-    type(await waitFor("repeated PIN field", () => field("أعد كتابة الرمز")), "2580");
-    await sleep(50);
-    await click("start button", () => find("button", "ابدأ"));
-    await waitFor("sales screen", () => document.querySelector(".pos"));
+    await setUpShop("بقالة التجربة");
     steps.push("set up");
 
     await click("products tab", () => find(".nav-list button", "المنتجات"));

@@ -4,7 +4,7 @@
 // each report waits for the file "shot-<name>.done" in the data folder, so the harness can
 // photograph the window.
 (() => {
-  const { report, sleep, waitFor, find, field, type, click, frames, hostInvoke, pauseForPhoto } = window.pageDriver;
+  const { report, sleep, waitFor, find, field, type, click, frames, hostInvoke, pauseForPhoto, setUpShop } = window.pageDriver;
   const PRODUCTS = [
     { id: "r1", code: "r1", name: "لحم بقري", unit: "كيلو", buy: 120000, raw_material: true, category: "مواد أولية" },
     { id: "r2", code: "r2", name: "خبز برغر", unit: "قطعة", buy: 1500, raw_material: true, category: "مواد أولية" },
@@ -26,14 +26,7 @@
 
   async function run() {
     await waitFor("setup heading", () => find("h1", "أهلًا بك في Dafrel"));
-    await click("shop kind button", () => find("button", "مطعم أو كافيه"));
-    type(await waitFor("restaurant name field", () => document.querySelector('input[placeholder="مثال: مطعم الياسمين"]')), "مطعم التجربة");
-    type(await waitFor("owner name field", () => field("اسمك")), "المالك");
-    type(await waitFor("PIN field", () => field("رمز الدخول")), "2580");
-    type(await waitFor("repeated PIN field", () => field("أعد كتابة الرمز")), "2580");
-    await sleep(50);
-    await click("start button", () => find("button", "ابدأ"));
-    await waitFor("sales screen", () => document.querySelector(".pos"));
+    await setUpShop("مطعم التجربة", { restaurant: true });
 
     for (const product of PRODUCTS) await action("insertProduct", product);
     for (const recipe of RECIPES) await action("saveRecipe", recipe);

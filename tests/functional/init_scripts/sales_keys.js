@@ -3,7 +3,7 @@
 // {commands}"), each step followed by Pause, and after that Pause says what the step changed. At
 // the end it says "[probe] sales-done <json>" with every step's outcome.
 (() => {
-  const { report, sleep, waitFor, find, field, type, click, keySteps } = window.pageDriver;
+  const { report, sleep, waitFor, find, field, type, click, keySteps, setUpShop } = window.pageDriver;
   const CODE = "622300000017";
   const ARABIC_CODE = "٦٢٢٣٠٠٠٠٠٠١٧";
 
@@ -74,14 +74,7 @@
     );
 
   async function setUp() {
-    await click("shop kind button", () => find("button", "محل أو بقالة"));
-    type(await waitFor("shop name field", () => field("اسم المحل")), "بقالة المفاتيح");
-    type(await waitFor("owner name field", () => field("اسمك")), "المالك");
-    type(await waitFor("PIN field", () => field("رمز الدخول")), "2580");
-    type(await waitFor("repeated PIN field", () => field("أعد كتابة الرمز")), "2580");
-    await sleep(50);
-    await click("start button", () => find("button", "ابدأ"));
-    await waitFor("sales screen", () => document.querySelector(".pos"));
+    await setUpShop("بقالة المفاتيح");
     await call("insertProduct", { id: "milk", code: CODE, name: "حليب", sell: 1000, qty: 50, unit: "قطعة" });
     await click("refresh", () => find(".top-actions button", "تحديث"));
     await waitFor("the product tile", () => find(".pos-tile", "حليب"));

@@ -5,7 +5,7 @@
 // "shot-<name>.done" in the data folder. With the file "lan-only" in the data folder only the shop
 // network steps run. Requests to "/api/" are recorded from the start.
 (() => {
-  const { report, sleep, waitFor, find, field, type, click, frames, hostInvoke } = window.pageDriver;
+  const { report, sleep, waitFor, find, field, type, click, frames, hostInvoke, setUpShop } = window.pageDriver;
 
   const apiRequests = [];
   const watch = (url) => {
@@ -52,14 +52,7 @@
     await waitFor("the bridge", () => window.dafrelDesktop);
     watchBridge();
     await waitFor("setup heading", () => find("h1", "أهلًا بك في Dafrel"));
-    await click("shop kind button", () => find("button", "مطعم أو كافيه"));
-    type(await waitFor("restaurant name field", () => document.querySelector('input[placeholder="مثال: مطعم الياسمين"]')), "مطعم التجربة");
-    type(await waitFor("owner name field", () => field("اسمك")), "المالك");
-    type(await waitFor("PIN field", () => field("رمز الدخول")), "2580");
-    type(await waitFor("repeated PIN field", () => field("أعد كتابة الرمز")), "2580");
-    await sleep(50);
-    await click("start button", () => find("button", "ابدأ"));
-    await waitFor("sales screen", () => document.querySelector(".pos"));
+    await setUpShop("مطعم التجربة", { restaurant: true });
     await click("settings tab", () => find(".nav-list button", "الإعدادات"));
     await waitFor("settings page", () => document.querySelector(".settings-page"));
   }

@@ -4,7 +4,7 @@
 // <json>" with where the button sits in the page and the order message, and "[probe] copied
 // <json>" once the page says the copy went through.
 (() => {
-  const { report, sleep, waitFor, find, field, type, click, frames } = window.pageDriver;
+  const { report, sleep, waitFor, find, field, type, click, frames, setUpShop } = window.pageDriver;
 
   async function action(name, payload) {
     const answer = await window.dafrelDesktop.invoke("db", { action: name, payload });
@@ -12,14 +12,7 @@
   }
 
   async function run() {
-    await click("shop kind button", () => find("button", "محل أو بقالة"));
-    type(await waitFor("shop name field", () => field("اسم المحل")), "بقالة التجربة");
-    type(await waitFor("owner name field", () => field("اسمك")), "المالك");
-    type(await waitFor("PIN field", () => field("رمز الدخول")), "2580");
-    type(await waitFor("repeated PIN field", () => field("أعد كتابة الرمز")), "2580");
-    await sleep(50);
-    await click("start button", () => find("button", "ابدأ"));
-    await waitFor("sales screen", () => document.querySelector(".pos"));
+    await setUpShop("بقالة التجربة");
 
     await action("insertClient", { id: "SUP1", name: "مؤسسة النور", phone: "0933 000 000", type: "supplier" });
     await action("insertProduct", { id: "SUGAR", name: "سكر", unit: "كيلو", sell: 9000, qty: 1, min_qty: 5 });

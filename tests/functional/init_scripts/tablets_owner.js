@@ -4,7 +4,7 @@
 // toast, and acts on files "go-<step>" that the harness writes into the data folder: revoke the
 // waiter's phone, stop the shop network, start it again. Each step is a "[probe] owner-… <json>".
 (() => {
-  const { report, sleep, waitFor, find, field, type, click, hostInvoke } = window.pageDriver;
+  const { report, sleep, waitFor, find, field, type, click, hostInvoke, setUpShop } = window.pageDriver;
   const PRODUCTS = [
     {
       id: "w1",
@@ -41,14 +41,7 @@
 
   async function run() {
     await waitFor("setup heading", () => find("h1", "أهلًا بك في Dafrel"));
-    await click("shop kind button", () => find("button", "مطعم أو كافيه"));
-    type(await waitFor("restaurant name field", () => document.querySelector('input[placeholder="مثال: مطعم الياسمين"]')), "مطعم السنديان");
-    type(await waitFor("owner name field", () => field("اسمك")), "المالك");
-    type(await waitFor("PIN field", () => field("رمز الدخول")), "2580");
-    type(await waitFor("repeated PIN field", () => field("أعد كتابة الرمز")), "2580");
-    await sleep(50);
-    await click("start button", () => find("button", "ابدأ"));
-    await waitFor("sales screen", () => document.querySelector(".pos"));
+    await setUpShop("مطعم السنديان", { restaurant: true });
 
     for (const product of PRODUCTS) {
       const answer = await window.dafrelDesktop.invoke("db", { action: "insertProduct", payload: product });
