@@ -2,6 +2,7 @@ import { X } from "lucide-react";
 import type { TableOrder } from "../../backend/tables/tableOrderRecords";
 import { ORDER_TYPE_LABELS, ORDER_TYPES } from "../../domain/orderTypes";
 import { formatMoney } from "../format/format";
+import { ChoiceChips } from "../ui/ChoiceChips";
 import type { Restaurant } from "./useRestaurant";
 import { freeTables } from "./tableOrders";
 
@@ -68,20 +69,13 @@ export function OrderControls({
   return (
     <div className="pos-order">
       {!existing && (
-        <div className="pos-order-types" role="radiogroup" aria-label="نوع الطلب">
-          {ORDER_TYPES.map((type) => (
-            <button
-              key={type}
-              type="button"
-              role="radio"
-              aria-checked={orderType === type}
-              className={orderType === type ? "chip on" : "chip"}
-              onClick={() => restaurant.setOrderType(type)}
-            >
-              {ORDER_TYPE_LABELS[type]}
-            </button>
-          ))}
-        </div>
+        <ChoiceChips
+          label="نوع الطلب"
+          className="pos-order-types"
+          value={orderType}
+          options={ORDER_TYPES.map((type) => [type, ORDER_TYPE_LABELS[type]] as const)}
+          onChange={restaurant.setOrderType}
+        />
       )}
       {!existing && orderType === "dine_in" && tableCount > 0 && table === null && (
         <div className="pos-free-tables" role="group" aria-label="الطاولة">

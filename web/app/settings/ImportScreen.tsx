@@ -3,6 +3,7 @@ import { FIELDS_OF, type ImportField } from "../../domain/sheets/headerSynonyms"
 import { dbCall } from "../../boot/desktopCall";
 import { formatNumber } from "../format/format";
 import { failureText } from "../products/productsPageProps";
+import { ChoiceChips } from "../ui/ChoiceChips";
 import {
   clientResultLine,
   columnCount,
@@ -24,6 +25,10 @@ export interface ImportScreenProps {
 
 const PREVIEW_ROWS = 8;
 const ACCEPTED = ".xlsx,.xls,.csv,.txt,.htm,.html,.xml";
+const IMPORT_KINDS = [
+  ["products", "الأصناف"],
+  ["clients", "الزبائن وديونهم"],
+] as const;
 
 const shown = (value: unknown): string =>
   typeof value === "number"
@@ -112,23 +117,16 @@ export function ImportScreen({ token, notify, refreshAll, restaurant }: ImportSc
           kind === "products" ? "تقرير المواد (جرد المواد أو دليل المواد)" : "تقرير أرصدة الزبائن"
         } إلى Excel أو CSV، ثم اختر الملف هنا. تُعرف الأعمدة وحدها من أسمائها، فراجعها قبل النقل.`}
       </p>
-      <div role="radiogroup" aria-label="ماذا تنقل" className="form-actions">
-        {(["products", "clients"] as const).map((choice) => (
-          <button
-            key={choice}
-            type="button"
-            role="radio"
-            aria-checked={kind === choice}
-            className={kind === choice ? "chip on" : "chip"}
-            onClick={() => {
-              setResult("");
-              state.chooseKind(choice);
-            }}
-          >
-            {choice === "products" ? "الأصناف" : "الزبائن وديونهم"}
-          </button>
-        ))}
-      </div>
+      <ChoiceChips
+        label="ماذا تنقل"
+        className="form-actions"
+        value={kind}
+        options={IMPORT_KINDS}
+        onChange={(choice) => {
+          setResult("");
+          state.chooseKind(choice);
+        }}
+      />
       <label className="secondary-button">
         {sheet?.name ?? "اختر الملف"}
         <input type="file" accept={ACCEPTED} onChange={pick} />

@@ -7,6 +7,7 @@ import {
 } from "../../domain/purchasing/damageReasons";
 import { formatMoney, formatNumber } from "../format/format";
 import { failureText } from "../products/productsPageProps";
+import { ChoiceChips } from "../ui/ChoiceChips";
 import { promptText } from "../ui/dialogs/dialogQueue";
 import { NumberInput } from "../ui/NumberInput";
 import { linesTotal, type PanelLine, purchaseLineValue, withProduct } from "./panelLines";
@@ -18,6 +19,10 @@ import { RemoveLineCell } from "./RemoveLineCell";
 type DamageRecord = ActionAnswer<"getSupplierDamages">[number];
 
 const QUICK_PICKS = 12;
+const WHO_BEARS = [
+  ["supplier", "المورد يعوّضه"],
+  ["shop", "خسارة على المحل"],
+] as const;
 
 const dayText = (iso: string) => {
   const day = new Date(iso);
@@ -224,26 +229,12 @@ export function DamagesPanel({
             ))}
           </select>
         </label>
-        <div className="ptab2" role="radiogroup">
-          <button
-            type="button"
-            role="radio"
-            aria-checked={compensated}
-            className={compensated ? "chip on" : "chip"}
-            onClick={() => setCompensated(true)}
-          >
-            المورد يعوّضه
-          </button>
-          <button
-            type="button"
-            role="radio"
-            aria-checked={!compensated}
-            className={!compensated ? "chip on" : "chip"}
-            onClick={() => setCompensated(false)}
-          >
-            خسارة على المحل
-          </button>
-        </div>
+        <ChoiceChips
+          className="ptab2"
+          value={compensated ? "supplier" : "shop"}
+          options={WHO_BEARS}
+          onChange={(choice) => setCompensated(choice === "supplier")}
+        />
       </div>
       <label>
         ملاحظة (اختيارية)

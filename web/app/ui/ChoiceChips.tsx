@@ -1,6 +1,6 @@
 /** A radio group drawn as chips: one value of a few, each with its text. */
 export function ChoiceChips<T extends string>(props: {
-  label: string;
+  label?: string;
   value: T;
   options: ReadonlyArray<readonly [T, string]>;
   onChange: (value: T) => void;
