@@ -29,10 +29,15 @@ afterEach(() => {
   delete window.dafrelDesktop;
 });
 
-/** Waits until no call through the bridge is still running, so a test ends before its backend. */
-export async function settleBridge(timeoutMs = 3000): Promise<void> {
+/**
+ * Waits until no call through the bridge is still running, so a test ends before its backend.
+ * A call that never ends fails the test instead of leaving it to check a half-loaded screen.
+ */
+export async function settleBridge(timeoutMs = 20_000): Promise<void> {
   const deadline = Date.now() + timeoutMs;
-  while (inFlight > 0 && Date.now() < deadline) {
+  while (inFlight > 0) {
+    if (Date.now() >= deadline)
+      throw new Error(`${inFlight} bridge call(s) still running after ${timeoutMs} ms`);
     await act(async () => {
       await new Promise((resolve) => setTimeout(resolve, 10));
     });
