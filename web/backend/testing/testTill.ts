@@ -1,9 +1,8 @@
-// A linked till's side of the pairing, as a test drives it: its own key pair and proof, the main
-// computer's proof checked before the box is opened. The transport is the test's choice.
-import { DomainError } from "../../domain/errors";
+// A linked till's side of the pairing and its messages, as a test drives them; the transport is
+// the test's choice.
 import { plainObject } from "../../domain/json";
+import { pairWithMain } from "../link/pairWithMain";
 import { openBox, sealBox } from "../network/cryptoBox";
-import { exportPublicKey, hmacBase64, newEcdhKeyPair, sharedKey } from "../network/cryptoKeys";
 
 export interface TillPairingBody {
   pub: string;
@@ -23,36 +22,23 @@ export interface TillLink {
   name: string;
 }
 
+/** Pairs as the program's own till does, over the test's transport. */
 export async function pairTestTill(
   send: SendTillPairing,
   typedCode: string,
   name = "",
   protocol = 1,
 ): Promise<TillLink> {
-  const code = typedCode.replace(/[^0-9]/g, "");
-  if (code.length !== 6) throw new DomainError("PAIRING_WRONG", "رمز الربط 6 أرقام");
-  const keys = await newEcdhKeyPair();
-  const pub = await exportPublicKey(keys);
-  const reply = await send({
-    pub,
-    proof: await hmacBase64(code, pub),
-    name: name.trim().slice(0, 40),
+  const paired = await pairWithMain(
+    async (_host, _port, request) => {
+      const reply = await send(JSON.parse(request.body) as TillPairingBody);
+      return { status: reply.status, body: JSON.stringify(reply.json) };
+    },
+    { address: "127.0.0.1", code: typedCode, name },
     protocol,
-  });
-  const answer = plainObject<
-    { pub?: unknown; proof?: unknown; box?: unknown } & Record<string, unknown>
-  >(reply.json);
-  if (reply.status !== 200) {
-    throw new DomainError(
-      String(answer.code ?? "LINK_FAILED"),
-      String(answer.message ?? "تعذّر الربط"),
-    );
-  }
-  const mainPub = String(answer.pub);
-  if (answer.proof !== (await hmacBase64(code, mainPub + pub))) {
-    throw new DomainError("LINK_FAILED", "رد غير موثوق. أعد المحاولة من الجهاز الرئيسي");
-  }
-  return (await openBox(await sharedKey(keys, mainPub), String(answer.box))) as TillLink;
+  );
+  const { device_id, device_no, secret, shop_id } = paired;
+  return { device_id, device_no, secret, shop_id, name: paired.name };
 }
 
 /** Posts a body to the main till's `/lan/api/cashier` with the till's token; answers status and JSON. */
