@@ -28,7 +28,7 @@ export async function packedRows<T extends Row>(
   );
   return (JSON.parse(packed!.rows) as unknown[][]).map((values) => {
     const row: Row = {};
-    columns.forEach((column, i) => (row[column] = values[i]));
+    for (let i = 0; i < columns.length; i++) row[columns[i]] = values[i];
     return row as T;
   });
 }

@@ -5,7 +5,7 @@
 import {
   invoiceEventEntries,
   RemainingGoods,
-  wholeGoods,
+  WholeGoods,
   type ImportedInvoiceRow,
   type InvoiceAuditRow,
   type LedgerEntry,
@@ -28,7 +28,8 @@ interface EventRow {
   action: InvoiceAuditRow["action"];
   invoice_id: string;
   created_at: string;
-  detail_json: string;
+  /** The detail's JSON text; a sale's whole-number total alone, as a number. */
+  detail: string | number;
   number: number | null;
   payment: string;
   client_id: string | null;
@@ -43,7 +44,7 @@ const EVENT_COLUMNS = [
   "action",
   "invoice_id",
   "created_at",
-  "detail_json",
+  "detail",
   "number",
   "payment",
   "client_id",
@@ -56,9 +57,14 @@ const EVENT_COLUMNS = [
 const COSTS = `(i.status = 'void' OR EXISTS (SELECT 1 FROM invoice_lines l WHERE l.invoice_id = i.id AND l.returned_qty_milli > 0)) AS touched,
     ${FULL_COST} AS full_cost`;
 
+// A sale needs only its total: a month of sales' detail texts would be most of the bytes read.
+const DETAIL = `CASE WHEN a.action = 'sale' AND json_valid(a.detail_json)
+    AND json_type(a.detail_json, '$.total_minor') = 'integer'
+  THEN a.detail_json ->> '$.total_minor' ELSE a.detail_json END AS detail`;
+
 const events = (
   costs: string,
-) => `SELECT a.id, a.action, a.entity_id AS invoice_id, a.created_at, a.detail_json,
+) => `SELECT a.id, a.action, a.entity_id AS invoice_id, a.created_at, ${DETAIL},
     i.number, i.payment, i.client_id, ${IMPORTED} AS imported,
     json_extract(i.extra_json, '$.amends') AS amends, ${costs}
   FROM audit_log a LEFT JOIN invoices i ON i.id = a.entity_id
@@ -107,6 +113,9 @@ export interface InvoiceEvents {
   /** Imported invoices voided or amended by these rows: the ledger takes them out again. */
   importedGone: Array<ImportedInvoiceRow & { rowid: number }>;
 }
+
+const eventDetail = (e: EventRow): Record<string, unknown> =>
+  typeof e.detail === "number" ? { total_minor: e.detail } : parseJsonObject(e.detail);
 
 const idList = (ids: Iterable<string>) => JSON.stringify([...new Set(ids)]);
 
@@ -213,7 +222,7 @@ export async function readInvoiceEvents(
   const amendRows = known.filter((e) => e.action === "amend" && !e.imported);
   const revisions = new Map<string, { invoice: LedgerInvoice; full_cost: number }>();
   if (amendRows.length > 0) {
-    const newIds = amendRows.map((e) => String(parseJsonObject(e.detail_json).new_id));
+    const newIds = amendRows.map((e) => String(eventDetail(e).new_id));
     const found = await db.all<{
       id: string;
       number: number;
@@ -254,17 +263,17 @@ export async function readInvoiceEvents(
     const invoice = invoices.get(e.invoice_id)!;
     const replay = replayed.get(e.invoice_id);
     if (replay) catchUp(replay, e.id);
-    const goods = replay ? replay.goods : wholeGoods(e.full_cost);
-    const detail = parseJsonObject(e.detail_json);
+    const goods = replay ? replay.goods : new WholeGoods(e.full_cost);
+    const detail = eventDetail(e);
     const revision = e.action === "amend" ? (revisions.get(String(detail.new_id)) ?? null) : null;
-    entries.push(
-      ...invoiceEventEntries(
-        { id: e.id, action: e.action, invoice_id: e.invoice_id, created_at: e.created_at, detail },
-        invoice,
-        goods,
-        revision,
-      ),
-    );
+    const row = {
+      id: e.id,
+      action: e.action,
+      invoice_id: e.invoice_id,
+      created_at: e.created_at,
+      detail,
+    };
+    for (const made of invoiceEventEntries(row, invoice, goods, revision)) entries.push(made);
     if (replay && replay.rows[replay.next]?.id === e.id) replay.next++;
   }
   return { entries, importedGone };

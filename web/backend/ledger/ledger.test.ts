@@ -2,6 +2,7 @@ import { beforeEach, describe, expect, it } from "vitest";
 import type { DbHandle } from "../../storage/dbHandle.types";
 import { useHostDriver } from "../../test/hostDriver";
 import { changeBench, CUSTOMER, NOW, seedShop } from "../../test/invoiceChangeFixture";
+import { insertInvoice } from "../../test/salesFixture";
 import { openMigratedDatabase } from "../../test/testDatabase";
 
 const driver = useHostDriver();
@@ -379,5 +380,36 @@ describe("manual entries and the owner's accounts", () => {
       "14",
       "15",
     ]);
+  });
+});
+
+describe("a sale's audit detail as it was stored", () => {
+  // Sale rows are read by their total alone; any other shape must book as its whole text does.
+  it.each<[string, string, number | null]>([
+    ["a whole number", '{"number":1001,"total_minor":2500,"payment":"cash"}', 25],
+    ["a number in a text", '{"total_minor":"2500"}', 25],
+    ["a fraction", '{"total_minor":2500.5}', 25.005],
+    ["a list of one number", '{"total_minor":[2500]}', 25],
+    ["no total", '{"number":1001}', null],
+    ["unreadable text", "{total_minor:2500", null],
+    ["a list at the top", "[2500]", null],
+  ])("%s: the statement and the kept totals book the same", async (_label, detail, debit) => {
+    await insertInvoice(db, {
+      id: "INV-1001-ODD",
+      number: 1001,
+      created_at: "2026-01-10T09:00:00.000Z",
+      lines: [{ qty_milli: 1000, unit_price_minor: 2500 }],
+    });
+    await db.run(
+      `INSERT INTO audit_log (action, entity, entity_id, user_id, detail_json, created_at)
+       VALUES ('sale', 'invoice', 'INV-1001-ODD', 'U1', ?, '2026-01-10T09:00:00.000Z')`,
+      [detail],
+    );
+    const statement = await act<any>("getAccountStatement", { account: "11" });
+    expect(statement.rows.map((r: any) => [r.key, r.debit])).toEqual(
+      debit === null ? [] : [["sale:INV-1001-ODD", debit]],
+    );
+    const { rows } = await act<any>("getTrialBalance", {});
+    expect(rows.find((r: any) => r.key === "11")?.debit ?? null).toBe(debit);
   });
 });

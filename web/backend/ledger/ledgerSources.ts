@@ -1,6 +1,7 @@
 /** The ledger's reads: the chart, and the records that are not folded, read or summed per request. */
 import {
   buildChart,
+  clientAccountKey,
   expenseAccountKey,
   expenseCategoryName,
   type LedgerAccount,
@@ -184,20 +185,20 @@ export async function smallSourceSums(
       addToTotals(totals, account, row.before ? "opening" : "movement", row.debit, row.credit);
     }
   };
-  add(
-    await db.all<SumRow>(
-      `SELECT CASE WHEN kind = 'debt' THEN (CASE WHEN side = 1 THEN '13:' || client_id ELSE '32' END)
-                   WHEN kind = 'opening' THEN (CASE WHEN side = 1 THEN '32' ELSE '13:' || client_id END)
-                   ELSE (CASE WHEN side = 1 THEN '11' ELSE '13:' || client_id END) END AS account,
-              NULL AS category, before,
-              SUM(CASE WHEN side = 1 THEN a ELSE 0 END) AS debit, SUM(CASE WHEN side = 2 THEN a ELSE 0 END) AS credit
-       FROM (SELECT ${DEBT_KIND} AS kind, client_id, ${BEFORE("created_at")} AS before, SUM(ABS(amount_minor)) AS a
-             FROM debt_txns WHERE invoice_id IS NULL AND ${UPTO("created_at")} GROUP BY kind, client_id, before),
-            (SELECT 1 AS side UNION ALL SELECT 2)
-       GROUP BY account, before`,
-      [from, to, OPENING_CREDIT_NOTE],
-    ),
+  // Summed per kind and client in SQL; each sum becomes its two lines here, as debtEntry books it.
+  const debts = await db.all<{ kind: string; client_id: string; before: number; a: number }>(
+    `SELECT ${DEBT_KIND} AS kind, client_id, ${BEFORE("created_at")} AS before, SUM(ABS(amount_minor)) AS a
+     FROM debt_txns WHERE invoice_id IS NULL AND ${UPTO("created_at")} GROUP BY kind, client_id, before`,
+    [from, to, OPENING_CREDIT_NOTE],
   );
+  for (const { kind, client_id, before, a } of debts) {
+    const client = clientAccountKey(client_id);
+    const [debit, credit] =
+      kind === "debt" ? [client, "32"] : kind === "opening" ? ["32", client] : ["11", client];
+    const part = before ? "opening" : "movement";
+    addToTotals(totals, debit, part, a, 0);
+    addToTotals(totals, credit, part, 0, a);
+  }
   add(
     await db.all<SumRow>(
       `SELECT '52' AS account, ${trimmed("COALESCE(category, '')")} AS category, ${BEFORE("created_at")} AS before,

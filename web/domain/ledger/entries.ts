@@ -46,18 +46,26 @@ export const creditLine = (account: string, amount: number): EntryLine => ({
   credit_minor: amount,
 });
 
-/** Lines of 0 are dropped; an entry left without lines is none. */
+/**
+ * Lines of 0 are dropped from `lines`, which the entry keeps; an entry left without lines is none.
+ * Built field by field: an object spread costs microseconds, and a month's statement builds tens
+ * of thousands of entries.
+ */
 export function entry(fields: Omit<LedgerEntry, "lines">, lines: EntryLine[]): LedgerEntry | null {
-  const kept = lines.filter((line) => line.debit_minor !== 0 || line.credit_minor !== 0);
-  return kept.length === 0 ? null : { ...fields, lines: kept };
+  let kept = 0;
+  for (const line of lines)
+    if (line.debit_minor !== 0 || line.credit_minor !== 0) lines[kept++] = line;
+  if (kept === 0) return null;
+  lines.length = kept;
+  const { key, date, kind, memo, ref, manual } = fields;
+  return manual === undefined
+    ? { key, date, kind, memo, ref, lines }
+    : { key, date, kind, memo, ref, lines, manual };
 }
 
-/** Stable sort by date as text; equal dates keep the order of gathering. */
+/** Sorts in place by date as text; the sort is stable, so equal dates keep the order of gathering. */
 export function sortEntries(entries: LedgerEntry[]): LedgerEntry[] {
-  return entries
-    .map((e, i) => [e, i] as const)
-    .sort(([a, i], [b, j]) => (a.date < b.date ? -1 : a.date > b.date ? 1 : i - j))
-    .map(([e]) => e);
+  return entries.sort((a, b) => (a.date < b.date ? -1 : a.date > b.date ? 1 : 0));
 }
 
 // ---- invoice events ----
@@ -94,11 +102,21 @@ export interface GoodsLeft {
 }
 
 /** An invoice nothing was ever given back from: its goods are whole. */
-export const wholeGoods = (cost: number): GoodsLeft => ({
-  cost: () => cost,
-  giveBack: () => 0,
-  clear: () => cost,
-});
+export class WholeGoods implements GoodsLeft {
+  constructor(private readonly whole: number) {}
+
+  cost(): number {
+    return this.whole;
+  }
+
+  giveBack(): number {
+    return 0;
+  }
+
+  clear(): number {
+    return this.whole;
+  }
+}
 
 export class RemainingGoods implements GoodsLeft {
   private readonly left = new Map<string, number>();
@@ -140,85 +158,69 @@ export function invoiceEventEntries(
 ): LedgerEntry[] {
   const pay = paymentAccountKey(invoice);
   const d = row.detail;
-  const base = { date: row.created_at, ref: invoice.id };
-  const out: Array<LedgerEntry | null> = [];
+  const date = row.created_at;
+  const ref = invoice.id;
   if (row.action === "sale") {
     const total = num(d.total_minor);
     const cost = goods.cost();
-    out.push(
-      entry(
-        { ...base, key: `sale:${invoice.id}`, kind: "sale", memo: `فاتورة ${invoice.number}` },
-        [
-          debitLine(pay, total),
-          creditLine("41", total),
-          debitLine("51", cost),
-          creditLine("31", cost),
-        ],
-      ),
+    return kept(
+      entry({ key: `sale:${ref}`, date, kind: "sale", memo: `فاتورة ${invoice.number}`, ref }, [
+        debitLine(pay, total),
+        creditLine("41", total),
+        debitLine("51", cost),
+        creditLine("31", cost),
+      ]),
     );
-  } else if (row.action === "return") {
+  }
+  if (row.action === "return") {
     const cost = goods.giveBack(d.line_id, num(d.qty_milli));
     const refund = num(d.refund_minor);
-    out.push(
-      entry(
-        {
-          ...base,
-          key: `return:${row.id}`,
-          kind: "return",
-          memo: `ترجيع من فاتورة ${invoice.number}`,
-        },
-        [
-          debitLine("42", refund),
-          creditLine(pay, refund),
-          debitLine("31", cost),
-          creditLine("51", cost),
-        ],
-      ),
+    const memo = `ترجيع من فاتورة ${invoice.number}`;
+    return kept(
+      entry({ key: `return:${row.id}`, date, kind: "return", memo, ref }, [
+        debitLine("42", refund),
+        creditLine(pay, refund),
+        debitLine("31", cost),
+        creditLine("51", cost),
+      ]),
     );
-  } else {
-    const cost = goods.clear();
-    const voided = row.action === "void";
-    const total = num(voided ? d.total_minor : d.old_total_minor);
-    out.push(
-      entry(
-        {
-          ...base,
-          key: `${row.action}:${invoice.id}`,
-          kind: row.action,
-          memo: `${voided ? "إلغاء" : "تعديل"} فاتورة ${invoice.number}`,
-        },
-        [
-          debitLine("41", total),
-          creditLine(pay, total),
-          debitLine("31", cost),
-          creditLine("51", cost),
-        ],
-      ),
-    );
-    if (!voided && revision) {
-      const newTotal = num(d.new_total_minor);
-      const next = revision.invoice;
-      out.push(
-        entry(
-          {
-            ...base,
-            ref: next.id,
-            key: `sale:${next.id}`,
-            kind: "sale",
-            memo: `فاتورة ${next.number} (تعديل للفاتورة ${invoice.number})`,
-          },
-          [
-            debitLine(paymentAccountKey(next), newTotal),
-            creditLine("41", newTotal),
-            debitLine("51", revision.full_cost),
-            creditLine("31", revision.full_cost),
-          ],
-        ),
-      );
-    }
   }
-  return out.filter((e): e is LedgerEntry => e !== null);
+  const cost = goods.clear();
+  const voided = row.action === "void";
+  const total = num(voided ? d.total_minor : d.old_total_minor);
+  const memo = `${voided ? "إلغاء" : "تعديل"} فاتورة ${invoice.number}`;
+  const out = kept(
+    entry({ key: `${row.action}:${ref}`, date, kind: row.action, memo, ref }, [
+      debitLine("41", total),
+      creditLine(pay, total),
+      debitLine("31", cost),
+      creditLine("51", cost),
+    ]),
+  );
+  if (!voided && revision) {
+    const newTotal = num(d.new_total_minor);
+    const next = revision.invoice;
+    const made = entry(
+      {
+        key: `sale:${next.id}`,
+        date,
+        kind: "sale",
+        memo: `فاتورة ${next.number} (تعديل للفاتورة ${invoice.number})`,
+        ref: next.id,
+      },
+      [
+        debitLine(paymentAccountKey(next), newTotal),
+        creditLine("41", newTotal),
+        debitLine("51", revision.full_cost),
+        creditLine("31", revision.full_cost),
+      ],
+    );
+    if (made) out.push(made);
+  }
+  return out;
 }
+
+const kept = (made: LedgerEntry | null): LedgerEntry[] => (made ? [made] : []);
 
 // ---- the other sources ----
 
