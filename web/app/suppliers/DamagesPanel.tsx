@@ -9,11 +9,11 @@ import { formatMoney, formatNumber } from "../format/format";
 import { failureText } from "../products/productsPageProps";
 import { ChoiceChips } from "../ui/ChoiceChips";
 import { promptText } from "../ui/dialogs/dialogQueue";
-import { NumberInput } from "../ui/NumberInput";
 import { linesTotal, type PanelLine, purchaseLineValue, withProduct } from "./panelLines";
 import { ProductSearch } from "./ProductSearch";
 import type { SupplierPanelProps } from "./supplierPanelProps";
 import { useSuppliedProducts } from "./useSuppliedProducts";
+import { LineQtyCostCells } from "./LineQtyCostCells";
 import { RemoveLineCell } from "./RemoveLineCell";
 
 type DamageRecord = ActionAnswer<"getSupplierDamages">[number];
@@ -182,22 +182,10 @@ export function DamagesPanel({
                         </small>
                       )}
                     </td>
-                    <td>
-                      <NumberInput
-                        aria-label={`كمية ${line.name}`}
-                        value={line.qty}
-                        min={0}
-                        onValue={(qty) => editLine(line.product_id, { qty })}
-                      />
-                    </td>
-                    <td>
-                      <NumberInput
-                        aria-label={`سعر ${line.name}`}
-                        value={line.cost}
-                        min={0}
-                        onValue={(cost) => editLine(line.product_id, { cost })}
-                      />
-                    </td>
+                    <LineQtyCostCells
+                      line={line}
+                      onEdit={(change) => editLine(line.product_id, change)}
+                    />
                     <td>{formatMoney(purchaseLineValue(line))}</td>
                     <RemoveLineCell
                       name={line.name}

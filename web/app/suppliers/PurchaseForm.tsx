@@ -6,6 +6,7 @@ import { linesTotal, type PanelLine, purchaseLineValue, withProduct } from "./pa
 import { ProductSearch } from "./ProductSearch";
 import type { SupplierPanelProps } from "./supplierPanelProps";
 import { useSuppliedProducts } from "./useSuppliedProducts";
+import { LineQtyCostCells } from "./LineQtyCostCells";
 import { RemoveLineCell } from "./RemoveLineCell";
 
 /** A delivery from the supplier: its lines enter stock at their prices; what is unpaid is owed. */
@@ -92,22 +93,10 @@ export function PurchaseForm({
                   <td>
                     {line.name} <small>{line.unit}</small>
                   </td>
-                  <td>
-                    <NumberInput
-                      aria-label={`كمية ${line.name}`}
-                      value={line.qty}
-                      min={0}
-                      onValue={(qty) => editLine(line.product_id, { qty })}
-                    />
-                  </td>
-                  <td>
-                    <NumberInput
-                      aria-label={`سعر ${line.name}`}
-                      value={line.cost}
-                      min={0}
-                      onValue={(cost) => editLine(line.product_id, { cost })}
-                    />
-                  </td>
+                  <LineQtyCostCells
+                    line={line}
+                    onEdit={(change) => editLine(line.product_id, change)}
+                  />
                   <td>
                     <input
                       type="date"
