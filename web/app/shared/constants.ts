@@ -3,17 +3,7 @@
 /** Units offered for a product; the first is the default. */
 export const PRODUCT_UNITS = ["قطعة", "كيلو", "لتر", "علبة", "كرتون"] as const;
 
-export const EXPENSE_CATEGORIES = [
-  "إيجار",
-  "رواتب",
-  "كهرباء",
-  "مشتريات",
-  "توصيل",
-  "تسويق",
-  "أخرى",
-] as const;
-
-/** The product and expense category that always exists and cannot be deleted. */
+/** The product category that always exists and cannot be deleted. */
 export const DEFAULT_CATEGORY = "أخرى";
 
 /** Product tiles on one page of the sales screen. */
