@@ -120,6 +120,35 @@ describe("createBackend", () => {
     expect(debts).toEqual([expect.objectContaining({ client_name: "أبو سمير", amount: 500 })]);
   });
 
+  it("sets the lists' change tracking up at open, so a sign-in before the idle reading sends the catalogue's read first", async () => {
+    const host = startHostDriver();
+    const sent: string[] = [];
+    const driver = {
+      ...host,
+      invoke: <T>(cmd: string, args?: Record<string, unknown>, window?: string) => {
+        if (cmd === "db_run" || cmd === "db_all") sent.push(String(args?.sql));
+        return host.invoke<T>(cmd, args, window);
+      },
+    };
+    const test = await startSetUpBackend({}, { driver, idleListReads: true });
+    sent.length = 0;
+    await test.call("db", { action: "getProducts", payload: {} });
+    // The whole read happened here, not in the idle reading, and nothing was set up before it.
+    expect(sent).toEqual([
+      "DELETE FROM temp.dafrel_changed_products",
+      "PRAGMA data_version",
+      PRODUCT_LIST.selectAll,
+    ]);
+    // The tracking set up at open notes a later change, which the next read takes alone.
+    await test.call("db", { action: "insertProduct", payload: { name: "ملح", sell: 5 } });
+    sent.length = 0;
+    const products = (await test.call("db", { action: "getProducts", payload: {} })) as Array<{
+      name: string;
+    }>;
+    expect(products.map((p) => p.name)).toContain("ملح");
+    expect(sent).not.toContain(PRODUCT_LIST.selectAll);
+  });
+
   it("adds the boot indexes beside schema version 14 and bounds the write-ahead log", async () => {
     const test = await startTestBackend();
     const all = (sql: string) => test.driver.invoke("db_all", { sql, params: [] });

@@ -11,7 +11,7 @@ import { createDeviceConfigStore } from "./deviceConfig";
 import type { OpResult } from "./envelope";
 import { createInvoker } from "./invoker";
 import { attachLedgerQueue, dropLedgerFold, foldWhenIdle } from "./ledger/ledgerFold";
-import { readKeptLists } from "./keptLists";
+import { readKeptLists, trackKeptLists } from "./keptLists";
 import { buildOperationTable, MAIN_ONLY_OPS } from "./operations/operationTable";
 import type { BackendPaths, OperationEnv } from "./operations/operationEnv";
 import type { BackendPlatform } from "./platformNeeds";
@@ -72,6 +72,7 @@ export async function createBackend(
     deviceConfig: platform.join(platform.dataDir, "device-config.json"),
   };
   const queues = createBackendQueues();
+  const keepLists = options.idleListReads ?? !runningUnderTest();
   const deviceConfig = createDeviceConfigStore(platform.fs, paths.deviceConfig, queues.configQueue);
 
   let rawDb: DbHandle | undefined;
@@ -85,6 +86,7 @@ export async function createBackend(
     if (checkTables) await requireCompleteSchema(db);
     await addBootIndexes(db);
     await boundWal(db);
+    if (keepLists) await trackKeptLists(db);
     // The first fold after boot gives way to the cashier; a books request hurries it.
     attachLedgerQueue(db, queues.mainQueue, {
       run: queues.backgroundMainJob,
@@ -128,7 +130,7 @@ export async function createBackend(
   await link.start();
   const idleUpkeep: Array<() => Promise<void>> = [];
   if (options.idleCheckpoints ?? !runningUnderTest()) idleUpkeep.push(() => checkpointWal(db!));
-  if (options.idleListReads ?? !runningUnderTest()) idleUpkeep.push(() => readKeptLists(db!));
+  if (keepLists) idleUpkeep.push(() => readKeptLists(db!));
   // A linked till's books are the main till's: it keeps no fold of its own.
   if (options.idleLedgerFold ?? !runningUnderTest())
     idleUpkeep.push(async () => (link.active ? undefined : foldWhenIdle(db!)));

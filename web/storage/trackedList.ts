@@ -100,6 +100,8 @@ export interface TrackedList<T> {
    * changed: later answers share them.
    */
   read(): Promise<T[]>;
+  /** Starts noting changes now, so the first read sends only its read. */
+  track(): Promise<void>;
 }
 
 export function createTrackedList<R extends Row, T>(
@@ -207,6 +209,9 @@ export function createTrackedList<R extends Row, T>(
         snapshot = null;
         throw error;
       }
+    },
+    async track() {
+      if (!tracking) await startTracking();
     },
   };
 }
