@@ -7,11 +7,16 @@
 
   // Every host command the page sends, noted on the way (the page reads the handler each call).
   const sent = [];
+  // The commands the host has answered: an asynchronous command has done its work only then.
+  const answered = [];
   const handler = window.webkit.messageHandlers.dafrelHost;
   const post = handler.postMessage.bind(handler);
   handler.postMessage = (message) => {
-    if (message && message.kind === "invoke") sent.push(message);
-    return post(message);
+    if (!message || message.kind !== "invoke") return post(message);
+    sent.push(message);
+    const reply = post(message);
+    reply.then(() => answered.push(message.cmd), () => answered.push(message.cmd));
+    return reply;
   };
   const bytesSent = (cmd) => sent.filter((message) => message.cmd === cmd).map((message) => message.args.bytes);
 
@@ -111,7 +116,7 @@
 
   async function sendSupportReport() {
     await click("support button", () => find("button", "أرسل تقرير الدعم على واتساب"));
-    await waitFor("link opened", () => sent.some((message) => message.cmd === "open_url"));
+    await waitFor("link opened", () => answered.includes("open_url"));
     report("support-sent", {});
   }
 
