@@ -495,6 +495,11 @@ const std::vector<IndexShape> expected_indexes = {
     {"debt_txns_created", "debt_txns", {"created_at"}, false, ""},
     {"audit_log_sync_rejects", "audit_log", {"id"}, false, "action = 'sync_reject'"},
     {"audit_log_entity", "audit_log", {"entity_id"}, false, ""},
+    {"invoices_imported",
+     "invoices",
+     {"created_at"},
+     false,
+     "json_valid(extra_json) AND json_type(extra_json, '$.imported') = 'true'"},
 };
 
 const std::vector<TriggerShape> expected_triggers = {

@@ -22,6 +22,12 @@ export const BOOT_INDEXES = [
     table: "audit_log",
     sql: "CREATE INDEX IF NOT EXISTS audit_log_sync_rejects ON audit_log (id) WHERE action = 'sync_reject'",
   },
+  // The books read a period's invoices from the old program without reading all its sales; the
+  // validity test first, so no sale can fail on the index.
+  {
+    table: "invoices",
+    sql: "CREATE INDEX IF NOT EXISTS invoices_imported ON invoices (created_at) WHERE json_valid(extra_json) AND json_type(extra_json, '$.imported') = 'true'",
+  },
   // The books replay an invoice's returns and voids from its own audit rows.
   {
     table: "audit_log",

@@ -8,6 +8,7 @@ import {
   WholeGoods,
   type ImportedInvoiceRow,
   type InvoiceAuditRow,
+  type InvoiceHead,
   type LedgerEntry,
   type LedgerInvoice,
 } from "../../domain/ledger/entries";
@@ -117,6 +118,14 @@ export interface InvoiceEvents {
 const eventDetail = (e: EventRow): Record<string, unknown> =>
   typeof e.detail === "number" ? { total_minor: e.detail } : parseJsonObject(e.detail);
 
+// Every row of an invoice joins the same invoice row: each event carries its head.
+const invoiceHead = (e: EventRow): InvoiceHead => ({
+  id: e.invoice_id,
+  number: e.number!,
+  payment: e.payment,
+  client_id: e.client_id,
+});
+
 const idList = (ids: Iterable<string>) => JSON.stringify([...new Set(ids)]);
 
 interface Replay {
@@ -125,15 +134,14 @@ interface Replay {
   next: number;
 }
 
-async function replays(
-  db: DbHandle,
-  events: readonly EventRow[],
-  invoices: Map<string, LedgerInvoice>,
-) {
-  const touched = new Set(events.filter((e) => e.touched && !e.imported).map((e) => e.invoice_id));
+async function replays(db: DbHandle, events: readonly EventRow[]) {
+  const touched = new Map<string, LedgerInvoice>();
+  for (const e of events)
+    if (e.touched && !e.imported && !touched.has(e.invoice_id))
+      touched.set(e.invoice_id, { ...invoiceHead(e), lines: [] });
   const result = new Map<string, Replay>();
   if (touched.size === 0) return result;
-  const list = idList(touched);
+  const list = idList(touched.keys());
   const lines = await db.all<{
     invoice_id: string;
     id: string;
@@ -150,8 +158,7 @@ async function replays(
        AND action IN ('return', 'void', 'amend') ORDER BY id`,
     [list],
   );
-  for (const id of touched) {
-    const invoice = invoices.get(id)!;
+  for (const [id, invoice] of touched) {
     invoice.lines = lines.filter((l) => l.invoice_id === id);
     result.set(id, { goods: new RemainingGoods(invoice), rows: [], next: 0 });
   }
@@ -198,16 +205,6 @@ export async function readInvoiceEvents(
     (a, b) => a.id - b.id,
   );
   const known = events.filter((e) => e.number !== null);
-  const invoices = new Map<string, LedgerInvoice>();
-  for (const e of known) {
-    invoices.set(e.invoice_id, {
-      id: e.invoice_id,
-      number: e.number!,
-      payment: e.payment,
-      client_id: e.client_id,
-      lines: [],
-    });
-  }
   const amended = known.filter((e) => e.amends !== null && !e.imported && e.action === "sale");
   const revisionIds = new Set<string>();
   if (amended.length > 0) {
@@ -220,7 +217,7 @@ export async function readInvoiceEvents(
     for (const row of named) revisionIds.add(String(row.new_id));
   }
   const amendRows = known.filter((e) => e.action === "amend" && !e.imported);
-  const revisions = new Map<string, { invoice: LedgerInvoice; full_cost: number }>();
+  const revisions = new Map<string, { invoice: InvoiceHead; full_cost: number }>();
   if (amendRows.length > 0) {
     const newIds = amendRows.map((e) => String(eventDetail(e).new_id));
     const found = await db.all<{
@@ -236,17 +233,11 @@ export async function readInvoiceEvents(
     );
     for (const r of found)
       revisions.set(r.id, {
-        invoice: {
-          id: r.id,
-          number: r.number,
-          payment: r.payment,
-          client_id: r.client_id,
-          lines: [],
-        },
+        invoice: { id: r.id, number: r.number, payment: r.payment, client_id: r.client_id },
         full_cost: r.full_cost,
       });
   }
-  const replayed = await replays(db, known, invoices);
+  const replayed = await replays(db, known);
   const gone = await importedInvoices(
     db,
     known.filter((e) => e.imported && (e.action === "void" || e.action === "amend")),
@@ -260,7 +251,6 @@ export async function readInvoiceEvents(
       continue;
     }
     if (e.action === "sale" && revisionIds.has(e.invoice_id)) continue;
-    const invoice = invoices.get(e.invoice_id)!;
     const replay = replayed.get(e.invoice_id);
     if (replay) catchUp(replay, e.id);
     const goods = replay ? replay.goods : new WholeGoods(e.full_cost);
@@ -273,7 +263,8 @@ export async function readInvoiceEvents(
       created_at: e.created_at,
       detail,
     };
-    for (const made of invoiceEventEntries(row, invoice, goods, revision)) entries.push(made);
+    for (const made of invoiceEventEntries(row, invoiceHead(e), goods, revision))
+      entries.push(made);
     if (replay && replay.rows[replay.next]?.id === e.id) replay.next++;
   }
   return { entries, importedGone };

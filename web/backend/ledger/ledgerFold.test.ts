@@ -5,6 +5,7 @@ import { changeBench, seedShop } from "../../test/invoiceChangeFixture";
 import { plainJournal } from "../../test/plainLedger";
 import { insertInvoice } from "../../test/salesFixture";
 import { openEmptyDatabase, openMigratedDatabase } from "../../test/testDatabase";
+import { addBootIndexes } from "../../storage/bootIndexes";
 import { migrate } from "../../storage/migrate";
 import { isQueuedJob } from "../queues/queuedJob";
 import { makeSerialQueue } from "../queues/serialQueue";
@@ -67,6 +68,22 @@ describe("the kept totals", () => {
     // What is left of the old program: the credit sale, booked against earlier balances.
     expect(trials.answered).toContainEqual(["32", 10000, 0]);
     expect(trials.answered.find((row: unknown[]) => row[0] === "11")).toEqual(["11", 10000, 0]);
+  });
+
+  it("read a period's imported invoices through the boot index, which refuses no invoice", async () => {
+    await addBootIndexes(db);
+    await imported("OLD-1", 1, "cash");
+    const period = { account: "11", from_day: "2025-11-30", to_day: "2025-12-02" };
+    const statement = await act<any>("getAccountStatement", period);
+    expect(statement.rows.map((r: any) => [r.key, r.debit])).toEqual([["imported:OLD-1", 100]]);
+    // A sale whose extra text is unreadable is still written: the index skips it.
+    await db.run(
+      `INSERT INTO invoices (id, number, status, payment, sub_total_minor, discount_minor, vat_rate_pct,
+         vat_minor, rounding_step_minor, rounding_minor, total_minor, profit_minor, created_by, created_at, extra_json)
+       VALUES ('INV-1002-BAD', 1002, 'posted', 'cash', 100, 0, 0, 0, 0, 0, 100, 0, 'U1', ?, '{not json')`,
+      ["2025-12-01T11:00:00.000Z"],
+    );
+    expect(await bench.rows("SELECT id FROM invoices WHERE id = 'INV-1002-BAD'")).toHaveLength(1);
   });
 
   it("start again when the file under the handle is another one", async () => {

@@ -61,15 +61,16 @@ export async function importedEntries(
   lo: string | null,
   to: string | null,
 ): Promise<LedgerEntry[]> {
-  // Bounds written out only when given, so the invoices' time index serves the range.
+  // Bounds written out only when given, and the terms of the boot index on imported invoices as
+  // it states them, so that index serves the range.
   const bounds = [
     lo === null ? "" : " AND created_at >= ?",
     to === null ? "" : " AND created_at < ?",
   ];
   const rows = await db.all<ImportedInvoiceRow & { [column: string]: unknown }>(
     `SELECT id, number, payment, client_id, total_minor, vat_minor, profit_minor, created_at
-     FROM invoices ${lo === null && to === null ? "" : "INDEXED BY invoices_created"}
-     WHERE status = 'posted' AND json_type(extra_json, '$.imported') = 'true'${bounds.join("")}
+     FROM invoices WHERE status = 'posted'
+       AND json_valid(extra_json) AND json_type(extra_json, '$.imported') = 'true'${bounds.join("")}
      ORDER BY rowid`,
     [lo, to].filter((bound) => bound !== null),
   );

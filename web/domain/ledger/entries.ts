@@ -76,11 +76,15 @@ export interface LedgerInvoiceLine {
   unit_cost_minor: number;
 }
 
-export interface LedgerInvoice {
+/** What an invoice's entries name: its id, number and payment account. */
+export interface InvoiceHead {
   id: string;
   number: number;
   payment: string;
   client_id: string | null;
+}
+
+export interface LedgerInvoice extends InvoiceHead {
   lines: LedgerInvoiceLine[];
 }
 
@@ -152,9 +156,9 @@ export class RemainingGoods implements GoodsLeft {
 /** One invoice audit row's entries, given the invoice's goods just before it. */
 export function invoiceEventEntries(
   row: InvoiceAuditRow,
-  invoice: LedgerInvoice,
+  invoice: InvoiceHead,
   goods: GoodsLeft,
-  revision: { invoice: LedgerInvoice; full_cost: number } | null,
+  revision: { invoice: InvoiceHead; full_cost: number } | null,
 ): LedgerEntry[] {
   const pay = paymentAccountKey(invoice);
   const d = row.detail;
