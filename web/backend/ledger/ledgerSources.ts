@@ -62,18 +62,19 @@ export async function importedEntries(
   to: string | null,
 ): Promise<LedgerEntry[]> {
   // Bounds written out only when given, and the terms of the boot index on imported invoices as
-  // it states them, so that index serves the range.
+  // it states them, so that index serves the range. Put in rowid order here: asked in SQL, that
+  // order would lead SQLite to walk every invoice.
   const bounds = [
     lo === null ? "" : " AND created_at >= ?",
     to === null ? "" : " AND created_at < ?",
   ];
-  const rows = await db.all<ImportedInvoiceRow & { [column: string]: unknown }>(
-    `SELECT id, number, payment, client_id, total_minor, vat_minor, profit_minor, created_at
+  const rows = await db.all<ImportedInvoiceRow & { rowid: number; [column: string]: unknown }>(
+    `SELECT rowid, id, number, payment, client_id, total_minor, vat_minor, profit_minor, created_at
      FROM invoices WHERE status = 'posted'
-       AND json_valid(extra_json) AND json_type(extra_json, '$.imported') = 'true'${bounds.join("")}
-     ORDER BY rowid`,
+       AND json_valid(extra_json) AND json_type(extra_json, '$.imported') = 'true'${bounds.join("")}`,
     [lo, to].filter((bound) => bound !== null),
   );
+  rows.sort((a, b) => a.rowid - b.rowid);
   return rows.map(importedEntry).filter((e): e is LedgerEntry => e !== null);
 }
 
