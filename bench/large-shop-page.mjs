@@ -5,6 +5,7 @@
 // call it. Prints "[bench]" lines and closes the window.
 import { figureLine, sampleTimes } from "./benchFigures.mjs";
 import { listCases, saleItems, seven } from "./largeShopCases.mjs";
+import { PRODUCT_LIST } from "../web/backend/products/productList.ts";
 
 const settings = globalThis.__DAFREL_BENCH__ ?? { runs: 20, pin: "1234" };
 const RUNS = settings.runs;
@@ -184,6 +185,31 @@ async function measureBackend() {
   }
 }
 
+/**
+ * What carrying the catalogue costs in the bridge alone, beside the sign-in figures: its read
+ * sent straight to the host and parsed (no backend, no mapping), and a text of the same size read
+ * from a file (no SQL). Measured once the program has settled.
+ */
+async function measureCatalogueCarry() {
+  const hostText = (cmd, args) => post({ kind: "invoke", cmd, args });
+  let catalogue = "";
+  const read = await sampleTimes(RUNS, 1, async () => {
+    catalogue = await hostText("db_all", { sql: PRODUCT_LIST.selectAll, params: [] });
+    JSON.parse(catalogue);
+  });
+  const mb = (text) => `${(text.length / 1e6).toFixed(1)} M characters`;
+  print(figureLine("the catalogue's read alone (host, bridge, parse)", read, `  ${mb(catalogue)}`));
+  const info = JSON.parse(await hostText("app_info", {})).value;
+  const path = `${info.data_dir}/bench-catalogue.json`;
+  await hostText("fs_write_text", { path, text: catalogue });
+  let carried = "";
+  const file = await sampleTimes(RUNS, 1, async () => {
+    carried = JSON.parse(await hostText("fs_read_text", { path })).value;
+  });
+  await hostText("fs_remove", { path });
+  print(figureLine("the same text from a file (bridge and parse, no SQL)", file, `  ${mb(carried)}`));
+}
+
 async function signOut() {
   const button = await waitFor("sign-out button", () => buttonWithText(document, "خروج"));
   button.click();
@@ -217,6 +243,7 @@ async function run() {
   // A build whose screen differs still gives the backend's figures.
   await measureScreen().catch((error) => print(`sales screen figures failed: ${error?.message ?? error}`));
   await measureBackend();
+  await measureCatalogueCarry();
   return true;
 }
 
