@@ -25,6 +25,8 @@ interface DaysInput {
   to_day?: unknown;
 }
 
+// Rows are written out field by field: an object spread per row costs microseconds here, and the
+// chart of a shop with thousands of clients has as many rows.
 const named = (a: LedgerAccount) => ({ key: a.key, code: a.code, name: a.name });
 
 export const ledgerActions = defineActions({
@@ -35,7 +37,9 @@ export const ledgerActions = defineActions({
       const rows = accountBalances(chart, await ledgerTotals(db, fold, period));
       return {
         accounts: rows.map((row) => ({
-          ...named(row.account),
+          key: row.account.key,
+          code: row.account.code,
+          name: row.account.name,
           kind: row.account.kind,
           parent: row.account.parent,
           group: row.account.group,
@@ -151,7 +155,9 @@ export const ledgerActions = defineActions({
       const trial = trialBalance(await loadChart(db), await ledgerTotals(db, fold, period));
       return {
         rows: trial.rows.map((row) => ({
-          ...named(row.account),
+          key: row.account.key,
+          code: row.account.code,
+          name: row.account.name,
           opening: fromMinor(row.opening),
           debit: fromMinor(row.debit),
           credit: fromMinor(row.credit),
@@ -170,7 +176,12 @@ export const ledgerActions = defineActions({
       const period = await ledgerPeriod(db, payload.from_day, payload.to_day);
       const income = incomeStatement(await loadChart(db), await ledgerTotals(db, fold, period));
       const list = (lines: typeof income.revenue) =>
-        lines.map((line) => ({ ...named(line.account), amount: fromMinor(line.amount) }));
+        lines.map(({ account: a, amount }) => ({
+          key: a.key,
+          code: a.code,
+          name: a.name,
+          amount: fromMinor(amount),
+        }));
       return {
         revenue: list(income.revenue),
         expenses: list(income.expenses),
@@ -187,7 +198,9 @@ export const ledgerActions = defineActions({
       const sheet = balanceSheet(await loadChart(db), await ledgerTotals(db, fold, period));
       const list = (lines: typeof sheet.assets) =>
         lines.map((line) => ({
-          ...named(line.account),
+          key: line.account.key,
+          code: line.account.code,
+          name: line.account.name,
           amount: fromMinor(line.amount),
           group: line.account.group,
         }));
