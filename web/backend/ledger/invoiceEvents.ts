@@ -109,11 +109,8 @@ export function eventsByTime(
   return [`${lo === null && to === null ? select : timed}${bounds.join("")} ORDER BY a.id`, params];
 }
 
-export interface InvoiceEvents {
-  entries: LedgerEntry[];
-  /** Imported invoices voided or amended by these rows: the ledger takes them out again. */
-  importedGone: Array<ImportedInvoiceRow & { rowid: number }>;
-}
+/** An imported invoice voided or amended by an event: the ledger takes it out again. */
+export type ImportedGone = ImportedInvoiceRow & { rowid: number };
 
 const eventDetail = (e: EventRow): Record<string, unknown> =>
   typeof e.detail === "number" ? { total_minor: e.detail } : parseJsonObject(e.detail);
@@ -184,9 +181,9 @@ function catchUp(replay: Replay, beforeId: number): void {
 async function importedInvoices(
   db: DbHandle,
   events: readonly EventRow[],
-): Promise<Map<string, InvoiceEvents["importedGone"][number]>> {
+): Promise<Map<string, ImportedGone>> {
   if (events.length === 0) return new Map();
-  const rows = await db.all<InvoiceEvents["importedGone"][number] & { [column: string]: unknown }>(
+  const rows = await db.all<ImportedGone & { [column: string]: unknown }>(
     `SELECT rowid, id, number, payment, client_id, total_minor, vat_minor, profit_minor, created_at
      FROM invoices WHERE id IN (SELECT value FROM json_each(?))`,
     [idList(events.map((e) => e.invoice_id))],
@@ -194,12 +191,17 @@ async function importedInvoices(
   return new Map(rows.map((row) => [row.id, row]));
 }
 
-/** Every entry the invoice audit rows chosen by `sql` give, in the rows' id order. */
+/**
+ * Hands `each` every entry the invoice audit rows chosen by `sql` give, in the rows' id order, as
+ * it is made (a month's entries need not all be kept); answers the imported invoices they void or
+ * amend.
+ */
 export async function readInvoiceEvents(
   db: DbHandle,
   sql: string,
   params: SqlValue[],
-): Promise<InvoiceEvents> {
+  each: (entry: LedgerEntry) => void,
+): Promise<ImportedGone[]> {
   // A month of sales is tens of thousands of rows: packed, and in id order for the replays.
   const events = (await packedRows<EventRow>(db, sql, params, EVENT_COLUMNS)).sort(
     (a, b) => a.id - b.id,
@@ -242,8 +244,7 @@ export async function readInvoiceEvents(
     db,
     known.filter((e) => e.imported && (e.action === "void" || e.action === "amend")),
   );
-  const entries: LedgerEntry[] = [];
-  const importedGone: InvoiceEvents["importedGone"] = [];
+  const importedGone: ImportedGone[] = [];
   for (const e of known) {
     if (e.imported) {
       const invoice = gone.get(e.invoice_id);
@@ -263,9 +264,8 @@ export async function readInvoiceEvents(
       created_at: e.created_at,
       detail,
     };
-    for (const made of invoiceEventEntries(row, invoiceHead(e), goods, revision))
-      entries.push(made);
+    for (const made of invoiceEventEntries(row, invoiceHead(e), goods, revision)) each(made);
     if (replay && replay.rows[replay.next]?.id === e.id) replay.next++;
   }
-  return { entries, importedGone };
+  return importedGone;
 }

@@ -8,7 +8,7 @@ import {
   trialBalance,
 } from "../../domain/ledger/statements";
 import { defineActions } from "../actions/actionContext";
-import { focusOn, ledgerPeriod, ledgerTotals, windowEntries } from "./ledgerBooks";
+import { ALL_EVENTS, focusOn, ledgerPeriod, ledgerTotals, windowEntries } from "./ledgerBooks";
 import { withCurrentFold } from "./ledgerFold";
 import { loadChart, smallSourceCount } from "./ledgerSources";
 import {
@@ -69,8 +69,8 @@ export const ledgerActions = defineActions({
       let balance = opening;
       let debit = 0;
       let credit = 0;
-      const rows = [];
-      for (const entry of await windowEntries(db, period.from, period.to, focusOn(keys))) {
+      // Each entry is cut down to its sums on the account as it is made; only those are kept.
+      const moves = await windowEntries(db, period.from, period.to, focusOn(keys), (entry) => {
         let d = 0;
         let c = 0;
         for (const line of entry.lines)
@@ -78,20 +78,23 @@ export const ledgerActions = defineActions({
             d += line.debit_minor;
             c += line.credit_minor;
           }
-        if (d === 0 && c === 0) continue;
+        if (d === 0 && c === 0) return null;
+        return { key: entry.key, date: entry.date, kind: entry.kind, memo: entry.memo, d, c };
+      });
+      const rows = moves.map(({ key, date, kind, memo, d, c }) => {
         balance += d - c;
         debit += d;
         credit += c;
-        rows.push({
-          key: entry.key,
-          date: entry.date,
-          kind: entry.kind,
-          memo: entry.memo,
+        return {
+          key,
+          date,
+          kind,
+          memo,
           debit: fromMinor(d),
           credit: fromMinor(c),
           balance: fromMinor(balance),
-        });
-      }
+        };
+      });
       return {
         account: named(account),
         opening: fromMinor(opening),
@@ -116,7 +119,9 @@ export const ledgerActions = defineActions({
       const start = holding === null ? null : (await ledgerPeriod(db, holding, null)).from;
       const lo =
         start !== null && (period.from === null || start > period.from) ? start : period.from;
-      const entries = (await windowEntries(db, lo, period.to)).reverse().slice(0, limit);
+      const entries = (await windowEntries(db, lo, period.to, ALL_EVENTS, (entry) => entry))
+        .reverse()
+        .slice(0, limit);
       const chart = new Map((await loadChart(db)).map((a) => [a.key, a]));
       return {
         total,

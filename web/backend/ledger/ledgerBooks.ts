@@ -1,6 +1,6 @@
 /** The books asked for a period: folded totals plus the small sources, and entries of a window. */
 import { businessDate, dayRange } from "../../domain/dates";
-import { sortEntries, type LedgerEntry } from "../../domain/ledger/entries";
+import { sortByDate, type LedgerEntry } from "../../domain/ledger/entries";
 import { addToTotals, type AccountTotals } from "../../domain/ledger/statements";
 import type { DbHandle } from "../../storage/dbHandle.types";
 import { readDayStartMinute } from "../shop/readShopSettings";
@@ -59,25 +59,33 @@ export function focusOn(accounts: ReadonlySet<string>): EventFocus | "none" {
   return payments.length === 0 ? "none" : { costs: false, payments };
 }
 
+/** Invoice events with every line, whatever their payment. */
+export const ALL_EVENTS: EventFocus = { costs: true, payments: null };
+
 /**
- * Every entry dated in [lo, to), in the journal's order; with a focus, invoice events that cannot
- * touch the focused accounts are left out and their cost lines may be missing.
+ * Every entry dated in [lo, to), as `take` makes it (null leaves it out), in the journal's order;
+ * with a focus, invoice events that cannot touch the focused accounts are left out and their cost
+ * lines may be missing. Taken one by one, a month of entries need not all be kept at once.
  */
-export async function windowEntries(
+export async function windowEntries<T extends { date: string }>(
   db: DbHandle,
   lo: string | null,
   to: string | null,
-  focus: EventFocus | "none" = { costs: true, payments: null },
-): Promise<LedgerEntry[]> {
+  focus: EventFocus | "none",
+  take: (entry: LedgerEntry) => T | null,
+): Promise<T[]> {
   const [sql, params] = eventsByTime(
     lo,
     to,
     focus === "none" ? { costs: false, payments: [] } : focus,
   );
-  const events = await readInvoiceEvents(db, sql, params);
-  return sortEntries([
-    ...events.entries,
-    ...(await importedEntries(db, lo, to)),
-    ...(await smallSourceEntries(db, lo, to)),
-  ]);
+  const items: T[] = [];
+  const keep = (entry: LedgerEntry) => {
+    const item = take(entry);
+    if (item !== null) items.push(item);
+  };
+  await readInvoiceEvents(db, sql, params, keep);
+  for (const entry of await importedEntries(db, lo, to)) keep(entry);
+  for (const entry of await smallSourceEntries(db, lo, to)) keep(entry);
+  return sortByDate(items);
 }

@@ -86,6 +86,37 @@ describe("the kept totals", () => {
     expect(await bench.rows("SELECT id FROM invoices WHERE id = 'INV-1002-BAD'")).toHaveLength(1);
   });
 
+  it("stay as they were when a slice fails part way, so reading it again adds nothing twice", async () => {
+    await sell("INV-1001-AAA", [{ product_id: "A", qty: 1, price: 100 }]);
+    // A returned line whose cost overflows: replaying it fails after the sale's entry was made.
+    await insertInvoice(db, {
+      id: "INV-1002-BIG",
+      number: 1002,
+      created_at: "2026-01-10T09:00:00.000Z",
+      lines: [
+        {
+          id: "BIG-L",
+          qty_milli: 2000,
+          returned_qty_milli: 1000,
+          unit_price_minor: 1,
+          unit_cost_minor: 10_000_000,
+        },
+      ],
+    });
+    await db.run(
+      `INSERT INTO audit_log (action, entity, entity_id, user_id, detail_json, created_at) VALUES
+         ('sale', 'invoice', 'INV-1002-BIG', 'U1', '{"total_minor":100}', '2026-01-10T09:00:00.000Z'),
+         ('return', 'invoice', 'INV-1002-BIG', 'U1', '{"line_id":"BIG-L","qty_milli":1000,"refund_minor":1}',
+          '2026-01-10T10:00:00.000Z')`,
+    );
+    await db.run("UPDATE invoice_lines SET qty_milli = 1000000000 WHERE id = 'BIG-L'");
+    expect(await bench.refusal(act("getTrialBalance", {}))).toMatchObject({ code: "INVALID_QTY" });
+    await db.run("UPDATE invoice_lines SET qty_milli = 2000 WHERE id = 'BIG-L'");
+    const trials = await bothTrials();
+    expect(trials.answered).toEqual(trials.plain);
+    expect(trials.answered.find((row: unknown[]) => row[0] === "11")).toEqual(["11", 10100, 1]);
+  });
+
   it("start again when the file under the handle is another one", async () => {
     await sell("INV-1001-AAA", [{ product_id: "A", qty: 1, price: 100 }]);
     await act("getTrialBalance", {});

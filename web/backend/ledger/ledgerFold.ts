@@ -105,9 +105,16 @@ export class LedgerFold {
     }
     const auditUpTo = Math.min(heads.audit, this.lastAuditId + limit);
     if (auditUpTo > this.lastAuditId) {
-      const events = await readInvoiceEvents(db, EVENTS_BY_ID, [this.lastAuditId, auditUpTo]);
-      for (const entry of events.entries) this.add(entry, 1);
-      for (const gone of events.importedGone) {
+      // Added once the whole slice is read: a failure part way leaves the fold as it was.
+      const entries: LedgerEntry[] = [];
+      const importedGone = await readInvoiceEvents(
+        db,
+        EVENTS_BY_ID,
+        [this.lastAuditId, auditUpTo],
+        (entry) => entries.push(entry),
+      );
+      for (const entry of entries) this.add(entry, 1);
+      for (const gone of importedGone) {
         const folded = gone.rowid <= this.lastInvoiceRowid ? importedEntry(gone) : null;
         if (folded) this.add(folded, -1);
       }

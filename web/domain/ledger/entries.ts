@@ -64,8 +64,8 @@ export function entry(fields: Omit<LedgerEntry, "lines">, lines: EntryLine[]): L
 }
 
 /** Sorts in place by date as text; the sort is stable, so equal dates keep the order of gathering. */
-export function sortEntries(entries: LedgerEntry[]): LedgerEntry[] {
-  return entries.sort((a, b) => (a.date < b.date ? -1 : a.date > b.date ? 1 : 0));
+export function sortByDate<T extends { date: string }>(items: T[]): T[] {
+  return items.sort((a, b) => (a.date < b.date ? -1 : a.date > b.date ? 1 : 0));
 }
 
 // ---- invoice events ----
