@@ -202,6 +202,33 @@ describe("the books' worked examples", () => {
   });
 });
 
+describe("a statement's opening", () => {
+  // The debts and payments entered by hand before the window, summed for the opening.
+  it.each<[string, number]>([
+    ["11", 500],
+    [`13:${CUSTOMER}`, 200],
+    ["13", 200],
+    ["1", 700],
+    ["32", -700],
+  ])(
+    "of %s counts the hand-entered debts and payments before the window",
+    async (account, opening) => {
+      await act("insertDebtTxn", { client_id: CUSTOMER, type: "debt", amount: 700 });
+      await act("insertDebtTxn", { client_id: CUSTOMER, type: "payment", amount: 500 });
+      const statement = await act<any>("getAccountStatement", {
+        account,
+        from_day: "2026-03-05",
+        to_day: "2026-03-06",
+      });
+      expect([statement.opening, statement.closing, statement.rows]).toEqual([
+        opening,
+        opening,
+        [],
+      ]);
+    },
+  );
+});
+
 describe("a return whose refund is negative", () => {
   it("books a negative return entry, and the client's account stays the sum of the debt rows", async () => {
     await act(

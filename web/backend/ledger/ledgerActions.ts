@@ -63,7 +63,8 @@ export const ledgerActions = defineActions({
       const keys = new Set(subtreeKeys(chart, account.key));
       let opening = 0;
       if (period.from !== null) {
-        for (const [key, t] of await ledgerTotals(db, fold, period))
+        const clients = [...keys].some((key) => key.startsWith("13:"));
+        for (const [key, t] of await ledgerTotals(db, fold, period, clients))
           if (keys.has(key)) opening += t.opening;
       }
       let balance = opening;

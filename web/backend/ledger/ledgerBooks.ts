@@ -34,13 +34,15 @@ export async function ledgerPeriod(
   };
 }
 
+/** `clients` false: the clients' own accounts may be missing some lines (see smallSourceSums). */
 export async function ledgerTotals(
   db: DbHandle,
   fold: LedgerFold,
   period: LedgerPeriod,
+  clients = true,
 ): Promise<AccountTotals> {
   const totals = fold.totals(period.fromDay, period.toDay);
-  for (const [account, t] of await smallSourceSums(db, period.from, period.to)) {
+  for (const [account, t] of await smallSourceSums(db, period.from, period.to, clients)) {
     addToTotals(totals, account, "opening", t.opening, 0);
     addToTotals(totals, account, "movement", t.debit, t.credit);
   }

@@ -175,10 +175,12 @@ const BEFORE = (column: string) => `(?1 IS NOT NULL AND ${column} < ?1)`;
 const UPTO = (column: string) => `(?2 IS NULL OR ${column} < ?2)`;
 const DEBT_KIND = `CASE WHEN amount_minor > 0 THEN 'debt' WHEN ${trimmed("COALESCE(note, '')")} = ?3 THEN 'opening' ELSE 'payment' END`;
 
+/** `clients` false leaves the clients' own accounts out, for a caller that shows none of them. */
 export async function smallSourceSums(
   db: DbHandle,
   from: string | null,
   to: string | null,
+  clients = true,
 ): Promise<AccountTotals> {
   const totals: AccountTotals = new Map();
   const add = (rows: SumRow[]) => {
@@ -187,19 +189,22 @@ export async function smallSourceSums(
       addToTotals(totals, account, row.before ? "opening" : "movement", row.debit, row.credit);
     }
   };
-  // Summed per kind and client in SQL; each sum becomes its two lines here, as debtEntry books it.
-  const debts = await db.all<{ kind: string; client_id: string; before: number; a: number }>(
-    `SELECT ${DEBT_KIND} AS kind, client_id, ${BEFORE("created_at")} AS before, SUM(ABS(amount_minor)) AS a
-     FROM debt_txns WHERE invoice_id IS NULL AND ${UPTO("created_at")} GROUP BY kind, client_id, before`,
+  // Summed per kind (and client, when asked) in SQL; each sum becomes its two lines here, as
+  // debtEntry books it. Without clients a null stands for the client's side, which is skipped.
+  const client = clients ? "client_id" : "NULL";
+  const debts = await db.all<{ kind: string; client_id: string | null; before: number; a: number }>(
+    `SELECT ${DEBT_KIND} AS kind, ${client} AS client_id, ${BEFORE("created_at")} AS before,
+       SUM(ABS(amount_minor)) AS a
+     FROM debt_txns WHERE invoice_id IS NULL AND ${UPTO("created_at")} GROUP BY kind, ${client}, before`,
     [from, to, OPENING_CREDIT_NOTE],
   );
   for (const { kind, client_id, before, a } of debts) {
-    const client = clientAccountKey(client_id);
+    const side = client_id === null ? null : clientAccountKey(client_id);
     const [debit, credit] =
-      kind === "debt" ? [client, "32"] : kind === "opening" ? ["32", client] : ["11", client];
+      kind === "debt" ? [side, "32"] : kind === "opening" ? ["32", side] : ["11", side];
     const part = before ? "opening" : "movement";
-    addToTotals(totals, debit, part, a, 0);
-    addToTotals(totals, credit, part, 0, a);
+    if (debit !== null) addToTotals(totals, debit, part, a, 0);
+    if (credit !== null) addToTotals(totals, credit, part, 0, a);
   }
   add(
     await db.all<SumRow>(
