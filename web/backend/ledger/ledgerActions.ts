@@ -63,8 +63,7 @@ export const ledgerActions = defineActions({
       const keys = new Set(subtreeKeys(chart, account.key));
       let opening = 0;
       if (period.from !== null) {
-        const clients = [...keys].some((key) => key.startsWith("13:"));
-        for (const [key, t] of await ledgerTotals(db, fold, period, clients))
+        for (const [key, t] of await ledgerTotals(db, fold, period, keys))
           if (keys.has(key)) opening += t.opening;
       }
       let balance = opening;

@@ -34,14 +34,18 @@ export async function ledgerPeriod(
   };
 }
 
-/** `clients` false: the clients' own accounts may be missing some lines (see smallSourceSums). */
+/**
+ * Every account's totals in the period; with `only`, the totals of those accounts are whole and
+ * others may be missing or part.
+ */
 export async function ledgerTotals(
   db: DbHandle,
   fold: LedgerFold,
   period: LedgerPeriod,
-  clients = true,
+  only?: ReadonlySet<string>,
 ): Promise<AccountTotals> {
-  const totals = fold.totals(period.fromDay, period.toDay);
+  const totals = fold.totals(period.fromDay, period.toDay, only);
+  const clients = !only || [...only].some((key) => key.startsWith("13:"));
   for (const [account, t] of await smallSourceSums(db, period.from, period.to, clients)) {
     addToTotals(totals, account, "opening", t.opening, 0);
     addToTotals(totals, account, "movement", t.debit, t.credit);

@@ -141,14 +141,17 @@ export class LedgerFold {
     return this.lastInvoiceRowid >= heads.invoice;
   }
 
-  /** Totals of the folded days up to `toDay`, those before `fromDay` as openings. */
-  totals(fromDay: string | null, toDay: string | null): AccountTotals {
+  /**
+   * Totals of the folded days up to `toDay`, those before `fromDay` as openings; with `only`,
+   * of those accounts alone.
+   */
+  totals(fromDay: string | null, toDay: string | null, only?: ReadonlySet<string>): AccountTotals {
     const totals: AccountTotals = new Map();
     for (const [day, folded] of this.days) {
       if (toDay !== null && day > toDay) continue;
       const part = fromDay !== null && day < fromDay ? "opening" : "movement";
       for (const [account, t] of folded.accounts)
-        addToTotals(totals, account, part, t.debit, t.credit);
+        if (!only || only.has(account)) addToTotals(totals, account, part, t.debit, t.credit);
     }
     return totals;
   }
