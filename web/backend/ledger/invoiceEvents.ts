@@ -104,9 +104,11 @@ export function eventsByTime(
   }
   // Without cost lines every invoice reads as untouched with no cost: nothing is replayed.
   const select = focus.costs ? EVENTS : events("0 AS touched, 0 AS full_cost");
-  // Read through the time index: ordered by id alone, SQLite would walk the whole log.
+  // Read through the time index, in its order: ordered by id alone, SQLite would walk the whole
+  // log, and sorting a month's rows by id costs it more than the reader's sort of them.
+  if (lo === null && to === null) return [`${select}${bounds.join("")} ORDER BY a.id`, params];
   const timed = select.replace("FROM audit_log a", "FROM audit_log a INDEXED BY audit_log_created");
-  return [`${lo === null && to === null ? select : timed}${bounds.join("")} ORDER BY a.id`, params];
+  return [`${timed}${bounds.join("")}`, params];
 }
 
 /** An imported invoice voided or amended by an event: the ledger takes it out again. */
@@ -202,7 +204,7 @@ export async function readInvoiceEvents(
   params: SqlValue[],
   each: (entry: LedgerEntry) => void,
 ): Promise<ImportedGone[]> {
-  // A month of sales is tens of thousands of rows: packed, and in id order for the replays.
+  // A month of sales is tens of thousands of rows: packed, and put in id order for the replays.
   const events = (await packedRows<EventRow>(db, sql, params, EVENT_COLUMNS)).sort(
     (a, b) => a.id - b.id,
   );
