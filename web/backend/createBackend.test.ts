@@ -16,6 +16,20 @@ import {
   type TestBackend,
 } from "./testing/backendHarness";
 
+/** A host process whose database statements are noted, each as its command and SQL text. */
+function notingDriver() {
+  const host = startHostDriver();
+  const sent: Array<{ cmd: string; sql: string }> = [];
+  const driver = {
+    ...host,
+    invoke: <T>(cmd: string, args?: Record<string, unknown>, window?: string) => {
+      if (cmd === "db_run" || cmd === "db_all") sent.push({ cmd, sql: String(args?.sql) });
+      return host.invoke<T>(cmd, args, window);
+    },
+  };
+  return { driver, sent };
+}
+
 const deviceConfigOf = (test: TestBackend) =>
   JSON.parse(readFileSync(join(test.driver.dataDir, "device-config.json"), "utf8"));
 
@@ -48,16 +62,9 @@ describe("createBackend", () => {
   });
 
   it("folds the books' history when the main queue is idle, so the next books request reads no events", async () => {
-    const host = startHostDriver();
-    const eventReads: string[] = [];
-    const driver = {
-      ...host,
-      invoke: <T>(cmd: string, args?: Record<string, unknown>, window?: string) => {
-        if (cmd === "db_all" && String(args?.sql).includes("a.entity = 'invoice'"))
-          eventReads.push(String(args?.sql));
-        return host.invoke<T>(cmd, args, window);
-      },
-    };
+    const { driver, sent } = notingDriver();
+    const eventReads = () =>
+      sent.filter(({ cmd, sql }) => cmd === "db_all" && sql.includes("a.entity = 'invoice'"));
     const test = await startSetUpBackend({}, { driver, idleLedgerFold: true });
     const sales = FOLD_SLICE + 100;
     const run = (sql: string) => test.driver.invoke("db_run", { sql, params: [] });
@@ -69,34 +76,27 @@ describe("createBackend", () => {
       SELECT 'sale', 'invoice', 'INV-' || k, 'U', json_object('number', 5000 + k, 'total_minor', 1000), '2026-02-01T10:00:00.000Z' FROM n`);
     // A job on the main queue, then nothing: the idle timer starts the fold in slices.
     await test.call("status", {});
-    await vi.waitFor(() => expect(eventReads.length).toBeGreaterThanOrEqual(2), {
+    await vi.waitFor(() => expect(eventReads().length).toBeGreaterThanOrEqual(2), {
       timeout: 30_000,
       interval: 100,
     });
-    const before = eventReads.length;
+    const before = eventReads().length;
     const trial = (await test.call("db", { action: "getTrialBalance", payload: {} })) as {
       rows: Array<{ key: string; credit: number }>;
     };
-    expect(eventReads.length).toBe(before);
+    expect(eventReads().length).toBe(before);
     expect(trial.rows.find((row) => row.key === "41")?.credit).toBe(sales * 10);
   }, 60_000);
 
   it("reads the lists every sign-in loads when the main queue is idle, so the next load reads none of them whole", async () => {
-    const host = startHostDriver();
     const wholeLists = new Map([
       [PRODUCT_LIST.selectAll, "products"],
       [CLIENT_LIST.selectAll, "clients"],
       [DEBT_LIST.selectAll, "debts"],
     ]);
-    const wholeReads: string[] = [];
-    const driver = {
-      ...host,
-      invoke: <T>(cmd: string, args?: Record<string, unknown>, window?: string) => {
-        const list = wholeLists.get(String(args?.sql));
-        if (cmd === "db_all" && list) wholeReads.push(list);
-        return host.invoke<T>(cmd, args, window);
-      },
-    };
+    const { driver, sent } = notingDriver();
+    const wholeReads = () =>
+      sent.flatMap(({ cmd, sql }) => (cmd === "db_all" && wholeLists.get(sql)) || []);
     const test = await startSetUpBackend({}, { driver, idleListReads: true });
     const act = (action: ActionName, payload: unknown) => test.call("db", { action, payload });
     await act("insertProduct", { name: "سكر", sell: 10 });
@@ -104,7 +104,7 @@ describe("createBackend", () => {
     await act("insertDebtTxn", { client_id: client.id, type: "debt", amount: 500 });
     // Nothing asked for them: only the idle reading reads them.
     await vi.waitFor(
-      () => expect(wholeReads.toSorted()).toEqual(["clients", "debts", "products"]),
+      () => expect(wholeReads().toSorted()).toEqual(["clients", "debts", "products"]),
       {
         timeout: 10_000,
         interval: 50,
@@ -114,27 +114,19 @@ describe("createBackend", () => {
     const [products, clients, debts] = await Promise.all(
       (["getProducts", "getClients", "getDebtTxns"] as const).map((action) => act(action, {})),
     );
-    expect(wholeReads).toHaveLength(3);
+    expect(wholeReads()).toHaveLength(3);
     expect(products).toEqual([expect.objectContaining({ name: "سكر", sell: 10 })]);
     expect(clients).toEqual([expect.objectContaining({ name: "أبو سمير" })]);
     expect(debts).toEqual([expect.objectContaining({ client_name: "أبو سمير", amount: 500 })]);
   });
 
   it("sets the lists' change tracking up at open, so a sign-in before the idle reading sends the catalogue's read first", async () => {
-    const host = startHostDriver();
-    const sent: string[] = [];
-    const driver = {
-      ...host,
-      invoke: <T>(cmd: string, args?: Record<string, unknown>, window?: string) => {
-        if (cmd === "db_run" || cmd === "db_all") sent.push(String(args?.sql));
-        return host.invoke<T>(cmd, args, window);
-      },
-    };
+    const { driver, sent } = notingDriver();
     const test = await startSetUpBackend({}, { driver, idleListReads: true });
     sent.length = 0;
     await test.call("db", { action: "getProducts", payload: {} });
     // The whole read happened here, not in the idle reading, and nothing was set up before it.
-    expect(sent).toEqual([
+    expect(sent.map(({ sql }) => sql)).toEqual([
       "DELETE FROM temp.dafrel_changed_products",
       "PRAGMA data_version",
       PRODUCT_LIST.selectAll,
@@ -146,7 +138,7 @@ describe("createBackend", () => {
       name: string;
     }>;
     expect(products.map((p) => p.name)).toContain("ملح");
-    expect(sent).not.toContain(PRODUCT_LIST.selectAll);
+    expect(sent.map(({ sql }) => sql)).not.toContain(PRODUCT_LIST.selectAll);
   });
 
   it("adds the boot indexes beside schema version 14 and bounds the write-ahead log", async () => {
