@@ -30,32 +30,62 @@ export async function plainJournal(db: DbHandle, to: string | null): Promise<Pla
     ]),
   );
   const lines = await all<any>("SELECT * FROM invoice_lines ORDER BY position");
-  const left = new Map<string, number>(lines.map((l) => [l.id, l.qty_milli]));
   const linesOf = (id: string) => lines.filter((l) => l.invoice_id === id);
-  const remainingCost = (id: string) =>
-    linesOf(id).reduce((s, l) => s + amountMinor(left.get(l.id)!, l.unit_cost_minor), 0);
-  const pay = (i: any) =>
-    i.payment === "cash" ? "11" : i.payment === "debt" ? `13:${i.client_id}` : "12";
-  const out: PlainEntry[] = [];
-  const push = (e: PlainEntry) => {
-    e.lines = e.lines.filter((l) => l.debit_minor !== 0 || l.credit_minor !== 0);
-    if (e.lines.length > 0) out.push(e);
-  };
-
   const audit = (
     await all<any>(
       "SELECT * FROM audit_log WHERE entity = 'invoice' AND action IN ('sale','void','return','amend') ORDER BY id",
     )
   )
-    .filter((a) => before(a.created_at))
-    .filter((a) => invoices.has(a.entity_id) && invoices.get(a.entity_id).extra.imported !== true)
+    .filter((a) => invoices.has(a.entity_id))
     .map((a) => ({ ...a, detail: JSON.parse(a.detail_json) }));
-  const revisions = new Set(audit.filter((a) => a.action === "amend").map((a) => a.detail.new_id));
-  for (const a of audit) {
+  // The old program's invoices; a revision made here carries their flag but is a sale made here.
+  const imported = (i: any) => i.extra.imported === true && i.extra.amends === undefined;
+  const returnsHere = (id: string) =>
+    audit.filter((a) => a.entity_id === id && a.action === "return");
+  // Goods as the invoice came into these books: all that a sale made here sold; of an imported
+  // invoice, what was left of each line when imported (left now, plus what returns here took back).
+  const startQty = (l: any) => {
+    if (!imported(invoices.get(l.invoice_id))) return l.qty_milli;
+    const back = returnsHere(l.invoice_id)
+      .filter((a) => a.detail.line_id === l.id)
+      .reduce((s, a) => s + a.detail.qty_milli, 0);
+    return l.qty_milli - l.returned_qty_milli + back;
+  };
+  const left = new Map<string, number>(lines.map((l) => [l.id, startQty(l)]));
+  const remainingCost = (id: string) =>
+    linesOf(id).reduce((s, l) => s + amountMinor(left.get(l.id)!, l.unit_cost_minor), 0);
+  // A credit sale without a customer on this device has no account of its own: earlier balances.
+  const pay = (i: any) =>
+    i.payment === "cash"
+      ? "11"
+      : i.payment === "debt"
+        ? i.client_id === null
+          ? "32"
+          : `13:${i.client_id}`
+        : "12";
+  const out: PlainEntry[] = [];
+  const push = (e: PlainEntry) => {
+    // No negative amounts in the books: such a line stands on the other side.
+    e.lines = e.lines
+      .map((l) =>
+        l.debit_minor < 0
+          ? C(l.account, -l.debit_minor)
+          : l.credit_minor < 0
+            ? D(l.account, -l.credit_minor)
+            : l,
+      )
+      .filter((l) => l.debit_minor !== 0 || l.credit_minor !== 0);
+    if (e.lines.length > 0) out.push(e);
+  };
+
+  const timely = audit.filter((a) => before(a.created_at));
+  const revisions = new Set(timely.filter((a) => a.action === "amend").map((a) => a.detail.new_id));
+  for (const a of timely) {
     const inv = invoices.get(a.entity_id);
     const base = { date: a.created_at };
     if (a.action === "sale") {
-      if (revisions.has(inv.id)) continue;
+      // An imported invoice's sale is its import, below.
+      if (revisions.has(inv.id) || imported(inv)) continue;
       const c = remainingCost(inv.id);
       push({
         ...base,
@@ -112,17 +142,24 @@ export async function plainJournal(db: DbHandle, to: string | null): Promise<Pla
       }
     }
   }
+  // An imported invoice is one sale at its own time, at its total and goods when imported,
+  // whatever was done to it here since; one void in the old program never was a sale here.
   for (const inv of invoices.values()) {
-    if (inv.extra.imported !== true || inv.status !== "posted" || !before(inv.created_at)) continue;
-    const c = inv.total_minor - inv.vat_minor - inv.profit_minor;
+    if (!imported(inv) || !before(inv.created_at)) continue;
+    const changedHere = audit.some(
+      (a) => a.entity_id === inv.id && (a.action === "void" || a.action === "amend"),
+    );
+    if (inv.status !== "posted" && !changedHere) continue;
+    const total = returnsHere(inv.id).reduce((s, a) => s + a.detail.refund_minor, inv.total_minor);
+    const c = linesOf(inv.id).reduce((s, l) => s + amountMinor(startQty(l), l.unit_cost_minor), 0);
     push({
       date: inv.created_at,
       key: `imported:${inv.id}`,
       kind: "imported",
       memo: `فاتورة ${inv.number} (من النسخة القديمة)`,
       lines: [
-        D(inv.payment === "debt" ? "32" : pay(inv), inv.total_minor),
-        C("41", inv.total_minor),
+        D(inv.payment === "debt" ? "32" : pay(inv), total),
+        C("41", total),
         D("51", c),
         C("31", c),
       ],

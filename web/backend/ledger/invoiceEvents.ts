@@ -1,27 +1,32 @@
 /**
  * Journal entries of invoice audit rows, read in bulk: an untouched invoice's cost is summed in
  * SQL; only invoices with returns or voids are replayed row by row from their own audit rows.
+ * An imported invoice's sale is its import entry; its returns, void and amendment made here are
+ * booked as any invoice's, from its goods as imported.
  */
 import {
   invoiceEventEntries,
+  linesAtImport,
   RemainingGoods,
   WholeGoods,
-  type ImportedInvoiceRow,
   type InvoiceAuditRow,
   type InvoiceHead,
   type LedgerEntry,
   type LedgerInvoice,
+  type ReturnMade,
 } from "../../domain/ledger/entries";
 import { parseJsonObject } from "../../domain/json";
 import type { DbHandle, SqlValue } from "../../storage/dbHandle.types";
 import { packedRows } from "../../storage/query";
 
 // round(qty × cost ÷ 1000) with halves up, as amountMinor, for integer columns.
-const LINE_COST = `CASE WHEN l.qty_milli * l.unit_cost_minor >= 0
-  THEN (l.qty_milli * l.unit_cost_minor + 500) / 1000
-  ELSE -((-(l.qty_milli * l.unit_cost_minor) + 499) / 1000) END`;
-const FULL_COST = `(SELECT COALESCE(SUM(${LINE_COST}), 0) FROM invoice_lines l WHERE l.invoice_id = i.id)`;
-const IMPORTED = "COALESCE(json_type(i.extra_json, '$.imported') = 'true', 0)";
+export const lineCost = (qty: string) => `CASE WHEN ${qty} * l.unit_cost_minor >= 0
+  THEN (${qty} * l.unit_cost_minor + 500) / 1000
+  ELSE -((-(${qty} * l.unit_cost_minor) + 499) / 1000) END`;
+const FULL_COST = `(SELECT COALESCE(SUM(${lineCost("l.qty_milli")}), 0) FROM invoice_lines l WHERE l.invoice_id = i.id)`;
+// A revision made here copies the flag with the rest of the old version's extra fields.
+const IMPORTED = `CASE WHEN json_type(i.extra_json, '$.imported') = 'true'
+  THEN json_type(i.extra_json, '$.amends') IS NULL ELSE 0 END`;
 
 interface EventRow {
   [column: string]: unknown;
@@ -111,9 +116,6 @@ export function eventsByTime(
   return [`${timed}${bounds.join("")}`, params];
 }
 
-/** An imported invoice voided or amended by an event: the ledger takes it out again. */
-export type ImportedGone = ImportedInvoiceRow & { rowid: number };
-
 const eventDetail = (e: EventRow): Record<string, unknown> =>
   typeof e.detail === "number" ? { total_minor: e.detail } : parseJsonObject(e.detail);
 
@@ -134,10 +136,10 @@ interface Replay {
 }
 
 async function replays(db: DbHandle, events: readonly EventRow[]) {
-  const touched = new Map<string, LedgerInvoice>();
+  const touched = new Map<string, LedgerInvoice & { imported: boolean }>();
   for (const e of events)
-    if (e.touched && !e.imported && !touched.has(e.invoice_id))
-      touched.set(e.invoice_id, { ...invoiceHead(e), lines: [] });
+    if (e.touched && !touched.has(e.invoice_id))
+      touched.set(e.invoice_id, { ...invoiceHead(e), lines: [], imported: e.imported === 1 });
   const result = new Map<string, Replay>();
   if (touched.size === 0) return result;
   const list = idList(touched.keys());
@@ -145,9 +147,10 @@ async function replays(db: DbHandle, events: readonly EventRow[]) {
     invoice_id: string;
     id: string;
     qty_milli: number;
+    returned_qty_milli: number;
     unit_cost_minor: number;
   }>(
-    `SELECT invoice_id, id, qty_milli, unit_cost_minor FROM invoice_lines
+    `SELECT invoice_id, id, qty_milli, returned_qty_milli, unit_cost_minor FROM invoice_lines
      WHERE invoice_id IN (SELECT value FROM json_each(?)) ORDER BY invoice_id, position`,
     [list],
   );
@@ -157,14 +160,23 @@ async function replays(db: DbHandle, events: readonly EventRow[]) {
        AND action IN ('return', 'void', 'amend') ORDER BY id`,
     [list],
   );
-  for (const [id, invoice] of touched) {
-    invoice.lines = lines.filter((l) => l.invoice_id === id);
-    result.set(id, { goods: new RemainingGoods(invoice), rows: [], next: 0 });
-  }
+  const byInvoice = new Map<string, Replay["rows"]>();
+  for (const id of touched.keys()) byInvoice.set(id, []);
   for (const row of rows) {
-    result
+    byInvoice
       .get(row.entity_id)
-      ?.rows.push({ id: row.id, action: row.action, detail: parseJsonObject(row.detail_json) });
+      ?.push({ id: row.id, action: row.action, detail: parseJsonObject(row.detail_json) });
+  }
+  for (const [id, invoice] of touched) {
+    const own = lines.filter((l) => l.invoice_id === id);
+    const made = byInvoice.get(id)!;
+    invoice.lines = invoice.imported
+      ? linesAtImport(
+          own,
+          made.filter((row) => row.action === "return").map((row): ReturnMade => row.detail),
+        )
+      : own;
+    result.set(id, { goods: new RemainingGoods(invoice), rows: made, next: 0 });
   }
   return result;
 }
@@ -179,48 +191,32 @@ function catchUp(replay: Replay, beforeId: number): void {
   }
 }
 
-/** The imported invoices some events void or amend, by id, as the ledger books them. */
-async function importedInvoices(
-  db: DbHandle,
-  events: readonly EventRow[],
-): Promise<Map<string, ImportedGone>> {
-  if (events.length === 0) return new Map();
-  const rows = await db.all<ImportedGone & { [column: string]: unknown }>(
-    `SELECT rowid, id, number, payment, client_id, total_minor, vat_minor, profit_minor, created_at
-     FROM invoices WHERE id IN (SELECT value FROM json_each(?))`,
-    [idList(events.map((e) => e.invoice_id))],
-  );
-  return new Map(rows.map((row) => [row.id, row]));
-}
-
 /**
  * Hands `each` every entry the invoice audit rows chosen by `sql` give, in the rows' id order, as
- * it is made (a month's entries need not all be kept); answers the imported invoices they void or
- * amend.
+ * it is made (a month's entries need not all be kept).
  */
 export async function readInvoiceEvents(
   db: DbHandle,
   sql: string,
   params: SqlValue[],
   each: (entry: LedgerEntry) => void,
-): Promise<ImportedGone[]> {
+): Promise<void> {
   // A month of sales is tens of thousands of rows: packed, and put in id order for the replays.
   const events = (await packedRows<EventRow>(db, sql, params, EVENT_COLUMNS)).sort(
     (a, b) => a.id - b.id,
   );
   const known = events.filter((e) => e.number !== null);
-  const amended = known.filter((e) => e.amends !== null && !e.imported && e.action === "sale");
+  const amended = known.filter((e) => e.amends !== null && e.action === "sale");
   const revisionIds = new Set<string>();
   if (amended.length > 0) {
     const named = await db.all<{ new_id: string }>(
-      `SELECT a.detail_json ->> '$.new_id' AS new_id FROM audit_log a JOIN invoices i ON i.id = a.entity_id
-       WHERE a.entity_id IN (SELECT value FROM json_each(?)) AND a.entity = 'invoice' AND a.action = 'amend'
-         AND NOT ${IMPORTED}`,
+      `SELECT a.detail_json ->> '$.new_id' AS new_id FROM audit_log a
+       WHERE a.entity_id IN (SELECT value FROM json_each(?)) AND a.entity = 'invoice' AND a.action = 'amend'`,
       [idList(amended.map((e) => e.amends!))],
     );
     for (const row of named) revisionIds.add(String(row.new_id));
   }
-  const amendRows = known.filter((e) => e.action === "amend" && !e.imported);
+  const amendRows = known.filter((e) => e.action === "amend");
   const revisions = new Map<string, { invoice: InvoiceHead; full_cost: number }>();
   if (amendRows.length > 0) {
     const newIds = amendRows.map((e) => String(eventDetail(e).new_id));
@@ -242,18 +238,9 @@ export async function readInvoiceEvents(
       });
   }
   const replayed = await replays(db, known);
-  const gone = await importedInvoices(
-    db,
-    known.filter((e) => e.imported && (e.action === "void" || e.action === "amend")),
-  );
-  const importedGone: ImportedGone[] = [];
   for (const e of known) {
-    if (e.imported) {
-      const invoice = gone.get(e.invoice_id);
-      if (invoice && (e.action === "void" || e.action === "amend")) importedGone.push(invoice);
-      continue;
-    }
-    if (e.action === "sale" && revisionIds.has(e.invoice_id)) continue;
+    // An imported invoice's sale is its import entry; a revision's, its amendment's.
+    if (e.action === "sale" && (e.imported || revisionIds.has(e.invoice_id))) continue;
     const replay = replayed.get(e.invoice_id);
     if (replay) catchUp(replay, e.id);
     const goods = replay ? replay.goods : new WholeGoods(e.full_cost);
@@ -269,5 +256,4 @@ export async function readInvoiceEvents(
     for (const made of invoiceEventEntries(row, invoiceHead(e), goods, revision)) each(made);
     if (replay && replay.rows[replay.next]?.id === e.id) replay.next++;
   }
-  return importedGone;
 }

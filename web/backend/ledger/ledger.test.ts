@@ -230,43 +230,64 @@ describe("a statement's opening", () => {
 });
 
 describe("a return whose refund is negative", () => {
-  it("books a negative return entry, and the client's account stays the sum of the debt rows", async () => {
-    await act(
-      "addOffer",
-      { kind: "invoice", name: "خصم فوق 250", rule: { min_total: 250, amount: 80 } },
-      { now: () => "2026-03-01T08:00:00.000Z" },
-    );
-    await sell(
-      "INV-1001-T",
-      [
-        { product_id: "A", qty: 2, price: 100 },
-        { product_id: "B", qty: 1, price: 50 },
-      ],
-      { payment: "debt", offers_minor: 8_000 },
-    );
-    const [, lineB] = await bench.lineIds("INV-1001-T");
-    await act("returnLine", { invoice_id: "INV-1001-T", line_id: lineB, qty: 1, reason: "تالف" });
-    const [row] = await bench.rows<{ id: number }>(
-      "SELECT id FROM audit_log WHERE action = 'return'",
-    );
-    expect(await linesOf(`return:${row.id}`)).toEqual({
-      memo: "ترجيع من فاتورة 1001",
-      lines: [
-        ["42", -30, 0],
-        [`13:${CUSTOMER}`, 0, -30],
-        ["31", 20, 0],
-        ["51", 0, 20],
-      ],
-    });
-    const { accounts } = await act<any>("getAccounts", {});
-    const [{ owed }] = await bench.rows<{ owed: number }>(
-      "SELECT SUM(amount_minor) AS owed FROM debt_txns WHERE client_id = ?",
-      [CUSTOMER],
-    );
-    expect(owed).toBe(20_000);
-    expect(accounts.find((a: any) => a.key === `13:${CUSTOMER}`).balance).toBe(200);
-    expect((await act<{ balanced: boolean }>("getBalanceSheet", {})).balanced).toBe(true);
-  });
+  it.each<[string, string]>([
+    ["debt", `13:${CUSTOMER}`],
+    ["cash", "11"],
+  ])(
+    "books a %s return that costs the customer more on the other side of each account, never as a negative amount",
+    async (payment, account) => {
+      await act(
+        "addOffer",
+        { kind: "invoice", name: "خصم فوق 250", rule: { min_total: 250, amount: 80 } },
+        { now: () => "2026-03-01T08:00:00.000Z" },
+      );
+      await sell(
+        "INV-1001-T",
+        [
+          { product_id: "A", qty: 2, price: 100 },
+          { product_id: "B", qty: 1, price: 50 },
+        ],
+        { payment, offers_minor: 8_000 },
+      );
+      const [, lineB] = await bench.lineIds("INV-1001-T");
+      await act("returnLine", { invoice_id: "INV-1001-T", line_id: lineB, qty: 1, reason: "تالف" });
+      const [row] = await bench.rows<{ id: number }>(
+        "SELECT id FROM audit_log WHERE action = 'return'",
+      );
+      const key = `return:${row.id}`;
+      // The lost offer's 30 more: a credit of sales returns, a debit of what the customer pays.
+      expect(await linesOf(key)).toEqual({
+        memo: "ترجيع من فاتورة 1001",
+        lines: [
+          ["42", 0, 30],
+          [account, 30, 0],
+          ["31", 20, 0],
+          ["51", 0, 20],
+        ],
+      });
+      const statement = await act<any>("getAccountStatement", { account });
+      expect(statement.rows.map((r: any) => [r.key, r.debit, r.credit])).toEqual([
+        ["sale:INV-1001-T", 170, 0],
+        [key, 30, 0],
+      ]);
+      expect([statement.debit, statement.credit, statement.closing]).toEqual([200, 0, 200]);
+      const trial = await act<any>("getTrialBalance", {});
+      expect(trial.rows.find((r: any) => r.key === "42")).toMatchObject({
+        debit: 0,
+        credit: 30,
+        closing: -30,
+      });
+      expect(trial.debit).toBe(trial.credit);
+      const { accounts } = await act<any>("getAccounts", {});
+      const [{ owed }] = await bench.rows<{ owed: number }>(
+        "SELECT COALESCE(SUM(amount_minor), 0) AS owed FROM debt_txns WHERE client_id = ?",
+        [CUSTOMER],
+      );
+      expect(owed).toBe(payment === "debt" ? 20_000 : 0);
+      expect(accounts.find((a: any) => a.key === `13:${CUSTOMER}`).balance).toBe(owed / 100);
+      expect((await act<{ balanced: boolean }>("getBalanceSheet", {})).balanced).toBe(true);
+    },
+  );
 });
 
 describe("manual entries and the owner's accounts", () => {

@@ -6,7 +6,8 @@ import type { DbHandle } from "../../storage/dbHandle.types";
 import { readDayStartMinute } from "../shop/readShopSettings";
 import { eventsByTime, readInvoiceEvents, type EventFocus } from "./invoiceEvents";
 import type { LedgerFold } from "./ledgerFold";
-import { importedEntries, smallSourceEntries, smallSourceSums } from "./ledgerSources";
+import { importedByTime, importedInvoiceEntries } from "./importedInvoices";
+import { smallSourceEntries, smallSourceSums } from "./ledgerSources";
 
 export interface LedgerPeriod {
   /** Instants: the start of the first business day, the start of the day after the last. */
@@ -60,7 +61,8 @@ export function focusOn(accounts: ReadonlySet<string>): EventFocus | "none" {
   const payments = [
     ...(accounts.has("11") ? ["cash"] : []),
     ...(accounts.has("12") ? ["card", "wallet"] : []),
-    ...([...accounts].some((key) => key.startsWith("13:")) ? ["debt"] : []),
+    // A credit sale without a customer stays with earlier balances (32).
+    ...([...accounts].some((key) => key.startsWith("13:")) || accounts.has("32") ? ["debt"] : []),
   ];
   return payments.length === 0 ? "none" : { costs: false, payments };
 }
@@ -91,7 +93,7 @@ export async function windowEntries<T extends { date: string }>(
     if (item !== null) items.push(item);
   };
   await readInvoiceEvents(db, sql, params, keep);
-  for (const entry of await importedEntries(db, lo, to)) keep(entry);
+  for (const entry of await importedInvoiceEntries(db, ...importedByTime(lo, to))) keep(entry);
   for (const entry of await smallSourceEntries(db, lo, to)) keep(entry);
   return sortByDate(items);
 }

@@ -56,7 +56,7 @@ const imported = (id: string, number: number, payment: "cash" | "debt") =>
   });
 
 describe("the kept totals", () => {
-  it("take in imported invoices made after the first fold and give back one voided later", async () => {
+  it("take in imported invoices made after the first fold, and keep one voided later beside its void", async () => {
     await imported("OLD-1", 1, "cash");
     await sell("INV-1001-AAA", [{ product_id: "A", qty: 1, price: 100 }]);
     let trials = await bothTrials();
@@ -65,9 +65,10 @@ describe("the kept totals", () => {
     await act("mutateInvoice", { id: "OLD-1", action: "void", upd: { void_reason: "مكرر" } });
     trials = await bothTrials();
     expect(trials.answered).toEqual(trials.plain);
-    // What is left of the old program: the credit sale, booked against earlier balances.
+    // The credit sale, booked against earlier balances.
     expect(trials.answered).toContainEqual(["32", 10000, 0]);
-    expect(trials.answered.find((row: unknown[]) => row[0] === "11")).toEqual(["11", 10000, 0]);
+    // The voided cash sale stays on its day; its void pays the cash back today.
+    expect(trials.answered.find((row: unknown[]) => row[0] === "11")).toEqual(["11", 20000, 10000]);
   });
 
   it("read a period's imported invoices through the boot index, which refuses no invoice", async () => {

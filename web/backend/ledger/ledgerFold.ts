@@ -6,17 +6,14 @@
  * changed under the same handle is noticed by its last folded audit row.
  */
 import { businessDate } from "../../domain/dates";
-import {
-  importedEntry,
-  type ImportedInvoiceRow,
-  type LedgerEntry,
-} from "../../domain/ledger/entries";
+import type { LedgerEntry } from "../../domain/ledger/entries";
 import { addToTotals, type AccountTotals } from "../../domain/ledger/statements";
 import type { DbHandle } from "../../storage/dbHandle.types";
 import { firstRow } from "../../storage/query";
 import { QueuedJob } from "../queues/queuedJob";
 import { runAtOnce, type Runner } from "../queues/serialQueue";
 import { readDayStartMinute } from "../shop/readShopSettings";
+import { importedByRowid, importedInvoiceEntries } from "./importedInvoices";
 import { EVENTS_BY_ID, readInvoiceEvents } from "./invoiceEvents";
 
 /** Audit rows or invoices read in one main-queue job while a large history is first folded. */
@@ -26,10 +23,6 @@ interface DayTotals {
   accounts: Map<string, { debit: number; credit: number }>;
   entries: number;
 }
-
-const IMPORTED_SINCE = `SELECT rowid, id, number, payment, client_id, total_minor, vat_minor, profit_minor, created_at
-  FROM invoices WHERE rowid > ? AND rowid <= ? AND status = 'posted' AND json_type(extra_json, '$.imported') = 'true'
-  ORDER BY rowid`;
 
 // The last folded audit row whole: another file under the same handle differs in it.
 const SEAL = "json_array(action, entity, entity_id, user_id, detail_json, created_at)";
@@ -49,18 +42,18 @@ export class LedgerFold {
     this.days.clear();
   }
 
-  private add(entry: LedgerEntry, sign: 1 | -1): void {
+  private add(entry: LedgerEntry): void {
     const day = businessDate(entry.date, this.dayStart!);
     let totals = this.days.get(day);
     if (!totals) {
       totals = { accounts: new Map(), entries: 0 };
       this.days.set(day, totals);
     }
-    totals.entries += sign;
+    totals.entries++;
     for (const line of entry.lines) {
       const account = totals.accounts.get(line.account) ?? { debit: 0, credit: 0 };
-      account.debit += sign * line.debit_minor;
-      account.credit += sign * line.credit_minor;
+      account.debit += line.debit_minor;
+      account.credit += line.credit_minor;
       totals.accounts.set(line.account, account);
     }
   }
@@ -93,9 +86,9 @@ export class LedgerFold {
   }
 
   /**
-   * Folds at most `limit` audit rows, then, once they are all in, at most `limit` invoice rowids.
-   * Imported invoices are only read with every audit row in, so a void of one that was folded is
-   * always read after it. Answers whether the fold has caught up.
+   * Folds at most `limit` audit rows, then, once they are all in, at most `limit` invoice rowids
+   * for the imported invoices, each read once at its figures of the import. Answers whether the
+   * fold has caught up.
    */
   async step(db: DbHandle, limit: number): Promise<boolean> {
     await this.check(db);
@@ -107,17 +100,10 @@ export class LedgerFold {
     if (auditUpTo > this.lastAuditId) {
       // Added once the whole slice is read: a failure part way leaves the fold as it was.
       const entries: LedgerEntry[] = [];
-      const importedGone = await readInvoiceEvents(
-        db,
-        EVENTS_BY_ID,
-        [this.lastAuditId, auditUpTo],
-        (entry) => entries.push(entry),
+      await readInvoiceEvents(db, EVENTS_BY_ID, [this.lastAuditId, auditUpTo], (entry) =>
+        entries.push(entry),
       );
-      for (const entry of entries) this.add(entry, 1);
-      for (const gone of importedGone) {
-        const folded = gone.rowid <= this.lastInvoiceRowid ? importedEntry(gone) : null;
-        if (folded) this.add(folded, -1);
-      }
+      for (const entry of entries) this.add(entry);
       this.lastAuditId = auditUpTo;
       this.mark = await firstRow<{ id: number; seal: string }>(
         db,
@@ -128,14 +114,11 @@ export class LedgerFold {
     if (this.lastAuditId < heads.audit) return false;
     const invoiceUpTo = Math.min(heads.invoice, this.lastInvoiceRowid + limit);
     if (invoiceUpTo > this.lastInvoiceRowid) {
-      const rows = await db.all<ImportedInvoiceRow & { [column: string]: unknown }>(
-        IMPORTED_SINCE,
-        [this.lastInvoiceRowid, invoiceUpTo],
+      const imported = await importedInvoiceEntries(
+        db,
+        ...importedByRowid(this.lastInvoiceRowid, invoiceUpTo),
       );
-      for (const row of rows) {
-        const folded = importedEntry(row);
-        if (folded) this.add(folded, 1);
-      }
+      for (const entry of imported) this.add(entry);
       this.lastInvoiceRowid = invoiceUpTo;
     }
     return this.lastInvoiceRowid >= heads.invoice;

@@ -11,7 +11,6 @@ import {
   debtEntry,
   drawerEntry,
   expenseEntry,
-  importedEntry,
   manualEntry,
   OPENING_CREDIT_NOTE,
   type DamageRow,
@@ -19,7 +18,6 @@ import {
   type DrawerRow,
   type EntryLine,
   type ExpenseRow,
-  type ImportedInvoiceRow,
   type LedgerEntry,
 } from "../../domain/ledger/entries";
 import { addToTotals, type AccountTotals } from "../../domain/ledger/statements";
@@ -55,28 +53,6 @@ export async function loadChart(db: DbHandle): Promise<LedgerAccount[]> {
 /** [lo, to) on a text time column; either side open when null. */
 const inRange = (column: string) =>
   `(?1 IS NULL OR ${column} >= ?1) AND (?2 IS NULL OR ${column} < ?2)`;
-
-export async function importedEntries(
-  db: DbHandle,
-  lo: string | null,
-  to: string | null,
-): Promise<LedgerEntry[]> {
-  // Bounds written out only when given, and the terms of the boot index on imported invoices as
-  // it states them, so that index serves the range. Put in rowid order here: asked in SQL, that
-  // order would lead SQLite to walk every invoice.
-  const bounds = [
-    lo === null ? "" : " AND created_at >= ?",
-    to === null ? "" : " AND created_at < ?",
-  ];
-  const rows = await db.all<ImportedInvoiceRow & { rowid: number; [column: string]: unknown }>(
-    `SELECT rowid, id, number, payment, client_id, total_minor, vat_minor, profit_minor, created_at
-     FROM invoices WHERE status = 'posted'
-       AND json_valid(extra_json) AND json_type(extra_json, '$.imported') = 'true'${bounds.join("")}`,
-    [lo, to].filter((bound) => bound !== null),
-  );
-  rows.sort((a, b) => a.rowid - b.rowid);
-  return rows.map(importedEntry).filter((e): e is LedgerEntry => e !== null);
-}
 
 /** Entries of debts, expenses, drawer counts, damages and manual entries dated in [lo, to). */
 export async function smallSourceEntries(

@@ -74,9 +74,15 @@ export function expenseAccountKey(category: unknown): string {
 
 export const clientAccountKey = (clientId: string): string => `13:${clientId}`;
 
+/** Earlier balances: where the old program's credit sales, and its customers' debts, stand. */
+export const EARLIER_BALANCES = "32";
+
 export function paymentAccountKey(invoice: { payment: string; client_id: string | null }): string {
   if (invoice.payment === "cash") return "11";
-  if (invoice.payment === "debt") return clientAccountKey(String(invoice.client_id));
+  // Only an imported credit sale (or its revision) can lack a customer still on this device: it
+  // has no account of its own and stays with earlier balances, as its import was booked.
+  if (invoice.payment === "debt")
+    return invoice.client_id ? clientAccountKey(invoice.client_id) : EARLIER_BALANCES;
   return "12";
 }
 

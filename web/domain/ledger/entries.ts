@@ -1,6 +1,6 @@
 /** Journal entries and the rules that derive them from the shop's own records. */
 import { amountMinor } from "../money";
-import { clientAccountKey, expenseAccountKey, paymentAccountKey } from "./chart";
+import { clientAccountKey, EARLIER_BALANCES, expenseAccountKey, paymentAccountKey } from "./chart";
 
 export type EntryKind =
   | "sale"
@@ -46,6 +46,14 @@ export const creditLine = (account: string, amount: number): EntryLine => ({
   credit_minor: amount,
 });
 
+/** A line of a negative amount stands on the other side: books show no negative debit or credit. */
+function sided(line: EntryLine): EntryLine {
+  if (line.debit_minor >= 0 && line.credit_minor >= 0) return line;
+  const debit = Math.max(0, line.debit_minor) + Math.max(0, -line.credit_minor);
+  const credit = Math.max(0, line.credit_minor) + Math.max(0, -line.debit_minor);
+  return { account: line.account, debit_minor: debit, credit_minor: credit };
+}
+
 /**
  * Lines of 0 are dropped from `lines`, which the entry keeps; an entry left without lines is none.
  * Built field by field: an object spread costs microseconds, and a month's statement builds tens
@@ -54,7 +62,7 @@ export const creditLine = (account: string, amount: number): EntryLine => ({
 export function entry(fields: Omit<LedgerEntry, "lines">, lines: EntryLine[]): LedgerEntry | null {
   let kept = 0;
   for (const line of lines)
-    if (line.debit_minor !== 0 || line.credit_minor !== 0) lines[kept++] = line;
+    if (line.debit_minor !== 0 || line.credit_minor !== 0) lines[kept++] = sided(line);
   if (kept === 0) return null;
   lines.length = kept;
   const { key, date, kind, memo, ref, manual } = fields;
@@ -122,6 +130,7 @@ export class WholeGoods implements GoodsLeft {
   }
 }
 
+/** Goods replayed line by line, from each line's `qty_milli` as the invoice came into the books. */
 export class RemainingGoods implements GoodsLeft {
   private readonly left = new Map<string, number>();
 
@@ -228,20 +237,24 @@ const kept = (made: LedgerEntry | null): LedgerEntry[] => (made ? [made] : []);
 
 // ---- the other sources ----
 
+/** An invoice of the old program as it was imported: its total and its goods' cost then. */
 export interface ImportedInvoiceRow {
   id: string;
   number: number;
   payment: string;
   client_id: string | null;
   total_minor: number;
-  vat_minor: number;
-  profit_minor: number;
+  cost_minor: number;
   created_at: string;
 }
 
+/**
+ * Its sale, at its own time and at its figures of the import whatever changed since: returns, a
+ * void or an amendment made here are entries of their own, as for any sale. A credit sale goes to
+ * earlier balances: the customer's debt came in with the old program's debt rows.
+ */
 export function importedEntry(row: ImportedInvoiceRow): LedgerEntry | null {
-  const account = row.payment === "debt" ? "32" : paymentAccountKey(row);
-  const cost = row.total_minor - row.vat_minor - row.profit_minor;
+  const account = row.payment === "debt" ? EARLIER_BALANCES : paymentAccountKey(row);
   return entry(
     {
       key: `imported:${row.id}`,
@@ -253,11 +266,47 @@ export function importedEntry(row: ImportedInvoiceRow): LedgerEntry | null {
     [
       debitLine(account, row.total_minor),
       creditLine("41", row.total_minor),
-      debitLine("51", cost),
-      creditLine("31", cost),
+      debitLine("51", row.cost_minor),
+      creditLine("31", row.cost_minor),
     ],
   );
 }
+
+/** A line's figures for the books. */
+export interface ImportedLine extends LedgerInvoiceLine {
+  returned_qty_milli: number;
+}
+
+/** A return made on this device: what it took back and what it refunded. */
+export interface ReturnMade {
+  line_id?: unknown;
+  qty_milli?: unknown;
+  refund_minor?: unknown;
+}
+
+/**
+ * The lines of an imported invoice as they were imported: what is left of each, plus what the
+ * returns made here took back. The old program's own returns were never in the books.
+ */
+export function linesAtImport(
+  lines: readonly ImportedLine[],
+  returns: readonly ReturnMade[],
+): LedgerInvoiceLine[] {
+  const back = new Map<string, number>();
+  for (const made of returns) {
+    const id = String(made.line_id);
+    back.set(id, (back.get(id) ?? 0) + num(made.qty_milli));
+  }
+  return lines.map((line) => ({
+    id: line.id,
+    qty_milli: line.qty_milli - line.returned_qty_milli + (back.get(line.id) ?? 0),
+    unit_cost_minor: line.unit_cost_minor,
+  }));
+}
+
+/** The total when imported: every return made here lowered it by its refund. */
+export const totalAtImport = (totalNow: number, returns: readonly ReturnMade[]): number =>
+  returns.reduce((sum, made) => sum + num(made.refund_minor), totalNow);
 
 export interface DebtRow {
   id: number;
