@@ -8,35 +8,12 @@
 //
 // Needs the host build (dafrel-stdio) in $DAFREL_BUILD_DIR, else in build/. The cache folder
 // (default: bench-cache in the build folder) holds the generated books, about 2 GB.
-import { dirname, join, resolve } from "node:path";
-import { fileURLToPath } from "node:url";
-import { parseArgs } from "node:util";
 import { figureLine, sampleTimes } from "./benchFigures.mjs";
-import { startDriver, startWebLoader } from "./benchHost.mjs";
-import { BOOKS, ensureBooksShop, openBooksCopy } from "./booksSeed.mjs";
+import { startBooksBench } from "./booksBench.mjs";
 
-const repo = resolve(dirname(fileURLToPath(import.meta.url)), "..");
-const buildDir = resolve(process.env.DAFREL_BUILD_DIR ?? join(repo, "build"));
-const { values: options } = parseArgs({
-  options: {
-    cache: { type: "string", default: join(buildDir, "bench-cache") },
-    runs: { type: "string", default: "30" },
-    invoices: { type: "string", default: String(BOOKS.invoices) },
-  },
-});
-const RUNS = Number(options.runs);
-const log = (text) => console.log(text);
+const { runs: RUNS, log, web, load, openCopy } = await startBooksBench();
 const DAY_MS = 86_400_000;
 
-const web = await startWebLoader();
-const load = web.load;
-const base = await ensureBooksShop({
-  cacheDir: options.cache,
-  startDriver,
-  load,
-  log,
-  invoices: Number(options.invoices),
-});
 /** Twenty suppliers; a purchase every day, a damage record every fourth day (every other one
  * not compensated, a tenth of those voided a day later), a manual entry every week. */
 async function addPurchasing(run, startMs, endMs) {
@@ -73,12 +50,8 @@ async function addPurchasing(run, startMs, endMs) {
 }
 
 const { salePayload } = await load("/test/postingFixture.ts");
-const { driver, db } = await openBooksCopy({
-  base,
-  cacheDir: options.cache,
+const { driver, db } = await openCopy({
   name: "ledger-run",
-  startDriver,
-  load,
   async prepare(invoke) {
     const run = (sql) => invoke("db_run", { sql, params: [] });
     const [span] = await invoke("db_all", {

@@ -9,41 +9,14 @@
 // Needs the host build (dafrel-stdio) in $DAFREL_BUILD_DIR, else in build/. The cache folder
 // (default: bench-cache in the build folder) holds the generated books, about 2 GB.
 import { statSync } from "node:fs";
-import { dirname, join, resolve } from "node:path";
-import { fileURLToPath } from "node:url";
-import { parseArgs } from "node:util";
+import { join } from "node:path";
 import { figureLine, sampleTimes } from "./benchFigures.mjs";
-import { startDriver, startWebLoader } from "./benchHost.mjs";
-import { BOOKS, ensureBooksShop, openBooksCopy } from "./booksSeed.mjs";
+import { startBooksBench } from "./booksBench.mjs";
 
-const repo = resolve(dirname(fileURLToPath(import.meta.url)), "..");
-const buildDir = resolve(process.env.DAFREL_BUILD_DIR ?? join(repo, "build"));
-const { values: options } = parseArgs({
-  options: {
-    cache: { type: "string", default: join(buildDir, "bench-cache") },
-    runs: { type: "string", default: "30" },
-    invoices: { type: "string", default: String(BOOKS.invoices) },
-  },
-});
-const RUNS = Number(options.runs);
-const log = (text) => console.log(text);
-
-const web = await startWebLoader();
-const load = web.load;
-const base = await ensureBooksShop({
-  cacheDir: options.cache,
-  startDriver,
-  load,
-  log,
-  invoices: Number(options.invoices),
-});
+const { runs: RUNS, log, web, openCopy } = await startBooksBench();
 // The reports alone: the books' fold, which the program starts when idle, stays off here.
-const { dataDir, driver, db } = await openBooksCopy({
-  base,
-  cacheDir: options.cache,
+const { dataDir, driver, db } = await openCopy({
   name: "reports-run",
-  startDriver,
-  load,
   options: { idleLedgerFold: false },
 });
 try {

@@ -4,21 +4,23 @@ import { join } from "node:path";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { bootBackend, BootError } from "./bootBackend";
 import { bootDesktop } from "./bootDesktop";
-import {
-  KITCHEN_NOT_IN_BUILD,
-  LAN_NOT_IN_BUILD,
-  LATER_SUBSYSTEMS,
-  type LaterSubsystems,
-} from "./laterSubsystems";
+import { BOOT_STEPS, type BootSteps } from "./bootSteps";
 import { startShellDouble, type ShellDouble } from "./testing/bootHarness";
 
 const clock = () => Date.UTC(2026, 2, 1, 9, 0, 0);
 
-function boot(shell: ShellDouble, subsystems: Partial<LaterSubsystems> = {}) {
+// The kitchen link talks to the page's own host, which a test has not got: a double stands in.
+const quietKitchen: BootSteps["serveKitchen"] = () => ({
+  open: async () => "opened",
+  afterInvoke: () => undefined,
+  push: () => undefined,
+});
+
+function boot(shell: ShellDouble, steps: Partial<BootSteps> = {}) {
   return bootBackend({
     host: shell.host,
     win: window,
-    subsystems: { ...LATER_SUBSYSTEMS, ...subsystems },
+    steps: { ...BOOT_STEPS, serveKitchen: quietKitchen, ...steps },
     backendOptions: { now: clock },
   });
 }
@@ -30,9 +32,8 @@ afterEach(() => {
 describe("bootBackend", () => {
   it("opens the data folder's database, installs the bridge and answers auth.status through it", async () => {
     const shell = startShellDouble({ env: { DAFREL_INSTALL_KIND: "restaurant" } });
-    vi.spyOn(console, "info").mockImplementation(() => undefined);
     const hostCalls = vi.spyOn(shell.host, "invoke");
-    await boot(shell, { createLanBridge: null, serveKitchen: null });
+    await boot(shell);
     expect(hostCalls.mock.calls.filter(([cmd]) => cmd === "app_info")).toHaveLength(1);
 
     await expect(window.dafrelDesktop!.invoke("auth.status")).resolves.toEqual({
@@ -44,19 +45,15 @@ describe("bootBackend", () => {
       data: { schema_version: 14, db_path: join(shell.driver.dataDir, "dafrel.db") },
     });
     expect(readdirSync(shell.driver.dataDir)).toContain("dafrel.db");
-    // Subsystems of later builds answer a plain text, as host commands do.
-    await expect(window.dafrelKitchen!.open(true)).rejects.toBe(KITCHEN_NOT_IN_BUILD);
-    for (const call of [window.dafrelLan!.start, window.dafrelLan!.stop, window.dafrelLan!.info]) {
-      await expect(call()).rejects.toBe(LAN_NOT_IN_BUILD);
-    }
-    expect(console.info).toHaveBeenCalledWith(
-      "[dafrel] boot step not in this build yet: kitchen window link",
-    );
+    // The shop network's bridge is the real one, over the host's own commands.
+    await expect(window.dafrelLan!.info()).resolves.toMatchObject({ running: false });
+    expect(hostCalls.mock.calls.map(([cmd]) => cmd)).toContain("lan_info");
+    expect(shell.listens("lan:request")).toBe(true);
+    await expect(window.dafrelKitchen!.open(true)).resolves.toBe("opened");
   });
 
   it("answers every call through the bridge even when the kitchen hook fails", async () => {
     const shell = startShellDouble();
-    vi.spyOn(console, "info").mockImplementation(() => undefined);
     vi.spyOn(console, "error").mockImplementation(() => undefined);
     const seen: string[] = [];
     await boot(shell, {
@@ -88,9 +85,8 @@ describe("bootBackend", () => {
 
   it("starts the shop network at boot only when lan.config answers enabled", async () => {
     const shell = startShellDouble();
-    vi.spyOn(console, "info").mockImplementation(() => undefined);
     const starts: string[] = [];
-    const createLanBridge: LaterSubsystems["createLanBridge"] = () => ({
+    const createLanBridge: BootSteps["createLanBridge"] = () => ({
       start: async () => {
         starts.push("start");
         return { running: true, port: 8765, addresses: [] };
@@ -112,7 +108,6 @@ describe("bootBackend", () => {
 
   it("on a close request shuts the backend down, closes the database, then destroys the window", async () => {
     const shell = startShellDouble();
-    vi.spyOn(console, "info").mockImplementation(() => undefined);
     await boot(shell);
     await window.dafrelDesktop!.invoke("auth.setup", { name: "سامر", pin: "1234" });
 
@@ -130,7 +125,6 @@ describe("bootBackend", () => {
 
   it("hands the bridge to the backend self test and installs no close handler when one is asked for", async () => {
     const shell = startShellDouble({ env: { DAFREL_SELFTEST: "8080" } });
-    vi.spyOn(console, "info").mockImplementation(() => undefined);
     const runSelftest = vi.fn(async () => undefined);
     await boot(shell, { runSelftest });
 
@@ -199,7 +193,6 @@ describe("bootDesktop", () => {
   it("keeps the running state when a step after the bridge fails", async () => {
     withPageBridge();
     const shell = startShellDouble({ env: { DAFREL_SELFTEST: "8080" } });
-    vi.spyOn(console, "info").mockImplementation(() => undefined);
     vi.spyOn(console, "error").mockImplementation(() => undefined);
     const runSelftest = async () => Promise.reject("self test port in use");
 

@@ -7,14 +7,8 @@ import type { LanBridge, OperationRunner } from "./bridgeGlobals";
 import { installCloseHandler } from "./closeHandler";
 import { forwardDownloadFailures } from "./downloadFailures";
 import * as pageHost from "./host";
-import {
-  kitchenLinkNotInBuild,
-  lanBridgeNotInBuild,
-  LATER_SUBSYSTEMS,
-  skippedStep,
-  type KitchenLink,
-  type LaterSubsystems,
-} from "./laterSubsystems";
+import { BOOT_STEPS, type BootSteps } from "./bootSteps";
+import type { KitchenLink } from "./kitchenLink";
 import { createPlatform } from "./platform";
 import type { AppInfo } from "./platform.types";
 import { dispatchProgress } from "./progressEvents";
@@ -24,7 +18,7 @@ export type IntervalFn = (callback: () => void, ms: number) => unknown;
 interface BootDeps {
   host: BootHost;
   win: Window;
-  subsystems: LaterSubsystems;
+  steps: BootSteps;
   /** Extra options of the backend (tests pass a clock). */
   backendOptions?: Parameters<typeof createBackend>[1];
 }
@@ -88,25 +82,19 @@ function startTimedDuties(backend: Backend, every: IntervalFn): void {
   backend.startLinkTicks(every);
 }
 
-// The Android build's page: no kitchen window, no shop-network server, no close handler.
-function bootAndroid(
-  win: Window,
-  backend: Backend,
-  every: IntervalFn,
-  subsystems: LaterSubsystems,
-): void {
+// The Android build's page: no kitchen window, no shop-network server, no close handler. Its
+// back-button rule belongs to that platform's shell, which this build does not make.
+function bootAndroid(win: Window, backend: Backend, every: IntervalFn): void {
   win.dafrelDesktop = { invoke: bridgeInvoke(backend, null) };
   win.document.addEventListener("visibilitychange", () => {
     if (win.document.visibilityState === "hidden") void backend.backupIfDue();
     else void backend.linkTick();
   });
   startTimedDuties(backend, every);
-  if (subsystems.installBackButtonRule) subsystems.installBackButtonRule();
-  else skippedStep("back-button rule");
 }
 
 async function runBoot(deps: BootDeps, seen: { dataDir: string | null }): Promise<void> {
-  const { host, win, subsystems } = deps;
+  const { host, win, steps } = deps;
   const every: IntervalFn = (callback, ms) => win.setInterval(callback, ms);
 
   const info = await host.invoke<AppInfo>("app_info");
@@ -120,17 +108,11 @@ async function runBoot(deps: BootDeps, seen: { dataDir: string | null }): Promis
   const run: OperationRunner = (op, payload) => backend.invoke(op, payload ?? {});
 
   if (info.android === true) {
-    bootAndroid(win, backend, every, subsystems);
+    bootAndroid(win, backend, every);
     return;
   }
 
-  let kitchen: KitchenLink;
-  if (subsystems.serveKitchen) {
-    kitchen = subsystems.serveKitchen(run);
-  } else {
-    skippedStep("kitchen window link");
-    kitchen = kitchenLinkNotInBuild();
-  }
+  const kitchen: KitchenLink = steps.serveKitchen(run);
   const invoke = bridgeInvoke(backend, kitchen);
   win.dafrelDesktop = { invoke };
   win.dafrelKitchen = { open: (auto = false) => kitchen.open(auto) };
@@ -145,30 +127,17 @@ async function runBoot(deps: BootDeps, seen: { dataDir: string | null }): Promis
     ready: (ticket: unknown) => dispatchPageEvent(win, "dafrel:kitchen-ready", ticket),
     sales: () => dispatchPageEvent(win, "dafrel:sales-changed"),
   };
-  let lan: LanBridge;
-  if (subsystems.createLanBridge) {
-    lan = subsystems.createLanBridge(run, hooks, host);
-  } else {
-    skippedStep("shop network bridge");
-    lan = lanBridgeNotInBuild();
-  }
+  const lan: LanBridge = steps.createLanBridge(run, hooks, host);
   win.dafrelLan = lan;
   startShopNetworkWhenEnabled(await run("lan.config", {}), lan);
 
   startTimedDuties(backend, every);
 
   if (info.selftest_port) {
-    if (subsystems.runSelftest) {
-      await subsystems.runSelftest(invoke, info.data_dir, info.selftest_port);
-      return;
-    }
-    skippedStep("backend self test");
+    await steps.runSelftest(invoke, info.data_dir, info.selftest_port);
+    return;
   }
-  if (info.selftest_ui) {
-    const runUiSelftest = subsystems.runUiSelftest;
-    if (runUiSelftest) win.setTimeout(() => runUiSelftest(info.data_dir), 300);
-    else skippedStep("interface self test");
-  }
+  if (info.selftest_ui) win.setTimeout(() => steps.runUiSelftest(info.data_dir), 300);
   await installCloseHandler(host, () => backend.shutdown());
   await forwardDownloadFailures(host, win);
 }
@@ -181,7 +150,7 @@ export async function bootBackend(options: BootOptions = {}): Promise<void> {
       {
         host: options.host ?? pageHost,
         win: options.win ?? window,
-        subsystems: options.subsystems ?? LATER_SUBSYSTEMS,
+        steps: options.steps ?? BOOT_STEPS,
         backendOptions: options.backendOptions,
       },
       seen,

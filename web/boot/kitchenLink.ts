@@ -2,9 +2,16 @@
 // list after changes while the kitchen has been heard from in the last minute.
 import type { OpResult } from "../backend/envelope";
 import type { HostEvent } from "./bootHost";
-import type { OperationRunner } from "./bridgeGlobals";
+import type { KitchenBridge, OperationRunner } from "./bridgeGlobals";
 import { emitTo, invoke, listen } from "./host";
-import type { KitchenLink } from "./laterSubsystems";
+
+/** The main window's side of the kitchen-window link. */
+export interface KitchenLink extends KitchenBridge {
+  /** Called after every operation through the bridge; may push tickets to the kitchen window. */
+  afterInvoke(op: string, payload: unknown, result: OpResult): void | Promise<void>;
+  /** Sends the kitchen window a fresh list when it was heard from lately. */
+  push(): void | Promise<void>;
+}
 
 export const KITCHEN_ACTIVE_MS = 60_000;
 export const KITCHEN_PUSH_ACTIONS: ReadonlySet<string> = new Set([

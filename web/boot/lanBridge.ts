@@ -1,10 +1,18 @@
 // The main window's side of the shop network: each "lan:request" from the host's server runs the
 // router operation, its answer goes back through lan_reply, and the page hears what changed.
 import type { OpResult } from "../backend/envelope";
+import type { LanAnswer } from "../backend/network/lanErrors";
 import type { BootHost } from "./bootHost";
 import type { LanBridge, LanStatus, OperationRunner } from "./bridgeGlobals";
-import type { LanHooks } from "./laterSubsystems";
 import { plainObject } from "../domain/json";
+
+/** What the page hears of a shop-network request that changed something. */
+export interface LanHooks {
+  tables(): void;
+  kitchen(): void;
+  ready(ticket: unknown): void;
+  sales(): void;
+}
 
 /** What the host's server sends for one API request. */
 export interface LanRequestEvent {
@@ -14,12 +22,6 @@ export interface LanRequestEvent {
   query: string;
   token: string;
   body: string;
-}
-
-/** The router's answer: the HTTP status and the JSON body. */
-export interface LanAnswer {
-  status: number;
-  json: unknown;
 }
 
 export const LAN_FAILURE_MESSAGE = "حدث خطأ في كمبيوتر الكاشير";

@@ -1,4 +1,8 @@
-import type { LanAnswer } from "./lanRouter";
+/** A shop-network API answer: the HTTP status and the JSON body. */
+export interface LanAnswer {
+  status: number;
+  json: unknown;
+}
 
 export function lanError(status: number, code: string, message: string): LanAnswer {
   return { status, json: { code, message } };

@@ -8,7 +8,7 @@ import { readShopSettings } from "../shop/readShopSettings";
 import { sendTableRound } from "../tables/sendTableRound";
 import { listTables, waiterMenu } from "../tables/waiterMenu";
 import { deviceForToken, type TabletDevice } from "./deviceForToken";
-import { lanError, NOT_FOUND, TABLET_UNPAIRED } from "./lanErrors";
+import { lanError, NOT_FOUND, TABLET_UNPAIRED, type LanAnswer } from "./lanErrors";
 import type { NetworkState } from "./networkState";
 import { fieldText } from "./pairingSlot";
 import { pairTablet } from "./pairTablet";
@@ -23,11 +23,6 @@ export interface LanRequest {
   query?: unknown;
   token?: unknown;
   body?: unknown;
-}
-
-export interface LanAnswer {
-  status: number;
-  json: unknown;
 }
 
 export interface RouterEnv {

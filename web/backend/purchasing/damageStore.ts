@@ -6,7 +6,6 @@ import { DomainError } from "../../domain/errors";
 import { fromMinor } from "../../domain/money";
 import { isDamageReason } from "../../domain/purchasing/damageReasons";
 import type { DbHandle } from "../../storage/dbHandle.types";
-import { firstRow } from "../../storage/query";
 import { writeAudit } from "../audit/auditLog";
 import { newPrefixedId } from "../conventions";
 import { nextCounter } from "../counters/counterStore";
@@ -22,6 +21,7 @@ import {
   type Writer,
 } from "./documentInput";
 import { addSupplierTxn, requireSupplier } from "./supplierAccount";
+import { voidSupplierDocument, type VoidableDocument, type VoidSteps } from "./voidDocument";
 
 export interface DamageInput {
   id?: unknown;
@@ -110,15 +110,22 @@ export async function recordDamage(
   });
 }
 
-interface DamageRow {
-  [column: string]: unknown;
-  id: string;
-  number: number;
-  supplier_id: string;
-  status: string;
+interface DamageRow extends VoidableDocument {
   compensated: number;
-  total_minor: number;
 }
+
+const DAMAGE_VOID: VoidSteps = {
+  readSql:
+    "SELECT id, number, supplier_id, status, compensated, total_minor FROM damages WHERE id = ?",
+  linesSql:
+    "SELECT id, product_id, qty_milli FROM damage_lines WHERE damage_id = ? ORDER BY position",
+  markVoidSql:
+    "UPDATE damages SET status = 'void', voided_at = ?, voided_by = ?, void_reason = ? WHERE id = ?",
+  stockSign: 1,
+  moveKind: "damage_void",
+  notFound: "سجل التالف غير موجود",
+  alreadyVoid: "سجل التالف ملغى من قبل",
+};
 
 export async function voidDamage(
   db: DbHandle,
@@ -127,45 +134,23 @@ export async function voidDamage(
 ): Promise<{ id: string; number: number }> {
   const reason = voidReason(input.reason);
   return db.transaction(async () => {
-    const damage =
-      typeof input.id === "string"
-        ? await firstRow<DamageRow>(
-            db,
-            "SELECT id, number, supplier_id, status, compensated, total_minor FROM damages WHERE id = ?",
-            [input.id],
-          )
-        : null;
-    if (!damage) throw new DomainError("NOT_FOUND", "سجل التالف غير موجود");
-    if (damage.status === "void") throw new DomainError("VOID", "سجل التالف ملغى من قبل");
-    const lines = await db.all<{ id: string; product_id: string | null; qty_milli: number }>(
-      "SELECT id, product_id, qty_milli FROM damage_lines WHERE damage_id = ? ORDER BY position",
-      [damage.id],
-    );
-    for (const line of lines) {
-      await moveStock(
-        db,
-        line.product_id,
-        line.qty_milli,
-        "damage_void",
-        damage.id,
-        line.id,
-        writer.user_id,
-        writer.now,
-      );
-    }
-    if (damage.compensated && damage.total_minor > 0) {
-      await addSupplierTxn(db, {
-        supplier_id: damage.supplier_id,
-        type: "reversal",
-        amount_minor: damage.total_minor,
-        damage_id: damage.id,
-        note: `إلغاء التالف ${damage.number}: ${reason}`,
-        ...writer,
-      });
-    }
-    await db.run(
-      "UPDATE damages SET status = 'void', voided_at = ?, voided_by = ?, void_reason = ? WHERE id = ?",
-      [writer.now, writer.user_id, reason, damage.id],
+    const damage = await voidSupplierDocument<DamageRow>(
+      db,
+      DAMAGE_VOID,
+      input.id,
+      reason,
+      writer,
+      async (found) => {
+        if (!found.compensated || found.total_minor <= 0) return;
+        await addSupplierTxn(db, {
+          supplier_id: found.supplier_id,
+          type: "reversal",
+          amount_minor: found.total_minor,
+          damage_id: found.id,
+          note: `إلغاء التالف ${found.number}: ${reason}`,
+          ...writer,
+        });
+      },
     );
     await writeAudit(db, "damage_void", "damage", damage.id, writer.user_id, writer.now, {
       number: damage.number,

@@ -9,7 +9,6 @@ import { parseJsonObject } from "../../domain/json";
 import { fromMinor, minorOrNaN } from "../../domain/money";
 import { isBlank, readNumber } from "../../domain/numbers";
 import type { DbHandle } from "../../storage/dbHandle.types";
-import { firstRow } from "../../storage/query";
 import { writeAudit } from "../audit/auditLog";
 import { newPrefixedId } from "../conventions";
 import { nextCounter } from "../counters/counterStore";
@@ -28,6 +27,7 @@ import {
   type Writer,
 } from "./documentInput";
 import { addSupplierTxn, requireSupplier } from "./supplierAccount";
+import { voidSupplierDocument, type VoidSteps } from "./voidDocument";
 
 export interface PurchaseInput {
   id?: unknown;
@@ -168,14 +168,17 @@ export async function recordPurchase(
   });
 }
 
-interface PurchaseRow {
-  [column: string]: unknown;
-  id: string;
-  number: number;
-  supplier_id: string;
-  status: string;
-  total_minor: number;
-}
+const PURCHASE_VOID: VoidSteps = {
+  readSql: "SELECT id, number, supplier_id, status, total_minor FROM purchases WHERE id = ?",
+  linesSql:
+    "SELECT id, product_id, qty_milli FROM purchase_lines WHERE purchase_id = ? ORDER BY position",
+  markVoidSql:
+    "UPDATE purchases SET status = 'void', voided_at = ?, voided_by = ?, void_reason = ? WHERE id = ?",
+  stockSign: -1,
+  moveKind: "purchase_void",
+  notFound: "التوريد غير موجود",
+  alreadyVoid: "التوريد ملغى من قبل",
+};
 
 export async function voidPurchase(
   db: DbHandle,
@@ -184,45 +187,23 @@ export async function voidPurchase(
 ): Promise<{ id: string; number: number }> {
   const reason = voidReason(input.reason);
   return db.transaction(async () => {
-    const purchase =
-      typeof input.id === "string"
-        ? await firstRow<PurchaseRow>(
-            db,
-            "SELECT id, number, supplier_id, status, total_minor FROM purchases WHERE id = ?",
-            [input.id],
-          )
-        : null;
-    if (!purchase) throw new DomainError("NOT_FOUND", "التوريد غير موجود");
-    if (purchase.status === "void") throw new DomainError("VOID", "التوريد ملغى من قبل");
-    const lines = await db.all<{ id: string; product_id: string | null; qty_milli: number }>(
-      "SELECT id, product_id, qty_milli FROM purchase_lines WHERE purchase_id = ? ORDER BY position",
-      [purchase.id],
-    );
-    for (const line of lines) {
-      await moveStock(
-        db,
-        line.product_id,
-        -line.qty_milli,
-        "purchase_void",
-        purchase.id,
-        line.id,
-        writer.user_id,
-        writer.now,
-      );
-    }
-    if (purchase.total_minor > 0) {
-      await addSupplierTxn(db, {
-        supplier_id: purchase.supplier_id,
-        type: "reversal",
-        amount_minor: -purchase.total_minor,
-        purchase_id: purchase.id,
-        note: `إلغاء التوريد ${purchase.number}: ${reason}`,
-        ...writer,
-      });
-    }
-    await db.run(
-      "UPDATE purchases SET status = 'void', voided_at = ?, voided_by = ?, void_reason = ? WHERE id = ?",
-      [writer.now, writer.user_id, reason, purchase.id],
+    const purchase = await voidSupplierDocument(
+      db,
+      PURCHASE_VOID,
+      input.id,
+      reason,
+      writer,
+      async (found) => {
+        if (found.total_minor <= 0) return;
+        await addSupplierTxn(db, {
+          supplier_id: found.supplier_id,
+          type: "reversal",
+          amount_minor: -found.total_minor,
+          purchase_id: found.id,
+          note: `إلغاء التوريد ${found.number}: ${reason}`,
+          ...writer,
+        });
+      },
     );
     await writeAudit(db, "purchase_void", "purchase", purchase.id, writer.user_id, writer.now, {
       number: purchase.number,
