@@ -74,6 +74,8 @@ const estimate = (scope: ParentNode) => scope.querySelector(".page-head p")?.tex
 describe("the expenses page", () => {
   it("adds an expense, clears the form and shows it with the monthly estimate", async () => {
     const test = await bridgedShop();
+    // The form stamps the expense with the page's clock, which in the program is the backend's.
+    test.clock.now = Date.now();
     await addExpense(test, { title: "راتب العامل", amount: 10000, recurrence: "daily" });
     const container = await openExpenses();
     await waitFor(() => row(container, "راتب العامل"));

@@ -18,14 +18,14 @@ export function amendmentToast(payment: string, difference: number, newId: strin
 }
 
 /**
- * The toast after a return. The drawer and the books count the refund either way, so the
- * cashier is told it; an offer that lapsed can make it negative, and the backend lowers a
- * credit customer's account only for a refund above 0.
+ * The toast after a return; `refund` is old total − new total in pounds, below 0 when a lapsed
+ * offer makes what is kept dearer. A credit sale's refund, either way, is booked on the
+ * customer's account, so the cashier hands over or collects nothing.
  */
 export function returnToast(payment: string, refund: number): string {
   const done = "تم الترجيع وتعديل المبيعات والمخزون";
   const r = Number.isFinite(refund) ? round2(refund) : 0;
-  if (r > 0 && payment === "debt") return `${done}، و${accountUpdate(-r)}`;
+  if (r !== 0 && payment === "debt") return `${done}، و${accountUpdate(-r)}`;
   if (r > 0) return `${done}. أرجع ${formatMoney(r)} للزبون`;
   if (r < 0) return `${done}. اقبض ${formatMoney(-r)} من الزبون`;
   return done;

@@ -135,3 +135,133 @@ describe("a restaurant's tables on the sales screen", () => {
     await waitFor(() => container.querySelector(".page-content .settings-page"));
   });
 });
+
+describe("a round sent from the sales screen", () => {
+  /** Holds the answer of the next round until `release`; `lose` turns it into a lost reply. */
+  function holdNextRound(test: BridgedBackend, lose: boolean) {
+    let release = () => undefined as void;
+    const released = new Promise<void>((resolve) => (release = resolve));
+    let held = false;
+    test.editAnswers(async (op, payload, result) => {
+      const call = payload as { action?: string };
+      if (op !== "db" || call.action !== "sendTableOrder" || held) return result;
+      held = true;
+      await released;
+      // The desk stored the round; a linked till that lost the main till's answer says this.
+      return lose ? { ok: false, code: "OFFLINE", message: "لا جواب من الجهاز الرئيسي" } : result;
+    });
+    return () => release();
+  }
+
+  const sentRounds = (test: BridgedBackend) =>
+    test.sent
+      .map(({ payload }) => payload as { action?: string; payload?: unknown })
+      .filter((call) => call.action === "sendTableOrder")
+      .map((call) => call.payload as { request_id: string; lines: { product_id: string }[] });
+
+  async function tableWithFalafel(test: BridgedBackend) {
+    await test.call("db", {
+      action: "insertProduct",
+      payload: { id: "t", code: "t", name: "شاي", sell: 1000, qty: 0, unit: "قطعة" } as never,
+    });
+    const container = await openSales();
+    await click(buttonByText(container, "صالة"));
+    await click(buttonByText(container.querySelector(".pos-free-tables") as HTMLElement, "2"));
+    await click(find(container, ".pos-tile", "فلافل")!);
+    await waitFor(() => find(container, "button", "أرسل إلى المطبخ (1)"));
+    return container;
+  }
+
+  const storedTable = async (test: BridgedBackend) => {
+    const orders = await test.query<{ id: string; status: string; rounds: number; items: string }>(
+      "SELECT id, status, rounds, items_json AS items FROM table_orders",
+    );
+    const [{ requests }] = await test.query<{ requests: number }>(
+      "SELECT COUNT(*) AS requests FROM table_order_requests",
+    );
+    return {
+      orders: orders.map((order) => ({
+        status: order.status,
+        rounds: order.rounds,
+        items: (JSON.parse(order.items) as { product_id: string; qty: number }[]).map((item) => [
+          item.product_id,
+          item.qty,
+        ]),
+      })),
+      requests,
+    };
+  };
+
+  it("keeps a line added while the round is out, for the next round", async () => {
+    const test = await restaurant(6);
+    const container = await tableWithFalafel(test);
+    const release = holdNextRound(test, false);
+    await click(find(container, "button", "أرسل إلى المطبخ (1)")!);
+    await waitFor(() => sentRounds(test).length === 1);
+    await click(find(container, ".pos-tile", "شاي")!);
+    release();
+    await waitFor(() => toast(container).startsWith("طاولة 2: أُرسل إلى المطبخ"));
+    expect(toast(container)).toBe(
+      "طاولة 2: أُرسل إلى المطبخ. وما أضفته أثناء الإرسال لم يُرسل بعد",
+    );
+    expect([...container.querySelectorAll(".pos-ln")].map((line) => line.textContent)).toEqual([
+      expect.stringContaining("فلافل"),
+      expect.stringContaining("شاي"),
+    ]);
+
+    await click(find(container, "button", "أرسل إلى المطبخ (1)")!);
+    await waitFor(() => toast(container) === "طاولة 2: أُرسل إلى المطبخ");
+    expect(sentRounds(test).map((round) => round.lines.map((line) => line.product_id))).toEqual([
+      ["f"],
+      ["t"],
+    ]);
+    expect(await storedTable(test)).toEqual({
+      orders: [
+        {
+          status: "open",
+          rounds: 2,
+          items: [
+            ["f", 1],
+            ["t", 1],
+          ],
+        },
+      ],
+      requests: 2,
+    });
+  });
+
+  it("after a lost answer pays with the held round sent again under its id and the added line once", async () => {
+    const test = await restaurant(6);
+    const container = await tableWithFalafel(test);
+    const release = holdNextRound(test, true);
+    await click(find(container, "button", "أرسل إلى المطبخ (1)")!);
+    await waitFor(() => sentRounds(test).length === 1);
+    await click(find(container, ".pos-tile", "شاي")!);
+    release();
+    await waitFor(() => toast(container) === "لا جواب من الجهاز الرئيسي");
+    // The round that may have arrived goes again as it was; the tea is still to send.
+    await waitFor(() => find(container, "button", "أرسل إلى المطبخ (2)"));
+
+    await click(find(container.querySelector(".pos-pay")!, "button", "دفع نقدي")!);
+    await waitFor(() => toast(container).startsWith("طلب 1 · تم حفظ الفاتورة INV-"));
+    const [first, again, added] = sentRounds(test);
+    expect(again).toEqual(first);
+    expect(added!.request_id).not.toBe(first!.request_id);
+    expect(added!.lines.map((line) => line.product_id)).toEqual(["t"]);
+    expect(await storedTable(test)).toEqual({
+      orders: [
+        {
+          status: "paid",
+          rounds: 2,
+          items: [
+            ["f", 1],
+            ["t", 1],
+          ],
+        },
+      ],
+      requests: 2,
+    });
+    const [invoice] = await test.query<{ total_minor: number }>("SELECT total_minor FROM invoices");
+    expect(invoice.total_minor).toBe(600000);
+  });
+});

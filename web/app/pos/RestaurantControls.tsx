@@ -63,7 +63,7 @@ export function OrderControls({
   busy,
   onOpenSettings,
 }: OrderControlsProps) {
-  const { table, unsent, orderType } = restaurant;
+  const { table, toSend, orderType } = restaurant;
   // An order already on a table keeps its type; only a new order chooses.
   const existing = table !== null && table.id !== "";
   return (
@@ -102,16 +102,16 @@ export function OrderControls({
           لطلب برقم طاولة: اكتب عدد الطاولات في الإعدادات
         </button>
       )}
-      {table !== null && unsent.length > 0 && (
+      {table !== null && toSend.length > 0 && (
         <button
           type="button"
           className="primary-button pos-send"
-          disabled={busy}
+          disabled={busy || restaurant.sending}
           onClick={() => void restaurant.send()}
         >
           {kitchenScreen
-            ? `أرسل إلى المطبخ (${unsent.length})`
-            : `احفظ على الطاولة (${unsent.length})`}
+            ? `أرسل إلى المطبخ (${toSend.length})`
+            : `احفظ على الطاولة (${toSend.length})`}
         </button>
       )}
     </div>

@@ -106,4 +106,10 @@ describe("lines not yet sent to the table", () => {
   it("finds nothing unsent when the cashier lowered a sent line", () => {
     expect(unsentLines([lineOfProduct(BURGER, 1)], [lineOfProduct(BURGER, 2)])).toEqual([]);
   });
+
+  it("counts a line held twice on the table side, as the order's items and a round still out", () => {
+    const held = [lineOfProduct(BURGER, 2), lineOfProduct(BURGER, 1)];
+    expect(unsentLines([lineOfProduct(BURGER, 3)], held)).toEqual([]);
+    expect(unsentLines([lineOfProduct(BURGER, 4)], held).map((line) => line.qty)).toEqual([1]);
+  });
 });

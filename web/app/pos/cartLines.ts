@@ -70,15 +70,22 @@ export function qtyByProduct(lines: readonly CartLine[]): Map<string, number> {
   return totals;
 }
 
-/** Each line's quantity beyond what the table order already holds of the same line. */
+/**
+ * Each line's quantity beyond what the table order already holds of the same line; the held
+ * side may list a line more than once (the order's items, then a round still out).
+ */
 export function unsentLines(lines: readonly CartLine[], sent: readonly CartLine[]): CartLine[] {
   const left = sent.map((line) => ({ ...line }));
   const unsent: CartLine[] = [];
   for (const line of lines) {
-    const match = left.find((candidate) => sameLine(candidate, line) && candidate.qty > 0);
-    const already = match ? Math.min(match.qty, line.qty) : 0;
-    if (match) match.qty = parseQty(match.qty - already);
-    const rest = parseQty(line.qty - already);
+    let rest = line.qty;
+    for (const match of left) {
+      if (rest <= 0) break;
+      if (match.qty <= 0 || !sameLine(match, line)) continue;
+      const already = Math.min(match.qty, rest);
+      match.qty = parseQty(match.qty - already);
+      rest = parseQty(rest - already);
+    }
     if (rest > 0) unsent.push({ ...line, qty: rest });
   }
   return unsent;

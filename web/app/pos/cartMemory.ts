@@ -9,6 +9,16 @@ export interface OpenTableOrder {
   order_no: number | null;
   /** The lines already sent. */
   items: CartLine[];
+  /**
+   * A round sent without an answer yet, or whose answer was lost: it may be stored, so it goes
+   * again exactly as it was, under its own id, before any other line.
+   */
+  pending?: PendingRound;
+}
+
+export interface PendingRound {
+  request_id: string;
+  lines: CartLine[];
 }
 
 export interface CartState {

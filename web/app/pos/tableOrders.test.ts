@@ -46,15 +46,15 @@ describe("tables", () => {
     ]);
   });
 
-  it("knows a round landed only with one version more and every cart line on the table", () => {
+  it("knows its rounds landed only at the version they make and with every cart line on the table", () => {
     const lines = [lineOfProduct(FALAFEL, 2)];
-    expect(roundLanded(lines, 1, order({ version: 2, items: [lineOfProduct(FALAFEL, 2)] }))).toBe(
+    expect(roundLanded(lines, 2, order({ version: 2, items: [lineOfProduct(FALAFEL, 2)] }))).toBe(
       true,
     );
-    expect(roundLanded(lines, 1, order({ version: 3, items: [lineOfProduct(FALAFEL, 2)] }))).toBe(
+    expect(roundLanded(lines, 2, order({ version: 3, items: [lineOfProduct(FALAFEL, 2)] }))).toBe(
       false,
     );
-    expect(roundLanded(lines, 1, order({ version: 2, items: [lineOfProduct(FALAFEL, 1)] }))).toBe(
+    expect(roundLanded(lines, 2, order({ version: 2, items: [lineOfProduct(FALAFEL, 1)] }))).toBe(
       false,
     );
   });

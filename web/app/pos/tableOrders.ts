@@ -3,7 +3,7 @@ import type { TableOrder } from "../../backend/tables/tableOrderRecords";
 import { cutToCodePoints } from "../../domain/text";
 import type { Modifier } from "../shared/modifiers";
 import { type CartLine, noteOf, sameLine, unsentLines } from "./cartLines";
-import type { OpenTableOrder } from "./cartMemory";
+import type { OpenTableOrder, PendingRound } from "./cartMemory";
 
 export const MAX_NOTE_CHARS = 80;
 
@@ -41,6 +41,30 @@ export function newTableOrder(tableNo: number): OpenTableOrder {
   return { id: "", version: 0, table_no: tableNo, order_no: null, items: [] };
 }
 
+/** What the table has or may have: the lines sent and a round still waiting for its answer. */
+export const sentOrHeld = (table: OpenTableOrder): CartLine[] =>
+  table.pending ? [...table.items, ...table.pending.lines] : table.items;
+
+export function withPending(table: OpenTableOrder, pending: PendingRound | null): OpenTableOrder {
+  const { pending: _before, ...rest } = table;
+  return pending ? { ...rest, pending } : rest;
+}
+
+/** After the desk took `round`: its lines count as sent, and the order moved by this round. */
+export function roundTaken(
+  table: OpenTableOrder,
+  round: PendingRound,
+  answered: TableOrder,
+): OpenTableOrder {
+  return {
+    ...withPending(table, null),
+    id: answered.id,
+    order_no: answered.order_no,
+    version: table.version + 1,
+    items: [...table.items, ...round.lines],
+  };
+}
+
 /** Tables 1 … count with no open order. */
 export function freeTables(count: number, open: readonly TableOrder[]): number[] {
   const taken = new Set(open.map((order) => order.table_no));
@@ -71,14 +95,14 @@ export function loweredSentLine(lines: readonly CartLine[], sent: readonly CartL
   });
 }
 
-/** The answered order holds every cart line, and exactly one round more than the one shown. */
+/** The answered order holds every cart line, and moved by exactly the rounds sent from here. */
 export function roundLanded(
   lines: readonly CartLine[],
-  shownVersion: number,
+  expectedVersion: number,
   answered: TableOrder,
 ): boolean {
   const items = answered.items.map(toCartLine);
-  return answered.version === shownVersion + 1 && unsentLines(lines, items).length === 0;
+  return answered.version === expectedVersion && unsentLines(lines, items).length === 0;
 }
 
 /**

@@ -146,14 +146,72 @@ describe("the tables and tablets panel", () => {
     },
   );
 
-  it("puts the switch back and says why when the server does not start", async () => {
-    const { container, notify, lan } = await openPanel();
-    vi.mocked(lan.lan.start).mockRejectedValueOnce(new Error("المنفذ مشغول"));
-    await click(switchBox(container));
-    await waitFor(() => toasts(notify).includes("المنفذ مشغول"));
-    expect(switchBox(container).checked).toBe(false);
-    expect(notify).toHaveBeenLastCalledWith("المنفذ مشغول", "err");
-  });
+  /** Refuses the saves of `lan_enabled` = `value` before the backend sees them. */
+  function refuseSaving(value: boolean) {
+    const bridge = window.dafrelDesktop!;
+    const forward = bridge.invoke.bind(bridge);
+    bridge.invoke = async (op, payload = {}) => {
+      const call = payload as { action?: string; payload?: { lan_enabled?: unknown } };
+      if (op === "db" && call.action === "upsertShop" && call.payload?.lan_enabled === value)
+        return { ok: false, code: "INTERNAL", message: "القرص ممتلئ" };
+      return forward(op, payload);
+    };
+  }
+
+  it.each([
+    {
+      name: "the server does not start",
+      from: false,
+      fail: (lan: LanBridge) =>
+        vi.mocked(lan.start).mockRejectedValueOnce(new Error("المنفذ مشغول")),
+      refused: null,
+      toast: "المنفذ مشغول",
+      after: false,
+    },
+    {
+      name: "the server does not stop",
+      from: true,
+      fail: (lan: LanBridge) =>
+        vi.mocked(lan.stop).mockRejectedValueOnce(new Error("تعذّر الإيقاف")),
+      refused: null,
+      toast: "تعذّر الإيقاف",
+      after: true,
+    },
+    {
+      name: "the setting is not saved",
+      from: false,
+      fail: () => undefined,
+      refused: true,
+      toast: "القرص ممتلئ",
+      after: false,
+    },
+    {
+      // The server is off but stored on: the switch shows what the next launch will do.
+      name: "the server does not start and the setting cannot be put back",
+      from: false,
+      fail: (lan: LanBridge) =>
+        vi.mocked(lan.start).mockRejectedValueOnce(new Error("المنفذ مشغول")),
+      refused: false,
+      toast: "المنفذ مشغول",
+      after: true,
+    },
+  ])(
+    "when $name the switch shows what is stored: $after",
+    async ({ from, fail, refused, toast, after }) => {
+      const { test, container, notify, lan } = await openPanel();
+      if (from) await switchNetwork(container, true);
+      fail(lan.lan);
+      if (refused !== null) refuseSaving(refused);
+      const before = lan.calls.length;
+      await click(switchBox(container));
+      await waitFor(() => toasts(notify).includes(toast) && !switchBox(container).disabled);
+      expect(notify).toHaveBeenLastCalledWith(toast, "err");
+      expect(switchBox(container).checked).toBe(after);
+      const stored = (await test.call("db", { action: "getShop" })) as { lan_enabled?: boolean };
+      expect(stored.lan_enabled === true).toBe(after);
+      if (refused === true) expect(lan.calls.slice(before)).toEqual([]);
+    },
+  );
 
   it("counts a code down and drops it at its end without a toast", async () => {
     const { container, notify } = await openPanel();

@@ -1,6 +1,6 @@
 // The shop-network switch both the tables panel and the cashier devices panel show: the stored
 // setting first, then the server started or stopped; every panel on the page sees the new state.
-import { useCallback, useEffect, useRef, useState } from "react";
+import { useCallback, useEffect, useState } from "react";
 import type { LanStatus } from "../../boot/bridgeGlobals";
 import type { ShopPatch } from "../../backend/shop/shopActions";
 import type { AppShop } from "../root/appData";
@@ -37,15 +37,7 @@ export function useShopNetwork(
   const [enabled, setEnabled] = useState(stored);
   const [status, setStatus] = useState<LanStatus | null>(null);
   const [switching, setSwitching] = useState(false);
-  // A save that went through before the server failed changes the shop, but the switch shows
-  // the old state; that one change of the shop is not taken.
-  const unshownStored = useRef<boolean | null>(null);
-
-  useEffect(() => {
-    const skip = unshownStored.current === stored;
-    unshownStored.current = null;
-    if (!skip) setEnabled(stored);
-  }, [stored]);
+  useEffect(() => setEnabled(stored), [stored]);
 
   useEffect(() => {
     if (!lan) return;
@@ -83,8 +75,18 @@ export function useShopNetwork(
         }
         notify(next ? words.on : words.off, "ok");
       } catch (error) {
-        setEnabled(!next);
-        if (saved) unshownStored.current = next;
+        // The server did not follow a stored change: the setting goes back too, or the server
+        // would start (or stay off) by itself at the next launch against what the panel shows.
+        let shown = !next;
+        if (saved) {
+          try {
+            await saveShop({ lan_enabled: !next });
+          } catch (undone) {
+            shown = next;
+            console.info("[dafrel] shop network setting not put back", undone);
+          }
+        }
+        setEnabled(shown);
         notify(messageOf(error, "تعذّر التشغيل"), "err");
       } finally {
         setSwitching(false);

@@ -50,7 +50,8 @@ function WaiterScreens({ onUnpaired }: { onUnpaired(): void }) {
     if (outcome.kind !== "sent" || tableNo === null) return;
     const orderNo = outcome.answer.order?.order_no;
     showToast(`أُرسل للمطبخ · طاولة ${tableNo}${orderNo != null ? ` · طلب ${orderNo}` : ""}`);
-    setTableNo(null);
+    // Lines added while the round was out stay on screen for the next round.
+    if (!outcome.draftLeft) setTableNo(null);
     data.reloadTables();
   };
 

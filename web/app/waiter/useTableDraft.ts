@@ -5,13 +5,12 @@ import {
   addProduct,
   afterSent,
   changeQty,
-  holdUnsent,
   loadDraft,
-  nextRound,
   releaseRefused,
   roundBody,
   saveDraft,
   setNote,
+  startRound,
   type Draft,
   type MenuProduct,
 } from "./waiterDraft";
@@ -24,7 +23,7 @@ const fateUnknown = (failure: unknown) =>
   !(failure instanceof LanError) || failure.status === 0 || failure.status >= 500;
 
 export type SendOutcome =
-  | { kind: "sent"; answer: SentRoundAnswer }
+  | { kind: "sent"; answer: SentRoundAnswer; draftLeft: boolean }
   | { kind: "unpaired" }
   | { kind: "failed" };
 
@@ -49,32 +48,41 @@ export function useTableDraft(tableNo: number) {
   const step = (key: string, delta: number) => setDraft(changeQty(current.current, key, delta));
   const note = (key: string, text: string) => setDraft(setNote(current.current, key, text));
 
-  /** Sends the held round first, exactly as it was, then the lines added since. */
+  /**
+   * Sends the held round first, exactly as it was, then the draft's lines. Each round is held
+   * while it is out, so what the waiter adds meanwhile stays in the draft for the next round.
+   */
   const send = async (): Promise<SendOutcome> => {
+    const atPress = current.current;
+    const rounds = (atPress.unsent ? 1 : 0) + (atPress.lines.length > 0 ? 1 : 0);
     setSending(true);
     setError("");
     let answer: SentRoundAnswer | null = null;
     try {
-      for (let round = nextRound(current.current); round; round = nextRound(current.current)) {
+      for (let sent = 0; sent < rounds; sent += 1) {
+        const started = startRound(current.current);
+        if (!started) break;
+        setDraft(started.draft);
         try {
           answer = await tabletFetch<SentRoundAnswer>("/lan/api/table/send", {
             method: "POST",
-            body: roundBody(tableNo, round),
+            body: roundBody(tableNo, started.round),
           });
         } catch (failure) {
+          // The desk answered a refusal: nothing was stored, so the round may be mended.
+          if (!fateUnknown(failure)) setDraft(releaseRefused(current.current));
           if (failure instanceof LanError && failure.code === "UNPAIRED")
             return { kind: "unpaired" };
-          setDraft(
-            fateUnknown(failure) ? holdUnsent(current.current) : releaseRefused(current.current),
-          );
           setFailedOnce(true);
           setError((failure instanceof Error && failure.message) || SEND_FAILED);
           return { kind: "failed" };
         }
-        setDraft(afterSent(current.current, round));
+        setDraft(afterSent(current.current, started.round));
       }
       setFailedOnce(false);
-      return answer ? { kind: "sent", answer } : { kind: "failed" };
+      return answer
+        ? { kind: "sent", answer, draftLeft: current.current.lines.length > 0 }
+        : { kind: "failed" };
     } finally {
       setSending(false);
     }

@@ -5,16 +5,14 @@ import {
   afterSent,
   changeQty,
   emptyDraft,
-  holdUnsent,
   loadDraft,
   minutesSince,
   newRequestId,
-  nextRound,
   pieceCount,
   releaseRefused,
   saveDraft,
   setNote,
-  type Draft,
+  startRound,
   type MenuProduct,
 } from "./waiterDraft";
 
@@ -80,29 +78,37 @@ describe("waiter draft", () => {
     expect(loadDraft(5).lines).toEqual([]);
   });
 
-  it("a failed round is re-sent exactly; lines added since go out afterwards under a new id", () => {
+  it("a round is held while it is out: lines added meanwhile start a new draft, a retry is the same round", () => {
     const first = addProduct(emptyDraft(), shawarma, []);
-    let draft: Draft = holdUnsent(first);
-    draft = addProduct(draft, cheese, []);
+    const started = startRound(first)!;
+    expect(started.round).toEqual({ request_id: first.request_id, lines: first.lines });
+    let draft = addProduct(started.draft, cheese, []);
+    draft = addProduct(draft, shawarma, []);
     saveDraft(2, draft);
     draft = loadDraft(2);
 
-    const retry = nextRound(draft)!;
-    expect(retry).toEqual({ request_id: first.request_id, lines: first.lines });
-    // A second failure keeps the same round.
-    expect(nextRound(holdUnsent(draft))).toEqual(retry);
+    // The reply was lost: the next press sends the held round exactly, whatever was added since.
+    const retry = startRound(draft)!;
+    expect(retry.round).toEqual(started.round);
+    expect(retry.draft).toBe(draft);
 
-    draft = afterSent(draft, retry);
-    const added = nextRound(draft)!;
-    expect(added.request_id).not.toBe(first.request_id);
-    expect(added.lines.map((l) => l.product_id)).toEqual(["P2"]);
-    draft = afterSent(draft, added);
-    expect(nextRound(draft)).toBeNull();
+    draft = afterSent(draft, retry.round);
+    expect(draft.unsent).toBeUndefined();
+    expect(draft.lines.map((l) => [l.product_id, l.qty])).toEqual([
+      ["P2", 0.5],
+      ["P1", 1],
+    ]);
+    const added = startRound(draft)!;
+    expect(added.round.request_id).not.toBe(first.request_id);
+    // An answer for a round no longer held changes nothing.
+    expect(afterSent(added.draft, started.round)).toBe(added.draft);
+    draft = afterSent(added.draft, added.round);
+    expect(startRound(draft)).toBeNull();
   });
 
   it("a held round the desk refused becomes editable under its id, the lines added since merged in", () => {
     const first = addProduct(addProduct(emptyDraft(), shawarma, []), cheese, []);
-    let draft = holdUnsent(first);
+    let draft = startRound(first)!.draft;
     draft = addProduct(addProduct(draft, shawarma, []), shawarma, ["M1"]);
     const released = releaseRefused(draft);
     expect(released.unsent).toBeUndefined();

@@ -1,7 +1,8 @@
 import { isPlainObject } from "../../domain/json";
 // A table's round as the waiter builds it, kept in local storage across reloads. A round whose
 // send failed keeps its request_id and its lines exactly, so a retry is the same round (the cash
-// desk counts a repeated id once); lines added meanwhile go into a new draft with a new id.
+// desk counts a repeated id once). A round is held from the moment it goes out, so lines added
+// during the send or after a lost reply go into a new draft with a new id.
 export const DRAFT_KEY_PREFIX = "dafrel.waiter.draft.";
 export const NOTE_MAX = 80;
 const FRACTIONAL_UNITS = new Set(["كيلو", "لتر"]);
@@ -136,10 +137,15 @@ export function setNote(draft: Draft, key: string, text: string): Draft {
   };
 }
 
-/** After a failed send: the round keeps its id and lines; new lines start a new draft. */
-export function holdUnsent(draft: Draft): Draft {
-  if (draft.unsent) return draft;
-  return { ...emptyDraft(), unsent: { request_id: draft.request_id, lines: draft.lines } };
+/**
+ * The round a press sends: a held one exactly as it was, else the draft's lines, which are held
+ * from this moment under their id so that what the waiter adds during the send starts a new draft.
+ */
+export function startRound(draft: Draft): { draft: Draft; round: Round } | null {
+  if (draft.unsent) return { draft, round: draft.unsent };
+  if (draft.lines.length === 0) return null;
+  const round: Round = { request_id: draft.request_id, lines: draft.lines };
+  return { draft: { ...emptyDraft(), unsent: round }, round };
 }
 
 /**
@@ -160,19 +166,11 @@ export function releaseRefused(draft: Draft): Draft {
   return { request_id: draft.unsent.request_id, lines };
 }
 
-/** The next round to send: an unsent one first, exactly as it was. */
-export function nextRound(draft: Draft): Round | null {
-  if (draft.unsent) return draft.unsent;
-  return draft.lines.length > 0 ? { request_id: draft.request_id, lines: draft.lines } : null;
-}
-
-/** After the cash desk took `round`. */
+/** After the cash desk took `round`: the lines added meanwhile stay for the next round. */
 export function afterSent(draft: Draft, round: Round): Draft {
-  if (draft.unsent && draft.unsent.request_id === round.request_id) {
-    const { unsent: _sent, ...rest } = draft;
-    return rest;
-  }
-  return emptyDraft();
+  if (draft.unsent?.request_id !== round.request_id) return draft;
+  const { unsent: _sent, ...rest } = draft;
+  return rest;
 }
 
 export const roundBody = (tableNo: number, round: Round) => ({

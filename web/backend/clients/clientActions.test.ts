@@ -3,6 +3,7 @@ import type { DbHandle } from "../../storage/dbHandle.types";
 import { useHostDriver } from "../../test/hostDriver";
 import { refusalOf } from "../../test/refusal";
 import { insertDebtRow } from "../../test/salesFixture";
+import { insertSupplier } from "../../test/supplierFixture";
 import { openMigratedDatabase } from "../../test/testDatabase";
 import { runAction } from "../actions/runAction";
 import type { ClientRecord, DebtTxnRecord } from "./clientRecords";
@@ -323,6 +324,31 @@ describe("debts", () => {
     expect(await act("deleteClient", { id: "NOPE" })).toBeNull();
     expect((await act<ClientRecord[]>("getClients")).map((c) => c.id)).toEqual(["CL1"]);
     expect((await storedClient("CL2")).archived).toBe(1);
+  });
+
+  it("refuses to archive a supplier while its account is not zero, either way", async () => {
+    await insertSupplier(db, "SUP1", "مؤسسة النور");
+    await insertSupplier(db, "SUP2", "مؤسسة الفجر");
+    const move = (supplier_id: string, type: string, amount: number) =>
+      act("insertSupplierTxn", { supplier_id, type, amount });
+    const refused = {
+      code: "SUPPLIER_HAS_BALANCE",
+      message: "لا يمكن حذف مورد رصيد حسابه غير صفر",
+    };
+    await move("SUP1", "opening", 250);
+    expect(await refusal("deleteClient", { id: "SUP1" })).toEqual(refused);
+    // Paid beyond what was owed: the supplier owes the shop.
+    await move("SUP1", "payment", 300);
+    expect(await refusal("deleteClient", { id: "SUP1" })).toEqual(refused);
+    await move("SUP1", "opening", 50);
+    expect(await act("deleteClient", { id: "SUP1" })).toBeNull();
+    expect(await act("deleteClient", { id: "SUP2" })).toBeNull();
+    expect(
+      await db.all("SELECT id, archived FROM clients WHERE id LIKE 'SUP%' ORDER BY id"),
+    ).toEqual([
+      { id: "SUP1", archived: 1 },
+      { id: "SUP2", archived: 1 },
+    ]);
   });
 
   it("never deletes debt movements", async () => {

@@ -55,12 +55,16 @@ export const clientActions = defineActions({
 
   async deleteClient(payload: { id?: unknown }, { db }) {
     const id = String(payload.id ?? "");
-    const [{ n }] = await db.all<{ n: number }>(
-      "SELECT COUNT(*) AS n FROM debt_txns WHERE client_id = ?",
+    // An archived supplier's account can no longer be paid or read, so it must be settled first.
+    const [{ txns, supplier_balance }] = await db.all<{ txns: number; supplier_balance: number }>(
+      `SELECT (SELECT COUNT(*) FROM debt_txns WHERE client_id = ?1) AS txns,
+         (SELECT COALESCE(SUM(amount_minor), 0) FROM supplier_txns WHERE supplier_id = ?1) AS supplier_balance`,
       [id],
     );
-    if (n > 0)
+    if (txns > 0)
       throw new DomainError("CLIENT_HAS_HISTORY", "لا يمكن حذف عميل له ديون أو دفعات مسجّلة");
+    if (supplier_balance !== 0)
+      throw new DomainError("SUPPLIER_HAS_BALANCE", "لا يمكن حذف مورد رصيد حسابه غير صفر");
     await db.run("UPDATE clients SET archived = 1 WHERE id = ?", [id]);
     return null;
   },

@@ -98,10 +98,41 @@ describe("adding an expense", () => {
       { code: "INVALID_AMOUNT", message: "اكتب مبلغ المصروف" },
     ],
     ["no amount", { title: "رواتب" }, { code: "INVALID_AMOUNT", message: "اكتب مبلغ المصروف" }],
+    ...[
+      "garbage",
+      "2026-02-10",
+      "2026-02-10 08:00:00",
+      "2026-02-10T08:00:00Z",
+      "2026-02-10T08:00:00.000+03:00",
+      "2026-02-30T08:00:00.000Z",
+      "2026-02-10T24:00:00.000Z",
+      " 2026-02-10T08:00:00.000Z",
+      "+010000-01-01T00:00:00.000Z",
+      1_770_000_000_000,
+    ].map((created_at): [string, Record<string, unknown>, { code: string; message: string }] => [
+      `the time ${JSON.stringify(created_at)}`,
+      { title: "رواتب", amount: 5, created_at },
+      { code: "INVALID_TIME", message: "وقت المصروف غير صحيح" },
+    ]),
+    [
+      "a time more than a day ahead of the clock",
+      { title: "رواتب", amount: 5, created_at: "2026-03-02T09:00:00.001Z" },
+      { code: "INVALID_TIME", message: "وقت المصروف في المستقبل" },
+    ],
   ])("refuses %s and writes nothing", async (_label, payload, expected) => {
     expect(await refusal("insertExpense", payload)).toEqual(expected);
     expect(await db.all("SELECT id FROM expenses")).toEqual([]);
     expect(await audits()).toEqual([]);
+  });
+
+  it("keeps a time up to a day ahead of the clock, as another device's clock may run", async () => {
+    const created_at = "2026-03-02T09:00:00.000Z";
+    const [answer] = await act<Array<{ id: string }>>("insertExpense", {
+      title: "كهرباء",
+      amount: 1,
+      created_at,
+    });
+    expect(await stored(answer.id)).toMatchObject({ created_at });
   });
 
   it("fails as an unexpected error on a known id and keeps the first expense alone", async () => {

@@ -40,6 +40,22 @@ function checkedAmount(value: unknown): number {
   return minor;
 }
 
+/** How the program writes a time; reports and the books compare times as text in this form. */
+const PROGRAM_TIME = /^\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}\.\d{3}Z$/;
+/** Another device's clock (an imported file) may run ahead; beyond a day it is no clock skew. */
+const AHEAD_ALLOWED_MS = 24 * 60 * 60 * 1000;
+
+/** The given time, or the action's time when none is given; a time in no report is refused. */
+function checkedTime(value: unknown, now: string): string {
+  if (value === undefined || value === null || value === "") return now;
+  const ms = typeof value === "string" && PROGRAM_TIME.test(value) ? Date.parse(value) : NaN;
+  if (!Number.isFinite(ms) || new Date(ms).toISOString() !== value)
+    throw new DomainError("INVALID_TIME", "وقت المصروف غير صحيح");
+  if (ms > Date.parse(now) + AHEAD_ALLOWED_MS)
+    throw new DomainError("INVALID_TIME", "وقت المصروف في المستقبل");
+  return value as string;
+}
+
 const categoryOf = (value: unknown): string | null =>
   value === undefined || value === null ? null : String(value);
 
@@ -71,8 +87,7 @@ export async function addExpense(
   const title = checkedTitle(input.title);
   const amountMinor = checkedAmount(input.amount);
   const id = givenId(input.id) ?? newPrefixedId("EX");
-  const createdAt =
-    typeof input.created_at === "string" && input.created_at ? input.created_at : writer.now;
+  const createdAt = checkedTime(input.created_at, writer.now);
   await db.transaction(async () => {
     await db.run(
       "INSERT INTO expenses (id, title, amount_minor, category, extra_json, created_by, created_at) VALUES (?, ?, ?, ?, ?, ?, ?)",
