@@ -1,6 +1,14 @@
 // Whether a typed number is taken, and why not: shared by the number fields and the prompts.
-import { MAX_AMOUNT, MAX_QTY, maxPriceAt, maxQtyAt } from "../../domain/numberBounds";
+import {
+  MAX_AMOUNT,
+  MAX_DOLLARS,
+  MAX_PERCENT,
+  MAX_QTY,
+  maxPriceAt,
+  maxQtyAt,
+} from "../../domain/numberBounds";
 import { readTypedNumber } from "../../domain/numbers";
+import { MAX_MARKUP_PCT } from "../../domain/recipes/recipeCosting";
 import { formatNumber } from "../format/format";
 
 export interface NumberBounds {
@@ -33,6 +41,12 @@ export function checkTypedNumber(
 
 /** Any one amount of money in pounds. */
 export const AMOUNT_BOUNDS: NumberBounds = { min: 0, max: MAX_AMOUNT };
+/** A discount or offer percentage. */
+export const PERCENT_BOUNDS: NumberBounds = { min: 0, max: MAX_PERCENT };
+/** A recipe's wanted profit over its cost, in percent. */
+export const MARKUP_BOUNDS: NumberBounds = { min: 0, max: MAX_MARKUP_PCT };
+/** A price or cost in dollars. */
+export const DOLLAR_BOUNDS: NumberBounds = { min: 0, max: MAX_DOLLARS };
 /** A quantity that is no line of a sale (a stock count, a threshold). */
 export const QTY_BOUNDS: NumberBounds = { min: 0, max: MAX_QTY };
 
@@ -48,4 +62,10 @@ export function lineBounds(qty: number, price: number): { qty: NumberBounds; pri
       maxNote: maxPrice < MAX_AMOUNT ? " بهذه الكمية" : undefined,
     },
   };
+}
+
+/** Why the text a plain field holds is refused, or null when it is taken. */
+export function refusalOf(text: string, bounds: NumberBounds): string | null {
+  const checked = checkTypedNumber(text, bounds);
+  return "refusal" in checked ? checked.refusal : null;
 }
