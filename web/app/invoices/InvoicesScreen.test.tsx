@@ -259,9 +259,9 @@ describe("the amendment editor", () => {
       expect(await refusalsOf(field), label).toEqual(TOO_LARGE_THEN_TAKEN);
       expect(document.querySelector(".amend-editor")).not.toBeNull();
     }
-    // 2 × 2 + 2 × 2 pounds after the fields took "2" again.
+    // One oil at 2 pounds and 2 kilos of cheese at 2, once the fields took "2" again.
     const after = find(layer(), ".amend-summary span", "بعد التعديل")!;
-    expect(after.querySelector("strong")!.textContent).toBe("8 ل.س");
+    expect(after.querySelector("strong")!.textContent).toBe("6 ل.س");
   });
 
   it("keeps the editor open with the message when the amendment is refused", async () => {

@@ -59,9 +59,9 @@ export function TablesAndTabletsPanel({ shop, notify, saveShop }: TablesAndTable
   const pairing = usePairingCode(devices, reloadDevices, notify);
   const network = useShopNetwork(shop, saveShop, notify, NETWORK_WORDS, pairing.drop);
 
-  const countRefusal = refusalOf(count, { min: 0, max: MAX_TABLES, whole: true });
+  // Saving holds the count within 0 to MAX_TABLES; the note says so while typing.
+  const countRefusal = refusalOf(count, { min: 0, max: MAX_TABLES });
   const saveCount = async () => {
-    if (countRefusal !== null) return notify(`عدد الطاولات: ${countRefusal}`, "err");
     const value = tableCountValue(count);
     setSaving(true);
     try {

@@ -83,7 +83,6 @@ export function NumberInput({
         {...rest}
         type="text"
         inputMode={whole ? "numeric" : "decimal"}
-        dir={rest.dir ?? "auto"}
         value={text}
         aria-invalid={refusal !== null ? true : rest["aria-invalid"]}
         aria-describedby={refusal !== null ? noteId : rest["aria-describedby"]}
