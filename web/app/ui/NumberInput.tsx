@@ -15,8 +15,6 @@ type NumberInputProps = Omit<
   NumberBounds & {
     value: number;
     onValue: (value: number) => void;
-    /** Kept for callers that pass a stepper's step; a typed field takes any fraction. */
-    step?: number | string;
   };
 
 function writeOut(value: number): string {
@@ -37,7 +35,6 @@ export function NumberInput({
   max,
   whole,
   maxNote,
-  step: _step,
   onBlur,
   ...rest
 }: NumberInputProps) {
