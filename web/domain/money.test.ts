@@ -140,7 +140,9 @@ describe("parseQty", () => {
     ["  ٣  ", 3],
     [2.5, 2.5],
     [1.0005, 1.001],
-    ["1,234,5", 0], // only the first comma is a decimal point
+    ["1,250", 1250], // the program's own thousands grouping
+    ["0,750", 0.75],
+    ["1,234,5", 0], // commas that are no grouping
     ["abc", 0],
     ["", 0],
     ["0x1A", 0],

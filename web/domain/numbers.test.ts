@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { latinDigits, numberOrNull, readNumber, roundHalfUp } from "./numbers";
+import { latinDigits, numberOrNull, readNumber, readTypedNumber, roundHalfUp } from "./numbers";
 
 describe("roundHalfUp", () => {
   it.each([
@@ -89,5 +89,48 @@ describe("numberOrNull", () => {
     ["true", true, null],
   ])("reads %s without turning a non-number into 0", (_label, value, expected) => {
     expect(numberOrNull(value)).toBe(expected);
+  });
+});
+
+describe("readTypedNumber", () => {
+  it.each<[string, string, number | null]>([
+    ["Latin digits", "3500", 3500],
+    ["Arabic-Indic digits", "٣٥٠٠", 3500],
+    ["Extended Arabic-Indic digits", "۳۵۰۰", 3500],
+    ["Arabic-Indic digits with the Arabic decimal point", "٢٫٥", 2.5],
+    ["Extended Arabic-Indic digits with the Arabic decimal point", "۲٫۵", 2.5],
+    ["Arabic-Indic digits with the Arabic thousands separator", "١٢٬٥٠٠", 12500],
+    ["Extended digits grouped twice with a fraction", "۱٬۲۳۴٬۵۶۷٫۸۹", 1234567.89],
+    ["digits of both sets mixed with Latin ones", "1٢۳", 123],
+    ["a negative Arabic-Indic number", "-٤٫٢٥", -4.25],
+    ["spaces around", "  ٧  ", 7],
+    ["a leading Arabic decimal point", "٫٥", 0.5],
+    ["the program's own grouping", "1,500", 1500],
+    ["grouping with a fraction", "12,345.5", 12345.5],
+    ["a single comma as the decimal point", "1,5", 1.5],
+    ["a comma after a lone zero as the decimal point", "0,750", 0.75],
+    ["a comma with Arabic-Indic digits as the decimal point", "١,٢٥", 1.25],
+    ["a trailing point while typing", "٢٫", 2],
+    ["an exponent", "1e308", 1e308],
+    ["a scanned barcode", "6291234567895", 6291234567895],
+  ])("reads %s", (_label, text, expected) => {
+    expect(readTypedNumber(text)).toBe(expected);
+  });
+
+  it.each<[string, string]>([
+    ["empty text", ""],
+    ["white space", "   "],
+    ["letters", "abc"],
+    ["Arabic letters after digits", "٣٥٠٠ ل.س"],
+    ["a thousands separator out of place", "١٬٥"],
+    ["a thousands separator in the fraction", "1.500٬000"],
+    ["two decimal points", "١٫٢٫٣"],
+    ["a comma and a point that are no grouping", "1.500,5"],
+    ["commas that are no grouping", "1,234,5"],
+    ["an exponent beyond double range", "1e400"],
+    ["hexadecimal", "0x1A"],
+    ["the Arabic comma", "١،٥"],
+  ])("refuses %s", (_label, text) => {
+    expect(readTypedNumber(text)).toBeNull();
   });
 });

@@ -3,6 +3,7 @@
 const ARABIC_INDIC_ZERO = 0x0660;
 const PERSIAN_ZERO = 0x06f0;
 const ARABIC_DECIMAL_SEPARATOR = "\u066b";
+const ARABIC_THOUSANDS_SEPARATOR = "\u066c";
 
 // One optional sign, digits with at most one point, an optional exponent. Written without
 // nested quantifiers so a long hostile text is rejected in linear time.
@@ -20,6 +21,31 @@ export function latinDigits(text: string): string {
 /** A typed number in plain form: trimmed, ASCII digits, "٫" as the decimal point. */
 export function normaliseNumberText(text: string): string {
   return latinDigits(text.trim()).split(ARABIC_DECIMAL_SEPARATOR).join(".");
+}
+
+// Whole groups of three after a first group of one to three digits that is not a lone 0:
+// "1,500" and "١٢٬٥٠٠" are grouped; "0,750" and "1,5" are not.
+const GROUPED_TEXT = /^[+-]?(?:[1-9]\d{0,2})(?:[,\u066c]\d{3})+(?:\.\d*)?$/;
+
+/**
+ * What people type, in plain form: "٬" and "," between groups of three are thousands separators;
+ * any other single "," is the decimal point (as "٫" is); anything else stays for the reader to refuse.
+ */
+function typedDecimalText(text: string): string {
+  const plain = normaliseNumberText(text);
+  if (GROUPED_TEXT.test(plain)) return plain.replace(/[,\u066c]/g, "");
+  if (plain.includes(ARABIC_THOUSANDS_SEPARATOR)) return plain;
+  const commas = plain.split(",").length - 1;
+  return commas === 1 && !plain.includes(".") ? plain.replace(",", ".") : plain;
+}
+
+/**
+ * The one reader of a number typed into a field or a prompt: Arabic-Indic (٠-٩) and Extended
+ * Arabic-Indic (۰-۹) digits read as Latin, "٫" as the decimal point, "٬" as the thousands
+ * separator, and the program's own "1,500" as 1500. Null for blank text or text that is no number.
+ */
+export function readTypedNumber(text: string): number | null {
+  return numberOrNull(typedDecimalText(text));
 }
 
 /**

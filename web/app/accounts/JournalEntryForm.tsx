@@ -12,6 +12,7 @@ import {
 import { formatNumber } from "../format/format";
 import { failureText, type DbCall } from "../products/productsPageProps";
 import { NumberInput } from "../ui/NumberInput";
+import { AMOUNT_BOUNDS } from "../ui/typedNumber";
 import { DayInput } from "./DayInput";
 import type { Notify } from "./accountsTypes";
 import { useAccountsQuery } from "./useAccountsQuery";
@@ -115,7 +116,7 @@ export function JournalEntryForm({
                 <td>
                   <NumberInput
                     aria-label={`مدين السطر ${n}`}
-                    min={0}
+                    {...AMOUNT_BOUNDS}
                     value={line.debit}
                     onValue={(value) => edit(line.id, (l) => withSide(l, "debit", value))}
                   />
@@ -123,7 +124,7 @@ export function JournalEntryForm({
                 <td>
                   <NumberInput
                     aria-label={`دائن السطر ${n}`}
-                    min={0}
+                    {...AMOUNT_BOUNDS}
                     value={line.credit}
                     onValue={(value) => edit(line.id, (l) => withSide(l, "credit", value))}
                   />

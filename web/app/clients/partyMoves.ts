@@ -2,18 +2,24 @@
 // a supplier or its opening balance. A move that did not save says so and never looks saved.
 import { parseDay } from "../../domain/dates";
 import { supplierBalanceText } from "../../domain/documents/statementText";
-import { numberOrNaN } from "../../domain/numbers";
+import { MAX_AMOUNT } from "../../domain/numberBounds";
 import { utcDayAfter, type ListedParty } from "../../domain/clients/partyList";
 import { failureText, type DbCall } from "../products/productsPageProps";
 import { makeId } from "../shared/makeId";
 import { promptText } from "../ui/dialogs/dialogQueue";
+import { checkTypedNumber, type TypedCheck } from "../ui/typedNumber";
 
 export interface MoveTools {
   dbCall: DbCall;
   notify: (text: string, type?: "ok" | "err") => void;
 }
 
-const typedAmount = (text: string): number => numberOrNaN(text.replace(/,/g, ""));
+/** A typed amount within what one amount may be; otherwise why it is refused. */
+function typedAmount(text: string): TypedCheck {
+  if (text.trim() === "") return { value: Number.NaN };
+  const checked = checkTypedNumber(text, { min: -MAX_AMOUNT, max: MAX_AMOUNT });
+  return "refusal" in checked ? { refusal: `المبلغ: ${checked.refusal}` } : checked;
+}
 
 /** Asks a customer's debt (with its due date) or payment and records it; true when saved. */
 export async function recordCustomerMove(
@@ -23,7 +29,12 @@ export async function recordCustomerMove(
 ): Promise<boolean> {
   const typed = await promptText(type === "debt" ? "قيمة الدين" : "قيمة الدفعة", "0", "decimal");
   if (typed === null) return false;
-  const amount = typedAmount(typed);
+  const checked = typedAmount(typed);
+  if ("refusal" in checked) {
+    notify(checked.refusal, "err");
+    return false;
+  }
+  const amount = checked.value;
   if (!(amount > 0)) {
     notify("أدخل مبلغ صحيح", "err");
     return false;
@@ -71,7 +82,12 @@ export async function recordSupplierMove(
     "decimal",
   );
   if (typed === null) return false;
-  const amount = typedAmount(typed);
+  const checked = typedAmount(typed);
+  if ("refusal" in checked) {
+    notify(checked.refusal, "err");
+    return false;
+  }
+  const amount = checked.value;
   if (!(payment ? amount > 0 : Number.isFinite(amount) && amount !== 0)) {
     notify("اكتب مبلغًا صحيحًا", "err");
     return false;

@@ -4,6 +4,7 @@ import { EXPENSE_CATEGORIES, EXPENSE_RECURRENCES } from "../../domain/expenses";
 import { type DbCall, failureText } from "../products/productsPageProps";
 import { makeId } from "../shared/makeId";
 import { NumberInput } from "../ui/NumberInput";
+import { AMOUNT_BOUNDS } from "../ui/typedNumber";
 import {
   draftOf,
   draftProblem,
@@ -68,7 +69,11 @@ export function ExpenseForm({ editing, dbCall, notify, onSaved, onCancel }: Expe
         </label>
         <label>
           المبلغ
-          <NumberInput value={draft.amount} min={0} onValue={(value) => set("amount", value)} />
+          <NumberInput
+            value={draft.amount}
+            {...AMOUNT_BOUNDS}
+            onValue={(value) => set("amount", value)}
+          />
         </label>
       </div>
       <div className="g2">

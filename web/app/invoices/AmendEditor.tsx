@@ -9,10 +9,12 @@ import { askQuantity } from "../pos/addProduct";
 import { modifiersLine, type Modifier } from "../shared/modifiers";
 import { Modal } from "../ui/Modal";
 import { NumberInput } from "../ui/NumberInput";
+import { lineBounds } from "../ui/typedNumber";
 import {
   addToLines,
   type AmendLine,
   amendedTotal,
+  TOO_LARGE_TEXT,
   WEIGHED_UNITS,
   workingLines,
 } from "./amendLines";
@@ -62,8 +64,8 @@ export function AmendEditor({ invoice, products, notify, onSaved, onClose }: Ame
   };
 
   const after = amendedTotal(invoice, items);
-  const difference = round2(after - invoice.total);
-  const canSave = !saving && items.some((item) => item.qty > 0);
+  const difference = after === null ? 0 : round2(after - invoice.total);
+  const canSave = !saving && after !== null && items.some((item) => item.qty > 0);
 
   const save = async () => {
     setSaving(true);
@@ -92,6 +94,7 @@ export function AmendEditor({ invoice, products, notify, onSaved, onClose }: Ame
         <div className="amend-lines">
           {items.map((item, index) => {
             const extras = modifiersLine(item.modifiers as Modifier[] | undefined);
+            const bounds = lineBounds(item.qty, item.price);
             return (
               <div className="amend-line" key={item.id ?? `new:${item.product_id}:${index}`}>
                 <div className="amend-name">
@@ -102,8 +105,7 @@ export function AmendEditor({ invoice, products, notify, onSaved, onClose }: Ame
                   {WEIGHED_UNITS.has(item.unit ?? "") ? (
                     <NumberInput
                       aria-label={`كمية ${item.name}`}
-                      min={0}
-                      step={0.05}
+                      {...bounds.qty}
                       value={item.qty}
                       onValue={(qty) => change(index, { qty })}
                     />
@@ -122,6 +124,7 @@ export function AmendEditor({ invoice, products, notify, onSaved, onClose }: Ame
                         type="button"
                         className="icon-button"
                         aria-label={`زد ${item.name}`}
+                        disabled={item.qty + 1 > (bounds.qty.max ?? Infinity)}
                         onClick={() => step(index, 1)}
                       >
                         <Plus size={16} aria-hidden="true" />
@@ -132,7 +135,8 @@ export function AmendEditor({ invoice, products, notify, onSaved, onClose }: Ame
                 <label className="amend-price">
                   السعر
                   <NumberInput
-                    min={0}
+                    aria-label={`سعر ${item.name}`}
+                    {...bounds.price}
                     value={item.price}
                     onValue={(price) => change(index, { price })}
                   />
@@ -162,7 +166,7 @@ export function AmendEditor({ invoice, products, notify, onSaved, onClose }: Ame
             قبل التعديل <strong>{formatMoney(invoice.total)}</strong>
           </span>
           <span>
-            بعد التعديل <strong>{formatMoney(after)}</strong>
+            بعد التعديل <strong>{after === null ? TOO_LARGE_TEXT : formatMoney(after)}</strong>
           </span>
           {difference !== 0 && (
             <span className="amend-difference">

@@ -18,7 +18,9 @@ import {
   renderInDom,
   type Rendered,
   typeInto,
+  SCANNED_BARCODE,
 } from "../ui/testing/renderInDom";
+import { refusalsOf, TOO_LARGE_THEN_TAKEN } from "../ui/testing/hostileNumbers";
 
 let rendered: Rendered | null = null;
 beforeEach(() => forgetCarts());
@@ -230,6 +232,36 @@ describe("the amendment editor", () => {
       { product_id: "x", qty_milli: 2000 },
       { product_id: "y", qty_milli: 1000 },
     ]);
+  });
+
+  it("stays open when a barcode or 1e308 lands in a quantity or price field, and says why", async () => {
+    const test = await bridgedShop();
+    await addProduct(test, { id: "p", code: "p", name: "زيت", sell: 5000 });
+    await addProduct(test, { id: "c", code: "c", name: "جبنة", unit: "كيلو", sell: 40000 });
+    const container = await openApp();
+    await sell(container, ["زيت"]);
+    const [id] = await invoiceIds(test);
+    await openInvoicesPage(test, container);
+    await click(rowButton(container, id, "تعديل"));
+    const adder = await waitFor(() => document.querySelector<HTMLElement>(".amend-adder"));
+
+    // The weight asked for a product sold by the kilo is bounded as well.
+    await click(find(adder, ".amend-result", "جبنة")!);
+    await answerPrompt("أدخل الوزن بالكيلو: جبنة", `1${SCANNED_BARCODE}`);
+    await waitFor(() => toast(container).startsWith("الكمية: أكبر من المسموح"));
+    expect(document.querySelectorAll(".amend-line")).toHaveLength(1);
+    await click(find(adder, ".amend-result", "جبنة")!);
+    await answerPrompt("أدخل الوزن بالكيلو: جبنة", "١٫٥");
+    await waitFor(() => document.querySelectorAll(".amend-line").length === 2);
+
+    for (const label of ["سعر زيت", "كمية جبنة", "سعر جبنة"]) {
+      const field = layer().querySelector<HTMLInputElement>(`[aria-label="${label}"]`)!;
+      expect(await refusalsOf(field), label).toEqual(TOO_LARGE_THEN_TAKEN);
+      expect(document.querySelector(".amend-editor")).not.toBeNull();
+    }
+    // One oil at 2 pounds and 2 kilos of cheese at 2, once the fields took "2" again.
+    const after = find(layer(), ".amend-summary span", "بعد التعديل")!;
+    expect(after.querySelector("strong")!.textContent).toBe("6 ل.س");
   });
 
   it("keeps the editor open with the message when the amendment is refused", async () => {

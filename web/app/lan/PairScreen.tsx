@@ -1,6 +1,7 @@
 // Pairing a tablet with the cash desk by the six-digit code the owner reads out.
 import "./tablet.css";
 import { useState, type FormEvent } from "react";
+import { latinDigits } from "../../domain/numbers";
 import { tabletFetch } from "./tabletFetch";
 
 export type TabletRole = "waiter" | "kitchen";
@@ -47,7 +48,7 @@ export function PairScreen({ role, onPaired }: PairScreenProps) {
           رمز الربط
           <input
             value={code}
-            onChange={(e) => setCode(e.target.value.replace(/\D/g, "").slice(0, 6))}
+            onChange={(e) => setCode(latinDigits(e.target.value).replace(/\D/g, "").slice(0, 6))}
             inputMode="numeric"
             autoComplete="one-time-code"
             placeholder="••••••"

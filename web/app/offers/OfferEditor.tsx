@@ -3,14 +3,15 @@ import { X } from "lucide-react";
 import { type ReactNode, useMemo, useState } from "react";
 import type { ProductRecord } from "../../backend/products/productRecords";
 import { dbCall } from "../../boot/desktopCall";
-import { amountMinor } from "../../domain/money";
 import { OFFER_KINDS, type OfferKind, type OfferListItem } from "../../domain/sales/offerTypes";
 import { formatMoney } from "../format/format";
 import { errorText, type Notify } from "../invoices/saveAmendment";
 import { ChoiceChips } from "../ui/ChoiceChips";
 import { NumberInput } from "../ui/NumberInput";
+import { AMOUNT_BOUNDS, lineBounds, PERCENT_BOUNDS } from "../ui/typedNumber";
 import { dayText, localDay } from "./offerDays";
 import {
+  comboRegularPrice,
   draftOf,
   isReady,
   newDraft,
@@ -97,8 +98,7 @@ export function OfferEditor({
   const percentField = (
     <Field label="نسبة الخصم %">
       <NumberInput
-        min={0}
-        max={100}
+        {...PERCENT_BOUNDS}
         value={draft.percent}
         onValue={(percent) => change({ percent })}
       />
@@ -129,16 +129,9 @@ export function OfferEditor({
     />
   );
 
-  const comboSum =
-    draft.items.reduce(
-      (sum, item) =>
-        sum +
-        amountMinor(
-          Math.round(item.qty * 1000),
-          Math.round((byId.get(item.product_id)?.sell ?? 0) * 100),
-        ),
-      0,
-    ) / 100;
+  const comboSum = comboRegularPrice(draft.items, byId);
+  const sellOf = (id: string) => byId.get(id)?.sell ?? 0;
+  const chosenQty = lineBounds(0, sellOf(draft.productId)).qty;
 
   return (
     <section className="offer-editor">
@@ -173,7 +166,7 @@ export function OfferEditor({
           ) : (
             <Field label="سعر العرض (ل.س)">
               <NumberInput
-                min={0}
+                {...AMOUNT_BOUNDS}
                 value={draft.offerPrice}
                 onValue={(offerPrice) => change({ offerPrice })}
               />
@@ -195,15 +188,19 @@ export function OfferEditor({
             onChange={(quantityMode) => change({ quantityMode })}
           />
           <Field label={draft.quantityMode === "free" ? "يشتري" : "الكمية"}>
-            <NumberInput min={0} value={draft.buy} onValue={(buy) => change({ buy })} />
+            <NumberInput {...chosenQty} value={draft.buy} onValue={(buy) => change({ buy })} />
           </Field>
           {draft.quantityMode === "free" ? (
             <Field label="ويأخذ ببلاش">
-              <NumberInput min={0} value={draft.free} onValue={(free) => change({ free })} />
+              <NumberInput {...chosenQty} value={draft.free} onValue={(free) => change({ free })} />
             </Field>
           ) : (
             <Field label="بسعر (ل.س)">
-              <NumberInput min={0} value={draft.pay} onValue={(pay) => change({ pay })} />
+              <NumberInput
+                {...AMOUNT_BOUNDS}
+                value={draft.pay}
+                onValue={(pay) => change({ pay })}
+              />
             </Field>
           )}
         </>
@@ -245,7 +242,7 @@ export function OfferEditor({
                         <td>
                           <NumberInput
                             aria-label={`كمية ${listed?.name ?? ""}`}
-                            min={0}
+                            {...lineBounds(item.qty, sellOf(item.product_id)).qty}
                             value={item.qty}
                             onValue={(qty) =>
                               change({
@@ -278,7 +275,7 @@ export function OfferEditor({
           )}
           <Field label={`سعر ${word} (ل.س)`}>
             <NumberInput
-              min={0}
+              {...AMOUNT_BOUNDS}
               value={draft.comboPrice}
               onValue={(comboPrice) => change({ comboPrice })}
             />
@@ -296,7 +293,7 @@ export function OfferEditor({
         <>
           <Field label="إذا بلغت الفاتورة (ل.س)">
             <NumberInput
-              min={0}
+              {...AMOUNT_BOUNDS}
               placeholder="0 = كل فاتورة"
               value={draft.minTotal}
               onValue={(minTotal) => change({ minTotal })}
@@ -315,7 +312,11 @@ export function OfferEditor({
             percentField
           ) : (
             <Field label="مبلغ الخصم (ل.س)">
-              <NumberInput min={0} value={draft.amount} onValue={(amount) => change({ amount })} />
+              <NumberInput
+                {...AMOUNT_BOUNDS}
+                value={draft.amount}
+                onValue={(amount) => change({ amount })}
+              />
             </Field>
           )}
           <p className="offer-note">

@@ -18,6 +18,7 @@ import {
   type Rendered,
   typeInto,
 } from "../ui/testing/renderInDom";
+import { refusalsOf, TOO_LARGE_THEN_TAKEN } from "../ui/testing/hostileNumbers";
 import { dayText, endsAtOf, localDay } from "./offerDays";
 
 let rendered: Rendered | null = null;
@@ -103,6 +104,52 @@ describe("the offers editor", () => {
     await click(buttonByText(editor(container), "أضف العرض"));
     await waitFor(() => toast(container) === "سعر العرض ليس أقل من سعر كولا الآن");
     expect(editor(container)).not.toBeNull();
+  });
+
+  it("stays open when a barcode or 1e308 lands in any of its number fields, and says why", async () => {
+    await shopWith([
+      { id: "a", code: "a", name: "كولا", sell: 5000 },
+      { id: "b", code: "b", name: "شيبس", sell: 3000 },
+    ]);
+    const container = await openOffers();
+    await click(buttonByText(container, "عرض جديد"));
+    const form = () => editor(container);
+    const refuses = async (field: HTMLInputElement, name: string) => {
+      expect(await refusalsOf(field), name).toEqual(TOO_LARGE_THEN_TAKEN);
+      expect(container.querySelector(".offer-editor")).not.toBeNull();
+    };
+    const refusesLabelled = (label: string) => refuses(inputLabelled(form(), label), label);
+    const pickProduct = async () => {
+      if (form().querySelector('input[aria-label="ابحث عن الصنف بالاسم"]'))
+        await pick(form(), "ابحث عن الصنف بالاسم", "كولا");
+    };
+
+    await pickProduct();
+    await refusesLabelled("سعر العرض (ل.س)");
+    await click(buttonByText(form(), "نسبة خصم"));
+    await refusesLabelled("نسبة الخصم %");
+
+    await click(buttonByText(form(), "عرض كمية"));
+    await pickProduct();
+    await refusesLabelled("الكمية");
+    await refusesLabelled("بسعر (ل.س)");
+    await click(buttonByText(form(), "اشترِ وخذ ببلاش"));
+    await refusesLabelled("يشتري");
+    await refusesLabelled("ويأخذ ببلاش");
+
+    await click(buttonByText(form(), "مجموعة بسعر واحد"));
+    await pick(form(), "أضف أصناف المجموعة", "كولا");
+    await pick(form(), "أضف أصناف المجموعة", "شيبس");
+    await refuses(form().querySelector<HTMLInputElement>('[aria-label="كمية كولا"]')!, "كولا");
+    await refusesLabelled("سعر المجموعة (ل.س)");
+    // Two colas and one bag of crisps at today's prices.
+    expect(form().textContent).toContain("أسعارها العادية معًا 13,000 ل.س");
+
+    await click(buttonByText(form(), "خصم على الفاتورة"));
+    await refusesLabelled("إذا بلغت الفاتورة (ل.س)");
+    await refusesLabelled("نسبة الخصم %");
+    await click(buttonByText(form(), "مبلغ"));
+    await refusesLabelled("مبلغ الخصم (ل.س)");
   });
 
   it("ends an offer whose last day is today at the next local midnight", async () => {

@@ -150,6 +150,23 @@ export function isReady(draft: OfferDraft): boolean {
   return draft.productId !== "";
 }
 
+/**
+ * What the combo's items cost together at today's prices, in pounds. An item too large to be
+ * counted exactly (the store refuses it) counts as its plain product rather than breaking the editor.
+ */
+export function comboRegularPrice(
+  items: readonly ComboDraftItem[],
+  products: ProductsById,
+): number {
+  const regular = items.reduce((sum, item) => {
+    const qtyMilli = milli(item.qty);
+    const priceMinor = minor(readNumber(products.get(item.product_id)?.sell));
+    const exact = Math.abs(qtyMilli * priceMinor) <= Number.MAX_SAFE_INTEGER;
+    return sum + (exact ? amountMinor(qtyMilli, priceMinor) : (qtyMilli * priceMinor) / 1000);
+  }, 0);
+  return regular / 100;
+}
+
 /** Pounds saved on one use at today's prices (not asked for an invoice discount). */
 export function savingToday(draft: OfferDraft, products: ProductsById): number {
   const price = (id: string) => readNumber(products.get(id)?.sell);
@@ -161,13 +178,7 @@ export function savingToday(draft: OfferDraft, products: ProductsById): number {
     const sell = price(draft.productId);
     return draft.quantityMode === "free" ? sell * draft.free : sell * draft.buy - draft.pay;
   }
-  if (draft.kind === "combo") {
-    const regular = draft.items.reduce(
-      (sum, item) => sum + amountMinor(milli(item.qty), minor(price(item.product_id))),
-      0,
-    );
-    return regular / 100 - draft.comboPrice;
-  }
+  if (draft.kind === "combo") return comboRegularPrice(draft.items, products) - draft.comboPrice;
   return 0;
 }
 

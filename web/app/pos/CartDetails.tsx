@@ -1,5 +1,6 @@
 import { TOTAL_ROUNDING_OPTIONS } from "../../domain/money";
 import { NumberInput } from "../ui/NumberInput";
+import { AMOUNT_BOUNDS, PERCENT_BOUNDS } from "../ui/typedNumber";
 import type { CartState } from "./cartMemory";
 
 interface CartDetailsProps {
@@ -52,7 +53,7 @@ export function CartDetails({ cart, open, onToggle, onChange }: CartDetailsProps
           <label>
             الخصم (ل.س)
             <NumberInput
-              min={0}
+              {...AMOUNT_BOUNDS}
               value={cart.discount}
               onValue={(discount) => onChange({ discount })}
             />
@@ -60,7 +61,7 @@ export function CartDetails({ cart, open, onToggle, onChange }: CartDetailsProps
           <label>
             الضريبة %
             <NumberInput
-              min={0}
+              {...PERCENT_BOUNDS}
               value={cart.vatRate}
               onValue={(vatRate) => onChange({ vatRate })}
             />

@@ -3,6 +3,7 @@ import { round2 } from "../../domain/money";
 import { formatMoney, formatNumber } from "../format/format";
 import { splitModifiers } from "../shared/modifiers";
 import { NumberInput } from "../ui/NumberInput";
+import { lineBounds } from "../ui/typedNumber";
 import { type CartLine, isMeasured } from "./cartLines";
 
 interface CartLineRowProps {
@@ -26,8 +27,7 @@ export function CartLineRow({ line, onQty, onRemove, onNote }: CartLineRowProps)
         {isMeasured(line.unit) ? (
           <NumberInput
             aria-label={`كمية ${line.name}`}
-            min={0}
-            step={0.05}
+            {...lineBounds(line.qty, line.price).qty}
             value={line.qty}
             onValue={onQty}
           />

@@ -7,6 +7,7 @@ import { readNumber } from "../../domain/numbers";
 import { formatNumber } from "../format/format";
 import type { Modifier } from "../shared/modifiers";
 import { pickOptions, promptText } from "../ui/dialogs/dialogQueue";
+import { checkTypedNumber, lineBounds } from "../ui/typedNumber";
 import { isPlainObject } from "../../domain/json";
 
 export type Asked<T> = { ok: true; value: T } | { ok: false; error?: string };
@@ -22,7 +23,9 @@ export async function askQuantity(product: ProductRecord): Promise<Asked<number>
   if (question === null) return { ok: true, value: 1 };
   const answer = await promptText(question, "1", "decimal");
   if (answer === null) return { ok: false };
-  const qty = parseQty(answer);
+  const checked = checkTypedNumber(answer, lineBounds(0, readNumber(product.sell)).qty);
+  if ("refusal" in checked) return { ok: false, error: `الكمية: ${checked.refusal}` };
+  const qty = parseQty(checked.value);
   if (qty <= 0) return { ok: false, error: "أدخل كمية صحيحة" };
   return { ok: true, value: qty };
 }

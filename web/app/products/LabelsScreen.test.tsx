@@ -17,6 +17,7 @@ import {
   type Rendered,
   typeInto,
 } from "../ui/testing/renderInDom";
+import { refusalsOf, TOO_LARGE_THEN_TAKEN } from "../ui/testing/hostileNumbers";
 import { LabelsScreen } from "./LabelsScreen";
 
 let rendered: Rendered | null = null;
@@ -104,7 +105,11 @@ describe("the labels screen", () => {
     await waitFor(() => container.textContent?.includes("1 ملصق"));
     await click(buttonByText(container, `كل الأصناف 3`));
     expect(
-      (rowOf(container, "شاي")!.querySelector('input[type="number"]') as HTMLInputElement).value,
+      (
+        rowOf(container, "شاي")!.querySelector(
+          'input[aria-label^="عدد ملصقات"]',
+        ) as HTMLInputElement
+      ).value,
     ).toBe("1");
   });
 
@@ -125,7 +130,7 @@ describe("the labels screen", () => {
     installFakeCanvas();
     const container = await open("P1");
     const count = rowOf(container, "رز بسمتي")!.querySelector<HTMLInputElement>(
-      'input[type="number"]',
+      'input[aria-label^="عدد ملصقات"]',
     )!;
     await typeInto(count, "3");
     expect(container.querySelector(".labels-summary")?.textContent).toBe("3 ملصقات");
@@ -139,6 +144,27 @@ describe("the labels screen", () => {
     expect(commands.filter((command) => command.kind === "cut")).toHaveLength(3);
   });
 
+  it("keeps a printing to 240 labels and says why a scanned barcode or 1e308 is refused", async () => {
+    await shop();
+    installFakeCanvas();
+    const container = await open("P1");
+    const count = rowOf(container, "رز بسمتي")!.querySelector<HTMLInputElement>(
+      'input[aria-label^="عدد ملصقات"]',
+    )!;
+    const note = () => count.parentElement!.querySelector(".field-refusal")?.textContent ?? null;
+    expect(await refusalsOf(count)).toEqual(TOO_LARGE_THEN_TAKEN);
+    expect(container.querySelector(".labels-summary")?.textContent).toBe("2 ملصقات");
+
+    await typeInto(count, "٢٤٠");
+    expect(container.querySelector(".labels-summary")?.textContent).toBe("240 ملصقات");
+    expect(buttonByText(container, "ورقة A4 (PDF) · 10 صفحات")).not.toBeNull();
+    await typeInto(count, "241");
+    expect(note()).toBe("أكبر من المسموح: 240 على الأكثر (240 ملصقًا في الطباعة الواحدة)");
+    await typeInto(count, "2.5");
+    expect(note()).toBe("عدد صحيح فقط، بلا كسور");
+    expect(container.querySelector(".labels-summary")?.textContent).toBe("240 ملصقات");
+  });
+
   it("saves 25 labels as a PDF of two A4 sheets, each encoded on its own", async () => {
     const test = await shop();
     const canvas = installFakeCanvas();
@@ -146,7 +172,10 @@ describe("the labels screen", () => {
       op === "files.save" ? { ok: true, data: { path: "/home/shop/labels.pdf" } } : result,
     );
     const container = await open("P1");
-    await typeInto(rowOf(container, "رز بسمتي")!.querySelector('input[type="number"]')!, "25");
+    await typeInto(
+      rowOf(container, "رز بسمتي")!.querySelector('input[aria-label^="عدد ملصقات"]')!,
+      "25",
+    );
     const save = buttonByText(container, "ورقة A4 (PDF) · 2 صفحات");
     await click(save);
     await waitFor(() => toast() === "حُفظت الملصقات: /home/shop/labels.pdf");

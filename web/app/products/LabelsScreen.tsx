@@ -11,6 +11,7 @@ import { labelsPdf, thermalLabelCanvas, thermalLabelsBytes } from "../documents/
 import { formatMoney } from "../format/format";
 import { ChoiceChips } from "../ui/ChoiceChips";
 import { confirmAction } from "../ui/dialogs/dialogQueue";
+import { NumberInput } from "../ui/NumberInput";
 import {
   codesGivenText,
   labelCandidates,
@@ -21,6 +22,8 @@ import {
   needsCode,
   replaceQuestion,
   type LabelFilter,
+  MAX_LABELS,
+  maxLabelsFor,
 } from "./labelPicking";
 import { failureText, type DbCall } from "./productsPageProps";
 
@@ -111,7 +114,10 @@ export function LabelsScreen(props: LabelsScreenProps) {
   const sheets = sheetCount(labels.length);
 
   const setCount = (id: string, count: number) =>
-    setCounts((now) => ({ ...now, [id]: Math.max(0, Math.floor(count) || 0) }));
+    setCounts((now) => ({
+      ...now,
+      [id]: Math.min(maxLabelsFor(id, now), Math.max(0, Math.floor(count) || 0)),
+    }));
 
   const run = async (work: () => Promise<void>, fallback: string) => {
     setBusy(true);
@@ -226,13 +232,14 @@ export function LabelsScreen(props: LabelsScreenProps) {
                     رمز جديد
                   </button>
                 ) : (
-                  <input
-                    type="number"
+                  <NumberInput
+                    whole
                     min={0}
-                    step={1}
+                    max={maxLabelsFor(product.id, counts)}
+                    maxNote={` (${MAX_LABELS} ملصقًا في الطباعة الواحدة)`}
                     aria-label={`عدد ملصقات ${product.name}`}
                     value={count}
-                    onChange={(event) => setCount(product.id, Number(event.target.value))}
+                    onValue={(value) => setCount(product.id, value)}
                   />
                 )}
               </li>

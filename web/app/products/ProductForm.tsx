@@ -2,10 +2,12 @@ import { type FormEvent, useState } from "react";
 import type { ProductRecord } from "../../backend/products/productRecords";
 import { dollarPricing } from "../../domain/dollarPricing";
 import { expiryText } from "../../domain/expiry";
+import { MAX_QTY } from "../../domain/numberBounds";
 import { formatNumber } from "../format/format";
 import { PRODUCT_UNITS } from "../shared/constants";
 import { productCategories } from "../shared/productCategories";
 import { NumberInput } from "../ui/NumberInput";
+import { AMOUNT_BOUNDS, DOLLAR_BOUNDS, QTY_BOUNDS } from "../ui/typedNumber";
 import {
   buildProductPayload,
   dollarDerivedPrices,
@@ -130,7 +132,11 @@ export function ProductForm({
             {derived.buy !== null ? (
               <input value={formatNumber(derived.buy)} readOnly />
             ) : (
-              <NumberInput value={draft.buy} min={0} onValue={(value) => set("buy", value)} />
+              <NumberInput
+                value={draft.buy}
+                {...AMOUNT_BOUNDS}
+                onValue={(value) => set("buy", value)}
+              />
             )}
           </label>
         )}
@@ -139,7 +145,11 @@ export function ProductForm({
           {derived.sell !== null ? (
             <input value={formatNumber(derived.sell)} readOnly />
           ) : (
-            <NumberInput value={draft.sell} min={0} onValue={(value) => set("sell", value)} />
+            <NumberInput
+              value={draft.sell}
+              {...AMOUNT_BOUNDS}
+              onValue={(value) => set("sell", value)}
+            />
           )}
         </label>
       </div>
@@ -148,7 +158,7 @@ export function ProductForm({
           {costWord} ($)
           <NumberInput
             value={draft.dollar_buy}
-            min={0}
+            {...DOLLAR_BOUNDS}
             disabled={recipeCost}
             onValue={(value) => set("dollar_buy", value)}
           />
@@ -157,7 +167,7 @@ export function ProductForm({
           سعر البيع ($)
           <NumberInput
             value={draft.dollar_price}
-            min={0}
+            {...DOLLAR_BOUNDS}
             onValue={(value) => set("dollar_price", value)}
           />
         </label>
@@ -195,13 +205,18 @@ export function ProductForm({
           <div className="g3">
             <label>
               الكمية
-              <NumberInput value={draft.qty} onValue={(value) => set("qty", value)} />
+              <NumberInput
+                value={draft.qty}
+                min={-MAX_QTY}
+                max={MAX_QTY}
+                onValue={(value) => set("qty", value)}
+              />
             </label>
             <label>
               حد التنبيه
               <NumberInput
                 value={draft.min_qty}
-                min={0}
+                {...QTY_BOUNDS}
                 onValue={(value) => set("min_qty", value)}
               />
             </label>

@@ -10,6 +10,7 @@ import {
   type Rendered,
   typeInto,
 } from "../ui/testing/renderInDom";
+import { refusalsOf, TOO_LARGE_THEN_TAKEN } from "../ui/testing/hostileNumbers";
 import { ProductsScreen } from "./ProductsPage";
 import type { DbCall, ProductsShop } from "./productsPageProps";
 
@@ -215,6 +216,49 @@ describe("products page", () => {
       expect.stringContaining("شاي أحمد"),
       expect.stringMatching(/سكر.*20 قطعة.*9,000 ل\.س/),
     ]);
+  });
+
+  it.each([
+    ["Arabic-Indic", "٣٥٠٠", "٢٬٥٠٠", "١٢٫٥", "٣"],
+    ["Extended Arabic-Indic", "۳۵۰۰", "۲٬۵۰۰", "۱۲٫۵", "۳"],
+  ])(
+    "saves prices and quantities typed with %s digits as the numbers shown",
+    async (_digits, sell, buy, qty, minQty) => {
+      const { page, calls, notify } = await mount([]);
+      await click(buttonByText(page, "إضافة"));
+      await typeInto(field(page, "الكود"), "6291041500213");
+      await typeInto(field(page, "الاسم"), "جبنة");
+      await typeInto(field(page, "سعر البيع (ل.س)"), sell);
+      await typeInto(field(page, "سعر الشراء (ل.س)"), buy);
+      await typeInto(field(page, "الكمية"), qty);
+      await typeInto(field(page, "حد التنبيه"), minQty);
+      expect(field(page, "سعر البيع (ل.س)").value).toBe(sell);
+      expect(page.querySelector(".field-refusal")).toBeNull();
+      await submitForm(page);
+      expect(notify).toHaveBeenCalledWith("تم إضافة المنتج");
+      expect(calls.find((call) => call.action === "insertProduct")?.payload).toMatchObject({
+        sell: 3500,
+        buy: 2500,
+        qty: 12.5,
+        min_qty: 3,
+      });
+    },
+  );
+
+  it("says why a scanned barcode or 1e308 in a price, dollar or stock field is refused", async () => {
+    const { page } = await mount([]);
+    await click(buttonByText(page, "إضافة"));
+    for (const label of [
+      "سعر الشراء (ل.س)",
+      "سعر البيع (ل.س)",
+      "سعر الشراء ($)",
+      "سعر البيع ($)",
+      "الكمية",
+      "حد التنبيه",
+    ]) {
+      expect(await refusalsOf(field(page, label)), label).toEqual(TOO_LARGE_THEN_TAKEN);
+    }
+    expect(page.querySelector("form.product-form")).not.toBeNull();
   });
 
   it("refuses a product without a code before calling anything", async () => {

@@ -7,6 +7,20 @@ export type LabelFilter = "need" | "all";
 
 export const MAX_LISTED = 200;
 
+/**
+ * Labels in one printing: ten A4 sheets, and on the receipt printer about 6 MB of 80 mm labels,
+ * below the 8 MiB of one raw print job; every sheet is drawn in memory before the PDF is saved.
+ */
+export const MAX_LABELS = 240;
+
+/** How many labels one product may take, given what the others already take. */
+export const maxLabelsFor = (id: string, counts: Readonly<Record<string, number>>): number =>
+  Math.max(
+    0,
+    MAX_LABELS -
+      Object.entries(counts).reduce((sum, [other, n]) => (other === id ? sum : sum + n), 0),
+  );
+
 export const labelCandidates = (products: readonly ProductRecord[]) =>
   products.filter((product) => product.raw_material !== true);
 
@@ -43,7 +57,7 @@ export function labelsToPrint(
       price: product.sell,
       unit: product.unit && product.unit !== "قطعة" ? product.unit : null,
     };
-    return Array<ShelfLabel>(count).fill(label);
+    return Array<ShelfLabel>(Math.min(count, MAX_LABELS)).fill(label);
   });
 }
 

@@ -1,5 +1,6 @@
 import type { PurchaseFields } from "../../domain/recipes/recipeEntry";
 import { NumberInput } from "../ui/NumberInput";
+import { AMOUNT_BOUNDS, DOLLAR_BOUNDS, QTY_BOUNDS } from "../ui/typedNumber";
 
 interface PurchaseInputsProps {
   value: PurchaseFields;
@@ -13,14 +14,18 @@ export function PurchaseInputs({ value, unit, onChange }: PurchaseInputsProps) {
     <div className="purchase-inputs">
       <label>
         اشتريت
-        <NumberInput value={value.qty} min={0} onValue={(qty) => onChange({ ...value, qty })} />
+        <NumberInput
+          value={value.qty}
+          {...QTY_BOUNDS}
+          onValue={(qty) => onChange({ ...value, qty })}
+        />
       </label>
       <span className="purchase-unit">{unit}</span>
       <label>
         بسعر
         <NumberInput
           value={value.price}
-          min={0}
+          {...(value.currency === "usd" ? DOLLAR_BOUNDS : AMOUNT_BOUNDS)}
           onValue={(price) => onChange({ ...value, price })}
         />
       </label>

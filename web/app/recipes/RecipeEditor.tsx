@@ -1,7 +1,6 @@
 import { ArrowRight, Plus, Save, Trash2, X } from "lucide-react";
 import { useMemo, useRef, useState } from "react";
 import type { ProductRecord } from "../../backend/products/productRecords";
-import { amountMinor } from "../../domain/money";
 import { roundHalfUp } from "../../domain/numbers";
 import { byArabicName, dependentsOf } from "../../domain/recipes/dishStates";
 import { enteredQtyMilli, perUnitLabel, recipeQtyUnit } from "../../domain/recipes/recipeEntry";
@@ -9,11 +8,14 @@ import { formatMoney } from "../format/format";
 import { type DbCall, failureText } from "../products/productsPageProps";
 import { confirmAction } from "../ui/dialogs/dialogQueue";
 import { NumberInput } from "../ui/NumberInput";
+import { QTY_BOUNDS } from "../ui/typedNumber";
+import { MAX_QTY, maxQtyAt } from "../../domain/numberBounds";
 import { useEscapeLayer } from "../ui/useEscapeLayer";
 import {
   checkDraft,
   draftFigures,
   type DraftLine,
+  lineCostMinor,
   type IngredientInfo,
   type RecipeDraft,
 } from "./recipeDraft";
@@ -164,7 +166,11 @@ export function RecipeEditor(props: RecipeEditorProps) {
       <section className="panel form-grid">
         <label className="recipe-yield">
           الوصفة تكفي لـ
-          <NumberInput value={draft.yield} min={0} onValue={(value) => edit({ yield: value })} />
+          <NumberInput
+            value={draft.yield}
+            {...QTY_BOUNDS}
+            onValue={(value) => edit({ yield: value })}
+          />
           <span>{product.unit}</span>
         </label>
         <p className="derived-note">
@@ -186,11 +192,12 @@ export function RecipeEditor(props: RecipeEditorProps) {
               const ingredient = byId.get(line.ingredient_id);
               const entry = recipeQtyUnit(ingredient?.unit);
               const lineCost = ingredient
-                ? amountMinor(
+                ? lineCostMinor(
                     enteredQtyMilli(line.entered, entry),
                     roundHalfUp(ingredient.buy * 100),
                   ) / 100
                 : 0;
+              const most = maxQtyAt(ingredient?.buy ?? 0);
               return (
                 <li key={line.key} className="recipe-line">
                   <label>
@@ -223,7 +230,8 @@ export function RecipeEditor(props: RecipeEditorProps) {
                     <NumberInput
                       value={line.entered}
                       min={0}
-                      step={entry.step}
+                      max={most * entry.perUnit}
+                      maxNote={most < MAX_QTY ? " بهذا السعر" : undefined}
                       onValue={(value) => editLine(line.key, { entered: value })}
                     />
                   </label>

@@ -1,6 +1,8 @@
 import type { ProductRecord } from "../../backend/products/productRecords";
 import { formatDollars, formatMoney } from "../format/format";
 import { NumberInput } from "../ui/NumberInput";
+import { RefusalNote } from "../ui/RefusalNote";
+import { AMOUNT_BOUNDS, MARKUP_BOUNDS, refusalOf } from "../ui/typedNumber";
 import { CostBar } from "./CostBar";
 import type { DraftFigures } from "./recipeDraft";
 import { profitUnitName } from "./recipeTexts";
@@ -24,6 +26,7 @@ export function RecipePricing(props: RecipePricingProps) {
   const price = figures.priceMinor / 100;
   const profit = figures.profitMinor / 100;
   const suggested = figures.suggestedMinor / 100;
+  const markupRefusal = refusalOf(markup, MARKUP_BOUNDS);
   return (
     <section className="panel form-grid recipe-pricing">
       <h3 className="panel-title">السعر والربح</h3>
@@ -38,7 +41,7 @@ export function RecipePricing(props: RecipePricingProps) {
         ) : (
           <label>
             سعر البيع (ل.س)
-            <NumberInput value={sell} min={0} onValue={onSell} />
+            <NumberInput value={sell} {...AMOUNT_BOUNDS} onValue={onSell} />
           </label>
         )}
         <label>
@@ -47,8 +50,10 @@ export function RecipePricing(props: RecipePricingProps) {
             value={markup}
             inputMode="decimal"
             placeholder="مثلًا 100"
+            aria-invalid={markupRefusal !== null ? true : undefined}
             onChange={(event) => onMarkup(event.target.value)}
           />
+          <RefusalNote refusal={markupRefusal} />
         </label>
       </div>
       <div className="recipe-figures">

@@ -20,6 +20,7 @@ import {
   type Rendered,
   typeInto,
 } from "../ui/testing/renderInDom";
+import { refusalsOf, TOO_LARGE_THEN_TAKEN } from "../ui/testing/hostileNumbers";
 import { RecipesScreen } from "./RecipesScreen";
 
 let rendered: Rendered | null = null;
@@ -179,6 +180,31 @@ describe("the recipe editor", () => {
     await waitFor(() => notes.includes(problem));
     expect(sentRecipes(test)).toEqual([]);
     expect(container.querySelector(".recipe-editor")).not.toBeNull();
+  });
+
+  it("stays open when a barcode or 1e308 lands in any of its number fields, and says why", async () => {
+    const test = await bridgedShop({ business_type: "restaurant" });
+    await addProducts(test, [
+      { id: "BURGER", name: "برغر", sell: 25000 },
+      { id: "MEAT", name: "لحم", unit: "كيلو", buy: 40000, raw_material: true },
+    ]);
+    const container = await openPage();
+    const editor = await openEditor(container, "برغر");
+    const line = await addLine(editor, "MEAT", "٢٥٠");
+    expect(line.querySelector(".line-cost")!.textContent).toBe("10,000 ل.س · 40,000 ل.س للكيلو");
+
+    const fields = {
+      yield: inputLabelled(editor, "الوصفة تكفي لـ"),
+      line: line.querySelector<HTMLInputElement>("input")!,
+      price: inputLabelled(editor, "سعر البيع (ل.س)"),
+      markup: inputLabelled(editor, "الربح المطلوب فوق الكلفة (%)"),
+    };
+    for (const [name, field] of Object.entries(fields)) {
+      expect(await refusalsOf(field), name).toEqual(TOO_LARGE_THEN_TAKEN);
+      expect(container.querySelector(".recipe-editor")).not.toBeNull();
+    }
+    // 2 g of a 40,000 kilo for a yield of 2: 40 pounds each.
+    expect(editor.querySelector(".recipe-summary")!.textContent).toContain("40 ل.س");
   });
 
   it("never offers the dish itself nor what is made with it", async () => {

@@ -1,8 +1,14 @@
 // The recipe editor's fields, the figures shown while typing, and what is checked before a save.
 import { amountMinor } from "../../domain/money";
-import { roundHalfUp } from "../../domain/numbers";
+import { DomainError } from "../../domain/errors";
+import { readTypedNumber, roundHalfUp } from "../../domain/numbers";
 import { enteredQtyMilli, recipeQtyUnit } from "../../domain/recipes/recipeEntry";
-import { costPerUnit, markupPct, suggestedPrice } from "../../domain/recipes/recipeCosting";
+import {
+  costPerUnit,
+  MAX_MARKUP_PCT,
+  markupPct,
+  suggestedPrice,
+} from "../../domain/recipes/recipeCosting";
 
 export interface DraftLine {
   key: number;
@@ -41,10 +47,26 @@ export interface DraftFigures {
 
 const toMinor = (pounds: number) => roundHalfUp(pounds * 100);
 
+// A figure the recipe's numbers are too large to give exactly is not shown (the save says why).
+function orZero(compute: () => number): number {
+  try {
+    return compute();
+  } catch (error) {
+    if (error instanceof DomainError) return 0;
+    throw error;
+  }
+}
+
+/** A line's cost in hundredths; 0 when it is too large to be counted exactly. */
+export function lineCostMinor(qtyMilli: number, unitCostMinor: number): number {
+  return orZero(() => amountMinor(qtyMilli, unitCostMinor));
+}
+
+/** The wanted markup as typed; null for none and for a text the field refuses. */
 function targetOf(markup: string): number | null {
   if (markup.trim() === "") return null;
-  const value = Number(markup);
-  return Number.isFinite(value) && value >= 0 ? value : null;
+  const value = readTypedNumber(markup);
+  return value !== null && value >= 0 && value <= MAX_MARKUP_PCT ? value : null;
 }
 
 export function draftFigures(
@@ -65,7 +87,7 @@ export function draftFigures(
     costMinor = 0; // no yield yet: the save check says so
   }
   const totalMinor = counted.reduce(
-    (sum, line) => sum + amountMinor(line.qty_milli, line.unit_cost_minor),
+    (sum, line) => sum + lineCostMinor(line.qty_milli, line.unit_cost_minor),
     0,
   );
   const priceMinor = toMinor(draft.sell);
@@ -75,7 +97,9 @@ export function draftFigures(
     priceMinor,
     profitMinor: priceMinor - costMinor,
     markup: markupPct(costMinor, priceMinor),
-    suggestedMinor: suggestedPrice(costMinor, targetOf(draft.markup), toMinor(roundingStep)),
+    suggestedMinor: orZero(() =>
+      suggestedPrice(costMinor, targetOf(draft.markup), toMinor(roundingStep)),
+    ),
     unpriced: counted.filter((line) => !(line.unit_cost_minor > 0)).map((l) => l.ingredient.name),
   };
 }
@@ -112,8 +136,8 @@ export function checkDraft(
   }
   let target: number | null = null;
   if (!rawMaterial && draft.markup.trim() !== "") {
-    const value = Number(draft.markup);
-    if (!Number.isFinite(value) || value < 0) return { problem: "نسبة الربح المطلوبة غير صحيحة" };
+    const value = targetOf(draft.markup);
+    if (value === null) return { problem: "نسبة الربح المطلوبة غير صحيحة" };
     target = roundHalfUp(value);
   }
   return { payload: { yield: draft.yield, target_markup_pct: target, lines } };

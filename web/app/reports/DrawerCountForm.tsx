@@ -1,9 +1,12 @@
 import { type FormEvent, useState } from "react";
 import type { DrawerAnswer } from "../../backend/drawer/drawerActions";
 import { round2 } from "../../domain/money";
-import { formatMoney, parseNumber } from "../format/format";
+import { readTypedNumber } from "../../domain/numbers";
+import { formatMoney } from "../format/format";
 import { type DbCall, failureText } from "../products/productsPageProps";
 import { confirmAction } from "../ui/dialogs/dialogQueue";
+import { RefusalNote } from "../ui/RefusalNote";
+import { AMOUNT_BOUNDS, refusalOf } from "../ui/typedNumber";
 import { differenceTone, drawerDifferenceText } from "./drawerText";
 
 interface DrawerCountFormProps {
@@ -41,15 +44,21 @@ export function DrawerCountForm({
   const [note, setNote] = useState("");
   const [saving, setSaving] = useState(false);
 
-  const countedAmount = parseNumber(counted);
-  const floatAmount = parseNumber(float);
+  const countedRefusal = refusalOf(counted, AMOUNT_BOUNDS);
+  const floatRefusal = refusalOf(float, AMOUNT_BOUNDS);
+  const countedAmount = countedRefusal === null ? (readTypedNumber(counted) ?? 0) : 0;
+  const floatAmount = floatRefusal === null ? (readTypedNumber(float) ?? 0) : 0;
   const difference = round2(countedAmount - drawer.expected);
   const taken = Math.max(0, round2(countedAmount - floatAmount));
 
   const save = async (event: FormEvent) => {
     event.preventDefault();
-    if (counted.trim() === "" || countedAmount < 0) {
+    if (counted.trim() === "" || countedRefusal !== null) {
       notify("اكتب ما عددته في الصندوق", "err");
+      return;
+    }
+    if (floatRefusal !== null) {
+      notify(`الفكّة: ${floatRefusal}`, "err");
       return;
     }
     if (floatAmount > countedAmount) {
@@ -97,29 +106,27 @@ export function DrawerCountForm({
         <label>
           عددت في الصندوق (ل.س)
           <input
-            type="number"
             inputMode="decimal"
-            min={0}
-            step="any"
             autoFocus
             value={counted}
+            aria-invalid={countedRefusal !== null ? true : undefined}
             onChange={(event) => setCounted(event.target.value)}
           />
+          <RefusalNote refusal={countedRefusal} />
         </label>
         <label>
           تترك فيه فكّة (ل.س)
           <input
-            type="number"
             inputMode="decimal"
-            min={0}
-            step="any"
             placeholder="0"
             value={float}
+            aria-invalid={floatRefusal !== null ? true : undefined}
             onChange={(event) => setFloat(event.target.value)}
           />
+          <RefusalNote refusal={floatRefusal} />
         </label>
       </div>
-      {counted.trim() !== "" && (
+      {counted.trim() !== "" && countedRefusal === null && (
         <p className={`drawer-status ${differenceTone(difference)}`}>
           <strong>{drawerDifferenceText(difference)}</strong> · تأخذ {formatMoney(taken)}
         </p>

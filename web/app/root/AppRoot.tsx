@@ -10,9 +10,11 @@ import { frameBusinessType, visibleTabs } from "../navigation/navTabs";
 import { ShopKindModal } from "../navigation/ShopKindModal";
 import type { Session } from "../signin/localSession";
 import { SignInScreen } from "../signin/SignInScreen";
+import { ErrorBoundary } from "../ui/ErrorBoundary";
 import { useToast } from "../ui/useToast";
 import { AppFrame } from "./AppFrame";
 import { openKitchenOnce } from "./kitchenAutoOpen";
+import { PageFailure } from "./PageFailure";
 import { PageRouter } from "./PageRouter";
 import { setPendingInvoiceCode } from "./pendingInvoiceCode";
 import { useAppData } from "./useAppData";
@@ -126,20 +128,26 @@ export function AppRoot({ boot }: AppRootProps) {
         onRefresh={() => void refreshAll()}
         onSignOut={signOut}
       >
-        <PageRouter
-          page={page}
-          session={session}
-          data={data}
-          token={session.token}
-          loading={loading}
-          notify={notify}
-          refreshAll={refreshAll}
-          saveShop={saveShop}
-          updateProductQty={updateProductQty}
-          applySaleLocally={applySaleLocally}
-          openPage={openPage}
-          openMenu={() => setMenuOpen(true)}
-        />
+        <ErrorBoundary
+          key={page}
+          place={`page ${page}`}
+          fallback={(error, retry) => <PageFailure error={error} onRetry={retry} />}
+        >
+          <PageRouter
+            page={page}
+            session={session}
+            data={data}
+            token={session.token}
+            loading={loading}
+            notify={notify}
+            refreshAll={refreshAll}
+            saveShop={saveShop}
+            updateProductQty={updateProductQty}
+            applySaleLocally={applySaleLocally}
+            openPage={openPage}
+            openMenu={() => setMenuOpen(true)}
+          />
+        </ErrorBoundary>
       </AppFrame>
       {session.merchant._isOwner && data.shop && data.shop.kind_chosen !== true && (
         <ShopKindModal current={shopKindOf(data.shop.business_type)} onPick={pickKind} />

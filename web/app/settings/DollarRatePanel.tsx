@@ -1,7 +1,11 @@
 import { useEffect, useRef, useState } from "react";
 import { dbCall } from "../../boot/desktopCall";
 import { PRICE_ROUNDING_STEPS } from "../../domain/money";
+import { MAX_EXCHANGE_RATE } from "../../domain/numberBounds";
+import { readTypedNumber } from "../../domain/numbers";
 import type { AppShop } from "../root/appData";
+import { RefusalNote } from "../ui/RefusalNote";
+import { type NumberBounds, refusalOf } from "../ui/typedNumber";
 import type { ToastType } from "../ui/useToast";
 import {
   appliedText,
@@ -26,6 +30,7 @@ const numberOf = (value: unknown) => {
   const number = Number(value);
   return Number.isFinite(number) ? number : 0;
 };
+const RATE_BOUNDS: NumberBounds = { min: 0, max: MAX_EXCHANGE_RATE };
 
 /** The exchange rate and the rounding step that dollar-priced items are repriced with. */
 export function DollarRatePanel({ shop, loaded, token, notify, refreshAll }: DollarRateProps) {
@@ -48,7 +53,8 @@ export function DollarRatePanel({ shop, loaded, token, notify, refreshAll }: Dol
     setPreview(null);
   }, [storedRate, storedStep, loaded]);
 
-  const rate = numberOf(rateText);
+  const rateRefusal = refusalOf(rateText, RATE_BOUNDS);
+  const rate = rateRefusal === null ? (readTypedNumber(rateText) ?? 0) : storedRate;
   const changed = rate !== storedRate || step !== storedStep;
 
   const run = async (work: () => Promise<void>, fallback: string) => {
@@ -98,9 +104,9 @@ export function DollarRatePanel({ shop, loaded, token, notify, refreshAll }: Dol
         <label>
           سعر الصرف (ل.س لكل 1 دولار)
           <input
-            type="number"
-            min={0}
+            inputMode="decimal"
             placeholder="مثلًا 14500"
+            aria-invalid={rateRefusal !== null ? true : undefined}
             value={rateText}
             onChange={(event) => {
               typedOverStandIn.current.rate = !wasLoaded.current;
@@ -108,6 +114,7 @@ export function DollarRatePanel({ shop, loaded, token, notify, refreshAll }: Dol
               setPreview(null);
             }}
           />
+          <RefusalNote refusal={rateRefusal} />
         </label>
         <label>
           تقريب سعر البيع

@@ -2,6 +2,11 @@ import { useCallback, useEffect, useState } from "react";
 import type { PrinterConfig } from "../../backend/printing/printerConfig";
 import type { PrinterInfo } from "../../boot/platform.types";
 import { desktopCall } from "../../boot/desktopCall";
+import { readTypedNumber } from "../../domain/numbers";
+import { RefusalNote } from "../ui/RefusalNote";
+import { type NumberBounds, refusalOf } from "../ui/typedNumber";
+
+const PORT_BOUNDS: NumberBounds = { min: 1, max: 65_535, whole: true };
 
 export interface PrinterSettingsPanelProps {
   notify: (text: string, type?: "ok" | "err") => void;
@@ -56,6 +61,7 @@ export function PrinterSettingsPanel({ notify }: PrinterSettingsPanelProps) {
     return () => document.removeEventListener("visibilitychange", onVisible);
   }, [readPrinters, notify]);
 
+  const portRefusal = refusalOf(port, PORT_BOUNDS);
   const save = async (patch: Partial<PrinterConfig>) => {
     try {
       show(await desktopCall("print.setConfig", patch));
@@ -134,12 +140,16 @@ export function PrinterSettingsPanel({ notify }: PrinterSettingsPanelProps) {
           <label>
             المنفذ
             <input
-              type="number"
+              inputMode="numeric"
               dir="ltr"
               value={port}
+              aria-invalid={portRefusal !== null ? true : undefined}
               onChange={(event) => setPort(event.target.value)}
-              onBlur={() => save({ port: Number(port) })}
+              onBlur={() => {
+                if (portRefusal === null) void save({ port: readTypedNumber(port) ?? 0 });
+              }}
             />
+            <RefusalNote refusal={portRefusal} />
           </label>
         </>
       )}

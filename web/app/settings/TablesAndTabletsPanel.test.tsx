@@ -98,6 +98,8 @@ describe("the tables and tablets panel", () => {
     const { test, container, notify } = await openPanel();
     const field = find(container, "label", "عدد الطاولات")!.querySelector("input")!;
     await typeInto(field, typed);
+    const said = field.parentElement!.querySelector(".field-refusal")?.textContent ?? null;
+    expect(said).toBe(typed === "350" ? "أكبر من المسموح: 200 على الأكثر" : null);
     await click(buttonByText(container, "حفظ"));
     await waitFor(() => toasts(notify).includes(toast));
     expect(

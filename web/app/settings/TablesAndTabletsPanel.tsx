@@ -4,6 +4,8 @@ import type { ShopPatch } from "../../backend/shop/shopActions";
 import { desktopCall } from "../../boot/desktopCall";
 import type { AppShop } from "../root/appData";
 import type { ToastType } from "../ui/useToast";
+import { RefusalNote } from "../ui/RefusalNote";
+import { refusalOf } from "../ui/typedNumber";
 import { tableCountToast, tableCountValue, MAX_TABLES } from "./kitchenText";
 import { LanQrCode } from "./LanQrCode";
 import { firewallNote, lanAddress, remainingText, ROLE_LABELS } from "./lanText";
@@ -57,6 +59,8 @@ export function TablesAndTabletsPanel({ shop, notify, saveShop }: TablesAndTable
   const pairing = usePairingCode(devices, reloadDevices, notify);
   const network = useShopNetwork(shop, saveShop, notify, NETWORK_WORDS, pairing.drop);
 
+  // Saving holds the count within 0 to MAX_TABLES; the note says so while typing.
+  const countRefusal = refusalOf(count, { min: 0, max: MAX_TABLES });
   const saveCount = async () => {
     const value = tableCountValue(count);
     setSaving(true);
@@ -86,12 +90,12 @@ export function TablesAndTabletsPanel({ shop, notify, saveShop }: TablesAndTable
         <label>
           عدد الطاولات
           <input
-            type="number"
-            min={0}
-            max={MAX_TABLES}
+            inputMode="numeric"
             value={count}
+            aria-invalid={countRefusal !== null ? true : undefined}
             onChange={(event) => setCount(event.target.value)}
           />
+          <RefusalNote refusal={countRefusal} />
         </label>
         <button type="button" className="secondary-button" disabled={saving} onClick={saveCount}>
           حفظ

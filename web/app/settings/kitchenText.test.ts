@@ -9,6 +9,8 @@ describe("the typed table count", () => {
     ["12.9", 12],
     ["-3", 0],
     ["200", 200],
+    ["١٢", 12],
+    ["۱۲", 12],
     ["0", 0],
   ])("%j is saved as %i", (typed, count) => {
     expect(tableCountValue(typed)).toBe(count);

@@ -1,3 +1,4 @@
+import { readTypedNumber } from "../../domain/numbers";
 // The kitchen and tables panels' words for the kitchen window's answer and the typed table count.
 
 export const MAX_TABLES = 200;
@@ -13,8 +14,7 @@ export function kitchenOpenToast(answer: unknown): string {
 
 /** The typed text as a whole number of tables within 0 and 200; 0 when it is not a number. */
 export function tableCountValue(text: string): number {
-  const value = Number(text);
-  if (Number.isNaN(value)) return 0;
+  const value = readTypedNumber(text) ?? 0;
   return Math.min(MAX_TABLES, Math.max(0, Math.floor(value)));
 }
 

@@ -1,4 +1,5 @@
 import { useEffect, useRef } from "react";
+import { latinDigits } from "../../domain/numbers";
 import type { SignedInUser } from "./localSession";
 import { MIN_PIN } from "./signInText";
 
@@ -36,7 +37,9 @@ export function PinPad({
   useEffect(() => {
     const onKey = (event: KeyboardEvent) => {
       if (event.ctrlKey || event.altKey || event.metaKey) return;
-      if (/^[0-9]$/.test(event.key)) latest.current.onDigit(event.key);
+      // An Arabic keyboard types "٣" for 3.
+      const key = latinDigits(event.key);
+      if (/^[0-9]$/.test(key)) latest.current.onDigit(key);
       else if (event.key === "Backspace") latest.current.onDelete();
       else if (event.key === "Enter") latest.current.onSubmit();
       else return;

@@ -226,6 +226,24 @@ describe("the PIN pad", () => {
     ).toEqual([{ user_id: test.ownerId, pin: OWNER_PIN }]);
   });
 
+  it.each([
+    ["Arabic-Indic", 0x0660],
+    ["Extended Arabic-Indic", 0x06f0],
+  ])("takes the PIN typed with %s digits on the keyboard", async (_digits, zero) => {
+    const test = await bridgedShop();
+    await test.call("auth.logout", {});
+    const { container, sessions } = await showSignIn();
+    await waitFor(() => container.querySelector(".pin-pad"));
+    for (const digit of OWNER_PIN) {
+      await pressKey(window, String.fromCharCode(zero + Number(digit)));
+    }
+    await pressKey(window, "Enter");
+    await waitFor(() => sessions.length === 1);
+    expect(
+      test.sent.filter((call) => call.op === "auth.login").map((call) => call.payload),
+    ).toEqual([{ user_id: test.ownerId, pin: OWNER_PIN }]);
+  });
+
   it("clears a wrong PIN and shows the lock-out in the same line", async () => {
     const test = await bridgedShop();
     await test.call("auth.logout", {});

@@ -1,4 +1,5 @@
 import { NumberInput } from "../ui/NumberInput";
+import { lineBounds } from "../ui/typedNumber";
 import type { PanelLine } from "./panelLines";
 
 /** The quantity and unit-cost cells of a goods line. */
@@ -9,13 +10,14 @@ export function LineQtyCostCells({
   line: PanelLine;
   onEdit: (change: Partial<PanelLine>) => void;
 }) {
+  const bounds = lineBounds(line.qty, line.cost);
   return (
     <>
       <td>
         <NumberInput
           aria-label={`كمية ${line.name}`}
           value={line.qty}
-          min={0}
+          {...bounds.qty}
           onValue={(qty) => onEdit({ qty })}
         />
       </td>
@@ -23,7 +25,7 @@ export function LineQtyCostCells({
         <NumberInput
           aria-label={`سعر ${line.name}`}
           value={line.cost}
-          min={0}
+          {...bounds.price}
           onValue={(cost) => onEdit({ cost })}
         />
       </td>

@@ -2,6 +2,7 @@ import { useState } from "react";
 import { formatMoney } from "../format/format";
 import { failureText } from "../products/productsPageProps";
 import { NumberInput } from "../ui/NumberInput";
+import { AMOUNT_BOUNDS } from "../ui/typedNumber";
 import { linesTotal, type PanelLine, purchaseLineValue, withProduct } from "./panelLines";
 import { ProductSearch } from "./ProductSearch";
 import type { SupplierPanelProps } from "./supplierPanelProps";
@@ -124,7 +125,7 @@ export function PurchaseForm({
       <div className="g2">
         <label>
           المدفوع الآن
-          <NumberInput value={paid} min={0} onValue={setPaid} />
+          <NumberInput value={paid} {...AMOUNT_BOUNDS} onValue={setPaid} />
         </label>
         <div className="button-grid">
           <button type="button" className="ghost-button" onClick={() => setPaid(0)}>

@@ -5,6 +5,7 @@ import { suggestedOrderQty, supplierOrderText } from "../../domain/purchasing/su
 import { whatsappLink, whatsappNumber } from "../../domain/shareLinks";
 import { formatMoney, formatNumber } from "../format/format";
 import { NumberInput } from "../ui/NumberInput";
+import { QTY_BOUNDS } from "../ui/typedNumber";
 import type { SupplierPanelProps } from "./supplierPanelProps";
 import { useSuppliedProducts } from "./useSuppliedProducts";
 
@@ -97,7 +98,7 @@ export function SupplierOrderPanel({
                     <NumberInput
                       aria-label={`طلبية ${p.name}`}
                       value={qtyOf(p)}
-                      min={0}
+                      {...QTY_BOUNDS}
                       onValue={(qty) =>
                         setOrders((current) => ({ ...current, [p.product_id]: qty }))
                       }

@@ -21,6 +21,7 @@ import {
   typeInto,
 } from "../ui/testing/renderInDom";
 import { DialogHost } from "../ui/dialogs/DialogHost";
+import { refusalsOf, TOO_LARGE_THEN_TAKEN } from "../ui/testing/hostileNumbers";
 import { DamagesPanel } from "./DamagesPanel";
 import { PurchaseForm } from "./PurchaseForm";
 import type { PanelSupplier } from "./supplierPanelProps";
@@ -173,6 +174,55 @@ describe("the purchase panel", () => {
     expect(notes).toEqual([problem]);
     expect(panel.textContent).toContain("ابحث عن صنف أو امسح باركوده لإضافته");
   });
+});
+
+describe("the number fields of the purchase and damage lines", () => {
+  it.each(["purchase", "damage"] as const)(
+    "keep the %s panel when a barcode or 1e308 lands in them, and say why",
+    async (kind) => {
+      await shopWithSupplier([{ id: "OIL", code: "OIL-1", name: "زيت", sell: 20000, buy: 8000 }]);
+      rendered = await renderInDom(
+        <WithProducts>
+          {(products) =>
+            kind === "purchase" ? (
+              <PurchaseForm
+                supplier={SUPPLIER}
+                products={products}
+                dbCall={dbCall}
+                notify={notify}
+                onDone={() => undefined}
+              />
+            ) : (
+              <DamagesPanel
+                supplier={SUPPLIER}
+                products={products}
+                dbCall={dbCall}
+                notify={notify}
+              />
+            )
+          }
+        </WithProducts>,
+      );
+      const selector = kind === "purchase" ? ".purchase-form" : ".damages-panel";
+      const panel = await waitFor(() => rendered!.container.querySelector<HTMLElement>(selector));
+      const search = inputLabelled(panel, "(اسم أو باركود)");
+      await typeInto(search, "OIL-1");
+      await pressKey(search, "Enter");
+      const fields = [
+        panel.querySelector<HTMLInputElement>('[aria-label="كمية زيت"]')!,
+        panel.querySelector<HTMLInputElement>('[aria-label="سعر زيت"]')!,
+        ...(kind === "purchase" ? [inputLabelled(panel, "المدفوع الآن")] : []),
+      ];
+      for (const field of fields) {
+        expect(await refusalsOf(field), field.getAttribute("aria-label") ?? "").toEqual(
+          TOO_LARGE_THEN_TAKEN,
+        );
+        expect(rendered!.container.querySelector(selector)).not.toBeNull();
+      }
+      // Two at two pounds.
+      expect(find(panel, "td", "4 ل.س")).not.toBeNull();
+    },
+  );
 });
 
 describe("the order panel", () => {

@@ -14,9 +14,15 @@ export interface PanelLine {
   expiry_date: string;
 }
 
-/** round(qty × 1000) thousandths at round(cost × 100) hundredths, in pounds. */
+/**
+ * round(qty × 1000) thousandths at round(cost × 100) hundredths, in pounds. A line too large to be
+ * counted exactly (the store refuses it) is shown as its plain product rather than breaking the panel.
+ */
 export function purchaseLineValue(line: Pick<PanelLine, "qty" | "cost">): number {
-  return amountMinor(roundHalfUp(line.qty * 1000), roundHalfUp(line.cost * 100)) / 100;
+  const qtyMilli = roundHalfUp(line.qty * 1000);
+  const costMinor = roundHalfUp(line.cost * 100);
+  if (!(Math.abs(qtyMilli * costMinor) <= Number.MAX_SAFE_INTEGER)) return line.qty * line.cost;
+  return amountMinor(qtyMilli, costMinor) / 100;
 }
 
 export function linesTotal(lines: readonly PanelLine[]): number {

@@ -1,67 +1,96 @@
-import { type ChangeEvent, type FormEvent, type InputHTMLAttributes, useState } from "react";
+import {
+  type ChangeEvent,
+  type FocusEvent,
+  type InputHTMLAttributes,
+  useId,
+  useState,
+} from "react";
+import { readTypedNumber } from "../../domain/numbers";
+import { checkTypedNumber, type NumberBounds } from "./typedNumber";
 
 type NumberInputProps = Omit<
   InputHTMLAttributes<HTMLInputElement>,
-  "value" | "onChange" | "type"
-> & {
-  value: number;
-  onValue: (value: number) => void;
-};
+  "value" | "onChange" | "type" | "min" | "max" | "step"
+> &
+  NumberBounds & {
+    value: number;
+    onValue: (value: number) => void;
+  };
 
 function writeOut(value: number): string {
   return Number.isFinite(value) && value !== 0 ? String(value) : "";
 }
 
-/** The number a typed text stands for: empty is 0; null when the text is not a number. */
-export function readTypedNumber(text: string, badInput = false): number | null {
-  if (badInput) return null;
-  if (text.trim() === "") return 0;
-  const number = Number(text);
-  return Number.isFinite(number) ? number : null;
-}
-
 /**
  * A number field that keeps the text as typed ("2." or "1.50" survive while typing) and reports
- * numbers. Text that is no number is marked invalid and reports nothing, so the caller keeps
- * its last number instead of silently getting 0.
+ * numbers. The text is read by the one typed-number reader (Arabic-Indic digits included), so it
+ * is a text field: the engine's number field hands the page nothing for digits it does not know.
+ * Text that is no number or lies outside the bounds reports nothing, so the caller keeps its last
+ * number, and the field says why under itself while it holds that text.
  */
-export function NumberInput({ value, onValue, step, ...rest }: NumberInputProps) {
+export function NumberInput({
+  value,
+  onValue,
+  min,
+  max,
+  whole,
+  maxNote,
+  onBlur,
+  ...rest
+}: NumberInputProps) {
   const [text, setText] = useState(() => writeOut(value));
-  const [invalid, setInvalid] = useState(false);
+  const [refusal, setRefusal] = useState<string | null>(null);
+  const noteId = useId();
 
   const [shownValue, setShownValue] = useState(value);
   // A new value from the caller replaces the text only when it says another number.
   if (!Object.is(shownValue, value)) {
     setShownValue(value);
-    if (readTypedNumber(text) !== value) {
+    const typed = text.trim() === "" ? 0 : readTypedNumber(text);
+    if (typed !== value) {
       setText(writeOut(value));
-      setInvalid(false);
+      setRefusal(null);
     }
   }
 
   const onChange = (event: ChangeEvent<HTMLInputElement>) => {
     const typed = event.target.value;
     setText(typed);
-    const number = readTypedNumber(typed, event.target.validity?.badInput ?? false);
-    setInvalid(number === null);
-    if (number !== null) onValue(number);
+    const checked = checkTypedNumber(typed, { min, max, whole, maxNote });
+    if ("refusal" in checked) {
+      setRefusal(checked.refusal);
+      return;
+    }
+    setRefusal(null);
+    onValue(checked.value);
   };
 
-  // Unreadable text that leaves the value empty, as before, fires no change; the input event still tells.
-  const onInput = (event: FormEvent<HTMLInputElement>) => {
-    if (event.currentTarget.validity?.badInput) setInvalid(true);
+  // Leaving a refused text shows the number in force again, so what is saved is what is shown.
+  const leave = (event: FocusEvent<HTMLInputElement>) => {
+    if (refusal !== null) {
+      setText(writeOut(value));
+      setRefusal(null);
+    }
+    onBlur?.(event);
   };
 
   return (
-    <input
-      {...rest}
-      type="number"
-      inputMode="decimal"
-      step={step ?? "any"}
-      value={text}
-      aria-invalid={invalid ? true : rest["aria-invalid"]}
-      onChange={onChange}
-      onInput={onInput}
-    />
+    <>
+      <input
+        {...rest}
+        type="text"
+        inputMode={whole ? "numeric" : "decimal"}
+        value={text}
+        aria-invalid={refusal !== null ? true : rest["aria-invalid"]}
+        aria-describedby={refusal !== null ? noteId : rest["aria-describedby"]}
+        onChange={onChange}
+        onBlur={leave}
+      />
+      {refusal !== null && (
+        <small id={noteId} className="field-refusal" role="alert">
+          {refusal}
+        </small>
+      )}
+    </>
   );
 }

@@ -58,3 +58,11 @@ export function buttonByText(scope: ParentNode, text: string): HTMLButtonElement
   if (!button) throw new Error(`no button "${text}"`);
   return button;
 }
+
+/** Appends the text one character at a time, as a keyboard or a barcode scanner types it. */
+export async function typeKeysInto(input: HTMLInputElement, text: string): Promise<void> {
+  for (const character of text) await typeInto(input, input.value + character);
+}
+
+/** The 13 digits a barcode scanner types into whatever field has the cursor. */
+export const SCANNED_BARCODE = "6291234567895";
