@@ -129,6 +129,27 @@ export function OfferEditor({
     />
   );
 
+  // A price offer and an invoice offer both choose between a percentage and an amount.
+  const discountFields = <M extends string>(
+    mode: M,
+    options: [M, string][],
+    onMode: (mode: M) => void,
+    amountLabel: string,
+    amount: number,
+    onAmount: (amount: number) => void,
+  ) => (
+    <>
+      <Choice label="طريقة الخصم" value={mode} options={options} onChange={onMode} />
+      {mode === "percent" ? (
+        percentField
+      ) : (
+        <Field label={amountLabel}>
+          <NumberInput {...AMOUNT_BOUNDS} value={amount} onValue={onAmount} />
+        </Field>
+      )}
+    </>
+  );
+
   const comboSum = comboRegularPrice(draft.items, byId);
   const sellOf = (id: string) => byId.get(id)?.sell ?? 0;
   const chosenQty = lineBounds(0, sellOf(draft.productId)).qty;
@@ -152,25 +173,16 @@ export function OfferEditor({
       {draft.kind === "price" && (
         <>
           {productChoice}
-          <Choice
-            label="طريقة الخصم"
-            value={draft.priceMode}
-            options={[
+          {discountFields(
+            draft.priceMode,
+            [
               ["price", "سعر جديد"],
               ["percent", "نسبة خصم"],
-            ]}
-            onChange={(priceMode) => change({ priceMode })}
-          />
-          {draft.priceMode === "percent" ? (
-            percentField
-          ) : (
-            <Field label="سعر العرض (ل.س)">
-              <NumberInput
-                {...AMOUNT_BOUNDS}
-                value={draft.offerPrice}
-                onValue={(offerPrice) => change({ offerPrice })}
-              />
-            </Field>
+            ],
+            (priceMode) => change({ priceMode }),
+            "سعر العرض (ل.س)",
+            draft.offerPrice,
+            (offerPrice) => change({ offerPrice }),
           )}
         </>
       )}
@@ -299,25 +311,16 @@ export function OfferEditor({
               onValue={(minTotal) => change({ minTotal })}
             />
           </Field>
-          <Choice
-            label="طريقة الخصم"
-            value={draft.invoiceMode}
-            options={[
+          {discountFields(
+            draft.invoiceMode,
+            [
               ["percent", "نسبة"],
               ["amount", "مبلغ"],
-            ]}
-            onChange={(invoiceMode) => change({ invoiceMode })}
-          />
-          {draft.invoiceMode === "percent" ? (
-            percentField
-          ) : (
-            <Field label="مبلغ الخصم (ل.س)">
-              <NumberInput
-                {...AMOUNT_BOUNDS}
-                value={draft.amount}
-                onValue={(amount) => change({ amount })}
-              />
-            </Field>
+            ],
+            (invoiceMode) => change({ invoiceMode }),
+            "مبلغ الخصم (ل.س)",
+            draft.amount,
+            (amount) => change({ amount }),
           )}
           <p className="offer-note">
             يُحسب على الفاتورة بعد عروض الأصناف، ويدخل الفاتورة عرض فاتورة واحد: الأكبر.
