@@ -167,6 +167,10 @@
 
   async function shopWalk() {
     await openPage("البيع", () => document.querySelector(".pos-pay"));
+    // The restaurant's unsent lines may still be in the cart.
+    const empty = find(".pos-cart-head button", "إفراغ");
+    if (empty && !empty.disabled) empty.click();
+    await waitFor("an empty cart", () => !document.querySelector(".pos-ln"));
     await click("details", () => find(".pos-details-toggle", "الزبون والخصم والملاحظات"));
     for (const name of ["شاورما دجاج", "فلافل", "سكر"]) await click(name, () => find(".pos-tile", name));
     await waitFor("three lines", () => document.querySelectorAll(".pos-ln").length === 3);
@@ -207,11 +211,11 @@
     });
     await toTop();
 
-    const reports = await openPage("التقارير", () => document.querySelector(".reports-page .cash-drawer .primary-button"));
+    await openPage("التقارير", () => document.querySelector(".reports-page .cash-drawer .primary-button"));
     await photo("shop-reports");
     await click("count", () => find(".cash-drawer button", "عدّ الصندوق"));
     const counted = await waitFor("count field", () => field("عددت في الصندوق"));
-    await showPanel(reports.closest(".reports-page").querySelector(".cash-drawer"));
+    await showPanel(document.querySelector(".reports-page .cash-drawer"));
     const record = find(".drawer-count-form button", "سجّل العدّ");
     const before = record.getBoundingClientRect().top;
     type(counted, "1000");

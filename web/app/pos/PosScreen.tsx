@@ -376,7 +376,11 @@ export function PosScreen(props: PageProps) {
           <div className="pos-checkout">
             <CartSummaryView summary={summary} />
             {restaurant && (
-              <SendRoundButton restaurant={restaurantPart} kitchenScreen={kitchenScreen} busy={busy} />
+              <SendRoundButton
+                restaurant={restaurantPart}
+                kitchenScreen={kitchenScreen}
+                busy={busy}
+              />
             )}
             <PayButtons ref={payButtons} busy={busy} onPay={(method) => void pay(method)} />
           </div>

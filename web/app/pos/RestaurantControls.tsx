@@ -119,9 +119,7 @@ export function SendRoundButton({ restaurant, kitchenScreen, busy }: SendRoundBu
       disabled={busy}
       onClick={() => void restaurant.send()}
     >
-      {kitchenScreen
-        ? `أرسل إلى المطبخ (${unsent.length})`
-        : `احفظ على الطاولة (${unsent.length})`}
+      {kitchenScreen ? `أرسل إلى المطبخ (${unsent.length})` : `احفظ على الطاولة (${unsent.length})`}
     </button>
   );
 }
