@@ -108,10 +108,11 @@ TEST_P(PagesInView, EveryStopIsPhotographedWithItsPrimaryButtonsInsideTheWindowA
         }
         std::ofstream(data / ("shot-" + moment + ".done")) << "taken\n";
     }
-    // Both kinds were walked through: their sales screens and settings and the shop's invoices.
+    // Both kinds were walked through: sales screens, settings, the shop's invoices and books.
     for (const std::string name :
          {"restaurant-sales", "restaurant-settings-device", "restaurant-settings-printer",
-          "restaurant-settings-tills", "shop-sales", "shop-invoices", "shop-settings"}) {
+          "restaurant-settings-tills", "shop-sales", "shop-invoices", "shop-client-statement",
+          "shop-settings", "shop-reports-drawer-count"}) {
         EXPECT_NE(std::find(photos.begin(), photos.end(), name), photos.end()) << name;
     }
 }

@@ -205,6 +205,18 @@
 
     await openPage("العملاء", () => document.querySelector(".clients-page"));
     await photo("shop-clients");
+    type(await waitFor("client name", () => document.querySelector(".add-party") && field("الاسم")), "سامر الحلبي");
+    await click("add client", () => find(".add-party button", "إضافة"));
+    await click("statement", () => find(".party-list button", "كشف حساب"));
+    const withItems = await waitFor("items box", () => find(".modal-panel label.check-line", "الأصناف تحت كل فاتورة"));
+    await waitFor("statement loaded", () => !find(".modal-panel .empty-state", "جارٍ تجهيز الكشف"));
+    // The box stands beside its words, not across the dialog from them.
+    const box = withItems.querySelector("input").getBoundingClientRect();
+    const words = document.createRange();
+    words.selectNodeContents(withItems.lastChild);
+    const gap = Math.round(box.left - words.getBoundingClientRect().right);
+    await photo("shop-client-statement", { problems: gap <= 16 ? [] : [`the items box is ${gap} px from its words`] });
+    await closeDialog();
     await openPage("المصاريف", () => document.querySelector(".expenses-page"));
     await photo("shop-expenses", {
       problems: await scrolledProblems("إضافة مصروف", find("form button[type=submit]", "إضافة")),
