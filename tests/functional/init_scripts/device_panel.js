@@ -126,7 +126,7 @@
       const button = find("button", "عرض النسخ المتاحة");
       return button && !button.disabled ? button : null;
     });
-    const restore = await waitFor("a snapshot", () => find(".backup-list button", "استعادة"));
+    const restore = await waitFor("a snapshot", () => find(".device-backups button", "استعادة"));
     await hostInvoke("fs_write_text", { path: await dataFile("device-panel-restored"), text: "1" });
     restore.click();
     await click("confirm", () => find(".confirm-panel button", "استعادة"));

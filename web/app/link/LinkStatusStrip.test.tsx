@@ -14,28 +14,24 @@ const revoked = linkStatus({ online: false, revoked: true, pending: 2 });
 
 describe("the link strip in a linked till's footer", () => {
   it.each([
-    ["online", linkStatus(), [["🔗 متصل بالجهاز الرئيسي", false]]],
+    ["online", linkStatus(), [["متصل بالجهاز الرئيسي", false]]],
     [
       "online with pending",
       linkStatus({ pending: 1 }),
-      [["🔗 متصل بالجهاز الرئيسي · بيعة واحدة تصل الآن", false]],
+      [["متصل بالجهاز الرئيسي · بيعة واحدة تصل الآن", false]],
     ],
-    [
-      "offline",
-      linkStatus({ online: false }),
-      [["⚠️ غير متصل بالجهاز الرئيسي · البيع يعمل", true]],
-    ],
+    ["offline", linkStatus({ online: false }), [["غير متصل بالجهاز الرئيسي · البيع يعمل", true]]],
     [
       "offline with pending",
       linkStatus({ online: false, pending: 12 }),
-      [["⚠️ غير متصل بالجهاز الرئيسي · البيع يعمل · 12 بيعة محفوظة هنا وتصل حين يعود", true]],
+      [["غير متصل بالجهاز الرئيسي · البيع يعمل · 12 بيعة محفوظة هنا وتصل حين يعود", true]],
     ],
     ["revoked", revoked, [["أُلغي ربط هذا الجهاز", true]]],
     [
       "with refused sales and a wrong clock",
       linkStatus({ rejected: 3, clock_warning: true }),
       [
-        ["🔗 متصل بالجهاز الرئيسي", false],
+        ["متصل بالجهاز الرئيسي", false],
         ["3 بيعات لم تُقبل. اطلب صاحب المحل", true],
         ["ساعة هذا الجهاز تختلف عن الجهاز الرئيسي", true],
       ],
@@ -54,7 +50,7 @@ describe("the link strip in a linked till's footer", () => {
       (span) => !span.textContent?.startsWith("فواتير اليوم"),
     );
     expect(
-      spans.map((span) => [span.textContent, span.classList.contains("pos-foot-warn")]),
+      spans.map((span) => [span.textContent?.trim(), span.classList.contains("pos-foot-warn")]),
     ).toEqual(lines);
     expect(rendered.container.querySelector(".link-offline") !== null).toBe(
       !status.online && !status.revoked,

@@ -1,3 +1,4 @@
+import { Link2, TriangleAlert } from "lucide-react";
 import type { LinkStatus } from "../../backend/link/linkStatus";
 import { salesCountText } from "./linkText";
 
@@ -10,12 +11,12 @@ export function LinkStatusStrip({ status }: { status: LinkStatus }) {
         <span className="pos-foot-warn">أُلغي ربط هذا الجهاز</span>
       ) : status.online ? (
         <span className="link-online">
-          <span aria-hidden="true">🔗</span> متصل بالجهاز الرئيسي
+          <Link2 size={14} aria-hidden="true" /> متصل بالجهاز الرئيسي
           {pending && ` · ${pending} تصل الآن`}
         </span>
       ) : (
         <span className="pos-foot-warn link-offline">
-          <span aria-hidden="true">⚠️</span> غير متصل بالجهاز الرئيسي · البيع يعمل
+          <TriangleAlert size={14} aria-hidden="true" /> غير متصل بالجهاز الرئيسي · البيع يعمل
           {pending && ` · ${pending} محفوظة هنا وتصل حين يعود`}
         </span>
       )}

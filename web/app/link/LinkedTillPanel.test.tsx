@@ -65,7 +65,7 @@ async function openPanel(test: BridgedBackend) {
   };
 }
 
-const fact = (scope: ParentNode, label: string) => find(scope, "li.fact", label);
+const fact = (scope: ParentNode, label: string) => find(scope, "li.device-fact", label);
 
 describe("the linked till's panel", () => {
   it("shows nothing before the first status, then the link's facts, warnings and refused sales", async () => {

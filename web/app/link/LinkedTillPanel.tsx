@@ -1,3 +1,4 @@
+import { Link2, RefreshCw } from "lucide-react";
 import { useEffect, useRef, useState, type FormEvent } from "react";
 import type { LinkStatus } from "../../backend/link/linkStatus";
 import { desktopCall } from "../../boot/desktopCall";
@@ -25,7 +26,7 @@ const messageOf = (error: unknown) =>
 
 function Fact({ label, value, warn }: { label: string; value: string; warn?: boolean }) {
   return (
-    <li className={warn ? "fact warn" : "fact"}>
+    <li className={warn ? "device-fact warn" : "device-fact"}>
       <span>{label}: </span>
       <b>{value}</b>
     </li>
@@ -104,10 +105,10 @@ export function LinkedTillPanel({
   const blankAddress = address.trim() === "";
   return (
     <section className="panel linked-till-panel">
-      <h2>
-        <span aria-hidden="true">🔗</span> هذا جهاز كاشير
+      <h2 className="panel-title">
+        <Link2 size={18} aria-hidden="true" /> هذا جهاز كاشير
       </h2>
-      <ul className="facts">
+      <ul className="device-facts">
         <Fact label="الجهاز الرئيسي" value={status.main_name || "—"} />
         <Fact label="هذا الجهاز" value={`${status.device_name} · الجهاز ${status.device_no}`} />
         <Fact label="الاتصال" value={connectionText(status)} warn={!status.online} />
@@ -135,45 +136,64 @@ export function LinkedTillPanel({
           </ul>
         </div>
       )}
-      <button type="button" disabled={busy} onClick={syncNow}>
-        <span aria-hidden="true">🔄</span> اتصل الآن
-      </button>
+      <div className="device-actions">
+        <button type="button" className="secondary-button" disabled={busy} onClick={syncNow}>
+          <RefreshCw size={18} aria-hidden="true" /> اتصل الآن
+        </button>
+      </div>
 
-      <form className="form-grid" onSubmit={relink}>
+      <form className="form-grid link-address" onSubmit={relink}>
         <h3>عنوان الجهاز الرئيسي</h3>
         <p className="derived-note">
           يجده هذا الجهاز وحده إن تغيّر عنوانه. وإن أُلغي الربط أو استُبدل الجهاز الرئيسي: اطلب منه
           رمزًا جديدًا (الإعدادات ← أجهزة الكاشير).
         </p>
-        <label>
-          العنوان
-          <input dir="ltr" value={address} onChange={(event) => setAddress(event.target.value)} />
-        </label>
-        <label>
-          رمز الربط
-          <input
-            dir="ltr"
-            inputMode="numeric"
-            value={code}
-            onChange={(event) =>
-              setCode(
-                latinDigits(event.target.value)
-                  .replace(/[^0-9]/g, "")
-                  .slice(0, CODE_DIGITS),
-              )
-            }
-          />
-        </label>
-        <button type="button" disabled={busy || blankAddress} onClick={saveAddress}>
-          حفظ العنوان
-        </button>
-        <button type="submit" disabled={busy || code.length !== CODE_DIGITS || blankAddress}>
-          ربط من جديد
-        </button>
+        <div className="device-two">
+          <label>
+            العنوان
+            <input dir="ltr" value={address} onChange={(event) => setAddress(event.target.value)} />
+          </label>
+          <label>
+            رمز الربط
+            <input
+              dir="ltr"
+              inputMode="numeric"
+              value={code}
+              onChange={(event) =>
+                setCode(
+                  latinDigits(event.target.value)
+                    .replace(/[^0-9]/g, "")
+                    .slice(0, CODE_DIGITS),
+                )
+              }
+            />
+          </label>
+        </div>
+        <div className="device-actions">
+          <button
+            type="button"
+            className="secondary-button"
+            disabled={busy || blankAddress}
+            onClick={saveAddress}
+          >
+            حفظ العنوان
+          </button>
+          <button
+            type="submit"
+            className="primary-button"
+            disabled={busy || code.length !== CODE_DIGITS || blankAddress}
+          >
+            ربط من جديد
+          </button>
+        </div>
       </form>
 
       <PrinterSettingsPanel notify={notify} />
-      <button type="button" onClick={() => setPolicyOpen(true)}>
+      <button
+        type="button"
+        className="secondary-button device-terms"
+        onClick={() => setPolicyOpen(true)}
+      >
         سياسة الاستخدام
       </button>
       {policyOpen && <UsagePolicyModal onClose={() => setPolicyOpen(false)} />}

@@ -31,7 +31,7 @@ import { usePaySale } from "./usePaySale";
 import { usePolled, useTick } from "./usePolled";
 import { usePosCart } from "./usePosCart";
 import { useMostlyVisible } from "./useMostlyVisible";
-import { OrderControls, TablesStrip } from "./RestaurantControls";
+import { OrderControls, SendRoundButton, TablesStrip } from "./RestaurantControls";
 import { useRestaurant } from "./useRestaurant";
 import { EMPTY_CART_STATE } from "./cartMemory";
 import { discardHeld, type HeldCartEntry, holdCurrent, resumeHeld } from "./heldCarts";
@@ -369,14 +369,19 @@ export function PosScreen(props: PageProps) {
                 restaurant={restaurantPart}
                 tableCount={tableCount}
                 owner={owner}
-                kitchenScreen={kitchenScreen}
-                busy={busy}
                 onOpenSettings={() => openPage("settings")}
               />
             )}
           </div>
           <div className="pos-checkout">
             <CartSummaryView summary={summary} />
+            {restaurant && (
+              <SendRoundButton
+                restaurant={restaurantPart}
+                kitchenScreen={kitchenScreen}
+                busy={busy}
+              />
+            )}
             <PayButtons ref={payButtons} busy={busy} onPay={(method) => void pay(method)} />
           </div>
         </section>

@@ -50,8 +50,6 @@ interface OrderControlsProps {
   restaurant: Restaurant;
   tableCount: number;
   owner: boolean;
-  kitchenScreen: boolean;
-  busy: boolean;
   onOpenSettings: () => void;
 }
 
@@ -59,11 +57,9 @@ export function OrderControls({
   restaurant,
   tableCount,
   owner,
-  kitchenScreen,
-  busy,
   onOpenSettings,
 }: OrderControlsProps) {
-  const { table, toSend, orderType } = restaurant;
+  const { table, orderType } = restaurant;
   // An order already on a table keeps its type; only a new order chooses.
   const existing = table !== null && table.id !== "";
   return (
@@ -102,18 +98,28 @@ export function OrderControls({
           لطلب برقم طاولة: اكتب عدد الطاولات في الإعدادات
         </button>
       )}
-      {table !== null && toSend.length > 0 && (
-        <button
-          type="button"
-          className="primary-button pos-send"
-          disabled={busy || restaurant.sending}
-          onClick={() => void restaurant.send()}
-        >
-          {kitchenScreen
-            ? `أرسل إلى المطبخ (${toSend.length})`
-            : `احفظ على الطاولة (${toSend.length})`}
-        </button>
-      )}
     </div>
+  );
+}
+
+interface SendRoundButtonProps {
+  restaurant: Restaurant;
+  kitchenScreen: boolean;
+  busy: boolean;
+}
+
+/** Sends a table's new lines; it stands with the totals, so it never scrolls out of view. */
+export function SendRoundButton({ restaurant, kitchenScreen, busy }: SendRoundButtonProps) {
+  const { table, toSend } = restaurant;
+  if (table === null || toSend.length === 0) return null;
+  return (
+    <button
+      type="button"
+      className="primary-button pos-send"
+      disabled={busy || restaurant.sending}
+      onClick={() => void restaurant.send()}
+    >
+      {kitchenScreen ? `أرسل إلى المطبخ (${toSend.length})` : `احفظ على الطاولة (${toSend.length})`}
+    </button>
   );
 }

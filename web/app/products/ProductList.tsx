@@ -51,7 +51,7 @@ export function ProductList({
       </label>
 
       {(expiringOnly || expiring.length > 0) && (
-        <div className="stock-hint expiry-hint" role="note">
+        <div className="stock-hint" role="note">
           <span>
             {expiringOnly && expiring.length === 0
               ? "لا شيء انتهت صلاحيته أو قربت"

@@ -1,3 +1,4 @@
+import { MonitorSmartphone, Plus, Wifi } from "lucide-react";
 import { useCallback, useEffect, useState } from "react";
 import type { ListedDevice } from "../../backend/network/deviceStore";
 import type { ShopPatch } from "../../backend/shop/shopActions";
@@ -96,7 +97,7 @@ export function CashierDevicesPanel({ shop, notify, saveShop }: CashierDevicesPa
   return (
     <section className="panel cashier-devices">
       <h2 className="panel-title">
-        <span aria-hidden="true">🖥️</span> أجهزة الكاشير
+        <MonitorSmartphone size={18} aria-hidden="true" /> أجهزة الكاشير
       </h2>
       <p className="derived-note">{CASHIERS_INTRO}</p>
       <label className="lan-switch">
@@ -106,7 +107,7 @@ export function CashierDevicesPanel({ shop, notify, saveShop }: CashierDevicesPa
           disabled={network.switching}
           onChange={(event) => network.toggle(event.target.checked)}
         />
-        <span aria-hidden="true">📶</span> شغّل شبكة المحل
+        <Wifi size={18} aria-hidden="true" /> شغّل شبكة المحل
       </label>
 
       {running &&
@@ -125,7 +126,7 @@ export function CashierDevicesPanel({ shop, notify, saveShop }: CashierDevicesPa
             className="secondary-button"
             onClick={() => pairing.start("cashier")}
           >
-            <span aria-hidden="true">➕</span> ربط جهاز كاشير
+            <Plus size={18} aria-hidden="true" /> ربط جهاز كاشير
           </button>
         </div>
       )}

@@ -112,7 +112,7 @@ describe("the device panel", () => {
     const { scope, toasts, toastedAt, reload } = await openPanel(test);
     await click(buttonByText(scope, "عرض النسخ المتاحة"));
     const rows = await waitFor(() => {
-      const items = [...scope.querySelectorAll(".backup-list li")];
+      const items = [...scope.querySelectorAll(".device-backups li")];
       return items.length > 0 && items;
     });
     expect(rows.map((row) => row.textContent?.includes("هذا الجهاز · 50 KB"))).toContain(true);

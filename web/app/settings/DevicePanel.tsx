@@ -1,3 +1,4 @@
+import { Laptop, MessageCircle } from "lucide-react";
 import { useCallback, useEffect, useState } from "react";
 import type { BackupFile } from "../../backend/backups/backupTypes";
 import type { OperationAnswer } from "../../backend/operations/operationTable";
@@ -27,7 +28,7 @@ const messageOf = (error: unknown, fallback: string) =>
 
 function Fact({ label, value, warn }: { label: string; value: string; warn?: boolean }) {
   return (
-    <li className={warn ? "fact warn" : "fact"}>
+    <li className={warn ? "device-fact warn" : "device-fact"}>
       <span>{label}: </span>
       <b>{value}</b>
     </li>
@@ -142,28 +143,34 @@ export function DevicePanel({
   const list = backups && mergedBackups(backups.internal, backups.external);
 
   return (
-    <section className="device-panel">
-      <h2>
-        <span aria-hidden="true">💻</span> هذا الجهاز
+    <section className="panel device-panel">
+      <h2 className="panel-title">
+        <Laptop size={18} aria-hidden="true" /> هذا الجهاز
       </h2>
-      <button type="button" className="device-terms" onClick={() => setPolicyOpen(true)}>
+      <button
+        type="button"
+        className="secondary-button device-terms"
+        onClick={() => setPolicyOpen(true)}
+      >
         سياسة الاستخدام
       </button>
 
       <h3>الدعم</h3>
-      <p className="note">
+      <p className="device-note">
         أرسل لفريق الدعم حالة هذا الجهاز على واتساب واكتب المشكلة في الرسالة. يحمل التقرير الإصدار
         والنسخ الاحتياطية والأخطاء، ولا يحمل شيئًا من المبيعات أو الزبائن أو الأسعار.
       </p>
-      <button type="button" disabled={busy} onClick={sendReport}>
-        <span aria-hidden="true">💬</span> أرسل تقرير الدعم على واتساب
-      </button>
+      <div className="device-actions">
+        <button type="button" className="secondary-button" disabled={busy} onClick={sendReport}>
+          <MessageCircle size={18} aria-hidden="true" /> أرسل تقرير الدعم على واتساب
+        </button>
+      </div>
 
       <PrinterSettingsPanel notify={notify} />
 
       <h3>النسخ الاحتياطي</h3>
       {status && (
-        <ul className="facts">
+        <ul className="device-facts">
           <Fact label="على هذا الجهاز" value={deviceAgeText(status.age_ms)} />
           {canExport ? (
             <Fact
@@ -183,7 +190,7 @@ export function DevicePanel({
             />
           )}
           {folder !== null && (
-            <li className="fact">
+            <li className="device-fact">
               <span>المجلد: </span>
               <b dir="ltr">{folder}</b>
             </li>
@@ -192,55 +199,79 @@ export function DevicePanel({
       )}
       {canExport ? (
         <>
-          <p className="note warn">
+          <p className="device-note warn">
             إن تعطّل هذا الجهاز أو ضاع تضيع بياناتك معه. احفظ نسخة خارجه كل أسبوع على الأقل: في
             الملفات، أو على فلاشة، أو في Drive.
           </p>
-          <button type="button" disabled={busy} onClick={exportBackup}>
-            حفظ نسخة خارج الجهاز
-          </button>
-          <button type="button" disabled={busy} onClick={backupNow}>
-            نسخة على الجهاز
-          </button>
+          <div className="device-actions">
+            <button
+              type="button"
+              className="secondary-button"
+              disabled={busy}
+              onClick={exportBackup}
+            >
+              حفظ نسخة خارج الجهاز
+            </button>
+            <button type="button" className="secondary-button" disabled={busy} onClick={backupNow}>
+              نسخة على الجهاز
+            </button>
+          </div>
         </>
       ) : (
         <>
-          <p className="note">
+          <p className="device-note">
             النسخ على الجهاز نفسه لا تحمي من تعطّل القرص. اختر مجلدًا على فلاشة، وسيُنسخ إليه
             تلقائيًا كل 6 ساعات وعند الإغلاق.
           </p>
-          <button type="button" disabled={busy} onClick={chooseFolder}>
-            {folder === null ? "اختيار مجلد الفلاشة" : "تغيير مجلد الفلاشة"}
-          </button>
-          <button type="button" disabled={busy} onClick={backupNow}>
-            نسخة الآن
-          </button>
+          <div className="device-actions">
+            <button
+              type="button"
+              className="secondary-button"
+              disabled={busy}
+              onClick={chooseFolder}
+            >
+              {folder === null ? "اختيار مجلد الفلاشة" : "تغيير مجلد الفلاشة"}
+            </button>
+            <button type="button" className="secondary-button" disabled={busy} onClick={backupNow}>
+              نسخة الآن
+            </button>
+          </div>
         </>
       )}
 
       <h3>استعادة نسخة</h3>
-      <p className="note">
+      <p className="device-note">
         تستبدل بيانات هذا الجهاز بنسخة سابقة. البيانات الحالية لا تُحذف: تُحفظ جانبًا، وتُؤخذ نسخة
         منها قبل الاستعادة. بعد الاستعادة يطلب البرنامج الدخول من جديد.
       </p>
       {list === null ? (
-        <>
-          <button type="button" disabled={busy} onClick={showBackups}>
+        <div className="device-actions">
+          <button type="button" className="secondary-button" disabled={busy} onClick={showBackups}>
             عرض النسخ المتاحة
           </button>
-          <button type="button" disabled={busy} onClick={() => restore(null)}>
+          <button
+            type="button"
+            className="secondary-button"
+            disabled={busy}
+            onClick={() => restore(null)}
+          >
             استعادة من ملف (جهاز جديد)
           </button>
-        </>
+        </div>
       ) : list.length === 0 ? (
-        <p className="muted">لا توجد نسخ بعد</p>
+        <p className="device-note">لا توجد نسخ بعد</p>
       ) : (
-        <ul className="backup-list">
+        <ul className="device-backups">
           {list.map((record) => (
             <li key={record.place + record.path}>
               <b>{snapshotDateText(record.created_at)}</b> {record.place} ·{" "}
               {Math.round(record.size / 1024)} KB{" "}
-              <button type="button" disabled={busy} onClick={() => restore(record)}>
+              <button
+                type="button"
+                className="row-action"
+                disabled={busy}
+                onClick={() => restore(record)}
+              >
                 استعادة
               </button>
             </li>

@@ -1,3 +1,4 @@
+import { Banknote } from "lucide-react";
 import { useEffect, useRef, useState } from "react";
 import { dbCall } from "../../boot/desktopCall";
 import { PRICE_ROUNDING_STEPS } from "../../domain/money";
@@ -94,7 +95,7 @@ export function DollarRatePanel({ shop, loaded, token, notify, refreshAll }: Dol
   return (
     <section className="panel dollar-rate">
       <h2 className="panel-title">
-        <span aria-hidden="true">💵</span> سعر الدولار والتقريب
+        <Banknote size={18} aria-hidden="true" /> سعر الدولار والتقريب
       </h2>
       <p className="derived-note">
         الأصناف التي لها سعر بالدولار يُحسب سعرها بالليرة من سعر الصرف، ويتحدث تلقائيًا عند تغييره

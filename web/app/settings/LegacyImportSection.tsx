@@ -47,7 +47,7 @@ export function LegacyImportSection({ busy, run, notify, reload }: LegacyImportS
   return (
     <section className="device-legacy">
       <h3>نقل البيانات من Dafrel القديم</h3>
-      <p className="note">
+      <p className="device-note">
         إن كنت تستخدم Dafrel على الإنترنت سابقًا، اطلب من فريق Dafrel ملف بياناتك، ثم اختره هنا.
         تُنقل الأصناف بكمياتها الحالية والزبائن وديونهم والفواتير القديمة والمصاريف. يتم على جهاز
         جديد فقط (قبل أول بيعة).
@@ -56,7 +56,7 @@ export function LegacyImportSection({ busy, run, notify, reload }: LegacyImportS
         اختيار ملف البيانات
       </button>
       {progress && (
-        <p className="note" role="status">
+        <p className="device-note" role="status">
           {progress}
         </p>
       )}

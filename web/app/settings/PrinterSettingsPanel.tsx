@@ -85,7 +85,7 @@ export function PrinterSettingsPanel({ notify }: PrinterSettingsPanelProps) {
   if (!config) return null;
   const chosen = config.mode !== "none";
   const check = (field: "auto_print" | "cut" | "drawer" | "barcode", label: string) => (
-    <label>
+    <label className="device-check">
       <input
         type="checkbox"
         checked={config[field]}
@@ -96,98 +96,101 @@ export function PrinterSettingsPanel({ notify }: PrinterSettingsPanelProps) {
   );
 
   return (
-    <div className="printer-settings">
+    <div className="device-printer">
       <h3>الطابعة</h3>
-      <label>
-        نوع الطابعة
-        <select
-          value={config.mode}
-          onChange={(event) => save({ mode: event.target.value as PrinterConfig["mode"] })}
-        >
-          <option value="none">بلا طباعة</option>
-          <option value="driver">{PRINTER_TEXTS.driverMode}</option>
-          <option value="network">طابعة شبكة مباشرة (عنوان IP)</option>
-        </select>
-      </label>
-      {config.mode === "driver" && (
+      <div className="device-two">
         <label>
-          الطابعة
+          نوع الطابعة
           <select
-            value={config.device_name ?? ""}
-            onChange={(event) => save({ device_name: event.target.value })}
+            value={config.mode}
+            onChange={(event) => save({ mode: event.target.value as PrinterConfig["mode"] })}
           >
-            <option value="">اختر…</option>
-            {printers.map((printer) => (
-              <option key={printer.name} value={printer.name}>
-                {printer.display_name + (printer.is_default ? " (الافتراضية)" : "")}
-              </option>
-            ))}
+            <option value="none">بلا طباعة</option>
+            <option value="driver">{PRINTER_TEXTS.driverMode}</option>
+            <option value="network">طابعة شبكة مباشرة (عنوان IP)</option>
           </select>
         </label>
-      )}
-      {config.mode === "network" && (
-        <>
+        {config.mode === "driver" && (
           <label>
-            عنوان IP
-            <input
-              dir="ltr"
-              placeholder="192.168.1.100"
-              value={host}
-              onChange={(event) => setHost(event.target.value)}
-              onBlur={() => save({ host })}
-            />
+            الطابعة
+            <select
+              value={config.device_name ?? ""}
+              onChange={(event) => save({ device_name: event.target.value })}
+            >
+              <option value="">اختر…</option>
+              {printers.map((printer) => (
+                <option key={printer.name} value={printer.name}>
+                  {printer.display_name + (printer.is_default ? " (الافتراضية)" : "")}
+                </option>
+              ))}
+            </select>
           </label>
-          <label>
-            المنفذ
-            <input
-              inputMode="numeric"
-              dir="ltr"
-              value={port}
-              aria-invalid={portRefusal !== null ? true : undefined}
-              onChange={(event) => setPort(event.target.value)}
-              onBlur={() => {
-                if (portRefusal === null) void save({ port: readTypedNumber(port) ?? 0 });
-              }}
-            />
-            <RefusalNote refusal={portRefusal} />
-          </label>
-        </>
-      )}
-      <label>
-        عرض الورق
-        <select
-          value={config.paper}
-          onChange={(event) =>
-            save({ paper: Number(event.target.value) as PrinterConfig["paper"] })
-          }
-        >
-          <option value={80}>80mm (الأشيع)</option>
-          <option value={58}>58mm (صغيرة)</option>
-        </select>
-      </label>
+        )}
+        {config.mode === "network" && (
+          <>
+            <label>
+              عنوان IP
+              <input
+                dir="ltr"
+                placeholder="192.168.1.100"
+                value={host}
+                onChange={(event) => setHost(event.target.value)}
+                onBlur={() => save({ host })}
+              />
+            </label>
+            <label>
+              المنفذ
+              <input
+                inputMode="numeric"
+                dir="ltr"
+                value={port}
+                aria-invalid={portRefusal !== null ? true : undefined}
+                onChange={(event) => setPort(event.target.value)}
+                onBlur={() => {
+                  if (portRefusal === null) void save({ port: readTypedNumber(port) ?? 0 });
+                }}
+              />
+              <RefusalNote refusal={portRefusal} />
+            </label>
+          </>
+        )}
+        <label>
+          عرض الورق
+          <select
+            value={config.paper}
+            onChange={(event) =>
+              save({ paper: Number(event.target.value) as PrinterConfig["paper"] })
+            }
+          >
+            <option value={80}>80mm (الأشيع)</option>
+            <option value={58}>58mm (صغيرة)</option>
+          </select>
+        </label>
+      </div>
       {check("auto_print", " اطبع الفاتورة تلقائيًا بعد كل بيعة")}
       {config.mode === "network" && check("cut", " قصّ الورقة بعد الطباعة")}
       {chosen && check("drawer", " افتح درج النقود مع كل بيعة نقدية")}
       {chosen && check("barcode", " اطبع رمز الفاتورة أسفل الورقة")}
       {config.drawer && (
-        <p className="note">
+        <p className="device-note">
           الدرج الموصول بالطابعة (بكابل في منفذها الخلفي) يفتح مع البيع النقدي فقط، لا مع البطاقة أو
           المحفظة أو الآجل، ولا عند إعادة طباعة فاتورة.
         </p>
       )}
       {config.mode === "driver" && printers.length === 0 && (
-        <p className="note warn">{PRINTER_TEXTS.noPrinters}</p>
+        <p className="device-note warn">{PRINTER_TEXTS.noPrinters}</p>
       )}
       {config.barcode && (
-        <p className="note">
+        <p className="device-note">
           قارئ الأكواد يفتح الفاتورة للتعديل من رمزها، من أي شاشة. لتتأكد أنه يعمل: اضغط «طباعة
           تجريبية» وامسح رمزها.
         </p>
       )}
-      <p className="note">{PRINTER_TEXTS.asImage}</p>
-      <div className="button-row">
+      <p className="device-note">{PRINTER_TEXTS.asImage}</p>
+      <div className="device-actions">
         <button
           type="button"
+          className="secondary-button"
           disabled={running}
           onClick={() =>
             runPrint(async () => {
@@ -200,6 +203,7 @@ export function PrinterSettingsPanel({ notify }: PrinterSettingsPanelProps) {
         </button>
         <button
           type="button"
+          className="secondary-button"
           disabled={running || !chosen}
           onClick={() =>
             runPrint(async () => {
@@ -213,6 +217,7 @@ export function PrinterSettingsPanel({ notify }: PrinterSettingsPanelProps) {
         {chosen && config.drawer && (
           <button
             type="button"
+            className="secondary-button"
             disabled={running}
             onClick={() =>
               runPrint(async () => {
@@ -225,7 +230,13 @@ export function PrinterSettingsPanel({ notify }: PrinterSettingsPanelProps) {
           </button>
         )}
       </div>
-      {preview && <img alt="معاينة الفاتورة كما ستُطبع" src={`data:image/png;base64,${preview}`} />}
+      {preview && (
+        <img
+          className="device-preview"
+          alt="معاينة الفاتورة كما ستُطبع"
+          src={`data:image/png;base64,${preview}`}
+        />
+      )}
     </div>
   );
 }

@@ -1,0 +1,272 @@
+// Every page and panel as an owner meets them, first as a restaurant and then, after changing the
+// kind before any sale, as a shop. Each stop says "[probe] walk-<n> {photo, problems}" and waits
+// for "shot-walk-<n>.done" so the harness can photograph the window; a stop that names
+// `logo_button` also lets the harness open the logo's file chooser there. The last stop says
+// `end`. `problems` lists the primary buttons of that stop that are outside the window or covered.
+(() => {
+  const { report, sleep, waitFor, find, field, type, click, frames, hostInvoke, setUpShop } = window.pageDriver;
+
+  // The kitchen window would stand over the pictures; it has tests of its own.
+  let kitchenBridge;
+  Object.defineProperty(window, "dafrelKitchen", {
+    configurable: true,
+    get: () => kitchenBridge,
+    set(bridge) {
+      kitchenBridge = { ...bridge, open: async () => "opened" };
+    },
+  });
+
+  const PRODUCTS = [
+    { id: "w1", code: "6281000000017", name: "شاورما دجاج عربي مع بطاطا وثوم", sell: 35000, qty: 40, unit: "قطعة" },
+    { id: "w2", code: "6281000000024", name: "فلافل", sell: 5000, qty: 3, unit: "قطعة" },
+    { id: "w3", code: "6281000000031", name: "عصير برتقال طبيعي كبير", sell: 12000, qty: 0, unit: "قطعة" },
+    { id: "w4", code: "6281000000048", name: "سكر", sell: 9000, qty: 25, unit: "كغ" },
+    { id: "w5", code: "6281000000055", name: "ماء", sell: 1500, qty: 80, unit: "قطعة" },
+  ];
+
+  async function db(action, payload) {
+    const answer = await window.dafrelDesktop.invoke("db", { action, payload });
+    if (!answer.ok) throw new Error(`${action}: ${answer.message}`);
+    return answer.data;
+  }
+
+  // Inside the viewport, and at its centre and near its corners the topmost element is itself.
+  function problemsOf(label, element) {
+    if (!element) return [`${label}: missing`];
+    const box = element.getBoundingClientRect();
+    const problems = [];
+    if (box.width <= 0 || box.height <= 0) return [`${label}: no size`];
+    if (box.left < 0 || box.top < 0 || box.right > innerWidth || box.bottom > innerHeight) {
+      problems.push(`${label}: outside the window ${JSON.stringify([box.left, box.top, box.right, box.bottom].map(Math.round))}`);
+    }
+    const inset = 3;
+    const points = [
+      [(box.left + box.right) / 2, (box.top + box.bottom) / 2],
+      [box.left + inset, box.top + inset],
+      [box.right - inset, box.top + inset],
+      [box.left + inset, box.bottom - inset],
+      [box.right - inset, box.bottom - inset],
+    ];
+    for (const [x, y] of points) {
+      const top = document.elementFromPoint(x, y);
+      if (!top || !(top === element || element.contains(top))) {
+        problems.push(`${label}: covered at ${Math.round(x)},${Math.round(y)} by ${top ? top.className || top.tagName : "nothing"}`);
+      }
+    }
+    return problems;
+  }
+  // A button further down a page is checked where the owner scrolls to it.
+  async function scrolledProblems(label, element) {
+    if (!element) return [`${label}: missing`];
+    element.scrollIntoView({ block: "center" });
+    await frames();
+    return problemsOf(label, element);
+  }
+
+  let stop = 0;
+  let dataDir = "";
+  async function photo(name, { problems = [], ...extra } = {}) {
+    stop += 1;
+    await frames();
+    await sleep(250);
+    report(`walk-${stop}`, { photo: name, problems, ...extra });
+    while (!(await hostInvoke("fs_exists", { path: `${dataDir}/shot-walk-${stop}.done` }))) await sleep(100);
+  }
+  const toTop = async () => {
+    window.scrollTo(0, 0);
+    await frames();
+  };
+  // The panel's top just under the sticky top bar.
+  async function showPanel(element) {
+    window.scrollTo(0, element.getBoundingClientRect().top + window.scrollY - 80);
+    await frames();
+  }
+
+  async function openPage(label, ready) {
+    await click(`${label} tab`, () => find(".nav-list button", label));
+    const page = await waitFor(`${label} page`, ready);
+    await toTop();
+    return page;
+  }
+  const closeDialog = () => click("dialog close", () => document.querySelector(".modal-head button"));
+  const payButtons = () => ["دفع نقدي", "آجل", "محفظة"].map((label) => [label, find(".pos-pay button", label)]);
+
+  async function restaurantWalk() {
+    await db("upsertShop", { table_count: 8 });
+    for (const product of PRODUCTS) await db("insertProduct", product);
+    window.dispatchEvent(new Event("dafrel:sales-changed"));
+    await waitFor("tiles", () => find(".pos-tile", "فلافل"));
+    await click("dine-in", () => find(".pos-order button", "صالة"));
+    await click("table 1", () => find(".pos-free-tables button", "1"));
+    for (const name of ["شاورما دجاج", "فلافل", "ماء", "سكر"]) await click(name, () => find(".pos-tile", name));
+    await click("shawarma again", () => find(".pos-tile", "شاورما دجاج"));
+    const send = await waitFor("send button", () => document.querySelector(".pos-send"));
+    await photo("restaurant-sales", {
+      problems: [...problemsOf("send", send), ...payButtons().flatMap(([label, button]) => problemsOf(label, button))],
+    });
+
+    await openPage("المنيو", () => document.querySelector(".product-list-panel"));
+    await photo("restaurant-menu");
+    await click("add tab", () => find(".ptab2 button", "إضافة"));
+    const save = await waitFor("product save", () => find("form button[type=submit]", "حفظ"));
+    await toTop();
+    await photo("restaurant-menu-form", { problems: await scrolledProblems("حفظ الصنف", save) });
+
+    await openPage("الوصفات", () => document.querySelector(".recipes-page"));
+    await photo("restaurant-recipes");
+    await openPage("الفواتير", () => document.querySelector(".invoices-page"));
+    await photo("restaurant-invoices");
+    await openPage("العملاء", () => document.querySelector(".clients-page"));
+    await photo("restaurant-clients");
+    await openPage("المصاريف", () => document.querySelector(".expenses-page"));
+    await photo("restaurant-expenses");
+    await openPage("التقارير", () => document.querySelector(".reports-page"));
+    await photo("restaurant-reports");
+    await openPage("الحسابات", () => document.querySelector(".accounts-page"));
+    await photo("restaurant-accounts");
+    await openPage("العروض", () => document.querySelector(".offers-page"));
+    await photo("restaurant-offers");
+
+    const settings = await openPage("الإعدادات", () => document.querySelector(".settings-page .device-panel"));
+    await photo("restaurant-settings", {
+      problems: await scrolledProblems("حفظ الإعدادات", find(".shop-form button[type=submit]", "حفظ")),
+    });
+    await toTop();
+    for (const [name, selector] of [
+      ["restaurant-settings-kitchen", ".lan-kitchen"],
+      ["restaurant-settings-tables", ".lan-tables"],
+      ["restaurant-settings-import", ".import-panel"],
+      ["restaurant-settings-dollar", ".dollar-rate"],
+      ["restaurant-settings-tills", ".cashier-devices"],
+      ["restaurant-settings-device", ".device-panel"],
+      ["restaurant-settings-printer", ".device-printer"],
+      ["restaurant-settings-backups", ".device-facts"],
+      ["restaurant-settings-users", ".device-users"],
+    ]) {
+      const panel = settings.closest(".settings-page").querySelector(selector);
+      if (!panel) throw new Error(`no ${selector} on the settings page`);
+      await showPanel(panel);
+      await photo(name);
+    }
+  }
+
+  async function changeToShop() {
+    await toTop();
+    await click("kind change", () => document.querySelector(".kind-change"));
+    await waitFor("kind question", () => document.querySelector(".confirm-panel"));
+    await photo("settings-kind-question");
+    await click("confirm", () => find(".confirm-panel button", "غيّره"));
+    await waitFor("shop settings", () => find(".page-head h2", "إعدادات المحل"));
+    await toTop();
+    const pick = document.querySelector(".logo-pick");
+    const box = pick.getBoundingClientRect();
+    await photo("shop-settings", {
+      logo_button: { x: Math.round(box.x + box.width / 2), y: Math.round(box.y + box.height / 2) },
+    });
+  }
+
+  async function shopWalk() {
+    await openPage("البيع", () => document.querySelector(".pos-pay"));
+    // The restaurant's unsent lines may still be in the cart.
+    const empty = find(".pos-cart-head button", "إفراغ");
+    if (empty && !empty.disabled) empty.click();
+    await waitFor("an empty cart", () => !document.querySelector(".pos-ln"));
+    await click("details", () => find(".pos-details-toggle", "الزبون والخصم والملاحظات"));
+    for (const name of ["شاورما دجاج", "فلافل", "سكر"]) await click(name, () => find(".pos-tile", name));
+    await waitFor("three lines", () => document.querySelectorAll(".pos-ln").length === 3);
+    await photo("shop-sales", { problems: payButtons().flatMap(([label, button]) => problemsOf(label, button)) });
+    for (let sale = 0; sale < 3; sale += 1) {
+      if (sale > 0) await click("tile", () => find(".pos-tile", "ماء"));
+      await waitFor("a line", () => document.querySelector(".pos-ln"));
+      await click("cash", () => find(".pos-pay button", "دفع نقدي"));
+      await waitFor("saved", () => find(".toast", "تم حفظ الفاتورة"));
+      await waitFor("empty cart", () => !document.querySelector(".pos-ln"));
+    }
+    await click("shortcuts", () => document.querySelector(".pos-foot-keys"));
+    await waitFor("shortcuts dialog", () => document.querySelector(".pos-shortcuts"));
+    await photo("shop-sales-shortcuts");
+    await closeDialog();
+
+    await openPage("الفواتير", () => document.querySelectorAll(".invoice-row").length >= 3);
+    await photo("shop-invoices");
+    await click("view", () => find(".invoice-row button", "عرض"));
+    await waitFor("invoice view", () => document.querySelector(".invoice-view"));
+    await photo("shop-invoice-view");
+    await closeDialog();
+
+    await openPage("المنتجات", () => document.querySelector(".product-list-panel"));
+    await photo("shop-products");
+    await click("labels tab", () => find(".ptab2 button", "الملصقات"));
+    await waitFor("labels", () => document.querySelector(".labels-screen"));
+    await photo("shop-labels");
+    await click("categories tab", () => find(".ptab2 button", "التصنيفات"));
+    await waitFor("categories", () => document.querySelector(".product-categories"));
+    await photo("shop-categories");
+
+    await openPage("العملاء", () => document.querySelector(".clients-page"));
+    await photo("shop-clients");
+    type(await waitFor("client name", () => document.querySelector(".add-party") && field("الاسم")), "سامر الحلبي");
+    await click("add client", () => find(".add-party button", "إضافة"));
+    await click("statement", () => find(".party-list button", "كشف حساب"));
+    const withItems = await waitFor("items box", () => find(".modal-panel label.check-line", "الأصناف تحت كل فاتورة"));
+    await waitFor("statement loaded", () => !find(".modal-panel .empty-state", "جارٍ تجهيز الكشف"));
+    // The box stands beside its words, not across the dialog from them.
+    const box = withItems.querySelector("input").getBoundingClientRect();
+    const words = document.createRange();
+    words.selectNodeContents(withItems.lastChild);
+    const gap = Math.round(box.left - words.getBoundingClientRect().right);
+    await photo("shop-client-statement", { problems: gap <= 16 ? [] : [`the items box is ${gap} px from its words`] });
+    await closeDialog();
+    await openPage("المصاريف", () => document.querySelector(".expenses-page"));
+    await photo("shop-expenses", {
+      problems: await scrolledProblems("إضافة مصروف", find("form button[type=submit]", "إضافة")),
+    });
+    await toTop();
+
+    await openPage("التقارير", () => document.querySelector(".reports-page .cash-drawer .primary-button"));
+    await photo("shop-reports");
+    await click("count", () => find(".cash-drawer button", "عدّ الصندوق"));
+    const counted = await waitFor("count field", () => field("عددت في الصندوق"));
+    await showPanel(document.querySelector(".reports-page .cash-drawer"));
+    const record = find(".drawer-count-form button", "سجّل العدّ");
+    const before = record.getBoundingClientRect().top;
+    type(counted, "1000");
+    await waitFor("difference line", () => document.querySelector(".drawer-status"));
+    await frames();
+    const moved = Math.round(record.getBoundingClientRect().top - before);
+    await photo("shop-reports-drawer-count", {
+      problems: [
+        ...(moved === 0 ? [] : [`سجّل العدّ moved ${moved} px when the difference line appeared`]),
+        ...(await scrolledProblems("سجّل العدّ", record)),
+      ],
+    });
+    await click("cancel count", () => find(".drawer-count-form button", "إلغاء"));
+    const audit = document.querySelector(".audit-panel");
+    await showPanel(audit);
+    await photo("shop-reports-audit");
+
+    await openPage("الحسابات", () => document.querySelector(".accounts-page"));
+    await photo("shop-accounts");
+    await openPage("العروض", () => document.querySelector(".offers-page"));
+    await photo("shop-offers");
+  }
+
+  async function run() {
+    dataDir = (await hostInvoke("app_info", {})).data_dir;
+    await waitFor("setup heading", () => find("h1", "أهلًا بك في Dafrel"));
+    await setUpShop("مطعم الياسمين للمشاويات", { restaurant: true });
+    await restaurantWalk();
+    await changeToShop();
+    await shopWalk();
+    stop += 1;
+    report(`walk-${stop}`, { end: true, problems: [] });
+  }
+
+  const start = () =>
+    run().catch((error) => {
+      stop += 1;
+      report(`walk-${stop}`, { end: true, error: String(error && error.message ? error.message : error) });
+    });
+  if (document.readyState === "loading") document.addEventListener("DOMContentLoaded", start);
+  else start();
+})();

@@ -1,0 +1,128 @@
+// Every page and panel of the real program on two common small screens, a restaurant's and then
+// (its kind changed before the first sale) a shop's: each stop is photographed, the logo's file
+// chooser among them, and each page's primary buttons (pay, send to the kitchen, save, record the
+// count) lie inside the window with nothing over them.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <thread>
+
+#include "program_run.hh"
+#include "screen_shot.hh"
+
+namespace dafrel::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+std::string run_command(const std::string& command) {
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+    if (!pipe) return {};
+    std::string out;
+    for (int c; (c = fgetc(pipe.get())) != EOF;) out += static_cast<char>(c);
+    while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+    return out;
+}
+
+// A visible window other than `main`, waiting up to `wait` for it.
+std::string other_window(const std::string& xdotool, const std::string& main,
+                         std::chrono::milliseconds wait) {
+    const auto deadline = std::chrono::steady_clock::now() + wait;
+    do {
+        std::istringstream ids(run_command(xdotool + "search --onlyvisible --name '.'"));
+        for (std::string id; std::getline(ids, id);) {
+            if (id != main) return id;
+        }
+        std::this_thread::sleep_for(200ms);
+    } while (std::chrono::steady_clock::now() < deadline);
+    return {};
+}
+
+struct Screen {
+    int width;
+    int height;
+};
+
+class PagesInView : public ::testing::TestWithParam<Screen> {};
+
+TEST_P(PagesInView, EveryStopIsPhotographedWithItsPrimaryButtonsInsideTheWindowAndUncovered) {
+    ASSERT_FALSE(run_command("command -v xdotool").empty()) << "xdotool is missing";
+    const Screen screen = GetParam();
+    PrivateDisplay display(screen.width, screen.height);
+    ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+    setenv("DISPLAY", display.name().c_str(), 1);
+    TempFolders folders;
+    const fs::path data = folders.root() / "data";
+    const fs::path pictures = artifacts_folder(folders.root() / "pictures");
+    EnvChanges env = folders.environment();
+    env["DISPLAY"] = display.name();
+    env["DAFREL_SELFTEST"] = std::nullopt;
+    env["DAFREL_SELFTEST_UI"] = std::nullopt;
+    const std::string scripts = std::string(DAFREL_SOURCE_DIR) + "/tests/functional/init_scripts/";
+    RunningProgram program(SHELL_PROBE_APP_EXE,
+                           {"--init-script=" + scripts + "page_driver.js",
+                            "--init-script=" + scripts + "pages_walk.js"},
+                           env);
+    const std::string size = std::to_string(screen.width) + "x" + std::to_string(screen.height);
+    const std::string xdotool = "DISPLAY=" + display.name() + " xdotool ";
+
+    std::vector<std::string> photos;
+    for (int stop = 1;; ++stop) {
+        const std::string moment = "walk-" + std::to_string(stop);
+        auto seen = program.wait_for_report(moment, 90s);
+        ASSERT_TRUE(seen.has_value()) << "after " << photos.size() << " stops\n"
+                                      << program.output();
+        ASSERT_FALSE(seen->contains("error")) << seen->dump();
+        if (seen->value("end", false)) break;
+        const std::string name = (*seen)["photo"].get<std::string>();
+        SCOPED_TRACE(name);
+        std::string error;
+        EXPECT_TRUE(save_screen_png(pictures / (name + "-" + size + ".png"), error).has_value())
+            << error;
+        photos.push_back(name);
+        EXPECT_EQ((*seen)["problems"], json::array()) << seen->dump();
+
+        if (seen->contains("logo_button")) {
+            // The chooser is the engine's own dialog: clicked where the page says its button is.
+            const json& at = (*seen)["logo_button"];
+            const std::string main =
+                run_command(xdotool + "search --onlyvisible --name '^Dafrel$'");
+            ASSERT_FALSE(main.empty()) << "no main window";
+            run_command(xdotool + "mousemove --window " + main + " " + at["x"].dump() + " " +
+                        at["y"].dump() + " click 1");
+            const std::string dialog = other_window(xdotool, main, 20s);
+            EXPECT_FALSE(dialog.empty()) << "no file chooser after the click";
+            if (!dialog.empty()) {
+                std::this_thread::sleep_for(500ms);
+                EXPECT_TRUE(
+                    save_screen_png(pictures / ("logo-picker-" + size + ".png"), error).has_value())
+                    << error;
+                run_command(xdotool + "windowfocus --sync " + dialog);
+                run_command(xdotool + "key --window " + dialog + " Escape");
+            }
+        }
+        std::ofstream(data / ("shot-" + moment + ".done")) << "taken\n";
+    }
+    // Both kinds were walked through: sales screens, settings, the shop's invoices and books.
+    for (const std::string name :
+         {"restaurant-sales", "restaurant-settings-device", "restaurant-settings-printer",
+          "restaurant-settings-tills", "shop-sales", "shop-invoices", "shop-client-statement",
+          "shop-settings", "shop-reports-drawer-count"}) {
+        EXPECT_NE(std::find(photos.begin(), photos.end(), name), photos.end()) << name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, PagesInView,
+                         ::testing::Values(Screen{1366, 768}, Screen{1024, 768}),
+                         [](const auto& info) {
+                             return std::to_string(info.param.width) + "x" +
+                                    std::to_string(info.param.height);
+                         });
+
+}  // namespace
+}  // namespace dafrel::testing
