@@ -59,6 +59,9 @@ int main() {
     dafrel::platform::keep_new_files_private();
     dafrel::platform::keep_freed_memory_for_reuse();
     std::ios::sync_with_stdio(false);
+    // Reading a line would flush the output from the reading thread, outside the lock that other
+    // threads write answers under; every line is flushed as it is written instead.
+    std::cin.tie(nullptr);
     // Static: connection threads of the shop-network server may still send events at exit.
     static EventLines events;
     dafrel::Host host;
