@@ -236,8 +236,9 @@ describe("a restore whose host is killed after each of its requests in turn", ()
           killAfter,
         );
         const started = await startAndLook(dataDir);
+        const setAside = readdirSync(dataDir).filter((name) => name.includes(".before-restore-"));
         rmSync(dataDir, { recursive: true, force: true });
-        return { killAfter, answered: result.ok, ...started };
+        return { killAfter, answered: result.ok, ...started, setAside };
       };
       const rounds = [];
       // A few rounds at once: each is two short-lived host processes.
@@ -256,9 +257,12 @@ describe("a restore whose host is killed after each of its requests in turn", ()
         expect(started, `killed after request ${killAfter}`).toMatchObject({
           integrity: "ok",
           leftovers: [],
+          setAside: [],
         });
       }
-      expect(rounds.filter((round) => !round.answered).length).toBeGreaterThan(requests - 2);
+      // Only a kill in the last steps, which remove the set-aside copy and the marker once the
+      // restore stands (a later start finishes them), leaves the restore answered.
+      expect(rounds.filter((round) => !round.answered).length).toBeGreaterThan(requests - 3);
     },
     240_000,
   );

@@ -95,7 +95,8 @@ export async function restoreSnapshot(
       await fs.remove(marker);
     },
     async finish() {
-      if (previous !== null) await removeWithCompanions(fs, previous);
+      // A copy that was never opened: it has no -wal or -shm of its own.
+      if (previous !== null) await fs.remove(previous);
       await fs.remove(marker);
     },
   };
