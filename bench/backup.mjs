@@ -123,7 +123,7 @@ async function measure(label, dataDir, rounds, signIn) {
   const invoke = async (cmd, args) => {
     if (cmd !== "db_vacuum_into" && cmd !== "db_verify") return driver.invoke(cmd, args);
     const step = await timed(() => driver.invoke(cmd, args));
-    steps.push({ cmd, ms: step.ms });
+    steps.push({ cmd, ms: step.ms, end: step.end });
     return step.value;
   };
   try {
@@ -161,11 +161,14 @@ async function measure(label, dataDir, rounds, signIn) {
       const sale = await timed(postSale);
       const done = await backup;
       const stepMs = (cmd) => steps.filter((step) => step.cmd === cmd).reduce((sum, step) => sum + step.ms, 0);
+      const snapshotEnd = steps.find((step) => step.cmd === "db_vacuum_into").end;
       results.push({
         backup: done.ms,
         snapshot: stepMs("db_vacuum_into"),
         check: stepMs("db_verify"),
         saleWait: sale.ms,
+        // What the sale waited beyond the snapshot: the check's share of its wait, if any.
+        afterSnapshot: sale.end - snapshotEnd,
         size: statSync(done.value.internal.path).size,
       });
     }
@@ -176,12 +179,13 @@ async function measure(label, dataDir, rounds, signIn) {
     console.log(`  median of ${rounds}: backupNow ${seconds(median(results.map((r) => r.backup)))}, ` +
       `snapshot (db_vacuum_into) ${seconds(median(results.map((r) => r.snapshot)))}, ` +
       `check (db_verify) ${seconds(median(results.map((r) => r.check)))}, ` +
-      `sale sent ${SALE_DELAY_MS} ms in answered after ${seconds(median(results.map((r) => r.saleWait)))}`);
+      `sale sent ${SALE_DELAY_MS} ms in answered after ${seconds(median(results.map((r) => r.saleWait)))}, ` +
+      `${millis(median(results.map((r) => r.afterSnapshot)))} after the snapshot ended`);
     for (const [i, r] of results.entries()) {
       console.log(
         `  round ${i + 1}: backupNow ${seconds(r.backup)} (snapshot ${seconds(r.snapshot)}, check ${seconds(r.check)}); ` +
           `a sale sent ${SALE_DELAY_MS} ms in was answered after ${seconds(r.saleWait)}, ` +
-          `${seconds(Math.max(0, r.saleWait - alone))} more than alone`,
+          `${millis(r.afterSnapshot)} after the snapshot ended (the sale alone takes ${millis(alone)})`,
       );
     }
   } finally {

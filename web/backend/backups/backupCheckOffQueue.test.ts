@@ -122,7 +122,8 @@ describe("a backup's check", () => {
     // The next run goes ahead as usual.
     const next = test.call("backupNow", {});
     (await checks.next()).pass();
-    expect(readdirSync(backups)).toContain((await next).internal.file);
+    const { internal } = await next;
+    expect(readdirSync(backups)).toContain(internal.file);
   });
 });
 
