@@ -44,8 +44,7 @@ export interface BackupService {
 
 const defaultInterval: IntervalFunction = (tick, ms) => setInterval(tick, ms);
 
-const RUN_OUTSIDE_EXCLUSIVE =
-  "a backup run inside a main-queue job must hold the backup lock";
+const RUN_OUTSIDE_EXCLUSIVE = "a backup run inside a main-queue job must hold the backup lock";
 
 export function createBackupService(parts: BackupServiceParts): BackupService {
   const { manager, mainQueue } = parts;
