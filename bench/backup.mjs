@@ -1,30 +1,41 @@
-// A backup of a year of sales (about 150 MB) through the real backend and host: the snapshot
-// (VACUUM INTO), its check (db_verify) and the whole backupNow, then a cash sale posted while a
-// backup runs, to show how long the sale waits. Prints figures; asserts nothing.
+// Backups on two shops through the real backend and host: a year of sales (about 150 MB) and the
+// large shop of large-shop.mjs (a million invoices, about 1.4 GB, reusing its cache). For each it
+// times backupNow with its snapshot (db_vacuum_into) and check (db_verify) as the run itself makes
+// them, and how long a cash sale sent 50 ms into a backup waits for its answer. Prints figures;
+// asserts nothing.
 //
-//   node bench/backup.mjs [--dir <data folder>] [--invoices <n>] [--rounds <n>]
+//   node bench/backup.mjs [--shop year|large|both] [--dir <data folder>] [--cache <folder>]
+//                         [--invoices <n>] [--rounds <n>] [--large-rounds <n>]
 //
 // Needs the host build (dafrel-stdio) in $DAFREL_BUILD_DIR, else in build/, and the web
 // packages installed in web/node_modules. The data folder decides what the disk costs: give a
-// folder on the disk the till would use (the default is the system's temporary folder).
+// folder on the disk the till would use (the default is the system's temporary folder). The large
+// shop is generated once into the cache folder (default: bench-cache in the build folder).
 import { mkdtempSync, rmSync, statSync } from "node:fs";
 import { tmpdir } from "node:os";
-import { join } from "node:path";
+import { dirname, join, resolve } from "node:path";
+import { fileURLToPath } from "node:url";
 import { performance } from "node:perf_hooks";
 import { parseArgs } from "node:util";
 import { startDriver, startWebLoader } from "./benchHost.mjs";
+import { ensureLargeShop, freshCopy, SHOP } from "./largeShopSeed.mjs";
 
+const repo = resolve(dirname(fileURLToPath(import.meta.url)), "..");
+const buildDir = resolve(process.env.DAFREL_BUILD_DIR ?? join(repo, "build"));
 const { values: options } = parseArgs({
   options: {
+    shop: { type: "string", default: "both" },
     dir: { type: "string" },
+    cache: { type: "string", default: join(buildDir, "bench-cache") },
     invoices: { type: "string", default: "100000" },
     rounds: { type: "string", default: "3" },
+    "large-rounds": { type: "string", default: "2" },
   },
 });
 const INVOICES = Number(options.invoices);
-const ROUNDS = Number(options.rounds);
 const LINES_PER_SALE = 5;
 const YEAR_SECONDS = 365 * 24 * 3600;
+const SALE_DELAY_MS = 50;
 
 const web = await startWebLoader();
 const load = web.load;
@@ -45,9 +56,17 @@ async function timed(work) {
   return { value, ms: performance.now() - start, start, end: performance.now() };
 }
 
+// The sale's products, with stock enough for every round.
+const products = Array.from({ length: LINES_PER_SALE }, (_, i) => ({
+  id: `BENCH-P${i + 1}`,
+  name: `صنف الاختبار ${i + 1}`,
+  price_minor: 1_000 * (i + 1) + 50,
+  cost_minor: 600 * (i + 1),
+  qty_milli: 1_000_000_000,
+}));
+
 /** A year of five-line sales with their stock movements and audit rows, written with SQL. */
-async function seedYearOfSales(db, products) {
-  for (const product of products) await insertStockedProduct(db, product);
+async function seedYearOfSales(db) {
   await db.transaction(async () => {
     const numbers = "WITH RECURSIVE n(k) AS (SELECT 0 UNION ALL SELECT k + 1 FROM n WHERE k < ? - 1)";
     await db.run(
@@ -61,7 +80,7 @@ async function seedYearOfSales(db, products) {
     );
     await db.run(
       `INSERT INTO invoice_lines (id, invoice_id, position, product_id, name, code, unit, qty_milli, unit_price_minor, unit_cost_minor)
-       SELECT i.id || '/' || p.k, i.id, p.k, 'P' || (p.k + 1), 'صنف رقم ' || (p.k + 1), '62' || (1000 + p.k), 'قطعة',
+       SELECT i.id || '/' || p.k, i.id, p.k, 'BENCH-P' || (p.k + 1), 'صنف الاختبار ' || (p.k + 1), '62' || (1000 + p.k), 'قطعة',
          1000, 1000 * (p.k + 1) + 50, 600 * (p.k + 1)
        FROM invoices i, (SELECT 0 AS k UNION ALL SELECT 1 UNION ALL SELECT 2 UNION ALL SELECT 3 UNION ALL SELECT 4) p`,
     );
@@ -80,82 +99,129 @@ async function seedYearOfSales(db, products) {
   });
 }
 
-const dataDir = mkdtempSync(join(options.dir ?? tmpdir(), "dafrel-bench-"));
-const driver = startDriver(dataDir);
-try {
-  const products = Array.from({ length: LINES_PER_SALE }, (_, i) => ({
-    id: `P${i + 1}`,
-    name: `صنف رقم ${i + 1}`,
-    price_minor: 1_000 * (i + 1) + 50,
-    cost_minor: 600 * (i + 1),
-    qty_milli: 1_000_000_000,
-  }));
-  const livePath = join(dataDir, "dafrel.db");
-  const seeding = await timed(async () => {
-    await driver.invoke("db_open", { path: livePath });
+/** Opens the live file alone, migrates it, writes the sale's products and `fill`, closes it. */
+async function prepareFile(dataDir, fill) {
+  const driver = startDriver(dataDir);
+  try {
+    await driver.invoke("db_open", { path: join(dataDir, "dafrel.db") });
     const db = createDbHandle(driver.invoke);
     await migrate(db);
-    await seedYearOfSales(db, products);
+    for (const product of products) await insertStockedProduct(db, product);
+    await fill(db);
+    await db.all("PRAGMA wal_checkpoint(TRUNCATE)");
     await db.close();
-  });
-
-  const platform = await createPlatform({ invoke: driver.invoke, shell: () => Promise.reject("no windows here") });
-  const backend = await createBackend(platform);
-  const call = async (op, payload = {}) => {
-    const result = await backend.invoke(op, payload);
-    if (!result.ok) throw new Error(`${op}: ${result.code} ${result.message}`);
-    return result.data;
-  };
-  await call("auth.setup", { shop_name: "بقالة الأمل", name: "سامر", pin: "1234" });
-
-  let saleNumber = 0;
-  const lines = products.map((product, i) => ({ product_id: product.id, name: product.name, qty: i + 1, price: product.price_minor / 100 }));
-  const postSale = async () => {
-    saleNumber += 1;
-    const id = `INV-${2_000_000 + saleNumber}-B${saleNumber.toString(36).toUpperCase()}`;
-    const answer = await call("db", { action: "completeSaleFast", payload: salePayload(id, lines) });
-    if (answer.duplicate || answer.invoice.items.length !== LINES_PER_SALE) throw new Error(`sale ${id} was not posted`);
-  };
-
-  // A sale alone, for the baseline (after a few to warm the statement cache).
-  for (let n = 0; n < 5; n++) await postSale();
-  const saleAlone = [];
-  for (let n = 0; n < 20; n++) saleAlone.push((await timed(postSale)).ms);
-
-  // The two host steps of a snapshot on their own, outside the backend.
-  const probe = join(dataDir, "probe.db");
-  const vacuum = await timed(() => platform.vacuumInto(livePath, probe));
-  const verify = await timed(() => platform.verifyDb(probe));
-  const snapshotBytes = statSync(probe).size;
-  rmSync(probe);
-
-  const rounds = [];
-  for (let round = 0; round < ROUNDS; round++) {
-    // Distinct snapshot names: the backend names them by its clock.
-    await new Promise((wait) => setTimeout(wait, 5));
-    const backup = timed(() => call("backupNow"));
-    // The sale is sent once the snapshot is under way, as a cashier would during a backup.
-    await new Promise((wait) => setTimeout(wait, 50));
-    const sale = await timed(postSale);
-    const done = await backup;
-    rounds.push({ backup: done.ms, saleWait: sale.ms, afterBackup: sale.end - done.end });
+  } finally {
+    await driver.close();
   }
+}
 
-  const liveBytes = statSync(livePath).size;
-  console.log(`database: ${INVOICES} invoices over a year (${INVOICES * LINES_PER_SALE} lines), ${megabytes(liveBytes)} live, snapshot ${megabytes(snapshotBytes)}; seeded in ${seconds(seeding.ms)}; folder ${dataDir}`);
-  console.log(`snapshot (db_vacuum_into): ${seconds(vacuum.ms)}`);
-  console.log(`its check (db_verify: integrity_check and invoice count): ${seconds(verify.ms)}`);
-  console.log(`backupNow (snapshot, check, rename, prune), median of ${ROUNDS}: ${seconds(median(rounds.map((r) => r.backup)))}`);
-  console.log(`5-line cash sale via completeSaleFast alone: median ${millis(median(saleAlone))}`);
-  console.log("a sale sent 50 ms into a backup:");
-  for (const [i, r] of rounds.entries()) {
-    console.log(
-      `  round ${i + 1}: backup ${seconds(r.backup)}, sale answered after ${seconds(r.saleWait)}, ` +
-        `${millis(r.afterBackup)} after the backup finished (the sale alone takes ${millis(median(saleAlone))})`,
-    );
+/** Backups and sales on the shop in `dataDir`, through the backend over a fresh host. */
+async function measure(label, dataDir, rounds, signIn) {
+  const driver = startDriver(dataDir);
+  // The run's own host steps, timed as the backup makes them.
+  const steps = [];
+  const invoke = async (cmd, args) => {
+    if (cmd !== "db_vacuum_into" && cmd !== "db_verify") return driver.invoke(cmd, args);
+    const step = await timed(() => driver.invoke(cmd, args));
+    steps.push({ cmd, ms: step.ms, end: step.end });
+    return step.value;
+  };
+  try {
+    const platform = await createPlatform({ invoke, shell: () => Promise.reject("no windows here") });
+    const backend = await createBackend(platform);
+    const call = async (op, payload = {}) => {
+      const result = await backend.invoke(op, payload);
+      if (!result.ok) throw new Error(`${op}: ${result.code} ${result.message}`);
+      return result.data;
+    };
+    await signIn(call);
+
+    let saleNumber = 0;
+    const lines = products.map((product, i) => ({ product_id: product.id, name: product.name, qty: i + 1, price: product.price_minor / 100 }));
+    const postSale = async () => {
+      saleNumber += 1;
+      const id = `INV-${8_000_000 + saleNumber}-B${saleNumber.toString(36).toUpperCase()}`;
+      const answer = await call("db", { action: "completeSaleFast", payload: salePayload(id, lines) });
+      if (answer.duplicate || answer.invoice.items.length !== LINES_PER_SALE) throw new Error(`sale ${id} was not posted`);
+    };
+
+    // A sale alone, for the baseline (after a few to warm the statement cache).
+    for (let n = 0; n < 5; n++) await postSale();
+    const saleAlone = [];
+    for (let n = 0; n < 20; n++) saleAlone.push((await timed(postSale)).ms);
+
+    const results = [];
+    for (let round = 0; round < rounds; round++) {
+      // Distinct snapshot names: the backend names them by its clock.
+      await new Promise((wait) => setTimeout(wait, 5));
+      steps.length = 0;
+      const backup = timed(() => call("backupNow"));
+      // The sale is sent once the snapshot is under way, as a cashier would during a backup.
+      await new Promise((wait) => setTimeout(wait, SALE_DELAY_MS));
+      const sale = await timed(postSale);
+      const done = await backup;
+      const stepMs = (cmd) => steps.filter((step) => step.cmd === cmd).reduce((sum, step) => sum + step.ms, 0);
+      const snapshotEnd = steps.find((step) => step.cmd === "db_vacuum_into").end;
+      results.push({
+        backup: done.ms,
+        snapshot: stepMs("db_vacuum_into"),
+        check: stepMs("db_verify"),
+        saleWait: sale.ms,
+        // What the sale waited beyond the snapshot: the check's share of its wait, if any.
+        afterSnapshot: sale.end - snapshotEnd,
+        size: statSync(done.value.internal.path).size,
+      });
+    }
+
+    const alone = median(saleAlone);
+    console.log(`\n${label}: live file ${megabytes(statSync(join(dataDir, "dafrel.db")).size)}, snapshot ${megabytes(results[0].size)}`);
+    console.log(`  5-line cash sale via completeSaleFast alone: median ${millis(alone)}`);
+    console.log(`  median of ${rounds}: backupNow ${seconds(median(results.map((r) => r.backup)))}, ` +
+      `snapshot (db_vacuum_into) ${seconds(median(results.map((r) => r.snapshot)))}, ` +
+      `check (db_verify) ${seconds(median(results.map((r) => r.check)))}, ` +
+      `sale sent ${SALE_DELAY_MS} ms in answered after ${seconds(median(results.map((r) => r.saleWait)))}, ` +
+      `${millis(median(results.map((r) => r.afterSnapshot)))} after the snapshot ended`);
+    for (const [i, r] of results.entries()) {
+      console.log(
+        `  round ${i + 1}: backupNow ${seconds(r.backup)} (snapshot ${seconds(r.snapshot)}, check ${seconds(r.check)}); ` +
+          `a sale sent ${SALE_DELAY_MS} ms in was answered after ${seconds(r.saleWait)}, ` +
+          `${millis(r.afterSnapshot)} after the snapshot ended (the sale alone takes ${millis(alone)})`,
+      );
+    }
+  } finally {
+    await driver.close();
+  }
+}
+
+try {
+  if (options.shop === "year" || options.shop === "both") {
+    const dataDir = mkdtempSync(join(options.dir ?? tmpdir(), "dafrel-bench-"));
+    try {
+      const seeding = await timed(() => prepareFile(dataDir, seedYearOfSales));
+      console.log(`one-year shop: ${INVOICES} invoices over a year (${INVOICES * LINES_PER_SALE} lines), seeded in ${seconds(seeding.ms)}; folder ${dataDir}`);
+      await measure("one-year shop", dataDir, Number(options.rounds), (call) =>
+        call("auth.setup", { shop_name: "بقالة الأمل", name: "سامر", pin: "1234" }),
+      );
+    } finally {
+      rmSync(dataDir, { recursive: true, force: true });
+    }
+  }
+  if (options.shop === "large" || options.shop === "both") {
+    const log = (text) => console.log(text);
+    const base = await ensureLargeShop({ cacheDir: options.cache, startDriver, load, log });
+    const dataDir = join(options.cache, "backup-run");
+    try {
+      await freshCopy({ base, dataDir, startDriver, load });
+      await prepareFile(dataDir, async () => undefined);
+      console.log(`\nlarge shop: ${SHOP.products} products, ${SHOP.invoices}+ invoices over ${SHOP.years} years; folder ${dataDir}`);
+      await measure("large shop", dataDir, Number(options["large-rounds"]), async (call) => {
+        const [owner] = (await call("auth.status")).users;
+        await call("auth.login", { user_id: owner.id, pin: SHOP.ownerPin });
+      });
+    } finally {
+      rmSync(dataDir, { recursive: true, force: true });
+    }
   }
 } finally {
-  await driver.close();
   await web.close();
-  rmSync(dataDir, { recursive: true, force: true });
 }

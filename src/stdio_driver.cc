@@ -10,6 +10,7 @@
 #include <string>
 
 #include "command_error.hh"
+#include "command_table.hh"
 #include "host.hh"
 #include "message_json.hh"
 
@@ -25,6 +26,14 @@ std::mutex output_mutex;
 void write_line(const std::string& line) {
     std::lock_guard lock(output_mutex);
     std::cout << line << '\n' << std::flush;
+}
+
+std::string answer_line(const dafrel::Json& id, const dafrel::CommandOutcome& outcome) {
+    // The value may be text already written as JSON; it goes out without a second pass.
+    if (outcome.ok) {
+        return R"({"id":)" + text_of(id) + R"(,"ok":true,"value":)" + outcome.value_json() + "}";
+    }
+    return text_of({{"id", id}, {"ok", false}, {"error", outcome.error}});
 }
 
 // No windows here: events become output lines, and there is no kitchen window to open.
@@ -50,6 +59,9 @@ int main() {
     dafrel::platform::keep_new_files_private();
     dafrel::platform::keep_freed_memory_for_reuse();
     std::ios::sync_with_stdio(false);
+    // Reading a line would flush the output from the reading thread, outside the lock that other
+    // threads write answers under; every line is flushed as it is written instead.
+    std::cin.tie(nullptr);
     // Static: connection threads of the shop-network server may still send events at exit.
     static EventLines events;
     dafrel::Host host;
@@ -59,26 +71,28 @@ int main() {
     std::string line;
     while (std::getline(std::cin, line)) {
         if (line.empty()) continue;
-        std::string answer;
         try {
             auto request = dafrel::parse_message(line);
             dafrel::CommandCall call{request.at("cmd").get<std::string>(),
                                      request.value("args", dafrel::Json::object()),
                                      request.value("window", std::string("main"))};
-            auto outcome = host.dispatcher.run_now(call);
-            std::string id = text_of(request.value("id", dafrel::Json()));
-            // The value may be text already written as JSON; it goes out without a second pass.
-            answer = outcome.ok
-                         ? R"({"id":)" + id + R"(,"ok":true,"value":)" + outcome.value_json() + "}"
-                         : text_of({{"id", request.value("id", dafrel::Json())},
-                                    {"ok", false},
-                                    {"error", outcome.error}});
+            dafrel::Json id = request.value("id", dafrel::Json());
+            const dafrel::CommandEntry* entry = dafrel::find_command(call.name);
+            // As in the program, an asynchronous command answers from a task of its own, so a
+            // long one (a snapshot's check) holds none of the calls read after it.
+            if (entry && entry->mode == dafrel::CommandMode::async) {
+                host.dispatcher.dispatch(std::move(call), [id](dafrel::CommandOutcome outcome) {
+                    write_line(answer_line(id, outcome));
+                });
+            } else {
+                write_line(answer_line(id, host.dispatcher.run_now(call)));
+            }
         } catch (const std::exception& error) {
-            answer = text_of({{"id", nullptr},
-                              {"ok", false},
-                              {"error", std::string("bad request: ") + error.what()}});
+            write_line(text_of({{"id", nullptr},
+                                {"ok", false},
+                                {"error", std::string("bad request: ") + error.what()}}));
         }
-        write_line(answer);
     }
+    host.dispatcher.drain();
     return 0;
 }

@@ -19,8 +19,10 @@ const std::vector<CommandEntry>& table() {
         {"db_close", sync, main_database, {}},
         {"db_vacuum_into", sync, main_database, {{"path", T::text}}},
         // File commands and the verify check serve only the backend, which lives in the main
-        // window; the kitchen page never needs them.
-        {"db_verify", sync, main_database, {{"path", T::text}}},
+        // window; the kitchen page never needs them. The check reads only the file it is given,
+        // on a connection of its own: a task of its own, so checking a large snapshot never
+        // holds the sales' statements.
+        {"db_verify", async, main_database, {{"path", T::text}}},
         {"fs_exists", sync, main_database, {{"path", T::text}}},
         {"fs_mkdir", sync, main_database, {{"path", T::text}}},
         {"fs_list", sync, main_database, {{"path", T::text}}},

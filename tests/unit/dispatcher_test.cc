@@ -183,9 +183,9 @@ std::string describe(const CommandEntry& entry) {
 }
 
 // The documented command table, with the shell's commands and each window's grants after it.
-// Two rows differ from the plain table on purpose: print_network runs as a task of its own, so
-// a dead printer never holds the ordered commands; the verify and file commands serve only the
-// backend, which lives in the main window.
+// Rows differ from the plain table on purpose: print_network and db_verify run as tasks of their
+// own, so a dead printer or the check of a large snapshot never holds the ordered commands; the
+// verify and file commands serve only the backend, which lives in the main window.
 const std::vector<std::string> documented_commands = {
     "app_info | none | S | any",
     "db_open | path: text | S | main",
@@ -193,7 +193,7 @@ const std::vector<std::string> documented_commands = {
     "db_all | sql: text, params: params | S | main",
     "db_close | none | S | main",
     "db_vacuum_into | path: text | S | main",
-    "db_verify | path: text | S | main",
+    "db_verify | path: text | A | main",
     "fs_exists | path: text | S | main",
     "fs_mkdir | path: text | S | main",
     "fs_list | path: text | S | main",

@@ -416,5 +416,35 @@ TEST_F(FsCommands, VerifyLeavesTheOpenDatabaseAlone) {
     EXPECT_EQ(counted.value_json(), R"([{"n":0}])");
 }
 
+TEST_F(FsCommands, ASaleSentWhileACheckRunsIsAnsweredBeforeTheCheckEnds) {
+    ok(call("db_open", {{"path", folder.path("live.db")}}));
+    ok(call("db_run", {{"sql", "CREATE TABLE invoices(id)"}, {"params", Json::array()}}));
+    // A snapshot another connection holds under a write lock: its check waits until it is let go.
+    build_database(folder.path("held.db"), {"CREATE TABLE invoices(id)"});
+    sqlite3* holder = nullptr;
+    ASSERT_EQ(sqlite3_open(folder.path("held.db").c_str(), &holder), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(holder, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+
+    std::promise<CommandOutcome> checked;
+    std::promise<CommandOutcome> sold;
+    host.host.dispatcher.dispatch({"db_verify", {{"path", folder.path("held.db")}}, "main"},
+                                  [&](CommandOutcome outcome) { checked.set_value(outcome); });
+    host.host.dispatcher.dispatch(
+        {"db_run",
+         {{"sql", "INSERT INTO invoices VALUES ('INV-1001-A1B')"}, {"params", Json::array()}},
+         "main"},
+        [&](CommandOutcome outcome) { sold.set_value(outcome); });
+    CommandOutcome sale = sold.get_future().get();
+    EXPECT_TRUE(sale.ok) << sale.error;
+    std::future<CommandOutcome> check = checked.get_future();
+    EXPECT_EQ(check.wait_for(std::chrono::seconds(0)), std::future_status::timeout)
+        << "the check ended before the sale was answered";
+
+    ASSERT_EQ(sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(holder);
+    CommandOutcome verified = check.get();
+    EXPECT_TRUE(verified.ok) << verified.error;
+}
+
 }  // namespace
 }  // namespace dafrel

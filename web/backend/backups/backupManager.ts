@@ -1,6 +1,7 @@
+import { runAtOnce, type Runner } from "../queues/serialQueue";
 import { BACKUPS_KEPT, type BackupFile, type BackupPlatform, type BackupRun } from "./backupTypes";
 import { restoreSnapshot } from "./restoreSnapshot";
-import { stageVerified } from "./stagedCopy";
+import { checkStaged, stageCopy } from "./stagedCopy";
 import { createdAtOfName, isLeftoverName, isSnapshotName, snapshotFileName } from "./snapshotNames";
 
 export const EXTERNAL_MISSING = "المجلد الخارجي غير موجود (هل الفلاشة موصولة؟)";
@@ -13,6 +14,11 @@ export interface RunBackupsRequest {
   time: number;
   /** A snapshot that pruning must leave in place (the one a restore is about to read). */
   spare?: string;
+  /**
+   * Runs the steps that touch the live database or the folders' names (the main queue); the
+   * checks of the copies run outside it. By default at once: the caller already holds the queue.
+   */
+  locked?: Runner;
 }
 
 /** The message of a thrown value: its `message`, or the value itself when it is a plain text. */
@@ -44,18 +50,33 @@ export function createBackupManager(platform: BackupPlatform) {
     }
   }
 
-  /** One verified snapshot in the folder; the file only gets its final name once verified. */
-  async function createBackup(dbPath: string, folder: string, time: number): Promise<BackupFile> {
-    await fs.mkdir(folder);
-    // Never replace a snapshot: with a clock that stands still (or a restore's own backup in the
-    // same millisecond as the snapshot it restores) take the next free millisecond.
-    const stamp = await freeStamp([folder], time);
-    const file = snapshotFileName(stamp);
-    const path = platform.join(folder, file);
-    const partial = path + ".partial";
-    await stageVerified(platform, partial, () => platform.vacuumInto(dbPath, partial));
-    await fs.rename(partial, path);
-    return { file, path, size: await fs.size(path), created_at: new Date(stamp).toISOString() };
+  /**
+   * One verified snapshot in the folder; the file only gets its final name once verified. The
+   * copy and the naming run in `locked`, the check between them outside it.
+   */
+  async function createBackup(
+    dbPath: string,
+    folder: string,
+    time: number,
+    locked: Runner = runAtOnce,
+  ): Promise<BackupFile> {
+    const staged = await locked(async () => {
+      await fs.mkdir(folder);
+      // Never replace a snapshot: with a clock that stands still (or a restore's own backup in
+      // the same millisecond as the snapshot it restores) take the next free millisecond.
+      const stamp = await freeStamp([folder], time);
+      const file = snapshotFileName(stamp);
+      const path = platform.join(folder, file);
+      const partial = path + ".partial";
+      await stageCopy(platform, partial, () => platform.vacuumInto(dbPath, partial));
+      return { stamp, file, path, partial };
+    });
+    await checkStaged(platform, staged.partial, locked);
+    return locked(async () => {
+      const { stamp, file, path } = staged;
+      await fs.rename(staged.partial, path);
+      return { file, path, size: await fs.size(path), created_at: new Date(stamp).toISOString() };
+    });
   }
 
   /** The folder's snapshots, newest name first; none when the folder does not exist. */
@@ -90,24 +111,28 @@ export function createBackupManager(platform: BackupPlatform) {
 
   async function runBackups(request: RunBackupsRequest): Promise<BackupRun> {
     const keep = request.keep ?? BACKUPS_KEPT;
-    // Both copies of one run carry one name, free in both folders.
+    const locked = request.locked ?? runAtOnce;
     const external = request.externalDir;
-    const reachable = external !== null && (await fs.exists(external));
-    const time = await freeStamp(
-      reachable ? [request.internalDir, external] : [request.internalDir],
-      request.time,
-    );
-    const internal = await createBackup(request.dbPath, request.internalDir, time);
-    await pruneBackups(request.internalDir, keep, request.spare);
-    if (request.externalDir === null) return { internal, external: null };
+    // Both copies of one run carry one name, free in both folders.
+    const time = await locked(async () => {
+      const reachable = external !== null && (await fs.exists(external));
+      return freeStamp(
+        reachable ? [request.internalDir, external] : [request.internalDir],
+        request.time,
+      );
+    });
+    const internal = await createBackup(request.dbPath, request.internalDir, time, locked);
+    await locked(() => pruneBackups(request.internalDir, keep, request.spare));
+    if (external === null) return { internal, external: null };
     try {
-      if (!(await fs.exists(request.externalDir))) throw EXTERNAL_MISSING;
+      if (!(await locked(() => fs.exists(external)))) throw EXTERNAL_MISSING;
       const backup = await createBackup(
         request.dbPath,
-        request.externalDir,
+        external,
         Date.parse(internal.created_at),
+        locked,
       );
-      await pruneBackups(request.externalDir, keep, request.spare);
+      await locked(() => pruneBackups(external, keep, request.spare));
       return { internal, external: { ok: true, backup } };
     } catch (error) {
       // An unplugged stick must not cost the shop its internal backup.

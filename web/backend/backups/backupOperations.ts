@@ -4,6 +4,8 @@ import type { BackupFile } from "./backupTypes";
 import { restoreFrom, type RestoreResult } from "./restoreFrom";
 import { requireOwner, requireOwnerOnceSetUp } from "../session/guards";
 import { defineOperations, type OperationEnv } from "../operations/operationEnv";
+import { QueuedJob } from "../queues/queuedJob";
+import { runAtOnce } from "../queues/serialQueue";
 
 const STATUS_LIST_LENGTH = 10;
 const UNKNOWN_FOLDER_MESSAGE = "هذه النسخة ليست من مجلدات النسخ المعروفة";
@@ -28,6 +30,16 @@ function restoreParts(env: OperationEnv) {
   };
 }
 
+/**
+ * A restore's second phase: it waits for a backup under way (whose check runs outside the main
+ * queue), then takes the main queue for the whole swap.
+ */
+function restoreJob(env: OperationEnv, source: string): QueuedJob<RestoreResult> {
+  return new QueuedJob(runAtOnce, () =>
+    env.backups.exclusive(() => env.queues.mainQueue(() => restoreFrom(restoreParts(env), source))),
+  );
+}
+
 /** Only files inside the internal or the external backup folder may be restored by path. */
 async function knownBackupPath(env: OperationEnv, path: unknown): Promise<string> {
   const { platform } = env;
@@ -44,7 +56,9 @@ async function knownBackupPath(env: OperationEnv, path: unknown): Promise<string
 export const backupOperations = defineOperations({
   async backupNow(_payload: Record<string, never>, env) {
     requireOwner(env.session);
-    return env.backups.run();
+    // Asked for here, in the main queue, so a run asked for at the same moment answers both.
+    const run = env.backups.request();
+    return new QueuedJob(runAtOnce, () => run);
   },
 
   async backupStatus(_payload: Record<string, never>, env) {
@@ -71,14 +85,17 @@ export const backupOperations = defineOperations({
     requireOwner(env.session);
     const exportFile = env.platform.exportFile;
     if (!exportFile) throw new DomainError("UNSUPPORTED", "الحفظ غير متاح في هذه النسخة");
-    const { internal } = await env.backups.run();
-    const place = await exportFile(internal.path, {
-      title: "حفظ نسخة Dafrel الاحتياطية",
-      name: internal.file,
+    const run = env.backups.request();
+    return new QueuedJob(runAtOnce, async () => {
+      const { internal } = await run;
+      const place = await exportFile(internal.path, {
+        title: "حفظ نسخة Dafrel الاحتياطية",
+        name: internal.file,
+      });
+      if (place === null) return { cancelled: true as const };
+      await env.deviceConfig.update({ last_export_at: env.now() });
+      return { place };
     });
-    if (place === null) return { cancelled: true as const };
-    await env.deviceConfig.update({ last_export_at: env.now() });
-    return { place };
   },
 
   async chooseExternalBackup(_payload: Record<string, never>, env) {
@@ -86,7 +103,8 @@ export const backupOperations = defineOperations({
     const dir = await env.platform.pickFolder("اختر مجلد النسخ الاحتياطي (الفلاشة)");
     if (dir === null) return null;
     await env.deviceConfig.update({ external_backup_dir: dir });
-    return env.backups.run();
+    const run = env.backups.request();
+    return new QueuedJob(runAtOnce, () => run);
   },
 
   async clearExternalBackup(_payload: Record<string, never>, env) {
@@ -107,15 +125,15 @@ export const backupOperations = defineOperations({
     };
   },
 
-  async restoreBackup(payload: { path: string }, env): Promise<RestoreResult> {
+  async restoreBackup(payload: { path: string }, env) {
     requireOwner(env.session);
-    return restoreFrom(restoreParts(env), await knownBackupPath(env, payload.path));
+    return restoreJob(env, await knownBackupPath(env, payload.path));
   },
 
-  async restoreFromFile(_payload: Record<string, never>, env): Promise<RestoreResult | null> {
+  async restoreFromFile(_payload: Record<string, never>, env) {
     await requireOwnerOnceSetUp(env.session);
     const picked = await env.platform.pickFile("اختر ملف نسخة Dafrel الاحتياطية", ["db"]);
     if (picked === null) return null;
-    return restoreFrom(restoreParts(env), env.platform.resolve(picked));
+    return restoreJob(env, env.platform.resolve(picked));
   },
 });

@@ -1,5 +1,5 @@
 import type { DeviceConfigStore } from "../deviceConfig";
-import type { Runner } from "../queues/serialQueue";
+import { makeSerialQueue, runAtOnce, type Runner } from "../queues/serialQueue";
 import type { BackupManager } from "./backupManager";
 import { BACKUP_INTERVAL_MS, type BackupRun } from "./backupTypes";
 
@@ -12,7 +12,7 @@ export interface BackupServiceParts {
   dbPath: string;
   internalDir: string;
   mainQueue: Runner;
-  /** Folds the write-ahead log into the database; runs inside the main-queue job of a backup. */
+  /** Folds the write-ahead log into the database; runs inside a main-queue job of a backup. */
   checkpoint: () => Promise<void>;
   now(): number;
 }
@@ -21,9 +21,20 @@ export interface BackupService {
   readonly manager: BackupManager;
   /** The result of the last run in this session of the program, or null. */
   readonly lastRun: BackupRun | null;
-  /** One run, internal and external; the caller is already inside a main-queue job. */
+  /**
+   * One run from outside the main queue: its snapshots and renames in main-queue jobs, their
+   * checks between them, so sales go on while a copy is checked. Called before a run's first
+   * step has begun, it answers that run; otherwise a new one, after the run under way.
+   */
+  request(): Promise<BackupRun>;
+  /**
+   * Runs `job` with no backup run alongside: it waits for a run under way, and no run starts
+   * until it ends. A job that calls `run` takes the main queue inside it (a restore).
+   */
+  exclusive: Runner;
+  /** One run, checks included, inside the caller's main-queue job, within `exclusive`. */
   run(options?: { spare?: string }): Promise<BackupRun>;
-  /** One run on the main queue when the newest snapshot is missing or older than the interval. */
+  /** One run when the newest snapshot is missing or older than the interval. */
   backupIfDue(): Promise<void>;
   /** The same test and run at once, then a run every interval, counted from when this finishes. */
   startBackupSchedule(every?: IntervalFunction): Promise<void>;
@@ -33,36 +44,80 @@ export interface BackupService {
 
 const defaultInterval: IntervalFunction = (tick, ms) => setInterval(tick, ms);
 
+const RUN_OUTSIDE_EXCLUSIVE = "a backup run inside a main-queue job must hold the backup lock";
+
 export function createBackupService(parts: BackupServiceParts): BackupService {
   const { manager, mainQueue } = parts;
   let lastRun: BackupRun | null = null;
   let stopped = false;
+  // Backup runs and restores, one at a time; a run's steps take the main queue inside it.
+  const runs = makeSerialQueue();
+  let holdingExclusive = false;
+  // A run asked for whose first step has not begun: later requests are answered by it.
+  let asked: Promise<BackupRun> | null = null;
 
-  async function run(options: { spare?: string } = {}): Promise<BackupRun> {
+  async function runWith(locked: Runner, options: { spare?: string } = {}): Promise<BackupRun> {
+    // The time and the external folder are those of the moment the run's first step begins.
+    const start = await locked(async () => ({
+      externalDir: await parts.deviceConfig.externalBackupDir(),
+      time: parts.now(),
+    }));
     const result = await manager.runBackups({
       dbPath: parts.dbPath,
       internalDir: parts.internalDir,
-      externalDir: await parts.deviceConfig.externalBackupDir(),
-      time: parts.now(),
+      ...start,
       spare: options.spare,
+      locked,
     });
     lastRun = result;
     // Folded in here too, so the commit of the sale that waited behind the backup does not pay it.
-    await parts.checkpoint();
+    await locked(() => parts.checkpoint());
     if (result.external && !result.external.ok) {
       console.error("[dafrel] external backup failed:", result.external.error);
     }
     return result;
   }
 
-  async function isDue(): Promise<boolean> {
-    const age = await manager.lastBackupAge(parts.internalDir, parts.now());
-    return age === null || age > BACKUP_INTERVAL_MS;
+  /** The steps of one run taken as main-queue jobs; `begun` is told when the first one starts. */
+  function mainQueueSteps(begun: () => void = () => undefined): Runner {
+    let first = true;
+    return (job) =>
+      mainQueue(() => {
+        if (first) {
+          first = false;
+          begun();
+        }
+        return job();
+      });
   }
 
-  const runIfDue = () =>
-    mainQueue(async () => {
-      if (await isDue()) await run();
+  const queuedRun = (begun?: () => void): Promise<BackupRun> =>
+    runs(() => runWith(mainQueueSteps(begun)));
+
+  function request(): Promise<BackupRun> {
+    if (asked) return asked;
+    const run: Promise<BackupRun> = queuedRun(() => {
+      if (asked === run) asked = null;
+    });
+    asked = run;
+    // A run that fails before its first step takes no later request with it.
+    run
+      .catch(() => undefined)
+      .finally(() => {
+        if (asked === run) asked = null;
+      });
+    return run;
+  }
+
+  const isDue = async (): Promise<boolean> => {
+    const age = await manager.lastBackupAge(parts.internalDir, parts.now());
+    return age === null || age > BACKUP_INTERVAL_MS;
+  };
+
+  // Tested once any run asked for before has ended.
+  const runIfDue = (): Promise<void> =>
+    runs(async () => {
+      if (await mainQueue(isDue)) await runWith(mainQueueSteps());
     });
 
   return {
@@ -70,20 +125,32 @@ export function createBackupService(parts: BackupServiceParts): BackupService {
     get lastRun() {
       return lastRun;
     },
-    run,
+    request,
+    exclusive: (job) =>
+      runs(async () => {
+        holdingExclusive = true;
+        try {
+          return await job();
+        } finally {
+          holdingExclusive = false;
+        }
+      }),
+    run(options) {
+      if (!holdingExclusive) return Promise.reject(new Error(RUN_OUTSIDE_EXCLUSIVE));
+      return runWith(runAtOnce, options);
+    },
     backupIfDue: () => runIfDue().catch((error) => console.error("[dafrel] backup failed", error)),
     async startBackupSchedule(every = defaultInterval) {
       await runIfDue().catch((error) => console.error("[dafrel] startup backup failed", error));
       every(() => {
         if (stopped) return;
-        mainQueue(() => run()).catch((error) =>
-          console.error("[dafrel] scheduled backup failed", error),
-        );
+        request().catch((error) => console.error("[dafrel] scheduled backup failed", error));
       }, BACKUP_INTERVAL_MS);
     },
     exitBackup() {
       stopped = true;
-      return mainQueue(() => run()).then(
+      // A run of its own, begun after every job queued before the close.
+      return queuedRun().then(
         () => undefined,
         (error) => console.error("[dafrel] exit backup failed", error),
       );

@@ -34,21 +34,22 @@ async function userNames(test: TestBackend): Promise<string[]> {
 const dataFiles = (test: TestBackend) => readdirSync(test.driver.dataDir).sort();
 
 describe("restoreBackup", () => {
-  it("brings the snapshot back after a fresh backup, keeps the old files aside and signs everybody out", async () => {
+  it("brings the snapshot back after a fresh backup, signs everybody out and keeps no set-aside copy once it stands", async () => {
     const test = await shopWithSnapshot();
     const live = join(test.driver.dataDir, "dafrel.db");
-    const previous = `${live}.before-restore-${snapshotFileName(test.clock.now).slice("dafrel-".length, -".db".length)}`;
+    const dataBefore = dataFiles(test);
 
     await expect(test.call("restoreBackup", { path: test.snapshot.path })).resolves.toEqual({
       restored: test.snapshot.path,
-      previous,
+      previous: join(test.backupsDir, snapshotFileName(test.clock.now)),
     });
     await expect(test.invoke("db", { action: "getShop", payload: {} })).resolves.toMatchObject({
       ok: false,
       code: "NOT_SIGNED_IN",
     });
     expect(await userNames(test)).toEqual(["سامر"]);
-    expect(existsSync(previous)).toBe(true);
+    // The data from before stand in that backup; nothing else of the restore stays beside them.
+    expect(dataFiles(test)).toEqual(dataBefore);
     expect(statSync(live).mode & 0o777).toBe(0o600);
 
     // The backup taken first holds the data as it was just before the restore.

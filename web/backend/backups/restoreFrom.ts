@@ -8,10 +8,11 @@ export const LIVE_DATABASE_MESSAGE = "هذا الملف هو قاعدة البي
 
 export interface RestoreResult {
   restored: string;
+  /** The backup taken just before the restore, which holds the data it replaced; null when none. */
   previous: string | null;
 }
 
-/** What a restore needs from the backend; it runs inside a main-queue job. */
+/** What a restore needs from the backend; it runs inside a main-queue job, no backup alongside. */
 export interface RestoreParts {
   platform: BackupPlatform;
   backups: BackupService;
@@ -47,14 +48,15 @@ async function reopenOriginal(parts: RestoreParts): Promise<void> {
 
 /**
  * Replaces the live database with a verified snapshot: a fresh backup first (which never prunes
- * the source), then the swap, then a new handle and session. A file that does not open, migrate
+ * the source), then the swap, then a new handle and session; once the restore stands, its
+ * set-aside copy of the old file goes, the fresh backup holding the same data. A file that does not open, migrate
  * or hold every table of its version is taken away again and the original files reopened before
  * the error is answered.
  */
 export async function restoreFrom(parts: RestoreParts, source: string): Promise<RestoreResult> {
   if (source === parts.dbPath) throw new DomainError("INVALID", LIVE_DATABASE_MESSAGE);
   await requireSoundBackup(parts.platform, source);
-  await parts.backups.run({ spare: source });
+  const before = await parts.backups.run({ spare: source });
 
   await parts.closeDatabase();
   try {
@@ -85,7 +87,7 @@ export async function restoreFrom(parts: RestoreParts, source: string): Promise<
     await swapped
       .finish()
       .catch((error) => console.error("[dafrel] finishing the restore failed", error));
-    return { restored: source, previous: swapped.previous };
+    return { restored: source, previous: swapped.previous === null ? null : before.internal.path };
   } catch (error) {
     await reopenOriginal(parts);
     throw error;

@@ -1,7 +1,15 @@
 // A restore must never leave the shop without its data: not when the file it is given is not a
 // whole database of this program, and not when the host process dies at any of its steps.
-import { existsSync, mkdirSync, readdirSync, renameSync, rmSync, writeFileSync } from "node:fs";
-import { join } from "node:path";
+import {
+  copyFileSync,
+  existsSync,
+  mkdirSync,
+  readdirSync,
+  renameSync,
+  rmSync,
+  writeFileSync,
+} from "node:fs";
+import { basename, join } from "node:path";
 import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
 import type { HostDriver } from "../../test/hostDriver";
 import { SCHEMA_VERSION } from "../../storage/migrate";
@@ -130,6 +138,34 @@ describe("a start after an interrupted backup or restore", () => {
     expect(existsSync(aside)).toBe(true);
   });
 
+  it("lets a restore cut after its swap stand, and removes the copy it set aside", async () => {
+    const dataDir = copyOfFolder(shop.dataDir);
+    const live = join(dataDir, "dafrel.db");
+    const aside = join(dataDir, "dafrel.db.before-restore-2026-03-01T10-00-00-000Z");
+    copyFileSync(live, aside);
+    writeFileSync(join(dataDir, "dafrel.db.restoring"), aside);
+    for (const suffix of ["-wal", "-shm"]) rmSync(live + suffix, { force: true });
+    copyFileSync(join(dataDir, "backups", basename(shop.snapshot)), live);
+
+    expect(await startAndLook(dataDir)).toEqual({
+      users: RESTORED_USERS,
+      integrity: "ok",
+      leftovers: [],
+    });
+    expect(existsSync(aside)).toBe(false);
+  });
+
+  it("never removes the live file when a marker names it", async () => {
+    const dataDir = copyOfFolder(shop.dataDir);
+    writeFileSync(join(dataDir, "dafrel.db.restoring"), join(dataDir, "dafrel.db"));
+    expect(await startAndLook(dataDir)).toEqual({
+      users: OLD_USERS,
+      integrity: "ok",
+      leftovers: [],
+    });
+    expect(existsSync(join(dataDir, "dafrel.db"))).toBe(true);
+  });
+
   it("opens the shop also when a folder's leftovers cannot be removed", async () => {
     const dataDir = copyOfFolder(shop.dataDir);
     // A folder named like a leftover: removing it as a file fails.
@@ -200,8 +236,9 @@ describe("a restore whose host is killed after each of its requests in turn", ()
           killAfter,
         );
         const started = await startAndLook(dataDir);
+        const setAside = readdirSync(dataDir).filter((name) => name.includes(".before-restore-"));
         rmSync(dataDir, { recursive: true, force: true });
-        return { killAfter, answered: result.ok, ...started };
+        return { killAfter, answered: result.ok, ...started, setAside };
       };
       const rounds = [];
       // A few rounds at once: each is two short-lived host processes.
@@ -220,9 +257,12 @@ describe("a restore whose host is killed after each of its requests in turn", ()
         expect(started, `killed after request ${killAfter}`).toMatchObject({
           integrity: "ok",
           leftovers: [],
+          setAside: [],
         });
       }
-      expect(rounds.filter((round) => !round.answered).length).toBeGreaterThan(requests - 2);
+      // Only a kill in the last steps, which remove the set-aside copy and the marker once the
+      // restore stands (a later start finishes them), leaves the restore answered.
+      expect(rounds.filter((round) => !round.answered).length).toBeGreaterThan(requests - 3);
     },
     240_000,
   );

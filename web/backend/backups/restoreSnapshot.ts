@@ -5,6 +5,16 @@ import { removeWithCompanions, stageVerified } from "./stagedCopy";
 /** Names the set-aside database while a restore may still be undone; read at the next start. */
 export const restoreMarkerPath = (livePath: string) => livePath + ".restoring";
 
+/** Where a restore sets the old live file aside while it may still be undone. */
+export const setAsidePath = (livePath: string, stamp: string) =>
+  livePath + ".before-restore-" + stamp;
+
+/** Only such a name is ever deleted as a set-aside copy, whatever a marker says. */
+export function isSetAsideOf(livePath: string, path: string): boolean {
+  const prefix = setAsidePath(livePath, "");
+  return path.startsWith(prefix) && path.length > prefix.length;
+}
+
 export const UNCLEAN_CLOSE_MESSAGE =
   "the database did not close cleanly: its -wal file still holds changes";
 
@@ -13,7 +23,10 @@ export interface SwappedIn {
   previous: string | null;
   /** Puts the set-aside database back in place of the restored one (which must be closed). */
   undo(): Promise<void>;
-  /** The restore stands: a later start no longer needs to know what it set aside. */
+  /**
+   * The restore stands: the set-aside copy goes (the backup taken before the restore holds the
+   * same data), then the marker, so a cut between them leaves a marker naming nothing.
+   */
   finish(): Promise<void>;
 }
 
@@ -53,7 +66,7 @@ export async function restoreSnapshot(
   try {
     await clearClosedCompanions(fs, livePath);
     if (await fs.exists(livePath)) {
-      previous = livePath + ".before-restore-" + snapshotStamp(time);
+      previous = setAsidePath(livePath, snapshotStamp(time));
       await fs.writeText(marker, previous);
       await fs.copy(livePath, previous);
     }
@@ -82,6 +95,8 @@ export async function restoreSnapshot(
       await fs.remove(marker);
     },
     async finish() {
+      // A copy that was never opened: it has no -wal or -shm of its own.
+      if (previous !== null) await fs.remove(previous);
       await fs.remove(marker);
     },
   };

@@ -1,6 +1,7 @@
 import type { BackupPlatform } from "./backupTypes";
-import { restoreMarkerPath } from "./restoreSnapshot";
+import { isSetAsideOf, restoreMarkerPath } from "./restoreSnapshot";
 import { isLeftoverName } from "./snapshotNames";
+import { removeWithCompanions } from "./stagedCopy";
 
 export interface StartParts {
   platform: BackupPlatform;
@@ -44,7 +45,8 @@ async function newestSetAside(parts: StartParts): Promise<string | null> {
 /**
  * Opens the live database after whatever a power cut or a killed process interrupted: removes
  * leftover copies, brings set-aside data back when the live file is missing, and when a restore
- * was cut short and its file does not open whole, puts back the data it had set aside.
+ * was cut short and its file does not open whole, puts back the data it had set aside; once the
+ * live file opens, the copy a marked restore set aside goes.
  */
 export async function openAtStart(parts: StartParts): Promise<void> {
   const { fs } = parts.platform;
@@ -79,6 +81,10 @@ export async function openAtStart(parts: StartParts): Promise<void> {
     await fs.remove(livePath + "-shm");
     await fs.rename(previous, livePath);
     await parts.open(false);
+  }
+  // Whatever opened stands now; the set-aside copy goes before the marker naming it.
+  if (previous !== null && isSetAsideOf(livePath, previous) && (await fs.exists(previous))) {
+    await removeWithCompanions(fs, previous);
   }
   if (markedAside !== null) await fs.remove(marker);
 }

@@ -1,0 +1,186 @@
+// A backup's check reads only its own copy, so it runs outside the main queue: sales go on while
+// it runs, while runs still never overlap and a restore waits for the run under way.
+import { readdirSync } from "node:fs";
+import { basename, join } from "node:path";
+import { afterEach, describe, expect, it, vi } from "vitest";
+import type { HostDriver } from "../../test/hostDriver";
+import { salePayload } from "../../test/postingFixture";
+import {
+  copyOfFolder,
+  shopFolderWithSnapshot,
+  signInOwner,
+  startOn,
+} from "../testing/interruptedShop";
+import type { TestBackend } from "../testing/backendHarness";
+
+afterEach(() => {
+  vi.restoreAllMocks();
+});
+
+interface HeldCheck {
+  file: string;
+  pass(): void;
+  fail(text: string): void;
+}
+
+/**
+ * The host steps of backups and restores in the order they were sent, with every check of a
+ * backup's partial copy held until the test lets it go.
+ */
+function heldChecks() {
+  const steps: string[] = [];
+  const waiting: HeldCheck[] = [];
+  const wakers: Array<(check: HeldCheck) => void> = [];
+  const wrap =
+    (invoke: HostDriver["invoke"]): HostDriver["invoke"] =>
+    async (cmd, args = {}, window) => {
+      const file = (key: string) => basename(String(args[key]));
+      if (cmd === "db_vacuum_into") steps.push(`snapshot ${file("path")}`);
+      if (cmd === "fs_rename") steps.push(`rename ${file("from")}`);
+      if (cmd === "db_verify") {
+        steps.push(`check ${file("path")}`);
+        // A snapshot's copy; a restore's own copy beside the live file goes unheld.
+        if (/^dafrel-.*\.partial$/.test(file("path"))) {
+          const verdict = await new Promise<string | null>((settle) => {
+            const check: HeldCheck = {
+              file: file("path"),
+              pass: () => settle(null),
+              fail: (text) => settle(text),
+            };
+            const woken = wakers.shift();
+            if (woken) woken(check);
+            else waiting.push(check);
+          });
+          if (verdict !== null) throw verdict;
+        }
+      }
+      return invoke(cmd, args, window);
+    };
+  return {
+    wrap,
+    steps,
+    /** The next check of a partial copy once it has begun. */
+    next: () =>
+      new Promise<HeldCheck>((wake) => {
+        const check = waiting.shift();
+        if (check) wake(check);
+        else wakers.push(wake);
+      }),
+  };
+}
+
+let saleCount = 0;
+async function sell(test: TestBackend): Promise<string> {
+  const id = `INV-${5000 + ++saleCount}-CHK`;
+  const answer = await test.call("db", {
+    action: "completeSaleFast",
+    payload: salePayload(id, [{ product_id: null, name: "خدمة", qty: 1, price: 50 }]),
+  });
+  return (answer as { invoice: { id: string } }).invoice.id;
+}
+
+async function startHeld() {
+  const shop = await shopFolderWithSnapshot();
+  const dataDir = copyOfFolder(shop.dataDir);
+  const checks = heldChecks();
+  const test = await startOn(dataDir, { wrap: checks.wrap });
+  await signInOwner(test);
+  const backups = join(dataDir, "backups");
+  return { test, checks, snapshot: join(backups, basename(shop.snapshot)), backups };
+}
+
+describe("a backup's check", () => {
+  it("lets a sale sent while it runs be answered before it ends", async () => {
+    const { test, checks, backups } = await startHeld();
+    const backup = test.call("backupNow", {});
+    const check = await checks.next();
+
+    await expect(sell(test)).resolves.toMatch(/-CHK$/);
+    expect(readdirSync(backups)).toContain(check.file);
+
+    check.pass();
+    const run = await backup;
+    expect(readdirSync(backups)).toContain(run.internal.file);
+    expect(readdirSync(backups).filter((name) => name.endsWith(".partial"))).toEqual([]);
+  });
+
+  it("that fails removes the partial copy, names no snapshot and answers the check's error", async () => {
+    const { test, checks, backups } = await startHeld();
+    const logged = vi.spyOn(console, "error").mockImplementation(() => undefined);
+    const before = readdirSync(backups).sort();
+    const backup = test.invoke("backupNow", {});
+    const check = await checks.next();
+    check.fail("backup integrity check failed: page 7 is never used");
+
+    await expect(backup).resolves.toMatchObject({ ok: false, code: "INTERNAL" });
+    expect(logged).toHaveBeenCalledWith(
+      "[dafrel] backupNow failed",
+      "backup integrity check failed: page 7 is never used",
+    );
+    expect(readdirSync(backups).sort()).toEqual(before);
+    expect(checks.steps.filter((step) => step.startsWith("rename"))).toEqual([]);
+    // The next run goes ahead as usual.
+    const next = test.call("backupNow", {});
+    (await checks.next()).pass();
+    const { internal } = await next;
+    expect(readdirSync(backups)).toContain(internal.file);
+  });
+});
+
+describe("backup runs", () => {
+  it("asked for at once are one run, answered alike", async () => {
+    const { test, checks, backups } = await startHeld();
+    const before = readdirSync(backups).length;
+    const both = Promise.all([test.call("backupNow", {}), test.call("backupNow", {})]);
+    (await checks.next()).pass();
+
+    const [first, second] = await both;
+    expect(second).toEqual(first);
+    expect(readdirSync(backups)).toHaveLength(before + 1);
+    expect(checks.steps.filter((step) => step.startsWith("snapshot"))).toHaveLength(1);
+  });
+
+  it("asked for during a check wait for that run: one run's steps never mix with another's", async () => {
+    const { test, checks } = await startHeld();
+    const first = test.call("backupNow", {});
+    const firstCheck = await checks.next();
+    const second = test.call("backupNow", {});
+    await sell(test);
+    expect(checks.steps.filter((step) => step.startsWith("snapshot"))).toHaveLength(1);
+
+    firstCheck.pass();
+    (await checks.next()).pass();
+    const runs = [await first, await second];
+    expect(runs[1].internal.file > runs[0].internal.file).toBe(true);
+    expect(checks.steps).toEqual(
+      runs.flatMap((run) => [
+        `snapshot ${run.internal.file}.partial`,
+        `check ${run.internal.file}.partial`,
+        `rename ${run.internal.file}.partial`,
+      ]),
+    );
+  });
+});
+
+describe("a restore asked for during a backup's check", () => {
+  it("waits for that backup to end, then restores", async () => {
+    const { test, checks, snapshot } = await startHeld();
+    const backup = test.call("backupNow", {});
+    const check = await checks.next();
+    const restore = test.call("restoreBackup", { path: snapshot });
+    // Sales still go through meanwhile, and the restore has not begun.
+    await sell(test);
+    await sell(test);
+    expect(checks.steps.some((step) => step === `check ${basename(snapshot)}`)).toBe(false);
+
+    check.pass();
+    const run = await backup;
+    // The restore's own backup, taken before the swap.
+    (await checks.next()).pass();
+    await expect(restore).resolves.toMatchObject({ restored: snapshot });
+    const restoreBegins = checks.steps.indexOf(`check ${basename(snapshot)}`);
+    expect(checks.steps.indexOf(`rename ${run.internal.file}.partial`)).toBeLessThan(restoreBegins);
+    const status = await test.call("auth.status", {});
+    expect(status.users.map((user) => user.name)).toEqual(["سامر"]);
+  });
+});
