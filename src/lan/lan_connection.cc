@@ -21,10 +21,16 @@ Clock::time_point head_deadline(Clock::time_point started, std::size_t head_byte
     return std::min(request_deadline, started + limits.head_grace + earned);
 }
 
+struct Refusal {
+    std::uint16_t status;
+    // Refused over bytes that came, so more of the request may still be on its way.
+    bool more_may_come;
+};
+
 // The request, or the status that refuses it. Every read waits only for what is left of the
 // head's or the whole request's time, so a peer sending a byte now and then cannot hold its slot.
-std::variant<HttpRequest, std::uint16_t> read_request(platform::Connection& connection,
-                                                      const LanLimits& limits) {
+std::variant<HttpRequest, Refusal> read_request(platform::Connection& connection,
+                                                const LanLimits& limits) {
     RequestReader reader;
     const auto started = Clock::now();
     const auto deadline = started + limits.request;
@@ -41,16 +47,17 @@ std::variant<HttpRequest, std::uint16_t> read_request(platform::Connection& conn
         } catch (const platform::OsError&) {
             // Out of time in the head is the head's time-out; anything else is a bad request.
             bool late = Clock::now() >= until;
-            return static_cast<std::uint16_t>(late && in_head ? 408 : 400);
+            return Refusal{static_cast<std::uint16_t>(late && in_head ? 408 : 400), false};
         }
         if (got == 0) {
             reader.end_of_input();
+            if (reader.state() == State::refused) return Refusal{reader.refusal(), false};
         } else {
             std::size_t taken = reader.feed({reinterpret_cast<const char*>(buffer.data()), got});
             if (in_head) head_bytes += taken;
         }
     }
-    if (reader.state() == State::refused) return reader.refusal();
+    if (reader.state() == State::refused) return Refusal{reader.refusal(), true};
     return reader.request();
 }
 
@@ -133,9 +140,9 @@ std::span<const std::uint8_t> bytes_of(const std::string& text) {
 
 void handle_lan_connection(platform::Connection& connection, const LanServices& services) {
     auto read = read_request(connection, services.limits);
-    const bool refused = std::holds_alternative<std::uint16_t>(read);
-    HttpResponse response = refused ? plain_refusal(std::get<std::uint16_t>(read))
-                                    : answer(std::get<HttpRequest>(read), services);
+    const auto* refusal = std::get_if<Refusal>(&read);
+    HttpResponse response =
+        refusal ? plain_refusal(refusal->status) : answer(std::get<HttpRequest>(read), services);
     // A peer that went away or stopped reading only loses its answer.
     try {
         platform::send_all(connection, bytes_of(response_head(response)), services.limits.write);
@@ -143,7 +150,7 @@ void handle_lan_connection(platform::Connection& connection, const LanServices& 
     } catch (const platform::OsError&) {
         return;
     }
-    if (refused) drain(connection, services.limits);
+    if (refusal && refusal->more_may_come) drain(connection, services.limits);
 }
 
 }  // namespace dafrel::lan

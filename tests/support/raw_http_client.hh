@@ -31,12 +31,15 @@ class RawClient {
         }
     }
 
-    void send(std::string_view bytes) {
+    // False when the server stopped the sending (a reset): a client that stops there, as most
+    // do, never reads the answer.
+    bool send(std::string_view bytes) {
         while (!bytes.empty()) {
             ssize_t sent = ::send(m_socket.get(), bytes.data(), bytes.size(), MSG_NOSIGNAL);
-            if (sent <= 0) return;  // the server may close early; the answer tells
+            if (sent <= 0) return false;  // the server may close early; the answer tells
             bytes.remove_prefix(static_cast<std::size_t>(sent));
         }
+        return true;
     }
 
     // Everything until the server closes (or a reset), giving up after `limit` of silence.

@@ -278,6 +278,9 @@ Json valid_args(const CommandEntry& entry) {
             case ArgType::payload:
                 args[arg.key] = "x";
                 break;
+            case ArgType::path:
+                args[arg.key] = "/x";
+                break;
             case ArgType::port:
             case ArgType::status:
             case ArgType::id:
@@ -381,12 +384,12 @@ TEST(Dispatcher, SynchronousCommandsRunInArrivalOrderOffTheCallingThread) {
     h.dispatcher.register_body("fs_exists", [&](const CommandArgs& args, CommandContext&) {
         if (std::this_thread::get_id() == caller) ran_on_caller = true;
         std::lock_guard lock(order_mutex);
-        order.push_back(std::stoi(args.text("path")));
+        order.push_back(std::stoi(args.text("path").substr(1)));
         return Json(true);
     });
     std::atomic<int> answered = 0;
     for (int i = 0; i < 50; ++i) {
-        h.dispatcher.dispatch({"fs_exists", {{"path", std::to_string(i)}}, "main"},
+        h.dispatcher.dispatch({"fs_exists", {{"path", "/" + std::to_string(i)}}, "main"},
                               [&](CommandOutcome outcome) {
                                   EXPECT_TRUE(outcome.ok);
                                   ++answered;

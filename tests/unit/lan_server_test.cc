@@ -363,10 +363,18 @@ struct UnreadCase {
 
 class RefusedWithBytesUnread : public ::testing::TestWithParam<UnreadCase> {};
 
-TEST_P(RefusedWithBytesUnread, ThePeerReadsTheRefusal) {
+// The request goes out as over a link, in parts a moment apart, so the refusal comes while the
+// peer is still sending.
+TEST_P(RefusedWithBytesUnread, ThePeerSendsItAllAndReadsTheRefusal) {
     TestServer server;
     RawClient client(server.port(), loopback_peer(2));
-    client.send(GetParam().request);
+    std::string_view request = GetParam().request;
+    bool sent = true;
+    for (std::size_t at = 0; sent && at < request.size(); at += 64 * 1024) {
+        sent = client.send(request.substr(at, 64 * 1024));
+        std::this_thread::sleep_for(1ms);
+    }
+    EXPECT_TRUE(sent);
     EXPECT_EQ(status_line(client.read_all(5s)), GetParam().status);
 }
 
@@ -390,29 +398,34 @@ INSTANTIATE_TEST_SUITE_P(
 struct DrainCase {
     std::string name;
     LanLimits limits;
+    std::size_t chunk;
+    std::chrono::milliseconds pause;
     friend void PrintTo(const DrainCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class DrainBound : public ::testing::TestWithParam<DrainCase> {};
 
 TEST_P(DrainBound, APeerThatKeepsSendingAfterARefusalIsCut) {
-    TestServer server(GetParam().limits);
+    const DrainCase& c = GetParam();
+    TestServer server(c.limits);
     RawClient client(server.port(), loopback_peer(2));
-    const std::string chunk(64 * 1024, 'a');
-    client.send("GET / HTTP/1.1\r\nX-Big: ");
+    const std::string chunk(c.chunk, 'a');
+    client.send("GET / HTTP/1.1\r\nX-Big: " + std::string(20000, 'a'));
     auto started = Clock::now();
     bool cut = false;
     while (!cut && Clock::now() - started < 10s) {
         cut = ::send(client.fd(), chunk.data(), chunk.size(), MSG_NOSIGNAL) < 0;
+        std::this_thread::sleep_for(c.pause);
     }
     EXPECT_TRUE(cut);
-    EXPECT_LT(Clock::now() - started, 4s);
+    EXPECT_LT(Clock::now() - started, 1500ms);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, DrainBound,
-    ::testing::Values(DrainCase{"ByTime", LanLimits{.drain = 300ms}},
-                      DrainCase{"ByBytes", LanLimits{.drain = 60s, .drain_bytes = 256 * 1024}}),
+    ::testing::Values(DrainCase{"ByTime", LanLimits{.drain = 300ms}, 1024, 20ms},
+                      DrainCase{"ByBytes", LanLimits{.drain = 60s, .drain_bytes = 256 * 1024},
+                                64 * 1024, 0ms}),
     [](const auto& info) { return info.param.name; });
 
 TEST(LanServer, APeerThatResetsMidAnswerLeavesTheServerServing) {
