@@ -10,15 +10,7 @@ import { mkdtempSync, readdirSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { quantile } from "./benchFigures.mjs";
-import {
-  buildDir,
-  deviceAddress,
-  freePort,
-  prepareDataFolder,
-  send,
-  startProgram,
-  waitFor,
-} from "./lanProgram.mjs";
+import { buildDir, deviceAddress, freePort, prepareDataFolder, send, startProgram, waitFor } from "./lanProgram.mjs";
 
 const clients = 32;
 const perClient = Number(process.argv[2] ?? 60);
@@ -27,17 +19,11 @@ const get = (port, path, headers, from) => send(port, "GET", path, { headers, fr
 const kinds = [
   { name: "waiter page (/?screen=waiter)", path: "/?screen=waiter" },
   { name: "script file", path: null },
-  {
-    name: "forwarded API request",
-    path: "/lan/api/tables",
-    headers: { Authorization: "Bearer " + "0".repeat(64) },
-  },
+  { name: "forwarded API request", path: "/lan/api/tables", headers: { Authorization: "Bearer " + "0".repeat(64) } },
 ];
 
 async function main() {
-  const script = readdirSync(join(buildDir, "web-dist", "assets")).find((name) =>
-    name.endsWith(".js"),
-  );
+  const script = readdirSync(join(buildDir, "web-dist", "assets")).find((name) => name.endsWith(".js"));
   kinds[1].path = `/assets/${script}`;
   const dataDir = mkdtempSync(join(tmpdir(), "dafrel-lan-bench-"));
   const port = await freePort();
@@ -54,12 +40,7 @@ async function main() {
       Array.from({ length: clients }, async (_, client) => {
         for (let i = 0; i < perClient; i++) {
           const k = (client + i) % kinds.length;
-          const { status, ms } = await get(
-            port,
-            kinds[k].path,
-            kinds[k].headers,
-            deviceAddress(client),
-          );
+          const { status, ms } = await get(port, kinds[k].path, kinds[k].headers, deviceAddress(client));
           times[k].push(ms);
           const key = `${kinds[k].name}: ${status}`;
           statuses.set(key, (statuses.get(key) ?? 0) + 1);
@@ -68,14 +49,10 @@ async function main() {
     );
     const seconds = (performance.now() - started) / 1000;
 
-    console.log(
-      `${clients} clients x ${perClient} requests, ${((clients * perClient) / seconds).toFixed(0)} requests/s`,
-    );
+    console.log(`${clients} clients x ${perClient} requests, ${(clients * perClient / seconds).toFixed(0)} requests/s`);
     kinds.forEach((kind, k) => {
       const ms = (q) => quantile(times[k], q).toFixed(1).padStart(8);
-      console.log(
-        `${kind.name.padEnd(34)} p50 ${ms(0.5)} ms  p99 ${ms(0.99)} ms  (n=${times[k].length})`,
-      );
+      console.log(`${kind.name.padEnd(34)} p50 ${ms(0.5)} ms  p99 ${ms(0.99)} ms  (n=${times[k].length})`);
     });
     for (const [key, count] of [...statuses].sort()) console.log(`  ${key.padEnd(44)} ${count}`);
   } finally {

@@ -68,9 +68,7 @@ export function send(port, method, path, { headers = {}, body, from = "127.0.0.1
         agent: false,
         headers: {
           Host: `127.0.0.1:${port}`,
-          ...(payload === undefined
-            ? {}
-            : { "Content-Type": "application/json", "Content-Length": Buffer.byteLength(payload) }),
+          ...(payload === undefined ? {} : { "Content-Type": "application/json", "Content-Length": Buffer.byteLength(payload) }),
           ...headers,
         },
       },
@@ -78,17 +76,11 @@ export function send(port, method, path, { headers = {}, body, from = "127.0.0.1
         const chunks = [];
         response.on("data", (chunk) => chunks.push(chunk));
         response.on("end", () =>
-          done({
-            status: response.statusCode,
-            body: Buffer.concat(chunks).toString("utf8"),
-            ms: performance.now() - started,
-          }),
+          done({ status: response.statusCode, body: Buffer.concat(chunks).toString("utf8"), ms: performance.now() - started }),
         );
       },
     );
-    call.on("error", (error) =>
-      done({ status: error.code ?? "error", body: "", ms: performance.now() - started }),
-    );
+    call.on("error", (error) => done({ status: error.code ?? "error", body: "", ms: performance.now() - started }));
     call.end(payload);
   });
 }

@@ -16,15 +16,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { quantile } from "./benchFigures.mjs";
 import { Worker } from "node:worker_threads";
-import {
-  deviceAddress,
-  freePort,
-  prepareDataFolder,
-  send,
-  sleep,
-  startProgram,
-  waitFor,
-} from "./lanProgram.mjs";
+import { deviceAddress, freePort, prepareDataFolder, send, sleep, startProgram, waitFor } from "./lanProgram.mjs";
 
 const TABLETS = 32;
 const seconds = Number(process.argv[2] ?? 60);
@@ -57,15 +49,7 @@ function seedStatements(tablets) {
   return [
     ...PRODUCTS.map((product, i) => ({
       sql: "INSERT INTO products (id, code, name, category, unit, price_minor, created_at) VALUES (?, ?, ?, ?, ?, ?, ?)",
-      params: [
-        product.id,
-        product.id,
-        product.name,
-        i % 2 ? "مشاوي" : "مشروبات",
-        "قطعة",
-        50000 + i * 1000,
-        now,
-      ],
+      params: [product.id, product.id, product.name, i % 2 ? "مشاوي" : "مشروبات", "قطعة", 50000 + i * 1000, now],
     })),
     ...tablets.map((tablet) => ({
       sql: "INSERT INTO lan_devices (id, name, role, token_hash, created_at) VALUES (?, ?, ?, ?, ?)",
@@ -117,11 +101,7 @@ function waiterLoops(port, tablet, until) {
         modifier_ids: [],
         note: "",
       }));
-      const body = {
-        table_no: 1 + Math.floor(Math.random() * TABLE_COUNT),
-        request_id: hex(12),
-        lines,
-      };
+      const body = { table_no: 1 + Math.floor(Math.random() * TABLE_COUNT), request_id: hex(12), lines };
       note("round sent", await send(port, "POST", "/lan/api/table/send", { headers, body, from }));
       await sleepUntil(ROUND_EVERY_MS * (0.5 + Math.random()), until);
     }
@@ -140,10 +120,7 @@ function kitchenLoop(port, tablet, until) {
     // Between them the kitchen tablets mark about one ticket per poll round.
     if (waiting.length > 0 && Math.random() < 1 / kitchens) {
       const body = { key: waiting[0].key, status: "ready" };
-      note(
-        "ticket marked ready",
-        await send(port, "POST", "/lan/api/kitchen/status", { headers, body, from }),
-      );
+      note("ticket marked ready", await send(port, "POST", "/lan/api/kitchen/status", { headers, body, from }));
     }
   });
   // The client's 3 s timer, and the display's own pull every 20 s through the same single flight.
@@ -170,24 +147,13 @@ async function main() {
     await prepareDataFolder(
       dataDir,
       port,
-      {
-        business_type: "restaurant",
-        kitchen_screen: true,
-        table_count: TABLE_COUNT,
-        name: "مطعم القياس",
-      },
+      { business_type: "restaurant", kitchen_screen: true, table_count: TABLE_COUNT, name: "مطعم القياس" },
       seedStatements(tablets),
     );
     program = startProgram(dataDir, port);
     const probe = tablets[0];
-    await waitFor(
-      "the shop-network server",
-      async () =>
-        (
-          await send(port, "GET", "/lan/api/me", {
-            headers: { Authorization: `Bearer ${probe.token}` },
-          })
-        ).status === 200,
+    await waitFor("the shop-network server", async () =>
+      (await send(port, "GET", "/lan/api/me", { headers: { Authorization: `Bearer ${probe.token}` } })).status === 200,
     );
 
     if (slowConnections > 0) {
@@ -200,31 +166,21 @@ async function main() {
     const started = Date.now();
     const until = started + seconds * 1000;
     await Promise.all(
-      tablets.map((tablet) =>
-        (tablet.role === "kitchen" ? kitchenLoop : waiterLoops)(port, tablet, until),
-      ),
+      tablets.map((tablet) => (tablet.role === "kitchen" ? kitchenLoop : waiterLoops)(port, tablet, until)),
     );
     const took = (Date.now() - started) / 1000;
     const slowOpened = slowDevice ? await stopSlowDevice(slowDevice) : 0;
 
-    console.log(
-      `${waiters} waiters' phones and ${kitchens} kitchen tablets for ${took.toFixed(0)} s`,
-    );
+    console.log(`${waiters} waiters' phones and ${kitchens} kitchen tablets for ${took.toFixed(0)} s`);
     if (slowDevice) {
-      console.log(
-        `one device held ${slowConnections} slow connections from ${SLOW_DEVICE}: ${slowOpened} opened in all`,
-      );
+      console.log(`one device held ${slowConnections} slow connections from ${SLOW_DEVICE}: ${slowOpened} opened in all`);
     }
     for (const [kind, times] of samples) {
       const ms = (q) => quantile(times, q).toFixed(1).padStart(8);
-      console.log(
-        `${kind.padEnd(24)} p50 ${ms(0.5)} ms  p99 ${ms(0.99)} ms  max ${ms(1)} ms  (n=${times.length})`,
-      );
+      console.log(`${kind.padEnd(24)} p50 ${ms(0.5)} ms  p99 ${ms(0.99)} ms  max ${ms(1)} ms  (n=${times.length})`);
     }
     for (const [key, count] of [...statuses].sort()) console.log(`  ${key.padEnd(36)} ${count}`);
-    const busy = [...statuses]
-      .filter(([key]) => / (503|504)$/.test(key))
-      .reduce((sum, [, n]) => sum + n, 0);
+    const busy = [...statuses].filter(([key]) => / (503|504)$/.test(key)).reduce((sum, [, n]) => sum + n, 0);
     console.log(`503/504 answers: ${busy}`);
   } finally {
     await slowDevice?.terminate();
