@@ -1,19 +1,20 @@
 // The shop-network server of the real program under load: 32 tablets at once, each sending a fixed
 // number of requests one after another (the waiter page, a script file, and an API request that
-// the page's router answers), each on a connection of its own. Prints p50 and p99 per kind and the
-// count of each status. Runs build/dafrel under xvfb-run on 127.0.0.1 (DAFREL_LAN_BIND), with a
-// data folder whose shop has the network switched on.
+// the page's router answers), each on a connection of its own and from a loopback address of its
+// own, as each tablet has. Prints p50 and p99 per kind and the count of each status. Runs
+// build/dafrel under xvfb-run on 127.0.0.1 (DAFREL_LAN_BIND), with a data folder whose shop has
+// the network switched on.
 //
 //   node bench/lan-server.mjs [requests per client, default 60]
 import { mkdtempSync, readdirSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { quantile } from "./benchFigures.mjs";
-import { buildDir, freePort, prepareDataFolder, send, startProgram, waitFor } from "./lanProgram.mjs";
+import { buildDir, deviceAddress, freePort, prepareDataFolder, send, startProgram, waitFor } from "./lanProgram.mjs";
 
 const clients = 32;
 const perClient = Number(process.argv[2] ?? 60);
-const get = (port, path, headers) => send(port, "GET", path, { headers });
+const get = (port, path, headers, from) => send(port, "GET", path, { headers, from });
 
 const kinds = [
   { name: "waiter page (/?screen=waiter)", path: "/?screen=waiter" },
@@ -39,7 +40,7 @@ async function main() {
       Array.from({ length: clients }, async (_, client) => {
         for (let i = 0; i < perClient; i++) {
           const k = (client + i) % kinds.length;
-          const { status, ms } = await get(port, kinds[k].path, kinds[k].headers);
+          const { status, ms } = await get(port, kinds[k].path, kinds[k].headers, deviceAddress(client));
           times[k].push(ms);
           const key = `${kinds[k].name}: ${status}`;
           statuses.set(key, (statuses.get(key) ?? 0) + 1);

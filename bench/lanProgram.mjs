@@ -44,14 +44,24 @@ export function startProgram(dataDir, port) {
   };
 }
 
-/** One request on a connection of its own; answers the status (or the error code), the body and the time. */
-export function send(port, method, path, { headers = {}, body } = {}) {
+/**
+ * The loopback address of the n-th device (from 0): each phone on the shop network has an address
+ * of its own, and the server limits the connections of one address.
+ */
+export const deviceAddress = (n) => `127.0.0.${10 + n}`;
+
+/**
+ * One request on a connection of its own, from the loopback address `from`; answers the status (or
+ * the error code), the body and the time.
+ */
+export function send(port, method, path, { headers = {}, body, from = "127.0.0.1" } = {}) {
   return new Promise((done) => {
     const started = performance.now();
     const payload = body === undefined ? undefined : JSON.stringify(body);
     const call = request(
       {
         host: "127.0.0.1",
+        localAddress: from,
         port,
         method,
         path,

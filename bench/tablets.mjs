@@ -3,19 +3,27 @@
 // then, each kitchen tablet polls its tickets every 3 s and marks some ready. A poll never starts
 // while the same tablet's last one is still out, as on the tablets. Prints p50 and p99 of each
 // kind, the count of each status, and the 503 and 504 answers. Runs build/dafrel under xvfb-run on
-// 127.0.0.1 with the devices written into a fresh database.
+// 127.0.0.1 with the devices written into a fresh database; each tablet connects from a loopback
+// address of its own, as each phone has. With slow connections asked for, one more device (a
+// guest's phone on the shared Wi-Fi) holds that many token-less connections from one address, each
+// sending its head a line every 9 s and reopened as soon as it is closed.
 //
 //   node bench/tablets.mjs [seconds, default 60] [kitchen tablets of the 32, default 8]
+//                          [slow connections, default 0]
 import { createHash, randomBytes } from "node:crypto";
 import { mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { quantile } from "./benchFigures.mjs";
-import { freePort, prepareDataFolder, send, sleep, startProgram, waitFor } from "./lanProgram.mjs";
+import { Worker } from "node:worker_threads";
+import { deviceAddress, freePort, prepareDataFolder, send, sleep, startProgram, waitFor } from "./lanProgram.mjs";
 
 const TABLETS = 32;
 const seconds = Number(process.argv[2] ?? 60);
 const kitchens = Number(process.argv[3] ?? 8);
+const slowConnections = Number(process.argv[4] ?? 0);
+const SLOW_DEVICE = "127.0.0.250";
+const SLOW_LINE_MS = 9000;
 const waiters = TABLETS - kitchens;
 const TABLES_MS = 5000;
 const KITCHEN_MS = 3000;
@@ -33,6 +41,7 @@ function devices() {
     id: `DBENCH${String(i).padStart(2, "0")}`,
     role: i < kitchens ? "kitchen" : "waiter",
     token: hex(32),
+    from: deviceAddress(i),
   }));
 }
 
@@ -78,8 +87,9 @@ async function every(everyMs, until, tick, firstAfterMs) {
 
 function waiterLoops(port, tablet, until) {
   const headers = { Authorization: `Bearer ${tablet.token}` };
+  const { from } = tablet;
   const poll = singleFlight(async () =>
-    note("waiter tables poll", await send(port, "GET", "/lan/api/tables", { headers })),
+    note("waiter tables poll", await send(port, "GET", "/lan/api/tables", { headers, from })),
   );
   const tables = every(TABLES_MS, until, poll, Math.random() * TABLES_MS);
   const rounds = (async () => {
@@ -92,7 +102,7 @@ function waiterLoops(port, tablet, until) {
         note: "",
       }));
       const body = { table_no: 1 + Math.floor(Math.random() * TABLE_COUNT), request_id: hex(12), lines };
-      note("round sent", await send(port, "POST", "/lan/api/table/send", { headers, body }));
+      note("round sent", await send(port, "POST", "/lan/api/table/send", { headers, body, from }));
       await sleepUntil(ROUND_EVERY_MS * (0.5 + Math.random()), until);
     }
   })();
@@ -101,15 +111,16 @@ function waiterLoops(port, tablet, until) {
 
 function kitchenLoop(port, tablet, until) {
   const headers = { Authorization: `Bearer ${tablet.token}` };
+  const { from } = tablet;
   const pull = singleFlight(async () => {
-    const answer = await send(port, "GET", "/lan/api/kitchen", { headers });
+    const answer = await send(port, "GET", "/lan/api/kitchen", { headers, from });
     note("kitchen tickets poll", answer);
     if (answer.status !== 200) return;
     const waiting = JSON.parse(answer.body).filter((ticket) => ticket.status === "new");
     // Between them the kitchen tablets mark about one ticket per poll round.
     if (waiting.length > 0 && Math.random() < 1 / kitchens) {
       const body = { key: waiting[0].key, status: "ready" };
-      note("ticket marked ready", await send(port, "POST", "/lan/api/kitchen/status", { headers, body }));
+      note("ticket marked ready", await send(port, "POST", "/lan/api/kitchen/status", { headers, body, from }));
     }
   });
   // The client's 3 s timer, and the display's own pull every 20 s through the same single flight.
@@ -119,11 +130,19 @@ function kitchenLoop(port, tablet, until) {
   ]);
 }
 
+function stopSlowDevice(worker) {
+  return new Promise((done) => {
+    worker.once("message", ({ opened }) => done(opened));
+    worker.postMessage("stop");
+  });
+}
+
 async function main() {
   const dataDir = mkdtempSync(join(tmpdir(), "dafrel-tablets-bench-"));
   const port = await freePort();
   const tablets = devices();
   let program;
+  let slowDevice = null;
   try {
     await prepareDataFolder(
       dataDir,
@@ -137,14 +156,25 @@ async function main() {
       (await send(port, "GET", "/lan/api/me", { headers: { Authorization: `Bearer ${probe.token}` } })).status === 200,
     );
 
+    if (slowConnections > 0) {
+      slowDevice = new Worker(new URL("./slowDevice.mjs", import.meta.url), {
+        workerData: { port, count: slowConnections, from: SLOW_DEVICE, lineEveryMs: SLOW_LINE_MS },
+      });
+      // Its connections take their slots before the tablets start.
+      await sleep(1000);
+    }
     const started = Date.now();
     const until = started + seconds * 1000;
     await Promise.all(
       tablets.map((tablet) => (tablet.role === "kitchen" ? kitchenLoop : waiterLoops)(port, tablet, until)),
     );
     const took = (Date.now() - started) / 1000;
+    const slowOpened = slowDevice ? await stopSlowDevice(slowDevice) : 0;
 
     console.log(`${waiters} waiters' phones and ${kitchens} kitchen tablets for ${took.toFixed(0)} s`);
+    if (slowDevice) {
+      console.log(`one device held ${slowConnections} slow connections from ${SLOW_DEVICE}: ${slowOpened} opened in all`);
+    }
     for (const [kind, times] of samples) {
       const ms = (q) => quantile(times, q).toFixed(1).padStart(8);
       console.log(`${kind.padEnd(24)} p50 ${ms(0.5)} ms  p99 ${ms(0.99)} ms  max ${ms(1)} ms  (n=${times.length})`);
@@ -153,6 +183,7 @@ async function main() {
     const busy = [...statuses].filter(([key]) => / (503|504)$/.test(key)).reduce((sum, [, n]) => sum + n, 0);
     console.log(`503/504 answers: ${busy}`);
   } finally {
+    await slowDevice?.terminate();
     await program?.stop();
     rmSync(dataDir, { recursive: true, force: true });
   }

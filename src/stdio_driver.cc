@@ -4,7 +4,8 @@
 // Host events to the pages, such as "lan:request" from the shop-network server, are lines too:
 // {"event": name, "target": window label, "payload": ...}.
 // The web tests drive the real host commands and SQLite through it. A line nested deeper than
-// max_message_depth is answered "bad request" without being parsed.
+// max_message_depth is answered "bad request" without being parsed, and so is a line with
+// anything after its message, behind a NUL byte too.
 #include <iostream>
 #include <mutex>
 #include <string>

@@ -1,5 +1,6 @@
 #include "lan_connection.hh"
 
+#include <algorithm>
 #include <array>
 #include <variant>
 
@@ -12,31 +13,68 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// When the head must be whole, given how much of it came: the grace, and a second more for every
+// head_rate bytes, never past the whole request's deadline.
+Clock::time_point head_deadline(Clock::time_point started, std::size_t head_bytes,
+                                Clock::time_point request_deadline, const LanLimits& limits) {
+    auto earned = std::chrono::milliseconds(head_bytes * 1000 / std::max(limits.head_rate, 1u));
+    return std::min(request_deadline, started + limits.head_grace + earned);
+}
+
+struct Refusal {
+    std::uint16_t status;
+    // Refused over bytes that came, so more of the request may still be on its way.
+    bool more_may_come;
+};
+
 // The request, or the status that refuses it. Every read waits only for what is left of the
-// whole-request time, so a peer sending a byte now and then cannot hold its slot.
-std::variant<HttpRequest, std::uint16_t> read_request(platform::Connection& connection,
-                                                      const LanLimits& limits) {
+// head's or the whole request's time, so a peer sending a byte now and then cannot hold its slot.
+std::variant<HttpRequest, Refusal> read_request(platform::Connection& connection,
+                                                const LanLimits& limits) {
     RequestReader reader;
-    const auto deadline = Clock::now() + limits.request;
+    const auto started = Clock::now();
+    const auto deadline = started + limits.request;
+    std::size_t head_bytes = 0;
     std::array<std::uint8_t, 8192> buffer;
     using State = RequestReader::State;
     while (reader.state() == State::head || reader.state() == State::body) {
+        const bool in_head = reader.state() == State::head;
+        const auto until =
+            in_head ? head_deadline(started, head_bytes, deadline, limits) : deadline;
         std::size_t got = 0;
         try {
-            got = connection.receive_some(buffer, std::min(deadline, Clock::now() + limits.read));
+            got = connection.receive_some(buffer, std::min(until, Clock::now() + limits.read));
         } catch (const platform::OsError&) {
             // Out of time in the head is the head's time-out; anything else is a bad request.
-            bool late = Clock::now() >= deadline;
-            return static_cast<std::uint16_t>(late && reader.state() == State::head ? 408 : 400);
+            bool late = Clock::now() >= until;
+            return Refusal{static_cast<std::uint16_t>(late && in_head ? 408 : 400), false};
         }
         if (got == 0) {
             reader.end_of_input();
+            if (reader.state() == State::refused) return Refusal{reader.refusal(), false};
         } else {
-            reader.feed({reinterpret_cast<const char*>(buffer.data()), got});
+            std::size_t taken = reader.feed({reinterpret_cast<const char*>(buffer.data()), got});
+            if (in_head) head_bytes += taken;
         }
     }
-    if (reader.state() == State::refused) return reader.refusal();
+    if (reader.state() == State::refused) return Refusal{reader.refusal(), true};
     return reader.request();
+}
+
+// Reads and drops what the peer still sends, for a short while, after this side has ended: a
+// close with unread bytes would reset the connection, and the peer would lose the refusal.
+void drain(platform::Connection& connection, const LanLimits& limits) {
+    const auto until = Clock::now() + limits.drain;
+    std::array<std::uint8_t, 8192> buffer;
+    try {
+        connection.end_sending();
+        for (std::size_t dropped = 0; dropped < limits.drain_bytes;) {
+            std::size_t got = connection.receive_some(buffer, until);
+            if (got == 0) return;
+            dropped += got;
+        }
+    } catch (const platform::OsError&) {
+    }
 }
 
 nlohmann::json request_payload(std::uint64_t id, const HttpRequest& request) {
@@ -102,15 +140,17 @@ std::span<const std::uint8_t> bytes_of(const std::string& text) {
 
 void handle_lan_connection(platform::Connection& connection, const LanServices& services) {
     auto read = read_request(connection, services.limits);
-    HttpResponse response = std::holds_alternative<std::uint16_t>(read)
-                                ? plain_refusal(std::get<std::uint16_t>(read))
-                                : answer(std::get<HttpRequest>(read), services);
+    const auto* refusal = std::get_if<Refusal>(&read);
+    HttpResponse response =
+        refusal ? plain_refusal(refusal->status) : answer(std::get<HttpRequest>(read), services);
     // A peer that went away or stopped reading only loses its answer.
     try {
         platform::send_all(connection, bytes_of(response_head(response)), services.limits.write);
         platform::send_all(connection, bytes_of(response.body), services.limits.write);
     } catch (const platform::OsError&) {
+        return;
     }
+    if (refusal && refusal->more_may_come) drain(connection, services.limits);
 }
 
 }  // namespace dafrel::lan

@@ -3,6 +3,7 @@
 #include <system_error>
 #include <thread>
 
+#include "connection_slots.hh"
 #include "lan_connection.hh"
 
 namespace dafrel::lan {
@@ -21,21 +22,22 @@ struct AcceptLoop {
 
 void start_connection_thread(std::unique_ptr<platform::Connection> connection,
                              const std::shared_ptr<const LanServices>& services,
-                             const std::shared_ptr<std::atomic<unsigned>>& live) {
+                             const std::shared_ptr<ConnectionSlots>& slots) {
+    std::string peer = connection->peer_address();
     try {
-        std::thread([connection = std::move(connection), services, live]() mutable {
+        std::thread([connection = std::move(connection), services, slots, peer]() mutable {
             handle_lan_connection(*connection, *services);
             connection.reset();
-            live->fetch_sub(1);
+            slots->give_back(peer);
         }).detach();
     } catch (const std::system_error&) {
         // No thread: the slot is free again and the connection is closed unanswered.
-        live->fetch_sub(1);
+        slots->give_back(peer);
     }
 }
 
 void run_accept_loop(AcceptLoop loop) {
-    auto live = std::make_shared<std::atomic<unsigned>>(0);
+    auto slots = std::make_shared<ConnectionSlots>(max_connections, max_connections_per_peer);
     for (;;) {
         std::unique_ptr<platform::Connection> connection;
         try {
@@ -44,11 +46,8 @@ void run_accept_loop(AcceptLoop loop) {
         }
         if (loop.stop->load()) break;
         if (!connection) continue;
-        if (live->fetch_add(1) >= max_connections) {
-            live->fetch_sub(1);
-            continue;  // closed without a byte
-        }
-        start_connection_thread(std::move(connection), loop.services, live);
+        if (!slots->take(connection->peer_address())) continue;  // closed without a byte
+        start_connection_thread(std::move(connection), loop.services, slots);
     }
     loop.listener.reset();
     loop.closed.set_value();

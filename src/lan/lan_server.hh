@@ -1,7 +1,7 @@
 #pragma once
-// The shop-network HTTP server: an accept thread and one thread per connection (at most 32),
-// one request per connection. Connection threads hold shares of all they use, so the server's
-// owner may go while a tablet still waits.
+// The shop-network HTTP server: an accept thread and one thread per connection (at most 32, at
+// most 8 from one address), one request per connection. Connection threads hold shares of all they
+// use, so the server's owner may go while a tablet still waits.
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -26,9 +26,22 @@ struct LanLimits {
     std::chrono::milliseconds write{10000};
     // The page's reply to a forwarded request.
     std::chrono::milliseconds reply{15000};
+    // The head must keep coming: it may take `head_grace`, and a second more for every
+    // `head_rate` bytes of it that came, never past `request`. A phone sends its head at once;
+    // a peer that sends a line now and then loses its slot at the grace's end.
+    std::chrono::milliseconds head_grace{5000};
+    std::uint32_t head_rate = 500;  // bytes a second
+    // A request refused before it was read whole: the rest is read and dropped for this long,
+    // or up to drain_bytes, so the peer reads the refusal instead of a reset.
+    std::chrono::milliseconds drain{2000};
+    std::size_t drain_bytes = 4 * 1024 * 1024;
 };
 
 inline constexpr unsigned max_connections = 32;
+// A browser opens up to six connections at once to one server, one per file here without
+// keep-alive, and a tablet's poll may be out meanwhile: eight lets any phone load its pages while
+// one device holds at most a quarter of the slots.
+inline constexpr unsigned max_connections_per_peer = 8;
 inline constexpr int listen_backlog = 128;
 
 // Sends a "lan:request" payload to the main window's page; false when it could not be sent.

@@ -4,6 +4,7 @@
 
 #include "base64_text.hh"
 #include "command_error.hh"
+#include "platform/files.hh"
 
 namespace dafrel {
 namespace {
@@ -15,6 +16,7 @@ struct ArgFailure {
 std::string_view expected_name(ArgType type) {
     switch (type) {
         case ArgType::text:
+        case ArgType::path:
         case ArgType::payload:
             return "a string";
         case ArgType::port:
@@ -57,18 +59,28 @@ std::uint64_t read_unsigned(const Json& value, std::uint64_t max, std::string_vi
     fail_type(value, expected);
 }
 
+const std::string& read_text(const Json& value) {
+    if (!value.is_string()) fail_type(value, expected_name(ArgType::text));
+    const auto& text = value.get_ref<const std::string&>();
+    // A C string would end at the NUL and silently mean something shorter.
+    if (text.find('\0') != std::string::npos) {
+        throw ArgFailure{
+            "invalid value: a string holding a NUL byte, expected a string without NUL bytes"};
+    }
+    return text;
+}
+
 CommandArgs::Value convert(const Json& value, ArgType type) {
     switch (type) {
-        case ArgType::text: {
-            if (!value.is_string()) fail_type(value, expected_name(type));
-            const auto& text = value.get_ref<const std::string&>();
-            // A C string would end at the NUL and silently mean something shorter.
-            if (text.find('\0') != std::string::npos) {
-                throw ArgFailure{
-                    "invalid value: a string holding a NUL byte, expected a string "
-                    "without NUL bytes"};
+        case ArgType::text:
+            return read_text(value);
+        case ArgType::path: {
+            const std::string& path = read_text(value);
+            // The program's own check, answered in its fixed text like the window rules.
+            if (!platform::is_absolute_path(path)) {
+                throw CommandError(std::string(relative_path_text));
             }
-            return text;
+            return path;
         }
         case ArgType::payload:
             if (!value.is_string()) fail_type(value, expected_name(type));

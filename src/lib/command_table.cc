@@ -13,26 +13,26 @@ using T = ArgType;
 const std::vector<CommandEntry>& table() {
     static const std::vector<CommandEntry> entries = {
         {"app_info", sync, any, {}},
-        {"db_open", sync, main_database, {{"path", T::text}}},
+        {"db_open", sync, main_database, {{"path", T::path}}},
         {"db_run", sync, main_database, {{"sql", T::text}, {"params", T::params}}},
         {"db_all", sync, main_database, {{"sql", T::text}, {"params", T::params}}},
         {"db_close", sync, main_database, {}},
-        {"db_vacuum_into", sync, main_database, {{"path", T::text}}},
+        {"db_vacuum_into", sync, main_database, {{"path", T::path}}},
         // File commands and the verify check serve only the backend, which lives in the main
         // window; the kitchen page never needs them. The check reads only the file it is given,
         // on a connection of its own: a task of its own, so checking a large snapshot never
         // holds the sales' statements.
-        {"db_verify", async, main_database, {{"path", T::text}}},
-        {"fs_exists", sync, main_database, {{"path", T::text}}},
-        {"fs_mkdir", sync, main_database, {{"path", T::text}}},
-        {"fs_list", sync, main_database, {{"path", T::text}}},
-        {"fs_size", sync, main_database, {{"path", T::text}}},
-        {"fs_rename", sync, main_database, {{"from", T::text}, {"to", T::text}}},
-        {"fs_remove", sync, main_database, {{"path", T::text}}},
-        {"fs_copy", sync, main_database, {{"from", T::text}, {"to", T::text}}},
-        {"fs_read_text", sync, main_database, {{"path", T::text}}},
-        {"fs_write_text", sync, main_database, {{"path", T::text}, {"text", T::payload}}},
-        {"fs_write_bytes", sync, main_database, {{"path", T::text}, {"bytes", T::bytes}}},
+        {"db_verify", async, main_database, {{"path", T::path}}},
+        {"fs_exists", sync, main_database, {{"path", T::path}}},
+        {"fs_mkdir", sync, main_database, {{"path", T::path}}},
+        {"fs_list", sync, main_database, {{"path", T::path}}},
+        {"fs_size", sync, main_database, {{"path", T::path}}},
+        {"fs_rename", sync, main_database, {{"from", T::path}, {"to", T::path}}},
+        {"fs_remove", sync, main_database, {{"path", T::path}}},
+        {"fs_copy", sync, main_database, {{"from", T::path}, {"to", T::path}}},
+        {"fs_read_text", sync, main_database, {{"path", T::path}}},
+        {"fs_write_text", sync, main_database, {{"path", T::path}, {"text", T::payload}}},
+        {"fs_write_bytes", sync, main_database, {{"path", T::path}, {"bytes", T::bytes}}},
         // A task of its own: a dead printer holds its call for seconds, never the ordered commands.
         {"print_network", async, any, {{"host", T::text}, {"port", T::port}, {"bytes", T::bytes}}},
         {"lan_start", sync, main_sales, {}},
@@ -58,8 +58,8 @@ const std::vector<CommandEntry>& table() {
         {"kitchen_refocus", async, any, {}},
         {"open_url", async, main_database, {{"url", T::text}}},
         {"android_to_background", async, any, {}},
-        {"uri_copy_in", async, any, {{"uri", T::text}, {"path", T::text}}},
-        {"uri_copy_out", async, any, {{"path", T::text}, {"uri", T::text}}},
+        {"uri_copy_in", async, any, {{"uri", T::text}, {"path", T::path}}},
+        {"uri_copy_out", async, any, {{"path", T::path}, {"uri", T::text}}},
         // The shell's commands, on the windows' thread and granted per window: the kitchen page
         // only talks to the main window and may toggle its own full screen.
         {"event.listen", main_thread, granted_to_both, {{"event", T::text}}},

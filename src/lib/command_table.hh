@@ -28,11 +28,14 @@ enum class WindowRule {
 // dialog commands.
 enum class CommandFamily { own, shell };
 
-// `text` ends up in C strings (paths, SQL, host names), so a NUL byte in it is refused; `payload`
-// is file or message contents, passed on with its length and free to hold any character.
-// optional_value: any JSON value, null when the key is missing.
+// `text` ends up in C strings (SQL, host names), so a NUL byte in it is refused; `path` is such a
+// text naming a file or folder from the root: a relative one would resolve against whatever
+// folder the program was started from. `payload` is file or message contents, passed on with its
+// length and free to hold any character. optional_value: any JSON value, null when the key is
+// missing.
 enum class ArgType {
     text,
+    path,
     payload,
     port,
     status,
@@ -82,5 +85,6 @@ const CommandEntry* find_command(std::string_view name, CommandFamily family = C
 
 inline constexpr std::string_view main_database_window_text = "قاعدة البيانات للنافذة الرئيسية فقط";
 inline constexpr std::string_view main_sales_window_text = "شبكة المحل لنافذة البيع فقط";
+inline constexpr std::string_view relative_path_text = "مسار الملف يجب أن يكون كاملاً من جذر القرص";
 
 }  // namespace dafrel

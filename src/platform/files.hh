@@ -12,6 +12,10 @@
 
 namespace dafrel::platform {
 
+// True when the path names its file from the root, so it does not depend on the folder the
+// program was started from.
+bool is_absolute_path(std::string_view path);
+
 // True when the path's metadata (links followed) can be read.
 bool path_exists(const std::string& path);
 

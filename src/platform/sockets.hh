@@ -40,6 +40,10 @@ class Connection {
     // Receives up to buffer.size() bytes; 0 once the peer has ended its side; OsError with
     // ETIMEDOUT when nothing came by the deadline.
     virtual std::size_t receive_some(std::span<std::uint8_t> buffer, Deadline deadline) = 0;
+    // Ends this side: the peer reads the end after all that was sent; receiving goes on.
+    virtual void end_sending() = 0;
+    // The peer's address in its standard text form, without the port.
+    virtual const std::string& peer_address() const = 0;
 };
 
 // Sends every byte; each part must go out within `stall_limit` of the one before, so a slow but

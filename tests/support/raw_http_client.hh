@@ -1,5 +1,7 @@
 #pragma once
-// A plain TCP client on 127.0.0.1 for server tests: sends raw bytes, reads raw bytes.
+// A plain TCP client for server tests: sends raw bytes, reads raw bytes. It connects to
+// 127.0.0.1 from a loopback address of its choice, as each phone on the shop network has an
+// address of its own.
 #include <poll.h>
 
 #include <chrono>
@@ -10,22 +12,34 @@
 
 namespace dafrel::testing {
 
+// 127.0.0.n, for n from 1 to 254.
+inline std::string loopback_peer(unsigned n) { return "127.0.0." + std::to_string(n); }
+
 class RawClient {
   public:
-    explicit RawClient(std::uint16_t port)
+    explicit RawClient(std::uint16_t port, const std::string& from = loopback_peer(1))
         : m_socket(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+        sockaddr_in local{};
+        local.sin_family = AF_INET;
+        if (::inet_pton(AF_INET, from.c_str(), &local.sin_addr) != 1 ||
+            ::bind(m_socket.get(), reinterpret_cast<sockaddr*>(&local), sizeof local) != 0) {
+            throw std::runtime_error("bind to " + from + " failed");
+        }
         sockaddr_in address = loopback_address(port);
         if (::connect(m_socket.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
             throw std::runtime_error("connect failed");
         }
     }
 
-    void send(std::string_view bytes) {
+    // False when the server stopped the sending (a reset): a client that stops there, as most
+    // do, never reads the answer.
+    bool send(std::string_view bytes) {
         while (!bytes.empty()) {
             ssize_t sent = ::send(m_socket.get(), bytes.data(), bytes.size(), MSG_NOSIGNAL);
-            if (sent <= 0) return;  // the server may close early; the answer tells
+            if (sent <= 0) return false;  // the server may close early; the answer tells
             bytes.remove_prefix(static_cast<std::size_t>(sent));
         }
+        return true;
     }
 
     // Everything until the server closes (or a reset), giving up after `limit` of silence.
@@ -54,8 +68,9 @@ class RawClient {
 };
 
 // One request, its whole answer.
-inline std::string exchange(std::uint16_t port, std::string_view request) {
-    RawClient client(port);
+inline std::string exchange(std::uint16_t port, std::string_view request,
+                            const std::string& from = loopback_peer(1)) {
+    RawClient client(port, from);
     client.send(request);
     return client.read_all();
 }

@@ -119,6 +119,8 @@ std::string_view type_name(ArgType type) {
     switch (type) {
         case ArgType::text:
             return "text";
+        case ArgType::path:
+            return "path";
         case ArgType::payload:
             return "payload";
         case ArgType::port:
@@ -188,22 +190,22 @@ std::string describe(const CommandEntry& entry) {
 // verify and file commands serve only the backend, which lives in the main window.
 const std::vector<std::string> documented_commands = {
     "app_info | none | S | any",
-    "db_open | path: text | S | main",
+    "db_open | path: path | S | main",
     "db_run | sql: text, params: params | S | main",
     "db_all | sql: text, params: params | S | main",
     "db_close | none | S | main",
-    "db_vacuum_into | path: text | S | main",
-    "db_verify | path: text | A | main",
-    "fs_exists | path: text | S | main",
-    "fs_mkdir | path: text | S | main",
-    "fs_list | path: text | S | main",
-    "fs_size | path: text | S | main",
-    "fs_rename | from: text, to: text | S | main",
-    "fs_remove | path: text | S | main",
-    "fs_copy | from: text, to: text | S | main",
-    "fs_read_text | path: text | S | main",
-    "fs_write_text | path: text, text: payload | S | main",
-    "fs_write_bytes | path: text, bytes: bytes | S | main",
+    "db_vacuum_into | path: path | S | main",
+    "db_verify | path: path | A | main",
+    "fs_exists | path: path | S | main",
+    "fs_mkdir | path: path | S | main",
+    "fs_list | path: path | S | main",
+    "fs_size | path: path | S | main",
+    "fs_rename | from: path, to: path | S | main",
+    "fs_remove | path: path | S | main",
+    "fs_copy | from: path, to: path | S | main",
+    "fs_read_text | path: path | S | main",
+    "fs_write_text | path: path, text: payload | S | main",
+    "fs_write_bytes | path: path, bytes: bytes | S | main",
     "print_network | host: text, port: port, bytes: bytes | A | any",
     "lan_start | none | S | main (sales window)",
     "lan_stop | none | S | main (sales window)",
@@ -218,8 +220,8 @@ const std::vector<std::string> documented_commands = {
     "kitchen_refocus | none | A | any",
     "open_url | url: text | A | main",
     "android_to_background | none | A | any",
-    "uri_copy_in | uri: text, path: text | A | any",
-    "uri_copy_out | path: text, uri: text | A | any",
+    "uri_copy_in | uri: text, path: path | A | any",
+    "uri_copy_out | path: path, uri: text | A | any",
     "event.listen | event: text | windows' thread | granted: main, kitchen",
     "event.unlisten | event: text | windows' thread | granted: main, kitchen",
     "event.emit | event: text, payload: optional | windows' thread | granted: main, kitchen",
@@ -275,6 +277,9 @@ Json valid_args(const CommandEntry& entry) {
             case ArgType::text:
             case ArgType::payload:
                 args[arg.key] = "x";
+                break;
+            case ArgType::path:
+                args[arg.key] = "/x";
                 break;
             case ArgType::port:
             case ArgType::status:
@@ -379,12 +384,12 @@ TEST(Dispatcher, SynchronousCommandsRunInArrivalOrderOffTheCallingThread) {
     h.dispatcher.register_body("fs_exists", [&](const CommandArgs& args, CommandContext&) {
         if (std::this_thread::get_id() == caller) ran_on_caller = true;
         std::lock_guard lock(order_mutex);
-        order.push_back(std::stoi(args.text("path")));
+        order.push_back(std::stoi(args.text("path").substr(1)));
         return Json(true);
     });
     std::atomic<int> answered = 0;
     for (int i = 0; i < 50; ++i) {
-        h.dispatcher.dispatch({"fs_exists", {{"path", std::to_string(i)}}, "main"},
+        h.dispatcher.dispatch({"fs_exists", {{"path", "/" + std::to_string(i)}}, "main"},
                               [&](CommandOutcome outcome) {
                                   EXPECT_TRUE(outcome.ok);
                                   ++answered;

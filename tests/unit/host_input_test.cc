@@ -1,11 +1,14 @@
-// What the host accepts from a front end: how deeply a message may nest, and text arguments
-// that would reach a C string with a NUL byte in them.
+// What the host accepts from a front end: how deeply a message may nest, where a message ends,
+// text arguments that would reach a C string with a NUL byte in them, and paths that would depend
+// on the folder the program was started from.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <future>
 
 #include "../support/loopback_listener.hh"
+#include "command_table.hh"
 #include "command_test_support.hh"
 #include "message_json.hh"
 
@@ -74,11 +77,101 @@ TEST(StdioDriver, RefusesADeepRequestAndServesTheNextLine) {
     EXPECT_EQ(answers[3]["id"], Json::parse(nested(62)));
 }
 
-// --- NUL bytes
+// --- Where a message ends
 
-const std::string with_nul(const std::string& before, const std::string& after) {
+std::string with_nul(const std::string& before, const std::string& after) {
     return before + std::string(1, '\0') + after;
 }
+
+const std::string info_message = R"({"cmd":"app_info","id":1})";
+
+enum class Framing { accepted, text_after, not_json };
+
+struct FramingCase {
+    std::string name;
+    std::string text;
+    Framing framing;
+    std::size_t column = 0;  // of the refused text after the message
+    friend void PrintTo(const FramingCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class MessageFraming : public ::testing::TestWithParam<FramingCase> {};
+
+// Both readers agree; text after the message, whether after a NUL byte or not, gets the
+// parser's refusal of text after the value, at the place it starts.
+TEST_P(MessageFraming, OneValueAloneIsAMessage) {
+    const FramingCase& c = GetParam();
+    EXPECT_EQ(try_parse_message(c.text).has_value(), c.framing == Framing::accepted);
+    if (c.framing == Framing::accepted) {
+        EXPECT_NO_THROW(parse_message(c.text));
+        return;
+    }
+    try {
+        parse_message(c.text);
+        ADD_FAILURE() << "accepted";
+    } catch (const Json::parse_error& error) {
+        std::string what = error.what();
+        std::string after = "; expected end of input";
+        bool text_after = what.ends_with(after);
+        EXPECT_EQ(text_after, c.framing == Framing::text_after) << what;
+        if (text_after) {
+            EXPECT_TRUE(what.starts_with(
+                "[json.exception.parse_error.101] parse error at line 1, "
+                "column " +
+                std::to_string(c.column) + ": syntax error while parsing value - "))
+                << what;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, MessageFraming,
+    ::testing::Values(
+        FramingCase{"Alone", info_message, Framing::accepted},
+        FramingCase{"BlanksAfter", info_message + " \t\r\n", Framing::accepted},
+        FramingCase{"EscapedNulInAString", R"({"cmd":"app_info","s":"a\u0000b"})",
+                    Framing::accepted},
+        FramingCase{"TextAfter", info_message + " garbage", Framing::text_after, 27},
+        FramingCase{"MessageAfter", info_message + R"({"cmd":"db_run"})", Framing::text_after, 26},
+        FramingCase{"NulThenText", with_nul(info_message, "garbage"), Framing::text_after, 26},
+        FramingCase{"NulThenMessage",
+                    with_nul(info_message, R"({"cmd":"db_run","args":{"sql":"DELETE FROM t"}})"),
+                    Framing::text_after, 26},
+        FramingCase{"NulAtTheEnd", with_nul(info_message, ""), Framing::text_after, 26},
+        FramingCase{"BlankThenNul", with_nul(info_message + "  ", "x"), Framing::text_after, 28},
+        FramingCase{"NulInAString", with_nul(R"({"cmd":"app)", R"(_info","id":1})"),
+                    Framing::not_json},
+        FramingCase{"NulInsideTheMessage", with_nul(R"({"cmd":"app_info",)", R"("id":1})"),
+                    Framing::not_json},
+        FramingCase{"NulFirst", with_nul("", info_message), Framing::not_json}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(StdioDriver, RefusesALineWithAnythingAfterItsMessageAndRunsNoneOfIt) {
+    TempFolder folder;
+    auto make = [&](const std::string& name, int id) {
+        return R"({"cmd":"fs_mkdir","args":{"path":")" + folder.path(name) + R"("},"id":)" +
+               std::to_string(id) + "}";
+    };
+    std::vector<Json> answers =
+        run_stdio_driver(with_nul(make("after-nul", 1), "garbage") + "\n" +
+                         with_nul(make("before-message", 2), make("nul-message", 3)) + "\n" +
+                         make("after-text", 4) + " garbage\n" + make("alone", 5) + "\n");
+    ASSERT_EQ(answers.size(), 4u);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(answers[i]["id"], nullptr) << i;
+        EXPECT_EQ(answers[i]["ok"], false) << i;
+        std::string error = answers[i]["error"];
+        EXPECT_TRUE(error.starts_with("bad request: [json.exception.parse_error.101]")) << error;
+        EXPECT_TRUE(error.ends_with("; expected end of input")) << error;
+    }
+    EXPECT_EQ(answers[3], (Json{{"id", 5}, {"ok", true}, {"value", nullptr}}));
+    for (const char* name : {"after-nul", "before-message", "nul-message", "after-text"}) {
+        EXPECT_FALSE(std::filesystem::exists(folder.path(name))) << name;
+    }
+    EXPECT_TRUE(std::filesystem::exists(folder.path("alone")));
+}
+
+// --- NUL bytes
 
 std::string nul_refusal(const std::string& command, const std::string& key) {
     return "invalid args `" + key + "` for command `" + command +
@@ -177,6 +270,117 @@ TEST_F(NulEffects, FileContentsMayHoldANul) {
     std::string text = with_nul("before", "after");
     ASSERT_TRUE(host.call("fs_write_text", {{"path", folder.path("t.txt")}, {"text", text}}).ok);
     EXPECT_EQ(read_raw_file(folder.path("t.txt")), text);
+}
+
+// --- Relative paths
+
+// Each path argument of a command, with the other arguments it needs.
+struct PathCase {
+    std::string command;
+    std::string key;
+    Json args;
+};
+
+void PrintTo(const PathCase& c, std::ostream* os) { *os << c.command << "." << c.key; }
+
+const std::vector<PathCase> path_arguments = {
+    {"db_open", "path", Json::object()},
+    {"db_vacuum_into", "path", Json::object()},
+    {"db_verify", "path", Json::object()},
+    {"fs_exists", "path", Json::object()},
+    {"fs_mkdir", "path", Json::object()},
+    {"fs_list", "path", Json::object()},
+    {"fs_size", "path", Json::object()},
+    {"fs_rename", "from", {{"to", "/tmp/dafrel-never-written"}}},
+    {"fs_rename", "to", {{"from", "/tmp/dafrel-never-there"}}},
+    {"fs_remove", "path", Json::object()},
+    {"fs_copy", "from", {{"to", "/tmp/dafrel-never-written"}}},
+    {"fs_copy", "to", {{"from", "/tmp/dafrel-never-there"}}},
+    {"fs_read_text", "path", Json::object()},
+    {"fs_write_text", "path", {{"text", "t"}}},
+    {"fs_write_bytes", "path", {{"bytes", Json::array({1})}}},
+    {"uri_copy_in", "path", {{"uri", "content://x"}}},
+    {"uri_copy_out", "path", {{"uri", "content://x"}}},
+};
+
+// Forms a page might send that name nothing from the root here; each would resolve against the
+// folder the program was started from.
+const std::vector<std::string> relative_forms = {
+    "shop.db", "./shop.db", "../shop.db", "folder/shop.db", "", "~/shop.db", "C:\\data\\shop.db",
+};
+
+TEST(PathArguments, TheTableListsEveryPathArgument) {
+    std::vector<std::string> listed;
+    for (const CommandEntry& entry : command_entries()) {
+        for (const ArgEntry& arg : entry.args) {
+            if (arg.type == ArgType::path) {
+                listed.push_back(std::string(entry.name) + "." + std::string(arg.key));
+            }
+        }
+    }
+    std::vector<std::string> tested;
+    for (const PathCase& c : path_arguments) tested.push_back(c.command + "." + c.key);
+    EXPECT_EQ(listed, tested);
+}
+
+// The started-from folder holds what every relative form would reach, so a command that
+// resolved one would answer or change something here.
+class RelativePath : public ::testing::TestWithParam<PathCase> {
+  protected:
+    void SetUp() override {
+        std::filesystem::create_directories(started_in.path("inside/folder"));
+        for (const char* name : {"shop.db", "inside/shop.db", "inside/folder/shop.db"}) {
+            write_raw_file(started_in.path(name), "x");
+        }
+        previous = std::filesystem::current_path();
+        std::filesystem::current_path(started_in.path("inside"));
+    }
+    void TearDown() override { std::filesystem::current_path(previous); }
+
+    std::vector<std::string> contents() const {
+        std::vector<std::string> found;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(started_in.root())) {
+            found.push_back(
+                entry.path().string() + " " +
+                (entry.is_regular_file() ? read_raw_file(entry.path()).value_or("") : "folder"));
+        }
+        std::sort(found.begin(), found.end());
+        return found;
+    }
+
+    TempFolder started_in;
+    std::filesystem::path previous;
+    CommandHost host;
+};
+
+TEST_P(RelativePath, IsRefusedBeforeTheCommandRuns) {
+    const PathCase& c = GetParam();
+    const std::vector<std::string> before = contents();
+    for (const std::string& form : relative_forms) {
+        Json args = c.args;
+        args[c.key] = form;
+        CommandOutcome outcome = host.call(c.command, args);
+        EXPECT_FALSE(outcome.ok) << form;
+        EXPECT_EQ(outcome.error, relative_path_text) << form;
+    }
+    EXPECT_EQ(contents(), before);
+}
+
+TEST_P(RelativePath, TheKitchenWindowGetsThePathRefusalFirst) {
+    const PathCase& c = GetParam();
+    Json args = c.args;
+    args[c.key] = "shop.db";
+    EXPECT_EQ(host.call(c.command, args, "kitchen").error, relative_path_text);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryPathArgument, RelativePath, ::testing::ValuesIn(path_arguments));
+
+TEST(PathArguments, AnAbsolutePathStillReachesTheCommand) {
+    TempFolder folder;
+    CommandHost host;
+    ASSERT_TRUE(host.call("fs_write_text", {{"path", folder.path("a/b.txt")}, {"text", "t"}}).ok);
+    EXPECT_EQ(host.call("fs_read_text", {{"path", folder.path("a/../a/b.txt")}}).value_json(),
+              R"("t")");
 }
 
 }  // namespace

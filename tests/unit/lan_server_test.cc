@@ -1,5 +1,7 @@
 // The shop-network server over real loopback sockets, with short limits: answers byte for byte,
-// forwarding to a stand-in page, the connection limit, slow peers, resets, stop and start.
+// forwarding to a stand-in page, the connection limits in all and per address, slow peers,
+// refusals the peer can read, resets, stop and start. Each client that stands for a device
+// connects from a loopback address of its own.
 #include "lan/lan_server.hh"
 
 #include <brotli/encode.h>
@@ -11,12 +13,14 @@
 #include <thread>
 
 #include "../support/raw_http_client.hh"
+#include "lan/connection_slots.hh"
 
 namespace dafrel::lan {
 namespace {
 
 using namespace std::chrono_literals;
 using dafrel::testing::exchange;
+using dafrel::testing::loopback_peer;
 using dafrel::testing::RawClient;
 using Clock = std::chrono::steady_clock;
 
@@ -203,15 +207,33 @@ TEST(LanServer, ServesThePagesWithTheirHeadersAndRedirectsTheBareAddress) {
     EXPECT_EQ(body_of(get("//index.html")), "<!doctype html><p>app</p>");
 }
 
+TEST(ConnectionSlots, CountsInAllAndPerAddressAndFreesWhatIsGivenBack) {
+    ConnectionSlots slots(5, 2);
+    EXPECT_TRUE(slots.take("10.0.0.1"));
+    EXPECT_TRUE(slots.take("10.0.0.1"));
+    EXPECT_FALSE(slots.take("10.0.0.1"));
+    EXPECT_TRUE(slots.take("10.0.0.2"));
+    EXPECT_TRUE(slots.take("10.0.0.3"));
+    EXPECT_TRUE(slots.take("10.0.0.3"));
+    EXPECT_FALSE(slots.take("10.0.0.4"));  // all five taken
+    slots.give_back("10.0.0.1");
+    EXPECT_FALSE(slots.take("10.0.0.3"));
+    EXPECT_TRUE(slots.take("10.0.0.1"));
+    slots.give_back("10.0.0.2");
+    slots.give_back("10.0.0.2");  // one too many changes nothing
+    EXPECT_TRUE(slots.take("10.0.0.4"));
+    EXPECT_FALSE(slots.take("10.0.0.5"));
+}
+
 TEST(LanServer, TheConnectionPast32IsClosedWithoutAByte) {
     TestServer server(LanLimits{.request = 5s, .read = 5s});
     std::vector<std::unique_ptr<RawClient>> held;
     for (unsigned i = 0; i < max_connections; ++i) {
-        held.push_back(std::make_unique<RawClient>(server.port()));
+        held.push_back(std::make_unique<RawClient>(server.port(), loopback_peer(10 + i / 2)));
     }
     // Each held connection has been taken once its thread waits; give the accept loop a moment.
     std::this_thread::sleep_for(300ms);
-    RawClient extra(server.port());
+    RawClient extra(server.port(), loopback_peer(100));
     auto started = Clock::now();
     EXPECT_EQ(extra.read_all(3s), "");
     EXPECT_LT(Clock::now() - started, 2s);
@@ -227,7 +249,7 @@ TEST(LanServer, TricklingPeersAreAnsweredAndFreedAtTheDeadline) {
         "POST /lan/api/table/send HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 100\r\n\r\n";
     std::vector<std::unique_ptr<RawClient>> peers;
     for (unsigned i = 0; i < max_connections; ++i) {
-        peers.push_back(std::make_unique<RawClient>(server.port()));
+        peers.push_back(std::make_unique<RawClient>(server.port(), loopback_peer(10 + i)));
         if (i % 2 == 1) peers.back()->send(body_head);
     }
     auto started = Clock::now();
@@ -248,6 +270,163 @@ TEST(LanServer, TricklingPeersAreAnsweredAndFreedAtTheDeadline) {
     EXPECT_EQ(status_line(exchange(server.port(), "GET / HTTP/1.1\r\nHost: localhost\r\n\r\n")),
               "HTTP/1.1 302 Found");
 }
+
+TEST(LanServer, OneAddressPastItsShareIsClosedWithoutAByteWhileOthersAreServed) {
+    TestServer server(LanLimits{.request = 5s, .read = 5s});
+    std::vector<std::unique_ptr<RawClient>> held;
+    for (unsigned i = 0; i < max_connections_per_peer; ++i) {
+        held.push_back(std::make_unique<RawClient>(server.port(), loopback_peer(2)));
+    }
+    std::this_thread::sleep_for(300ms);
+    RawClient extra(server.port(), loopback_peer(2));
+    auto started = Clock::now();
+    EXPECT_EQ(extra.read_all(3s), "");
+    EXPECT_LT(Clock::now() - started, 2s);
+    EXPECT_EQ(status_line(exchange(server.port(), "GET / HTTP/1.1\r\nHost: localhost\r\n\r\n",
+                                   loopback_peer(3))),
+              "HTTP/1.1 302 Found");
+    for (auto& client : held) EXPECT_FALSE(client->readable_within(0ms));
+
+    // A slot given back is the address's again.
+    held.pop_back();
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(status_line(exchange(server.port(), "GET / HTTP/1.1\r\nHost: localhost\r\n\r\n",
+                                   loopback_peer(2))),
+              "HTTP/1.1 302 Found");
+}
+
+// A head must keep coming: the grace, and more time for what came, up to the whole deadline.
+TEST(LanServer, AHeadThatStopsComingIsAnsweredAtItsGraceAndOneThatComesIsServed) {
+    TestServer server(LanLimits{.request = 5s, .read = 5s, .head_grace = 400ms, .head_rate = 500});
+    RawClient stalled(server.port(), loopback_peer(2));
+    stalled.send("GET / HTTP/1.1\r\n");
+    // 600 bytes earn 1.2 s more than the grace; the head's end comes within them.
+    RawClient steady(server.port(), loopback_peer(3));
+    steady.send("GET / HTTP/1.1\r\nHost: localhost\r\nX-Pad: " + std::string(560, 'p') + "\r\n");
+    auto started = Clock::now();
+    std::this_thread::sleep_for(800ms);
+    steady.send("\r\n");
+    EXPECT_EQ(status_line(stalled.read_all(3s)), "HTTP/1.1 408 Request Timeout");
+    EXPECT_LT(Clock::now() - started, 2s);
+    EXPECT_EQ(status_line(steady.read_all(3s)), "HTTP/1.1 302 Found");
+}
+
+// A device that holds 32 slow connections without a token, each sending its head a line now and
+// then and reopened as soon as it is closed, while a paired tablet polls from its own address.
+TEST(LanServer, SlowConnectionsFromOneAddressLeaveThePairedTabletsPollsAnswered) {
+    TestServer server(LanLimits{.reply = 5s});
+    std::atomic<bool> done = false;
+    std::atomic<unsigned> opened = 0;
+    std::jthread device([&] {
+        std::vector<std::unique_ptr<RawClient>> slow(max_connections);
+        while (!done) {
+            for (auto& connection : slow) {
+                if (connection && connection->readable_within(0ms)) connection.reset();
+                if (!connection) {
+                    connection = std::make_unique<RawClient>(server.port(), loopback_peer(66));
+                    connection->send("GET / HTTP/1.1\r\n");
+                    ++opened;
+                }
+                connection->send("X-Slow: 1\r\n");
+            }
+            std::this_thread::sleep_for(100ms);
+        }
+    });
+    std::this_thread::sleep_for(500ms);
+    const std::string poll =
+        "GET /lan/api/tables HTTP/1.1\r\nHost: 192.168.1.10:8765\r\n"
+        "Authorization: Bearer tablet-token\r\n\r\n";
+    for (std::size_t i = 0; i < 5; ++i) {
+        RawClient tablet(server.port(), loopback_peer(7));
+        tablet.send(poll);
+        nlohmann::json request = server.page->wait_request(i);
+        EXPECT_EQ(request["token"], "tablet-token");
+        server.pending->deliver(request["id"].get<std::uint64_t>(), {200, R"({"tables":[])"});
+        std::string answer = tablet.read_all(3s);
+        EXPECT_EQ(status_line(answer), "HTTP/1.1 200 OK") << i;
+        EXPECT_EQ(body_of(answer), R"({"tables":[])") << i;
+    }
+    done = true;
+    device.join();
+    // The device kept reopening what the server closed past its share.
+    EXPECT_GT(opened.load(), max_connections);
+}
+
+// The peer is still sending what the server will not read when the refusal goes out; it reads
+// the refusal and the end, not a reset.
+struct UnreadCase {
+    std::string name;
+    std::string request;
+    std::string status;
+    friend void PrintTo(const UnreadCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class RefusedWithBytesUnread : public ::testing::TestWithParam<UnreadCase> {};
+
+// The request goes out as over a link, in parts a moment apart, so the refusal comes while the
+// peer is still sending.
+TEST_P(RefusedWithBytesUnread, ThePeerSendsItAllAndReadsTheRefusal) {
+    TestServer server;
+    RawClient client(server.port(), loopback_peer(2));
+    std::string_view request = GetParam().request;
+    bool sent = true;
+    for (std::size_t at = 0; sent && at < request.size(); at += 64 * 1024) {
+        sent = client.send(request.substr(at, 64 * 1024));
+        std::this_thread::sleep_for(1ms);
+    }
+    EXPECT_TRUE(sent);
+    EXPECT_EQ(status_line(client.read_all(5s)), GetParam().status);
+}
+
+const std::string megabyte(1024 * 1024, 'a');
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RefusedWithBytesUnread,
+    ::testing::Values(
+        UnreadCase{"HeadLineOfAMegabyte",
+                   "GET / HTTP/1.1\r\nHost: localhost\r\nX-Big: " + megabyte + "\r\n\r\n",
+                   "HTTP/1.1 431 Request Header Fields Too Large"},
+        UnreadCase{"BodyOfAMegabyte",
+                   "POST /lan/api/table/send HTTP/1.1\r\nHost: localhost\r\nContent-Length: " +
+                       std::to_string(megabyte.size()) + "\r\n\r\n" + megabyte,
+                   "HTTP/1.1 413 Payload Too Large"},
+        UnreadCase{"BadRequestLineWithMoreBehind", "GET /\r\n\r\n" + megabyte,
+                   "HTTP/1.1 400 Bad Request"}),
+    [](const auto& info) { return info.param.name; });
+
+// After a refusal the server reads on only so long and so much: a peer that keeps sending is cut.
+struct DrainCase {
+    std::string name;
+    LanLimits limits;
+    std::size_t chunk;
+    std::chrono::milliseconds pause;
+    friend void PrintTo(const DrainCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class DrainBound : public ::testing::TestWithParam<DrainCase> {};
+
+TEST_P(DrainBound, APeerThatKeepsSendingAfterARefusalIsCut) {
+    const DrainCase& c = GetParam();
+    TestServer server(c.limits);
+    RawClient client(server.port(), loopback_peer(2));
+    const std::string chunk(c.chunk, 'a');
+    client.send("GET / HTTP/1.1\r\nX-Big: " + std::string(20000, 'a'));
+    auto started = Clock::now();
+    bool cut = false;
+    while (!cut && Clock::now() - started < 10s) {
+        cut = ::send(client.fd(), chunk.data(), chunk.size(), MSG_NOSIGNAL) < 0;
+        std::this_thread::sleep_for(c.pause);
+    }
+    EXPECT_TRUE(cut);
+    EXPECT_LT(Clock::now() - started, 1500ms);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DrainBound,
+    ::testing::Values(DrainCase{"ByTime", LanLimits{.drain = 300ms}, 1024, 20ms},
+                      DrainCase{"ByBytes", LanLimits{.drain = 60s, .drain_bytes = 256 * 1024},
+                                64 * 1024, 0ms}),
+    [](const auto& info) { return info.param.name; });
 
 TEST(LanServer, APeerThatResetsMidAnswerLeavesTheServerServing) {
     TestServer server;

@@ -21,6 +21,8 @@ export async function startCuttingRelay(targetPort: number): Promise<CuttingRela
     const upstream = request(
       {
         host: "127.0.0.1",
+        // The phone behind the relay has an address of its own, as on the shop's Wi-Fi.
+        localAddress: "127.0.0.2",
         port: targetPort,
         method: incoming.method,
         path: incoming.url,

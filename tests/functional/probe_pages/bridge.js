@@ -29,7 +29,7 @@ const results = {
 };
 const many = await Promise.all(
   Array.from({ length: 40 }, (_, i) =>
-    settle(i % 2 ? invoke("android_to_background") : invoke("uri_copy_out", { path: "p", uri: "u" })),
+    settle(i % 2 ? invoke("android_to_background") : invoke("uri_copy_out", { path: "/p", uri: "u" })),
   ),
 );
 results.many = {

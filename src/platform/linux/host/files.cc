@@ -156,6 +156,8 @@ class TempBeside {
 
 }  // namespace
 
+bool is_absolute_path(std::string_view path) { return path.starts_with('/'); }
+
 bool path_exists(const std::string& path) {
     struct stat info {};
     return path.find('\0') == std::string::npos && ::stat(path.c_str(), &info) == 0;

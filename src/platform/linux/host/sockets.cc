@@ -13,6 +13,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -92,7 +93,7 @@ bool would_block(int error) { return error == EAGAIN || error == EWOULDBLOCK; }
 
 class TcpConnection final : public Connection {
   public:
-    explicit TcpConnection(SocketFd fd) : m_fd(std::move(fd)) {}
+    TcpConnection(SocketFd fd, std::string peer) : m_fd(std::move(fd)), m_peer(std::move(peer)) {}
 
     std::size_t send_some(std::span<const std::uint8_t> bytes, Deadline deadline) override {
         if (bytes.empty()) return 0;
@@ -117,8 +118,15 @@ class TcpConnection final : public Connection {
         }
     }
 
+    void end_sending() override {
+        if (::shutdown(m_fd.get(), SHUT_WR) != 0) throw OsError(errno);
+    }
+
+    const std::string& peer_address() const override { return m_peer; }
+
   private:
     SocketFd m_fd;
+    std::string m_peer;
 };
 
 // An IPv4 or IPv6 address text with a port.
@@ -167,8 +175,14 @@ class TcpListener final : public Listener {
 
     std::unique_ptr<Connection> accept(Deadline deadline, const Wakeup* wakeup) override {
         for (;;) {
-            int fd = ::accept4(m_fd.get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-            if (fd >= 0) return std::make_unique<TcpConnection>(SocketFd(fd));
+            sockaddr_storage peer{};
+            socklen_t length = sizeof peer;
+            int fd = ::accept4(m_fd.get(), reinterpret_cast<sockaddr*>(&peer), &length,
+                               SOCK_CLOEXEC | SOCK_NONBLOCK);
+            if (fd >= 0) {
+                SocketFd owned(fd);
+                return std::make_unique<TcpConnection>(std::move(owned), address_text(peer));
+            }
             if (errno == EINTR) continue;
             if (!would_block(errno)) throw OsError(errno);
             try {
@@ -254,7 +268,9 @@ std::unique_ptr<Connection> connect_tcp(const std::string& host, std::uint16_t p
     const addrinfo& first = *addresses;
     SocketFd fd = open_socket(first.ai_family, SOCK_STREAM);
     connect_by(fd, first.ai_addr, first.ai_addrlen, deadline);
-    return std::make_unique<TcpConnection>(std::move(fd));
+    sockaddr_storage peer{};
+    std::memcpy(&peer, first.ai_addr, std::min<std::size_t>(first.ai_addrlen, sizeof peer));
+    return std::make_unique<TcpConnection>(std::move(fd), address_text(peer));
 }
 
 std::optional<std::string> standard_address_text(const std::string& text) {

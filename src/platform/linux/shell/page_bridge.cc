@@ -11,9 +11,10 @@ namespace {
 
 Json read_message(JSCValue* message) {
     GCharPtr text(jsc_value_to_json(message, 0));
-    // Too deep or not JSON: answered as a message the host does not understand.
-    if (!text || nests_deeper_than(text.get(), max_message_depth)) return nullptr;
-    return Json::parse(text.get(), nullptr, false);
+    // Too deep, not JSON or more than one value: answered as a message the host does not
+    // understand.
+    if (!text) return nullptr;
+    return try_parse_message(text.get()).value_or(nullptr);
 }
 
 // The message's kind names the family of its command.
