@@ -6,7 +6,7 @@
 // Once the link settles, every sale is on the main till exactly once and holds what the till's
 // cashier was told. The faults follow a printed seed:
 //   DAFREL_RIG_SEED=<seed> repeats a run; DAFREL_RIG_SALES=<n> sells longer (30 by default).
-import { afterEach, describe, expect, it, vi } from "vitest";
+import { afterEach, describe, expect, it, onTestFinished, vi } from "vitest";
 import type { LanRequestEvent } from "../../boot/lanBridge";
 import type { InvoiceRecord } from "../../domain/sales/invoiceRecord.types";
 import type { DbHandle } from "../../storage/dbHandle.types";
@@ -179,6 +179,7 @@ describe("a linked till under a failing link", () => {
         if (!/dafrel-stdio (exited \(SIGKILL\)|stopped reading)/.test(String(args.at(-1) ?? "")))
           printError(...args);
       });
+      onTestFinished(() => quiet.mockRestore());
       const random = seeded(SEED);
       const cuts = seeded(SEED + 1);
       const started = await restaurantMain();
@@ -205,6 +206,7 @@ describe("a linked till under a failing link", () => {
         },
         { lateMs: LATE_MS },
       );
+      onTestFinished(() => relay.close());
 
       let till: TestBackend = await startTestBackend();
       const setNow = (ms: number) => {
@@ -438,8 +440,6 @@ describe("a linked till under a failing link", () => {
       for (const backend of [main, till]) {
         expect(await backend.query("PRAGMA integrity_check")).toEqual([{ integrity_check: "ok" }]);
       }
-      await relay.close();
-      quiet.mockRestore();
     },
     60_000 + SALES * 2_000,
   );
