@@ -1,10 +1,28 @@
-// A relay between a linked till and its main till on another loopback address, which cuts chosen
-// connections: in the middle of the request (the main till never sees it whole), or once the
-// request went through and before the answer comes back (the main till did the work, the till
-// never hears of it).
+// A relay between a linked till and its main till on another loopback address, which spoils chosen
+// connections the ways a shop's network does: cut in the middle of the request (the main till never
+// sees it whole), cut once the request went through and before the answer comes back (the main
+// till did the work, the till never hears of it), an answer held past the till's time-out, half an
+// answer, the same request delivered twice, and no connection at all (an outage).
 import { createConnection, createServer, type Socket } from "node:net";
 
-export type RelayCut = "none" | "mid-request" | "before-answer";
+export type RelayCut =
+  | "none"
+  | "mid-request"
+  | "before-answer"
+  | "late-answer"
+  | "half-answer"
+  | "twice"
+  | "refused";
+
+export const RELAY_CUTS: readonly RelayCut[] = [
+  "none",
+  "mid-request",
+  "before-answer",
+  "late-answer",
+  "half-answer",
+  "twice",
+  "refused",
+];
 
 export interface CuttingRelay {
   /** What the till types: the relay's host and port. */
@@ -14,9 +32,13 @@ export interface CuttingRelay {
   close(): Promise<void>;
 }
 
-function endBoth(a: Socket, b: Socket): void {
-  a.destroy();
-  b.destroy();
+export interface RelayOptions {
+  /** How long a "late-answer" is held before it goes on (longer than the till waits). */
+  lateMs?: number;
+}
+
+function endAll(sockets: Socket[]): void {
+  for (const socket of sockets) socket.destroy();
 }
 
 /** Listens on `host` (a loopback address of its own) and forwards to the target port on 127.0.0.1. */
@@ -24,31 +46,68 @@ export async function startCuttingRelay(
   host: string,
   targetPort: number,
   choose: () => RelayCut,
+  options: RelayOptions = {},
 ): Promise<CuttingRelay> {
-  const counts: Record<RelayCut, number> = { none: 0, "mid-request": 0, "before-answer": 0 };
+  const lateMs = options.lateMs ?? 1_500;
+  const counts = Object.fromEntries(RELAY_CUTS.map((cut) => [cut, 0])) as Record<RelayCut, number>;
   const open = new Set<Socket>();
+  const timers = new Set<NodeJS.Timeout>();
+  const track = (socket: Socket, group: Socket[]) => {
+    open.add(socket);
+    socket.on("close", () => open.delete(socket));
+    // A reset is what the cut is for; the other sides are ended with it.
+    socket.on("error", () => endAll(group));
+  };
+  const later = (ms: number, run: () => void) => {
+    const timer = setTimeout(() => {
+      timers.delete(timer);
+      run();
+    }, ms);
+    timers.add(timer);
+  };
+
   const server = createServer((till) => {
     const cut = choose();
     counts[cut] += 1;
-    const main = createConnection({ host: "127.0.0.1", port: targetPort });
-    for (const socket of [till, main]) {
-      open.add(socket);
-      socket.on("close", () => open.delete(socket));
-      // A reset is what the cut is for; the other side is ended with it.
-      socket.on("error", () => endBoth(till, main));
+    if (cut === "refused") {
+      till.on("error", () => till.destroy());
+      till.destroy();
+      return;
     }
+    const main = createConnection({ host: "127.0.0.1", port: targetPort });
+    const pair = [till, main];
+    for (const socket of pair) track(socket, pair);
     main.on("close", () => till.destroy());
     till.on("close", () => main.destroy());
 
     if (cut === "mid-request") {
       till.once("data", (chunk: Buffer) => {
-        main.write(chunk.subarray(0, Math.max(1, chunk.length >> 1)), () => endBoth(till, main));
+        main.write(chunk.subarray(0, Math.max(1, chunk.length >> 1)), () => endAll(pair));
       });
       return;
     }
+    if (cut === "twice") {
+      // A second copy of the request reaches the main till alongside; its answer goes nowhere.
+      const copy = createConnection({ host: "127.0.0.1", port: targetPort });
+      track(copy, [copy]);
+      copy.resume();
+      till.on("data", (chunk: Buffer) => copy.write(chunk));
+      till.on("close", () => later(2_000, () => copy.destroy()));
+    }
     till.pipe(main);
-    if (cut === "before-answer") main.once("data", () => endBoth(till, main));
-    else main.pipe(till);
+    if (cut === "before-answer") {
+      main.once("data", () => endAll(pair));
+    } else if (cut === "half-answer") {
+      main.once("data", (chunk: Buffer) => {
+        main.pause();
+        till.write(chunk.subarray(0, Math.max(1, chunk.length >> 1)), () => endAll(pair));
+      });
+    } else if (cut === "late-answer") {
+      // The answer waits in the socket until the till has given up on it.
+      later(lateMs, () => main.pipe(till));
+    } else {
+      main.pipe(till);
+    }
   });
   await new Promise<void>((resolve, reject) => {
     server.once("error", reject);
@@ -60,6 +119,7 @@ export async function startCuttingRelay(
     counts,
     close: () =>
       new Promise<void>((resolve) => {
+        for (const timer of timers) clearTimeout(timer);
         for (const socket of open) socket.destroy();
         server.close(() => resolve());
       }),

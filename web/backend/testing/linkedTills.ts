@@ -108,3 +108,17 @@ export async function joinTill(
 export async function signInOnTill(till: TestBackend, userId: string, pin = OWNER_PIN) {
   return till.call("auth.login", { user_id: userId, pin });
 }
+
+/** A linked till started again on its own data folder, as after a crash, with its user signed in. */
+export async function restartTill(
+  till: TestBackend,
+  userId: string,
+  pin = OWNER_PIN,
+): Promise<TestBackend> {
+  const restarted = await startTestBackend({
+    driver: startHostDriver({ dataDir: till.driver.dataDir }),
+  });
+  restarted.clock.now = till.clock.now;
+  await signInOnTill(restarted, userId, pin);
+  return restarted;
+}
