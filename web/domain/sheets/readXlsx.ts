@@ -3,7 +3,7 @@ import { zipEntries, type ZipEntry } from "./readZip";
 import { scanEntry } from "./scanEntry";
 import { fileTooLarge, NO_WORKSHEET, SHEET_LIMITS } from "./sheetErrors";
 import type { SheetRows } from "./sheetRows";
-import { worksheetRows } from "./worksheetRows";
+import { countWorksheet, worksheetRows } from "./worksheetRows";
 import { TextCollector, type XmlTag } from "./xmlScanner";
 
 const SHARED_STRINGS = "xl/sharedStrings.xml";
@@ -58,10 +58,11 @@ async function firstSheetPath(entries: Map<string, ZipEntry>): Promise<string> {
 }
 
 /**
- * Each `si` as the texts of all its `t` elements. A sheet uses at most one string per cell, so a
- * table longer than a sheet's cell limit is refused rather than held.
+ * Each `si` as the texts of all its `t` elements; only those the sheet uses are kept, the others
+ * read as empty. A sheet uses at most one string per cell, so a table longer than a sheet's cell
+ * limit is refused rather than held.
  */
-async function sharedStrings(entry: ZipEntry | undefined): Promise<string[]> {
+async function sharedStrings(entry: ZipEntry | undefined, used: Uint8Array): Promise<string[]> {
   const strings: string[] = [];
   const text = new TextCollector(SHEET_LIMITS.cellTextBytes);
   let inItem = false;
@@ -76,11 +77,11 @@ async function sharedStrings(entry: ZipEntry | undefined): Promise<string[]> {
       else if (name === "si" && inItem) {
         inItem = false;
         if (strings.length >= SHEET_LIMITS.cellsPerSheet) throw fileTooLarge();
-        strings.push(text.take());
+        strings.push(used[strings.length] ? text.take() : "");
       }
     },
     text(bytes, start, end) {
-      if (inText > 0) text.add(bytes, start, end);
+      if (inText > 0 && used[strings.length]) text.add(bytes, start, end);
     },
   });
   return strings;
@@ -93,6 +94,8 @@ export async function readXlsx(bytes: Uint8Array): Promise<SheetRows> {
   const sheet =
     entries.get(path) ?? [...entries.values()].find(({ name }) => name.startsWith(WORKSHEETS));
   if (!sheet) throw new DomainError("BAD_FILE", NO_WORKSHEET);
-  const strings = await sharedStrings(entries.get(SHARED_STRINGS));
+  // Counted first, so a sheet past the limits is refused before anything of it is held.
+  const used = await countWorksheet(sheet);
+  const strings = await sharedStrings(entries.get(SHARED_STRINGS), used);
   return worksheetRows(sheet, strings);
 }

@@ -2,7 +2,7 @@ import type { ZipEntry } from "./readZip";
 import { scanEntry } from "./scanEntry";
 import { CellBudget, SHEET_LIMITS } from "./sheetErrors";
 import type { SheetRows } from "./sheetRows";
-import { TextCollector, type XmlTag } from "./xmlScanner";
+import { TextCollector } from "./xmlScanner";
 
 /** Column index of a cell reference's letters (A is 0, AA is 26); null without letters. */
 function columnOf(reference: string | null): number | null {
@@ -16,96 +16,117 @@ function columnOf(reference: string | null): number | null {
   return column - 1;
 }
 
-/** The cell being read: its reference and type, and the texts of its first `v` and `is`. */
-interface OpenCell {
-  column: number | null;
-  type: string | null;
-  value: string | null;
-  inline: string | null;
-}
-
 /**
- * The rows of a worksheet, read as its XML inflates: every cell and padded gap is counted as it
- * comes, so a sheet past the cell limit is refused before it is held.
+ * One pass over a worksheet as its XML inflates, with every cell and padded gap counted as it
+ * comes. Counting (`strings` null) holds nothing but marks in `used` the shared strings the
+ * cells name; building makes the rows.
  */
-export async function worksheetRows(
+async function passOverSheet(
   sheet: ZipEntry,
-  strings: readonly string[],
+  strings: readonly string[] | null,
+  used: Uint8Array | null,
 ): Promise<SheetRows> {
   const rows: SheetRows = [];
   const budget = new CellBudget();
   const valueText = new TextCollector(SHEET_LIMITS.cellTextBytes);
   const inlineText = new TextCollector(SHEET_LIMITS.cellTextBytes);
   let depth = 0;
+  let rowCount = 0;
   let row: string[] | null = null;
+  let inRow = false;
   let rowDepth = 0;
-  let cell: OpenCell | null = null;
+  let cellCount = 0;
+  // The open cell: its column and type, the texts of its first `v` and first `is`.
+  let inCell = false;
+  let column: number | null = null;
+  let type: string | null = null;
+  let value: string | null = null;
+  let inline: string | null = null;
   // Inside the cell's first `v`; inside its first `is`, and how many of its `t` are open.
   let inValue = false;
   let inInline = false;
   let openTexts = 0;
 
-  const startRow = (tag: XmlTag) => {
-    const number = Number(tag.attribute("r") ?? rows.length + 1);
-    const reach = Math.min(
-      Number.isInteger(number) ? number - 1 : rows.length,
-      SHEET_LIMITS.maxRows,
-    );
-    if (reach > rows.length) budget.spend(reach - rows.length);
-    while (rows.length < reach) rows.push([]);
-    row = [];
-    rowDepth = depth;
-  };
-
-  const endCell = (open: OpenCell, into: string[]) => {
-    const { column } = open;
-    const target = column !== null && column < SHEET_LIMITS.maxColumns ? column : into.length;
-    if (target > into.length) budget.spend(target - into.length);
-    while (into.length < target) into.push("");
+  const endCell = () => {
+    const target = column !== null && column < SHEET_LIMITS.maxColumns ? column : cellCount;
+    if (target > cellCount) budget.spend(target - cellCount);
     budget.spend(1);
+    cellCount = Math.max(cellCount, target + 1);
+    if (strings === null) {
+      const index = type === "s" && value !== null ? Number(value) : -1;
+      if (Number.isInteger(index) && index >= 0 && index < used!.length) used![index] = 1;
+      return;
+    }
     let text: string;
-    if (open.type === "s") text = open.value === null ? "" : (strings[Number(open.value)] ?? "");
-    else if (open.type === "inlineStr") text = open.inline ?? "";
-    else text = open.value ?? "";
-    into[target] = text.trim();
+    if (type === "s") text = value === null ? "" : (strings[Number(value)] ?? "");
+    else if (type === "inlineStr") text = inline ?? "";
+    else text = value ?? "";
+    while (row!.length < target) row!.push("");
+    row![target] = text.trim();
   };
 
   await scanEntry(sheet, {
     open(tag) {
       depth++;
-      if (row === null) {
-        if (tag.name === "row") startRow(tag);
-      } else if (cell === null) {
-        if (depth === rowDepth + 1 && tag.name === "c") {
-          const type = tag.attribute("t");
-          cell = { column: columnOf(tag.attribute("r")), type, value: null, inline: null };
+      if (!inRow) {
+        if (tag.name !== "row") return;
+        const number = Number(tag.attribute("r") ?? rowCount + 1);
+        const reach = Math.min(
+          Number.isInteger(number) ? number - 1 : rowCount,
+          SHEET_LIMITS.maxRows,
+        );
+        if (reach > rowCount) {
+          budget.spend(reach - rowCount);
+          if (strings !== null) while (rows.length < reach) rows.push([]);
+          rowCount = reach;
         }
+        [inRow, rowDepth, cellCount] = [true, depth, 0];
+        row = strings === null ? null : [];
+      } else if (!inCell) {
+        if (depth !== rowDepth + 1 || tag.name !== "c") return;
+        [inCell, value, inline] = [true, null, null];
+        column = columnOf(tag.attribute("r"));
+        type = tag.attribute("t");
       } else if (depth === rowDepth + 2 && !inValue && !inInline) {
-        if (tag.name === "v" && cell.value === null) inValue = true;
-        else if (tag.name === "is" && cell.inline === null) inInline = true;
+        if (tag.name === "v" && value === null) inValue = true;
+        else if (tag.name === "is" && inline === null) inInline = true;
       } else if (inInline && tag.name === "t") openTexts++;
     },
     close(name) {
-      if (cell !== null && depth === rowDepth + 2 && (inValue || inInline)) {
-        if (inValue) cell.value = valueText.take();
-        else cell.inline = inlineText.take();
+      if (inCell && depth === rowDepth + 2 && (inValue || inInline)) {
+        if (inValue) value = valueText.take();
+        else inline = inlineText.take();
         inValue = inInline = false;
         openTexts = 0;
       } else if (inInline && name === "t") openTexts--;
-      else if (cell !== null && depth === rowDepth + 1) {
-        endCell(cell, row!);
-        cell = null;
-      } else if (row !== null && depth === rowDepth) {
+      else if (inCell && depth === rowDepth + 1) {
+        endCell();
+        inCell = false;
+      } else if (inRow && depth === rowDepth) {
         budget.spend(1);
-        rows.push(row);
-        row = null;
+        if (row !== null) rows.push(row);
+        rowCount++;
+        inRow = false;
       }
       depth--;
     },
     text(bytes, start, end) {
-      if (inValue) valueText.add(bytes, start, end);
-      else if (openTexts > 0) inlineText.add(bytes, start, end);
+      // Counting reads only the values that name shared strings.
+      if (inValue && (strings !== null || type === "s")) valueText.add(bytes, start, end);
+      else if (openTexts > 0 && strings !== null) inlineText.add(bytes, start, end);
     },
   });
   return rows;
+}
+
+/** The shared strings a worksheet's cells name, marked by index; the sheet is only counted. */
+export async function countWorksheet(sheet: ZipEntry): Promise<Uint8Array> {
+  const used = new Uint8Array(SHEET_LIMITS.cellsPerSheet);
+  await passOverSheet(sheet, null, used);
+  return used;
+}
+
+/** The rows of a worksheet that `countWorksheet` has let through. */
+export function worksheetRows(sheet: ZipEntry, strings: readonly string[]): Promise<SheetRows> {
+  return passOverSheet(sheet, strings, null);
 }

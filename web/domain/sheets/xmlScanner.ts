@@ -13,6 +13,7 @@ const AMP = 0x26;
 const SEMICOLON = 0x3b;
 const EQUALS = 0x3d;
 const QUOTE = 0x22;
+const COLON = 0x3a;
 const APOSTROPHE = 0x27;
 
 /** The longest tag, text run or comment a sheet may hold; a cell of Excel holds 32,767 characters. */
@@ -199,9 +200,7 @@ function decodeText(bytes: Uint8Array, start: number, end: number): string {
   let ascii = end - start <= 64;
   for (let i = start; ascii && i < end; i++) ascii = bytes[i] < 0x80;
   if (!ascii) return utf8.decode(bytes.subarray(start, end));
-  let text = "";
-  for (let i = start; i < end; i++) text += String.fromCharCode(bytes[i]);
-  return text;
+  return String.fromCharCode.apply(null, bytes.subarray(start, end) as unknown as number[]);
 }
 
 /** The tag being handed over; one object serves every tag, read during the call only. */
@@ -210,7 +209,6 @@ class ScannedTag implements XmlTag {
   private bytes: Uint8Array = new Uint8Array(0);
   private start = 0;
   private end = 0;
-  private attributes: Array<[string, string]> | null = null;
   private readonly scratch = new ByteBuffer();
 
   reset(name: string, bytes: Uint8Array, start: number, end: number): void {
@@ -218,31 +216,18 @@ class ScannedTag implements XmlTag {
     this.bytes = bytes;
     this.start = start;
     this.end = end;
-    this.attributes = null;
   }
 
   attribute(localName: string): string | null {
-    const attributes = (this.attributes ??= this.parseAttributes());
-    for (const [name, value] of attributes) if (name === localName) return value;
-    for (const [name, value] of attributes) {
-      const colon = name.indexOf(":");
-      if (colon > 0 && name.slice(colon + 1) === localName && !name.startsWith("xmlns:")) {
-        return value;
-      }
-    }
-    return null;
-  }
-
-  private parseAttributes(): Array<[string, string]> {
     const { bytes, end } = this;
-    const found: Array<[string, string]> = [];
+    let prefixed = -1;
     let at = this.start;
     for (;;) {
       while (at < end && isSpace(bytes[at])) at++;
       const nameStart = at;
       while (at < end && bytes[at] !== EQUALS && !isSpace(bytes[at])) at++;
-      if (at === nameStart || at >= end) return found;
-      const name = decodeText(bytes, nameStart, at);
+      if (at === nameStart || at >= end) break;
+      const nameEnd = at;
       while (at < end && isSpace(bytes[at])) at++;
       if (bytes[at] !== EQUALS) throw damagedFile();
       at++;
@@ -251,18 +236,51 @@ class ScannedTag implements XmlTag {
       if (quote !== QUOTE && quote !== APOSTROPHE) throw damagedFile();
       const close = find(bytes, quote, at + 1, end);
       if (close < 0) throw damagedFile();
-      decodeReferences(bytes, at + 1, close, this.scratch);
-      found.push([name, decodeText(this.scratch.bytes, 0, this.scratch.length)]);
+      const match = nameMatch(bytes, nameStart, nameEnd, localName);
+      if (match === "plain") return this.value(at + 1, close);
+      if (match === "prefixed" && prefixed < 0) prefixed = at + 1;
       at = close + 1;
     }
+    return prefixed < 0
+      ? null
+      : this.value(prefixed, find(bytes, bytes[prefixed - 1], prefixed, end));
   }
+
+  private value(start: number, end: number): string {
+    if (find(this.bytes, AMP, start, end) < 0) return decodeText(this.bytes, start, end);
+    decodeReferences(this.bytes, start, end, this.scratch);
+    return decodeText(this.scratch.bytes, 0, this.scratch.length);
+  }
+}
+
+const XMLNS = [0x78, 0x6d, 0x6c, 0x6e, 0x73];
+
+/** Whether an attribute's name is `localName` itself, or it with a prefix other than xmlns. */
+function nameMatch(bytes: Uint8Array, start: number, end: number, localName: string) {
+  const length = localName.length;
+  if (end - start < length) return null;
+  for (let i = 0; i < length; i++) {
+    if (bytes[end - length + i] !== localName.charCodeAt(i)) return null;
+  }
+  if (end - start === length) return "plain";
+  if (bytes[end - length - 1] !== COLON) return null;
+  const prefixLength = end - length - 1 - start;
+  if (prefixLength === 0) return null;
+  const xmlns = prefixLength === 5 && XMLNS.every((byte, i) => bytes[start + i] === byte);
+  return xmlns ? null : "prefixed";
+}
+
+interface ElementName {
+  qualified: string;
+  /** Without its prefix. */
+  local: string;
 }
 
 /** Element names met so far, so a name is not made anew for every tag. */
 class NameCache {
-  private readonly entries: Array<{ bytes: Uint8Array; name: string }> = [];
+  private readonly entries: Array<{ bytes: Uint8Array; name: ElementName }> = [];
 
-  nameOf(bytes: Uint8Array, start: number, end: number): string {
+  nameOf(bytes: Uint8Array, start: number, end: number): ElementName {
     const length = end - start;
     for (const entry of this.entries) {
       if (entry.bytes.length !== length) continue;
@@ -270,16 +288,12 @@ class NameCache {
       for (let i = 0; i < length && same; i++) same = entry.bytes[i] === bytes[start + i];
       if (same) return entry.name;
     }
-    const name = decodeText(bytes, start, end);
+    const qualified = decodeText(bytes, start, end);
+    const name = { qualified, local: qualified.slice(qualified.indexOf(":") + 1) };
     if (this.entries.length < 64) this.entries.push({ bytes: bytes.slice(start, end), name });
     return name;
   }
 }
-
-const localOf = (qualified: string) => {
-  const colon = qualified.indexOf(":");
-  return colon < 0 ? qualified : qualified.slice(colon + 1);
-};
 
 /**
  * Feeds a handler from XML bytes given in parts of any size. Refuses what a document parser
@@ -405,21 +419,20 @@ export class XmlScanner {
     while (nameEnd < close && !isSpace(bytes[nameEnd])) nameEnd++;
     if (nameEnd === start + 1) throw damagedFile();
     if (this.open.length === 0 && this.rootClosed) throw damagedFile();
-    const qualified = this.names.nameOf(bytes, start + 1, nameEnd);
-    const name = localOf(qualified);
+    const { qualified, local } = this.names.nameOf(bytes, start + 1, nameEnd);
     this.rootOpened = true;
-    this.tag.reset(name, bytes, nameEnd, close);
+    this.tag.reset(local, bytes, nameEnd, close);
     this.open.push(qualified);
     this.handler.open(this.tag);
-    if (selfClosing) this.closeElement(name);
+    if (selfClosing) this.closeElement(local);
   }
 
   private endTag(bytes: Uint8Array, start: number, end: number): void {
     let nameEnd = end - 1;
     while (nameEnd > start + 2 && isSpace(bytes[nameEnd - 1])) nameEnd--;
-    const qualified = this.names.nameOf(bytes, start + 2, nameEnd);
+    const { qualified, local } = this.names.nameOf(bytes, start + 2, nameEnd);
     if (this.open[this.open.length - 1] !== qualified) throw damagedFile();
-    this.closeElement(localOf(qualified));
+    this.closeElement(local);
   }
 
   private closeElement(name: string): void {
