@@ -15,7 +15,7 @@ export interface ZipLimits {
   inflatedBytesPerEntry: number;
 }
 
-/** An entry of the archive whose data lie inside it; read with `entryBytes` or `streamEntry`. */
+/** An entry of the archive whose data lie inside it, not yet inflated. */
 export interface ZipEntry {
   name: string;
   method: number;
@@ -119,7 +119,7 @@ export async function streamEntry(
 }
 
 /** The entry's plain bytes whole. */
-export async function entryBytes(
+async function entryBytes(
   entry: ZipEntry,
   limit = SHEET_LIMITS.inflatedBytesPerEntry,
 ): Promise<Uint8Array> {

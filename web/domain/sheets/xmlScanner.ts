@@ -460,10 +460,3 @@ export class TextCollector {
     return text;
   }
 }
-
-/** Feeds a scanner whole bytes at once (stored entries, tests). */
-export function scanXml(bytes: Uint8Array, handler: XmlHandler): void {
-  const scanner = new XmlScanner(handler);
-  scanner.push(bytes);
-  scanner.end();
-}
