@@ -1,7 +1,8 @@
 import { describe, expect, it, vi } from "vitest";
 import type { ProgressReport } from "../progress";
-import { startSetUpBackend } from "../testing/backendHarness";
+import { OWNER_PIN, startSetUpBackend } from "../testing/backendHarness";
 import { legacyFile } from "../testing/importTesting";
+import { salePayload } from "../../test/postingFixture";
 
 async function shopWithFile(text: string | null, progress: ProgressReport[] = []) {
   const test = await startSetUpBackend({}, { onProgress: (report) => progress.push(report) });
@@ -78,6 +79,43 @@ describe("importLegacy", () => {
     await test.call("db", { action: "insertProduct", payload: { name: "قديم" } });
     expect(await test.invoke("importLegacy")).toMatchObject({ ok: false, code: "NOT_EMPTY" });
     expect(await test.backups()).toBe(1);
+    expect(await test.query("SELECT key FROM settings WHERE key = 'legacy_import'")).toEqual([]);
+  });
+
+  /** importLegacy started with its file dialog held open until `choose` is called. */
+  async function withDialogOpen(test: Awaited<ReturnType<typeof shopWithFile>>) {
+    let choose: (chosen: string | null) => void = () => undefined;
+    let opened: () => void = () => undefined;
+    const dialogOpen = new Promise<void>((resolve) => (opened = resolve));
+    vi.mocked(test.platform.pickFile).mockImplementation(() => {
+      opened();
+      return new Promise((resolve) => (choose = resolve));
+    });
+    const answer = test.invoke("importLegacy");
+    await dialogOpen;
+    return { answer, choose: () => choose(`${test.driver.dataDir}/old-export.json`) };
+  }
+
+  it("answers a sale while its file dialog is open; the file then meets a shop that sells", async () => {
+    const test = await shopWithFile(JSON.stringify(legacyFile()));
+    const importing = await withDialogOpen(test);
+    const sale = salePayload("SALE-1", [{ product_id: null, name: "شاي", qty: 1, price: 5 }]);
+    await expect(
+      test.invoke("db", { action: "completeSaleFast", payload: sale }),
+    ).resolves.toMatchObject({ ok: true });
+    importing.choose();
+    expect(await importing.answer).toMatchObject({ ok: false, code: "NOT_EMPTY" });
+    expect(await test.backups()).toBe(1);
+  });
+
+  it("imports nothing when the owner signed out while the dialog was open", async () => {
+    const test = await shopWithFile(JSON.stringify(legacyFile()));
+    const importing = await withDialogOpen(test);
+    await test.call("auth.logout", {});
+    importing.choose();
+    expect(await importing.answer).toMatchObject({ ok: false, code: "FORBIDDEN" });
+    await test.call("auth.login", { user_id: test.ownerId, pin: OWNER_PIN });
+    expect(await test.backups()).toBe(0);
     expect(await test.query("SELECT key FROM settings WHERE key = 'legacy_import'")).toEqual([]);
   });
 

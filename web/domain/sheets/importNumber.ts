@@ -2,7 +2,8 @@ import { latinDigits } from "../numbers";
 
 const CURRENCY_MARKS = /ل\.?\s*س\.?|ليرة|ليره|دولار|usd|syp|\$/gi;
 const SPACES_AND_MARKS = /[\s\u00a0\u200e\u200f\u066c]/g;
-const COMMA_THOUSANDS = /^\d{1,3}(?:,\d{3})+$/;
+// A whole part of zero is never followed by a thousands group: "0,750" is the decimal 0.75.
+const COMMA_THOUSANDS = /^(?!0+,)\d{1,3}(?:,\d{3})+$/;
 
 function plainDecimal(text: string): string {
   const comma = text.lastIndexOf(",");

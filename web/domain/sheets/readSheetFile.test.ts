@@ -72,8 +72,9 @@ describe("xlsx cells", () => {
   });
 });
 
+const zeros = (size: number) => new Uint8Array(size);
+
 describe("damaged and hostile files", () => {
-  const zeros = (size: number) => new Uint8Array(size);
   it.each([
     ["not an archive at all", () => new Uint8Array([0x50, 0x4b, 3, 4, 0, 0]), DAMAGED_FILE],
     [
@@ -125,6 +126,22 @@ describe("damaged and hostile files", () => {
       FILE_TOO_LARGE,
     ],
     [
+      "wide rows of more cells than a sheet may hold",
+      () => sheet(`<row>${"<c/>".repeat(16_384)}</row>\n`.repeat(184)),
+      FILE_TOO_LARGE,
+    ],
+    [
+      "more shared strings than a sheet has cells",
+      () =>
+        xlsxWithSheet(worksheetXml(`<row><c t="s"><v>0</v></c></row>`), [
+          {
+            name: "xl/sharedStrings.xml",
+            data: `<sst>${"<si><t>x</t></si>".repeat(3_000_001)}</sst>`,
+          },
+        ]),
+      FILE_TOO_LARGE,
+    ],
+    [
       "rows reaching for column 16,384 down to row 1,000,000",
       () => {
         const rows: string[] = [];
@@ -148,6 +165,22 @@ describe("damaged and hostile files", () => {
       sheet(`<row r="1"><c r="A1"><v>a</v></c><c r="XFE1"><v>b</v></c></row>`),
     );
     expect(rows).toEqual([["a", "b"]]);
+  });
+
+  it("reads only the first sheet: a zip bomb in another sheet is never inflated", async () => {
+    const bomb = deflateRawSync(zeros(129 * 1024 * 1024));
+    const bytes = xlsxWithSheet(worksheetXml(`<row><c><v>1</v></c></row>`), [
+      { name: "xl/worksheets/sheet2.xml", data: "", rawData: bomb },
+    ]);
+    expect(await readSheetFile(bytes)).toEqual([["1"]]);
+  }, 60_000);
+
+  it("keeps at most 131,068 bytes of a cell's text", async () => {
+    const long = "x".repeat(200_000);
+    const rows = await readSheetFile(
+      sheet(`<row><c t="inlineStr"><is><t>${long}</t></is></c><c><v>${long}</v></c></row>`),
+    );
+    expect(rows[0].map((cell) => cell.length)).toEqual([131_068, 131_068]);
   });
 
   it("padding stops at row 1,000,000", async () => {

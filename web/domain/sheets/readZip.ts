@@ -7,9 +7,19 @@ const DIRECTORY_ENTRY = 0x02014b50;
 const LOCAL_HEADER = 0x04034b50;
 const END_RECORD_SIZE = 22;
 const MAX_COMMENT = 65_535;
+// Deflate grows a piece at most about 1,032 times: the engine hands back all that one piece gives
+// in one buffer, so pieces stay small and a zip bomb never arrives as one huge buffer.
+const INFLATE_PIECE = 8 * 1024;
 
 export interface ZipLimits {
   inflatedBytesPerEntry: number;
+}
+
+/** An entry of the archive whose data lie inside it, not yet inflated. */
+export interface ZipEntry {
+  name: string;
+  method: number;
+  data: Uint8Array;
 }
 
 function findEndRecord(view: DataView): number {
@@ -21,54 +31,19 @@ function findEndRecord(view: DataView): number {
   throw damagedFile();
 }
 
-async function inflateRaw(data: Uint8Array, limit: number): Promise<Uint8Array> {
-  const chunks: Uint8Array[] = [];
-  let total = 0;
-  const stream = new Blob([data as Uint8Array<ArrayBuffer>])
-    .stream()
-    .pipeThrough(new DecompressionStream("deflate-raw"));
-  const reader = stream.getReader();
-  try {
-    for (;;) {
-      const { done, value } = await reader.read();
-      if (done) break;
-      total += value.byteLength;
-      if (total > limit) {
-        await reader.cancel().catch(() => undefined);
-        throw fileTooLarge();
-      }
-      chunks.push(value);
-    }
-  } catch (error) {
-    // The engine's own text for a broken stream is English; the user gets ours.
-    throw isDomainError(error) ? error : damagedFile();
-  }
-  const out = new Uint8Array(total);
-  let at = 0;
-  for (const chunk of chunks) {
-    out.set(chunk, at);
-    at += chunk.byteLength;
-  }
-  return out;
-}
-
 const utf8 = new TextDecoder("utf-8");
 
 /**
- * The entries whose names the filter accepts, by name. Offsets and sizes outside the archive,
- * a stream that does not inflate and an entry inflating past the limit refuse the file.
+ * The stored and deflated entries the filter accepts, in the directory's order. Offsets and sizes
+ * outside the archive refuse the file; nothing is inflated yet.
  */
-export async function readZip(
-  bytes: Uint8Array,
-  accept: (name: string) => boolean,
-  limits: ZipLimits = SHEET_LIMITS,
-): Promise<Map<string, Uint8Array>> {
+export function zipEntries(bytes: Uint8Array, accept: (name: string) => boolean): ZipEntry[] {
   const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
   if (view.byteLength < END_RECORD_SIZE) throw damagedFile();
   const end = findEndRecord(view);
   const count = view.getUint16(end + 10, true);
   let at = view.getUint32(end + 16, true);
-  const entries = new Map<string, Uint8Array>();
+  const entries: ZipEntry[] = [];
   for (let read = 0; read < count; read++) {
     if (at + 46 > view.byteLength || view.getUint32(at, true) !== DIRECTORY_ENTRY) break;
     const method = view.getUint16(at + 10, true);
@@ -91,13 +66,95 @@ export async function readZip(
       view.getUint16(localOffset + 26, true) +
       view.getUint16(localOffset + 28, true);
     if (dataStart + compressedSize > view.byteLength) throw damagedFile();
-    const data = bytes.subarray(dataStart, dataStart + compressedSize);
-    if (method === 0) {
-      if (data.byteLength > limits.inflatedBytesPerEntry) throw fileTooLarge();
-      entries.set(name, data);
-    } else {
-      entries.set(name, await inflateRaw(data, limits.inflatedBytesPerEntry));
+    entries.push({ name, method, data: bytes.subarray(dataStart, dataStart + compressedSize) });
+  }
+  return entries;
+}
+
+/** Feeds the deflate stream small pieces, waiting while the reading side is behind. */
+async function feed(writer: WritableStreamDefaultWriter<BufferSource>, data: Uint8Array) {
+  for (let at = 0; at < data.byteLength; at += INFLATE_PIECE) {
+    await writer.ready;
+    await writer.write(data.subarray(at, at + INFLATE_PIECE) as Uint8Array<ArrayBuffer>);
+  }
+  await writer.close();
+}
+
+/**
+ * Hands the entry's plain bytes to `take` part by part, never more than `limit` in all. A stream
+ * that does not inflate, or inflates past the limit, refuses the file.
+ */
+export async function streamEntry(
+  entry: ZipEntry,
+  take: (part: Uint8Array) => void,
+  limit = SHEET_LIMITS.inflatedBytesPerEntry,
+): Promise<void> {
+  if (entry.method === 0) {
+    if (entry.data.byteLength > limit) throw fileTooLarge();
+    take(entry.data);
+    return;
+  }
+  const stream = new DecompressionStream("deflate-raw");
+  const writer = stream.writable.getWriter();
+  const reader = stream.readable.getReader();
+  const feeding = feed(writer, entry.data);
+  // A refused stream rejects the feeding too; the reading side says why.
+  feeding.catch(() => undefined);
+  let total = 0;
+  try {
+    for (;;) {
+      const { done, value } = await reader.read();
+      if (done) break;
+      total += value.byteLength;
+      if (total > limit) throw fileTooLarge();
+      take(value);
     }
+    await feeding;
+  } catch (error) {
+    await reader.cancel().catch(() => undefined);
+    await writer.abort().catch(() => undefined);
+    // The engine's own text for a broken stream is English; the user gets ours.
+    throw isDomainError(error) ? error : damagedFile();
+  }
+}
+
+/** The entry's plain bytes whole. */
+async function entryBytes(
+  entry: ZipEntry,
+  limit = SHEET_LIMITS.inflatedBytesPerEntry,
+): Promise<Uint8Array> {
+  const parts: Uint8Array[] = [];
+  let total = 0;
+  await streamEntry(
+    entry,
+    (part) => {
+      parts.push(part);
+      total += part.byteLength;
+    },
+    limit,
+  );
+  if (parts.length === 1) return parts[0];
+  const out = new Uint8Array(total);
+  let at = 0;
+  for (const part of parts) {
+    out.set(part, at);
+    at += part.byteLength;
+  }
+  return out;
+}
+
+/**
+ * The entries whose names the filter accepts, by name. Offsets and sizes outside the archive,
+ * a stream that does not inflate and an entry inflating past the limit refuse the file.
+ */
+export async function readZip(
+  bytes: Uint8Array,
+  accept: (name: string) => boolean,
+  limits: ZipLimits = SHEET_LIMITS,
+): Promise<Map<string, Uint8Array>> {
+  const entries = new Map<string, Uint8Array>();
+  for (const entry of zipEntries(bytes, accept)) {
+    entries.set(entry.name, await entryBytes(entry, limits.inflatedBytesPerEntry));
   }
   return entries;
 }

@@ -16,9 +16,14 @@ export const fileTooLarge = (): DomainError => new DomainError("BAD_FILE", FILE_
 export const SHEET_LIMITS = {
   /** Bytes one archive entry may inflate to. */
   inflatedBytesPerEntry: 128 * 1024 * 1024,
-  /** Cells one sheet may fill, padding included (an empty padded row counts as one). */
+  /**
+   * Cells one sheet may fill, padding included (an empty padded row counts as one), and strings
+   * its shared table may hold. Counted as the sheet is read, so a refused one is never held whole.
+   */
   cellsPerSheet: 3_000_000,
   maxRows: 1_000_000,
+  /** Bytes of one cell's text kept: Excel holds 32,767 characters, each at most 4 bytes. */
+  cellTextBytes: 32_767 * 4,
   maxColumns: 16_384,
   spreadsheetMlIndex: 1000,
   maxColspan: 50,

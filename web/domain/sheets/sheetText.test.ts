@@ -149,4 +149,25 @@ describe("spreadsheetMlRows", () => {
       <Cell ss:Index="1000"><Data>x</Data></Cell><Cell ss:Index="1"><Data>y</Data></Cell><Cell/></Row>`;
     expect(spreadsheetMlRows(workbook(rows, ""))).toEqual([["سكر أبيض", "x", "y", ""]]);
   });
+
+  it("reads every row of a workbook without a worksheet, and none outside the first one", () => {
+    const row = (text: string) => `<Row><Cell><Data>${text}</Data></Cell></Row>`;
+    const head = `<?xml version="1.0"?><Workbook xmlns="urn:schemas-microsoft-com:office:spreadsheet">`;
+    expect(spreadsheetMlRows(`${head}<Table>${row("a")}${row("b")}</Table></Workbook>`)).toEqual([
+      ["a"],
+      ["b"],
+    ]);
+    expect(
+      spreadsheetMlRows(
+        `${head}${row("out")}<Worksheet>${row("in")}</Worksheet>${row("after")}</Workbook>`,
+      ),
+    ).toEqual([["in"]]);
+  });
+
+  it("refuses a workbook of more cells than a sheet may hold", () => {
+    const wide = `<Row>${"<Cell/>".repeat(16_384)}</Row>\n`.repeat(184);
+    expect(() => spreadsheetMlRows(workbook(wide))).toThrow(
+      expect.objectContaining({ code: "BAD_FILE", message: FILE_TOO_LARGE }),
+    );
+  });
 });

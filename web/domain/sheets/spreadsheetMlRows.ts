@@ -1,42 +1,97 @@
 import { CellBudget, SHEET_LIMITS } from "./sheetErrors";
 import type { SheetRows } from "./sheetRows";
-import { attributeNamed, childrenNamed, elementsNamed, firstNamed, parseXml } from "./xmlDocument";
+import { TextCollector, XmlScanner, type XmlHandler } from "./xmlScanner";
 
-/** A Data element's text as a person sees it: line breaks as spaces, one space between words. */
-function dataText(data: Element | undefined): string {
-  if (!data) return "";
-  let text = "";
-  const walk = (node: Node) => {
-    for (let child = node.firstChild; child; child = child.nextSibling) {
-      if (child.nodeType === 1) {
-        if ((child as Element).localName.toLowerCase() === "br") text += " ";
-        else walk(child);
-      } else if (child.nodeType === 3 || child.nodeType === 4) text += child.nodeValue ?? "";
-    }
-  };
-  walk(data);
-  return text.replace(/\s+/g, " ").trim();
+const PART_CHARACTERS = 64 * 1024;
+const SPACE = new Uint8Array([0x20]);
+const encoder = new TextEncoder();
+
+/** Hands the text to the scanner in parts, so its UTF-8 bytes are never all held at once. */
+function scanText(text: string, handler: XmlHandler): void {
+  const scanner = new XmlScanner(handler);
+  for (let at = 0; at < text.length; ) {
+    let end = Math.min(text.length, at + PART_CHARACTERS);
+    // A pair of surrogates stays in one part.
+    const last = text.charCodeAt(end - 1);
+    if (end < text.length && last >= 0xd800 && last < 0xdc00) end--;
+    scanner.push(encoder.encode(text.slice(at, end)));
+    at = end;
+  }
+  scanner.end();
 }
 
-/** The first worksheet of an Excel 2003 XML workbook; row index attributes are not read. */
+/**
+ * The first worksheet of an Excel 2003 XML workbook (the whole document when it has none), read
+ * as the text is scanned, cells counted as they come; row index attributes are not read.
+ */
 export function spreadsheetMlRows(text: string): SheetRows {
-  const document = parseXml(text);
-  const sheet = firstNamed(document, "Worksheet") ?? document;
-  const budget = new CellBudget();
-  const rows: SheetRows = [];
-  for (const rowElement of elementsNamed(sheet, "Row")) {
-    const row: string[] = [];
-    for (const cell of childrenNamed(rowElement, "Cell")) {
-      const index = Number(attributeNamed(cell, "Index"));
-      if (index > row.length + 1 && index < SHEET_LIMITS.spreadsheetMlIndex) {
-        budget.spend(index - 1 - row.length);
-        while (row.length < index - 1) row.push("");
+  let rows: SheetRows = [];
+  let budget = new CellBudget();
+  const data = new TextCollector(SHEET_LIMITS.cellTextBytes);
+  // Where the reading stands: in the first worksheet (or before any), a row, a cell, its first
+  // Data element, a line break inside it.
+  let sheet: "before" | "inside" | "after" = "before";
+  let depth = 0;
+  let sheetDepth = 0;
+  let row: string[] | null = null;
+  let rowDepth = 0;
+  let cell: { index: number; text: string | null } | null = null;
+  let dataDepth = 0;
+  let breakDepth = 0;
+
+  scanText(text, {
+    open(tag) {
+      depth++;
+      if (sheet === "after") return;
+      if (tag.name === "Worksheet" && sheet === "before") {
+        // Rows before the first worksheet count only in a workbook without one.
+        sheet = "inside";
+        sheetDepth = depth;
+        rows = [];
+        budget = new CellBudget();
+        row = cell = null;
+        dataDepth = breakDepth = 0;
+      } else if (row === null) {
+        if (tag.name === "Row") [row, rowDepth] = [[], depth];
+      } else if (cell === null) {
+        if (tag.name === "Cell" && depth === rowDepth + 1) {
+          cell = { index: Number(tag.attribute("Index")), text: null };
+        }
+      } else if (dataDepth === 0) {
+        if (tag.name === "Data" && cell.text === null) dataDepth = depth;
+      } else if (breakDepth === 0 && tag.name.toLowerCase() === "br") {
+        data.add(SPACE, 0, 1);
+        breakDepth = depth;
       }
-      budget.spend(1);
-      row.push(dataText(elementsNamed(cell, "Data")[0]));
-    }
-    budget.spend(1);
-    rows.push(row);
-  }
+    },
+    close() {
+      if (sheet === "after") {
+        depth--;
+        return;
+      }
+      if (breakDepth === depth) breakDepth = 0;
+      else if (dataDepth === depth) {
+        cell!.text = data.take().replace(/\s+/g, " ").trim();
+        dataDepth = 0;
+      } else if (cell !== null && depth === rowDepth + 1) {
+        const { index } = cell;
+        if (index > row!.length + 1 && index < SHEET_LIMITS.spreadsheetMlIndex) {
+          budget.spend(index - 1 - row!.length);
+          while (row!.length < index - 1) row!.push("");
+        }
+        budget.spend(1);
+        row!.push(cell.text ?? "");
+        cell = null;
+      } else if (row !== null && depth === rowDepth) {
+        budget.spend(1);
+        rows.push(row);
+        row = null;
+      } else if (sheet === "inside" && depth === sheetDepth) sheet = "after";
+      depth--;
+    },
+    text(bytes, start, end) {
+      if (dataDepth > 0 && breakDepth === 0 && sheet !== "after") data.add(bytes, start, end);
+    },
+  });
   return rows;
 }
