@@ -312,7 +312,7 @@ if (hostBridge) {
     run().then(
       (finished) => finished && shell("window.destroy"),
       (error) => {
-        print(`failed: ${error?.stack ?? error}`);
+        print(`failed: ${error?.message ?? error} ${error?.stack ?? ""}`);
         return shell("window.destroy");
       },
     );
