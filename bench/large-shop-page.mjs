@@ -125,8 +125,10 @@ function sale() {
 const SAVED_TOAST = "تم حفظ الفاتورة";
 /** When the toast of a saved sale was last drawn. */
 let toastDrawnAt = 0;
+const toastsSeen = [];
 new MutationObserver(() => {
   const toast = document.querySelector(".toast");
+  if (toast?.textContent && toastsSeen.at(-1) !== toast.textContent) toastsSeen.push(toast.textContent);
   if (!toast?.textContent?.includes(SAVED_TOAST) || toast === shownToast) return;
   shownToast = toast;
   requestAnimationFrame(() => setTimeout(() => (toastDrawnAt = performance.now()), 0));
@@ -143,13 +145,21 @@ async function screenSale() {
   // backend's own sales empty the first products' stock.
   const tiles = [...document.querySelectorAll(".pos .pos-tile:not(.out)")].filter((tile) => !tile.textContent.includes(" / ")).slice(0, 5);
   for (const tile of tiles) tile.click();
+  // The cart drawn with its lines: pressed before that, the screen still holds the emptied cart.
+  await waitFor("the cart's lines", () => document.querySelectorAll(".pos-ln").length >= tiles.length, 10_000);
   await frame();
   screenLoads = [];
   shownToast = document.querySelector(".toast");
   const start = performance.now();
   document.querySelector(".pos-pay-cash").click();
   // The backend's answer, not the toast: a failed receipt print replaces that toast at once.
-  await waitFor("the sale saved", () => saleAnsweredAt > start);
+  await waitFor("the sale saved", () => saleAnsweredAt > start, 20_000).catch((error) => {
+    const toast = toastsSeen.slice(-3).join(" / ") || "none";
+    const lines = document.querySelectorAll(".pos-ln").length;
+    const dialog = document.querySelector("[role=dialog], .modal")?.textContent?.slice(0, 120) ?? "none";
+    const pay = [...document.querySelectorAll(".pos-pay-cash")].map((b) => `${b.textContent}:${b.disabled}`);
+    throw new Error(`${error.message} (toast: ${toast}; cart lines: ${lines}; tiles: ${tiles.length}; dialog: ${dialog}; pay: ${pay}; calls: ${recentCalls.slice(-6).join(" | ")})`);
+  });
   const saved = saleAnsweredAt - start;
   await waitFor("the reload after the sale", () => screenLoads.length >= seven.length);
   await Promise.all(screenLoads);
@@ -272,6 +282,8 @@ async function signOut() {
 async function run() {
   if (settings.onlyPresses) {
     await signInAndTime();
+    // A cashier sits down before the first sale: the sign-in's own loads are done by then.
+    await sleep(3_000);
     print(`products on the screen's data: ${document.querySelectorAll(".pos .pos-tile").length} tiles shown`);
     await measurePresses();
     return true;
