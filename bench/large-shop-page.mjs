@@ -127,13 +127,14 @@ const SAVED_TOAST = "تم حفظ الفاتورة";
 let toastDrawnAt = 0;
 const toastsSeen = [];
 new MutationObserver(() => {
-  const toast = document.querySelector(".toast");
-  if (toast?.textContent && toastsSeen.at(-1) !== toast.textContent) toastsSeen.push(toast.textContent);
-  if (!toast?.textContent?.includes(SAVED_TOAST) || toast === shownToast) return;
-  shownToast = toast;
+  const text = document.querySelector(".toast")?.textContent ?? "";
+  if (text && toastsSeen.at(-1) !== text) toastsSeen.push(text);
+  // The same toast may only change its text from one sale to the next.
+  if (!text.includes(SAVED_TOAST) || text === shownToast) return;
+  shownToast = text;
   requestAnimationFrame(() => setTimeout(() => (toastDrawnAt = performance.now()), 0));
 }).observe(document, { childList: true, subtree: true, characterData: true });
-let shownToast = null;
+let shownToast = "";
 
 /**
  * A 5-line sale on the sales screen: five tiles, the cash button, then the screen's own reload
@@ -149,7 +150,7 @@ async function screenSale() {
   await waitFor("the cart's lines", () => document.querySelectorAll(".pos-ln").length >= tiles.length, 10_000);
   await frame();
   screenLoads = [];
-  shownToast = document.querySelector(".toast");
+  shownToast = document.querySelector(".toast")?.textContent ?? "";
   const start = performance.now();
   document.querySelector(".pos-pay-cash").click();
   // The backend's answer, not the toast: a failed receipt print replaces that toast at once.
@@ -166,7 +167,7 @@ async function screenSale() {
   await frame();
   await frame();
   const drawn = performance.now() - start;
-  await waitFor("the saved toast", () => toastDrawnAt > start, 10_000).catch(() => undefined);
+  // The toast comes before the reload; one replaced at once by a failed print is not waited for.
   return [saved, drawn, toastDrawnAt > start ? toastDrawnAt - start : Number.NaN];
 }
 
