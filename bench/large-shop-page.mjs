@@ -2,12 +2,14 @@
 // large_shop_program.cc). Signs in through the PIN pad a few times: at once after a page reload
 // (a program start with the cashier already waiting), after the program has settled on the PIN
 // pad, and after signing out; then times the backend through its bridge global as the screens
-// call it. Prints "[bench]" lines and closes the window.
+// call it. With `onlyPresses`, signs in once and only presses sales on the sales screen, while the
+// books' first fold runs at idle and after it finished. Prints "[bench]" lines and closes the
+// window.
 import { figureLine, sampleTimes } from "./benchFigures.mjs";
 import { listCases, saleItems, seven } from "./largeShopCases.mjs";
 import { PRODUCT_LIST } from "../web/backend/products/productList.ts";
 
-const settings = globalThis.__DAFREL_BENCH__ ?? { runs: 20, pin: "1234" };
+const settings = globalThis.__DAFREL_BENCH__ ?? { runs: 20, pin: "1234", presses: 30, onlyPresses: false };
 const RUNS = settings.runs;
 const PIN_ROUNDS = 5;
 // How long a program start stays on the PIN pad before the settled sign-in, about the time a
@@ -21,6 +23,9 @@ const print = (text) => console.log(`[bench] ${text}`);
 // looks up on every call (window.webkit itself cannot be redefined).
 const hostBridge = window.webkit?.messageHandlers?.dafrelHost;
 let hostCalls = 0;
+// Reads of the sales' audit rows with their invoices: the books' fold, as no sale reads them.
+const FOLD_READ = /FROM audit_log a\b/;
+let foldReads = 0;
 /** The last host calls, each as its command and the start of its SQL. */
 const recentCalls = [];
 let post = () => Promise.reject(new Error("no host bridge"));
@@ -28,6 +33,7 @@ if (hostBridge) {
   post = hostBridge.postMessage.bind(hostBridge);
   hostBridge.postMessage = (message) => {
     hostCalls += 1;
+    if (FOLD_READ.test(String(message.args?.sql ?? ""))) foldReads += 1;
     const sql = message.args?.sql ? ` ${String(message.args.sql).replace(/\s+/g, " ").slice(0, 40)}` : "";
     recentCalls.push(`${message.cmd}${sql}`);
     if (recentCalls.length > 40) recentCalls.shift();
@@ -116,28 +122,87 @@ function sale() {
   });
 }
 
+const SAVED_TOAST = "تم حفظ الفاتورة";
+/** When the toast of a saved sale was last drawn. */
+let toastDrawnAt = 0;
+const toastsSeen = [];
+new MutationObserver(() => {
+  const text = document.querySelector(".toast")?.textContent ?? "";
+  if (text && toastsSeen.at(-1) !== text) toastsSeen.push(text);
+  // The same toast may only change its text from one sale to the next.
+  if (!text.includes(SAVED_TOAST) || text === shownToast) return;
+  shownToast = text;
+  requestAnimationFrame(() => setTimeout(() => (toastDrawnAt = performance.now()), 0));
+}).observe(document, { childList: true, subtree: true, characterData: true });
+let shownToast = "";
+
 /**
  * A 5-line sale on the sales screen: five tiles, the cash button, then the screen's own reload
- * after the sale until its data are drawn. Answers [pressed to saved, pressed to reload drawn].
+ * after the sale until its data are drawn. Answers [pressed to saved, pressed to reload drawn,
+ * pressed to the toast drawn].
  */
 async function screenSale() {
   // Counted products in stock only: one sold by weight asks for its amount first, and the
   // backend's own sales empty the first products' stock.
   const tiles = [...document.querySelectorAll(".pos .pos-tile:not(.out)")].filter((tile) => !tile.textContent.includes(" / ")).slice(0, 5);
   for (const tile of tiles) tile.click();
+  // The cart drawn with its lines: pressed before that, the screen still holds the emptied cart.
+  await waitFor("the cart's lines", () => document.querySelectorAll(".pos-ln").length >= tiles.length, 10_000);
   await frame();
   screenLoads = [];
+  shownToast = document.querySelector(".toast")?.textContent ?? "";
   const start = performance.now();
   document.querySelector(".pos-pay-cash").click();
   // The backend's answer, not the toast: a failed receipt print replaces that toast at once.
-  await waitFor("the sale saved", () => saleAnsweredAt > start);
+  await waitFor("the sale saved", () => saleAnsweredAt > start, 20_000).catch((error) => {
+    const toast = toastsSeen.slice(-3).join(" / ") || "none";
+    const lines = document.querySelectorAll(".pos-ln").length;
+    const dialog = document.querySelector("[role=dialog], .modal")?.textContent?.slice(0, 120) ?? "none";
+    const pay = [...document.querySelectorAll(".pos-pay-cash")].map((b) => `${b.textContent}:${b.disabled}`);
+    throw new Error(`${error.message} (toast: ${toast}; cart lines: ${lines}; tiles: ${tiles.length}; dialog: ${dialog}; pay: ${pay}; calls: ${recentCalls.slice(-6).join(" | ")})`);
+  });
   const saved = saleAnsweredAt - start;
   await waitFor("the reload after the sale", () => screenLoads.length >= seven.length);
   await Promise.all(screenLoads);
   await frame();
   await frame();
   const drawn = performance.now() - start;
-  return [saved, drawn];
+  // The toast comes before the reload; one replaced at once by a failed print is not waited for.
+  return [saved, drawn, toastDrawnAt > start ? toastDrawnAt - start : Number.NaN];
+}
+
+/** `count` sales pressed back to back, or each after `pauseMs` of quiet. */
+async function pressSet(label, count, pauseMs) {
+  const saved = [];
+  const drawn = [];
+  const toast = [];
+  const readsBefore = foldReads;
+  for (let i = 0; i < count; i++) {
+    // Uneven pauses, so the presses land at different points of the idle work.
+    if (pauseMs > 0) await sleep(pauseMs + ((i * 137) % 400));
+    const [a, b, c] = await screenSale();
+    saved.push(a);
+    drawn.push(b);
+    if (!Number.isNaN(c)) toast.push(c);
+  }
+  print(`${label} (fold reads meanwhile: ${foldReads - readsBefore})`);
+  print(figureLine("  pressed to saved", saved));
+  if (toast.length > 0) print(figureLine("  pressed to the toast drawn", toast));
+  print(figureLine("  pressed to the reload drawn", drawn));
+}
+
+/** The presses while the first fold of the books runs at idle, then after a books request finished it. */
+async function measurePresses() {
+  const count = Math.max(30, settings.presses);
+  const PAUSE_MS = 1_000;
+  await pressSet("fold running, each press after a pause", count, PAUSE_MS);
+  await pressSet("fold running, back to back", count, 0);
+  const asked = performance.now();
+  await db("getTrialBalance", {});
+  print(`a books request finishing the fold: ${(performance.now() - asked).toFixed(0)} ms`);
+  await sleep(2 * PAUSE_MS);
+  await pressSet("fold finished, back to back", count, 0);
+  await pressSet("fold finished, each press after a pause", count, PAUSE_MS);
 }
 
 async function measureScreen() {
@@ -216,6 +281,14 @@ async function signOut() {
 }
 
 async function run() {
+  if (settings.onlyPresses) {
+    await signInAndTime();
+    // A cashier sits down before the first sale: the sign-in's own loads are done by then.
+    await sleep(3_000);
+    print(`products on the screen's data: ${document.querySelectorAll(".pos .pos-tile").length} tiles shown`);
+    await measurePresses();
+    return true;
+  }
   // Rounds 0..4 sign in at once after a reload, 5..9 after the program settled on the PIN pad.
   const round = Number(sessionStorage.getItem(ROUND_KEY) ?? "0");
   const pinTimes = JSON.parse(sessionStorage.getItem(PIN_TIMES_KEY) ?? "[]");
@@ -252,7 +325,7 @@ if (hostBridge) {
     run().then(
       (finished) => finished && shell("window.destroy"),
       (error) => {
-        print(`failed: ${error?.stack ?? error}`);
+        print(`failed: ${error?.message ?? error} ${error?.stack ?? ""}`);
         return shell("window.destroy");
       },
     );

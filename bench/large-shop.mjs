@@ -7,15 +7,22 @@
 //   - listInvoices (today, 200 newest, 7 and 30 days) and the search by number, id, client
 //     name and no match;
 //   - from the PIN accepted to the sales screen ready, in the real program.
+// With --two-core, only the till as an old two-core machine meets it: the real program, its
+// Xvfb and its web processes pinned to two cores (taskset), a 5-line sale pressed on the sales
+// screen again and again, back to back and after a pause, while the books' first fold still runs
+// at idle and after a books request finished it: pressed to saved, to the toast and to the
+// reload drawn, with the load average of the machine before and after.
 // Prints figures; asserts nothing.
 //
 //   node bench/large-shop.mjs [--cache <folder>] [--runs <n>] [--no-program]
+//   node bench/large-shop.mjs --two-core [--cores 0,1] [--presses <n>] [--cache <folder>]
 //
 // Needs the host build (dafrel-stdio, bench/large_shop_floor, bench/large_shop_program) in
 // $DAFREL_BUILD_DIR, else in build/; the real program runs under xvfb-run. The cache folder
 // (default: bench-cache in the build folder) holds the generated shop, about 2 GB.
 import { execFileSync, spawnSync } from "node:child_process";
 import { statSync } from "node:fs";
+import { loadavg } from "node:os";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { parseArgs } from "node:util";
@@ -31,10 +38,14 @@ const { values: options } = parseArgs({
     cache: { type: "string", default: join(buildDir, "bench-cache") },
     runs: { type: "string", default: "20" },
     "no-program": { type: "boolean", default: false },
+    "two-core": { type: "boolean", default: false },
+    cores: { type: "string", default: "0,1" },
+    presses: { type: "string", default: "30" },
   },
 });
 const RUNS = Number(options.runs);
 const log = (text) => console.log(text);
+const loadLine = () => `load average ${loadavg().map((n) => n.toFixed(1)).join(" ")}`;
 
 const web = await startWebLoader();
 const load = web.load;
@@ -43,6 +54,25 @@ const dataDir = join(options.cache, "run");
 const dbPath = await freshCopy({ base, dataDir, startDriver, load });
 log(`shop: ${SHOP.products} products, ${SHOP.invoices}+ invoices over ${SHOP.years} years, ` +
   `${SHOP.creditSales + SHOP.payments} debt rows; file ${(statSync(dbPath).size / 2 ** 30).toFixed(2)} GB in ${dataDir}`);
+
+/** The real program under xvfb-run on the run's copy, its figures straight to this output. */
+function runProgram(extraEnv, pinned) {
+  const xvfb = ["xvfb-run", "-a", "-s", "-screen 0 1366x900x24", join(buildDir, "bench", "large_shop_program")];
+  const [command, ...args] = pinned ? ["taskset", "-c", options.cores, ...xvfb] : xvfb;
+  spawnSync(command, args, {
+    env: { ...process.env, DAFREL_USER_DATA: dataDir, DAFREL_BENCH_RUNS: String(RUNS), DAFREL_BENCH_PIN: SHOP.ownerPin, ...extraEnv },
+    stdio: ["ignore", "inherit", "inherit"],
+  });
+}
+
+if (options["two-core"]) {
+  await web.close();
+  log(`\n[real program pinned to cores ${options.cores}, sales screen presses] (under xvfb-run)`);
+  log(`before: ${loadLine()}`);
+  runProgram({ DAFREL_BENCH_MODE: "presses", DAFREL_BENCH_PRESSES: options.presses }, true);
+  log(`after: ${loadLine()}`);
+  process.exit(0);
+}
 
 const { createPlatform } = await load("/boot/platform.ts");
 const { createBackend } = await load("/backend/createBackend.ts");
@@ -121,9 +151,5 @@ try {
 
 if (!options["no-program"]) {
   log("\n[real program, page bridge] (under xvfb-run)");
-  // The program's figures go straight to this output as they come.
-  spawnSync("xvfb-run", ["-a", "-s", "-screen 0 1366x900x24", join(buildDir, "bench", "large_shop_program")], {
-    env: { ...process.env, DAFREL_USER_DATA: dataDir, DAFREL_BENCH_RUNS: String(RUNS), DAFREL_BENCH_PIN: SHOP.ownerPin },
-    stdio: ["ignore", "inherit", "inherit"],
-  });
+  runProgram({}, false);
 }

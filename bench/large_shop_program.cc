@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 
 #include "page_relay.hh"
 #include "platform/linux/shell/run_app.hh"
@@ -24,8 +25,13 @@ int main() {
     // The run's settings, read by the page script.
     const char* runs = getenv("DAFREL_BENCH_RUNS");
     const char* pin = getenv("DAFREL_BENCH_PIN");
+    const char* presses = getenv("DAFREL_BENCH_PRESSES");
+    // "presses": only the sales screen's presses, as the two-core run asks.
+    const char* mode = getenv("DAFREL_BENCH_MODE");
+    bool only_presses = mode && std::string_view(mode) == "presses";
     script << "globalThis.__DAFREL_BENCH__ = {runs: " << (runs ? atoi(runs) : 20) << ", pin: \""
-           << (pin ? pin : "1234") << "\"};\n";
+           << (pin ? pin : "1234") << "\", presses: " << (presses ? atoi(presses) : 30)
+           << ", onlyPresses: " << (only_presses ? "true" : "false") << "};\n";
     script << file.rdbuf();
     if (!file) {
         std::fprintf(stderr, "cannot read the page script\n");

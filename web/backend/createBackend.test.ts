@@ -7,7 +7,8 @@ import { startHostDriver } from "../test/hostDriver";
 import type { ActionName } from "./actions/actionTable";
 import { INTERNAL_MESSAGE } from "./envelope";
 import { CLIENT_LIST, DEBT_LIST } from "./clients/clientLists";
-import { FOLD_SLICE } from "./ledger/ledgerFold";
+import { FOLD_SLICE, IDLE_FOLD_SLICE } from "./ledger/ledgerFold";
+import { salePayload } from "../test/postingFixture";
 import { PRODUCT_LIST } from "./products/productList";
 import {
   OWNER_PIN,
@@ -16,18 +17,54 @@ import {
   type TestBackend,
 } from "./testing/backendHarness";
 
-/** A host process whose database statements are noted, each as its command and SQL text. */
-function notingDriver() {
+interface SentStatement {
+  cmd: string;
+  sql: string;
+  /** The rows a db_all answered, once it has; those packed into one JSON text counted in it. */
+  rows?: number;
+}
+
+function rowsOf(answer: unknown): number | undefined {
+  if (!Array.isArray(answer)) return undefined;
+  const packed: unknown = answer.length === 1 ? answer[0]?.rows : undefined;
+  return typeof packed === "string" ? (JSON.parse(packed) as unknown[]).length : answer.length;
+}
+
+/**
+ * A host process whose database statements are noted, each as its command and SQL text, with
+ * the rows each read answered; `onSend` sees each as it goes out.
+ */
+function notingDriver(onSend?: (statement: SentStatement) => void) {
   const host = startHostDriver();
-  const sent: Array<{ cmd: string; sql: string }> = [];
+  const sent: SentStatement[] = [];
   const driver = {
     ...host,
-    invoke: <T>(cmd: string, args?: Record<string, unknown>, window?: string) => {
-      if (cmd === "db_run" || cmd === "db_all") sent.push({ cmd, sql: String(args?.sql) });
-      return host.invoke<T>(cmd, args, window);
+    invoke: async <T>(cmd: string, args?: Record<string, unknown>, window?: string) => {
+      if (cmd !== "db_run" && cmd !== "db_all") return host.invoke<T>(cmd, args, window);
+      const statement: SentStatement = { cmd, sql: String(args?.sql) };
+      sent.push(statement);
+      onSend?.(statement);
+      const answer = await host.invoke<T>(cmd, args, window);
+      statement.rows = rowsOf(answer);
+      return answer;
     },
   };
   return { driver, sent };
+}
+
+/** The fold's reads of the sales' audit rows. */
+const isEventRead = ({ cmd, sql }: SentStatement) =>
+  cmd === "db_all" && sql.includes("a.entity = 'invoice'");
+
+/** `count` sales written straight into the tables, each with its audit row. */
+async function writeSales(test: TestBackend, count: number) {
+  const run = (sql: string) => test.driver.invoke("db_run", { sql, params: [] });
+  const numbers = `WITH RECURSIVE n(k) AS (SELECT 1 UNION ALL SELECT k + 1 FROM n WHERE k < ${count})`;
+  await run(`${numbers} INSERT INTO invoices (id, number, status, payment, sub_total_minor, discount_minor,
+      vat_rate_pct, vat_minor, rounding_step_minor, rounding_minor, total_minor, profit_minor, created_by, created_at)
+    SELECT 'INV-' || k, 5000 + k, 'posted', 'cash', 1000, 0, 0, 0, 0, 0, 1000, 1000, 'U', '2026-02-01T10:00:00.000Z' FROM n`);
+  await run(`${numbers} INSERT INTO audit_log (action, entity, entity_id, user_id, detail_json, created_at)
+    SELECT 'sale', 'invoice', 'INV-' || k, 'U', json_object('number', 5000 + k, 'total_minor', 1000), '2026-02-01T10:00:00.000Z' FROM n`);
 }
 
 const deviceConfigOf = (test: TestBackend) =>
@@ -63,29 +100,63 @@ describe("createBackend", () => {
 
   it("folds the books' history when the main queue is idle, so the next books request reads no events", async () => {
     const { driver, sent } = notingDriver();
-    const eventReads = () =>
-      sent.filter(({ cmd, sql }) => cmd === "db_all" && sql.includes("a.entity = 'invoice'"));
+    const eventReads = () => sent.filter(isEventRead);
     const test = await startSetUpBackend({}, { driver, idleLedgerFold: true });
     const sales = FOLD_SLICE + 100;
-    const run = (sql: string) => test.driver.invoke("db_run", { sql, params: [] });
-    const numbers = `WITH RECURSIVE n(k) AS (SELECT 1 UNION ALL SELECT k + 1 FROM n WHERE k < ${sales})`;
-    await run(`${numbers} INSERT INTO invoices (id, number, status, payment, sub_total_minor, discount_minor,
-        vat_rate_pct, vat_minor, rounding_step_minor, rounding_minor, total_minor, profit_minor, created_by, created_at)
-      SELECT 'INV-' || k, 5000 + k, 'posted', 'cash', 1000, 0, 0, 0, 0, 0, 1000, 1000, 'U', '2026-02-01T10:00:00.000Z' FROM n`);
-    await run(`${numbers} INSERT INTO audit_log (action, entity, entity_id, user_id, detail_json, created_at)
-      SELECT 'sale', 'invoice', 'INV-' || k, 'U', json_object('number', 5000 + k, 'total_minor', 1000), '2026-02-01T10:00:00.000Z' FROM n`);
+    await writeSales(test, sales);
     // A job on the main queue, then nothing: the idle timer starts the fold in slices.
     await test.call("status", {});
-    await vi.waitFor(() => expect(eventReads().length).toBeGreaterThanOrEqual(2), {
-      timeout: 30_000,
-      interval: 100,
-    });
+    await vi.waitFor(
+      () => expect(eventReads().length).toBeGreaterThanOrEqual(Math.ceil(sales / IDLE_FOLD_SLICE)),
+      { timeout: 30_000, interval: 100 },
+    );
     const before = eventReads().length;
     const trial = (await test.call("db", { action: "getTrialBalance", payload: {} })) as {
       rows: Array<{ key: string; credit: number }>;
     };
     expect(eventReads().length).toBe(before);
     expect(trial.rows.find((row) => row.key === "41")?.credit).toBe(sales * 10);
+  }, 60_000);
+
+  it("folds at idle in small slices, so a sale pressed during one waits for that slice alone, and a books request takes the rest in large ones", async () => {
+    let test: TestBackend | null = null;
+    let pressed = -1;
+    let asked: Promise<[unknown, unknown]> | null = null;
+    const { driver, sent } = notingDriver((statement) => {
+      // A sale, then a books request, come while the first idle slice reads its rows.
+      if (asked || !test || !isEventRead(statement)) return;
+      pressed = sent.length;
+      asked = Promise.all([
+        test.call("db", {
+          action: "completeSaleFast",
+          payload: salePayload("INV-9001-AAA", [{ name: "شاي", qty: 1, price: 10 }]),
+        }),
+        test.call("db", { action: "getTrialBalance", payload: {} }),
+      ]);
+    });
+    test = await startSetUpBackend({}, { driver, idleLedgerFold: true });
+    const sales = FOLD_SLICE + 2 * IDLE_FOLD_SLICE;
+    await writeSales(test, sales);
+    await test.call("status", {});
+    await vi.waitFor(() => expect(asked).not.toBeNull(), { timeout: 30_000, interval: 20 });
+    const [, trial] = (await asked!) as [unknown, { rows: Array<{ key: string; credit: number }> }];
+
+    // The slice under way read a small slice's rows (the setup's own audit row aside), and the
+    // sale was written next.
+    expect(sent[pressed - 1].rows).toBeGreaterThan(IDLE_FOLD_SLICE - 5);
+    expect(sent[pressed - 1].rows).toBeLessThanOrEqual(IDLE_FOLD_SLICE);
+    const saleWritten = sent.findIndex(
+      ({ sql }, at) => at >= pressed && sql.startsWith("INSERT INTO invoices"),
+    );
+    expect(saleWritten).toBeGreaterThan(0);
+    expect(sent.slice(pressed, saleWritten).filter(isEventRead)).toEqual([]);
+    // Hurried by the request, the rest went in the large slices.
+    const hurried = sent.slice(saleWritten).filter(isEventRead);
+    expect(hurried.map(({ rows }) => rows)).toEqual([
+      FOLD_SLICE,
+      sales + 1 - FOLD_SLICE - sent[pressed - 1].rows!,
+    ]);
+    expect(trial.rows.find((row) => row.key === "41")?.credit).toBe(sales * 10 + 10);
   }, 60_000);
 
   it("reads the lists every sign-in loads when the main queue is idle, so the next load reads none of them whole", async () => {

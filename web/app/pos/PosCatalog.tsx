@@ -2,7 +2,8 @@ import { ScanLine, Search } from "lucide-react";
 import { forwardRef, type ReactNode, useMemo, useState } from "react";
 import type { ProductRecord } from "../../backend/products/productRecords";
 import { POS_PAGE_SIZE } from "../shared/constants";
-import { ALL_CATEGORIES, catalogueCategories, filterCatalogue, sellable } from "./catalogue";
+import { productIndex } from "../root/productIndex";
+import { ALL_CATEGORIES, catalogueCategories, filterCatalogue, sellablePlaces } from "./catalogue";
 import { ProductTile } from "./ProductTile";
 
 interface PosCatalogProps {
@@ -24,10 +25,13 @@ export const PosCatalog = forwardRef<HTMLInputElement, PosCatalogProps>(
     const { products, loading, search, inCart, onAdd } = props;
     const [category, setCategory] = useState(ALL_CATEGORIES);
     const [shown, setShown] = useState({ count: POS_PAGE_SIZE, key: "" });
-    const forSale = useMemo(() => sellable(products), [products]);
-    const categories = useMemo(() => catalogueCategories(forSale), [forSale]);
+    // Worked out once per index, not per list: the list after a sale and its reload only change
+    // stock, and the places found in the first list hold for them.
+    const index = productIndex(products);
+    const forSale = useMemo(() => sellablePlaces(products), [index]);
+    const categories = useMemo(() => catalogueCategories(products, forSale), [forSale]);
     const matching = useMemo(
-      () => filterCatalogue(forSale, category, search),
+      () => filterCatalogue(products, forSale, category, search),
       [forSale, category, search],
     );
 
@@ -90,14 +94,17 @@ export const PosCatalog = forwardRef<HTMLInputElement, PosCatalogProps>(
         )}
         {empty ?? (
           <div className="pos-grid">
-            {matching.slice(0, count).map((product) => (
-              <ProductTile
-                key={product.id}
-                product={product}
-                inCart={inCart.get(product.id) ?? 0}
-                onAdd={onAdd}
-              />
-            ))}
+            {matching.slice(0, count).map((place) => {
+              const product = products[place];
+              return (
+                <ProductTile
+                  key={product.id}
+                  product={product}
+                  inCart={inCart.get(product.id) ?? 0}
+                  onAdd={onAdd}
+                />
+              );
+            })}
           </div>
         )}
         {hidden > 0 && (

@@ -1,7 +1,8 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
 import type { ClientRecord } from "../../backend/clients/clientRecords";
 import type { ProductRecord } from "../../backend/products/productRecords";
-import { lineOfProduct } from "./cartLines";
+import { productIndex } from "../root/productIndex";
+import { type CartLine, lineOfProduct } from "./cartLines";
 import { summarizeCart } from "./cartSummary";
 import {
   buildSale,
@@ -134,6 +135,66 @@ describe("a cash sale", () => {
 
   it("refuses an empty cart", () => {
     expect(buildSale({ ...input(), lines: [] })).toEqual({ ok: false, message: "السلة فارغة" });
+  });
+});
+
+/** A catalogue of `count` products, every seventh untracked; reads of its entries are counted. */
+function countedCatalogue(count: number) {
+  const products = Array.from(
+    { length: count },
+    (_, k) =>
+      ({
+        ...TEA,
+        id: `P${k}`,
+        code: `C${k}`,
+        qty: 100 + k,
+        track_stock: k % 7 !== 3,
+      }) as ProductRecord,
+  );
+  const reads = { count: 0 };
+  const list = new Proxy(products, {
+    get(target, key, receiver) {
+      if (typeof key === "string" && /^\d+$/.test(key)) reads.count += 1;
+      return Reflect.get(target, key, receiver);
+    },
+  });
+  return { list, reads };
+}
+
+describe("the pay button's work", () => {
+  // Two lines of one product (other extras), an untracked product, and the catalogue's last one.
+  const CART = [
+    ["P12", 2],
+    ["P20000", 1],
+    ["P12", 0.5],
+    ["P3", 4],
+    ["P49999", 3],
+  ] as const;
+  const EXPECTED = [
+    { id: "P12", qty: 109.5 },
+    { id: "P20000", qty: 20099 },
+    { id: "P49999", qty: 50096 },
+  ];
+  const stockOf = (products: readonly ProductRecord[], lines: CartLine[]) => {
+    const built = buildSale({ ...input({ products }), lines });
+    if (!built.ok) throw new Error(built.message);
+    return built.sale.payload.stock_updates;
+  };
+
+  it("sends the same stock levels from a 50,000-product catalogue as from the cart's own products, reading only the cart's products on each press", () => {
+    const { list, reads } = countedCatalogue(50_000);
+    const byId = new Map(list.map((product) => [product.id, product]));
+    const lines = CART.map(([id, qty]) => lineOfProduct(byId.get(id)!, qty));
+    const own = ["P49999", "P3", "P20000", "P12"].map((id) => byId.get(id)!);
+    expect(stockOf(own, lines)).toEqual(EXPECTED);
+
+    // The catalogue is drawn before any press, and that makes the list's index.
+    productIndex(list);
+    for (let press = 0; press < 3; press++) {
+      reads.count = 0;
+      expect(stockOf(list, lines)).toEqual(EXPECTED);
+      expect(reads.count).toBeLessThanOrEqual(own.length);
+    }
   });
 });
 

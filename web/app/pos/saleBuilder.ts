@@ -8,6 +8,7 @@ import { latinDigits, readNumber } from "../../domain/numbers";
 import type { OrderType } from "../../domain/orderTypes";
 import { cartProfit } from "../../domain/sales/totals";
 import { formatNumber } from "../format/format";
+import { productById } from "../root/productIndex";
 import { makeId } from "../shared/makeId";
 import type { CartLine } from "./cartLines";
 import type { CartSummary } from "./cartSummary";
@@ -89,19 +90,22 @@ function loyaltyOf(client: ClientRecord, points: number, grandTotal: number) {
   };
 }
 
-/** The stock levels the screen expects after the sale; the backend keeps its own count. */
+/**
+ * The stock levels the screen expects after the sale, in the cart's order; the backend keeps its
+ * own count. Found through the catalogue's index, so a press costs the cart, not the catalogue.
+ */
 function expectedStock(products: readonly ProductRecord[], lines: readonly CartLine[]) {
-  return products
-    .filter(
-      (product) =>
-        product.track_stock !== false && lines.some((line) => line.product_id === product.id),
-    )
-    .map((product) => {
-      const sold = lines
-        .filter((line) => line.product_id === product.id)
-        .reduce((sum, line) => sum + line.qty, 0);
-      return { id: product.id, qty: Math.max(0, parseQty(product.qty - sold)) };
-    });
+  const sold = new Map<string, number>();
+  for (const line of lines) {
+    if (line.product_id) sold.set(line.product_id, (sold.get(line.product_id) ?? 0) + line.qty);
+  }
+  const levels: Array<{ id: string; qty: number }> = [];
+  for (const [id, qty] of sold) {
+    const product = productById(products, id);
+    if (product && product.track_stock !== false)
+      levels.push({ id, qty: Math.max(0, parseQty(product.qty - qty)) });
+  }
+  return levels;
 }
 
 export function buildSale(input: SaleInput): SaleBuild {

@@ -10,6 +10,7 @@ import {
   shopFromSaved,
   withSaleApplied,
 } from "./appData";
+import { productIndex } from "./productIndex";
 
 const product = (id: string, qty: number, track_stock = true) =>
   ({ id, name: id, qty, track_stock, sell: 1000 }) as unknown as ProductRecord;
@@ -40,6 +41,9 @@ describe("the local update after a sale", () => {
       invCounter: 1005,
     });
     expect(next.products.map((p) => p.qty)).toEqual([2.5, 0, 3]);
+    // Only the sold records are new: the list keeps its index, so the catalogue keeps its filters.
+    expect(next.products[2]).toBe(DATA.products[2]);
+    expect(productIndex(next.products)).toBe(productIndex(DATA.products));
     expect(next.shop?.inv_counter).toBe(1005);
     expect(next.invoices.map((i) => i.id)).toEqual(["INV-3", "INV-1", "INV-2"]);
   });

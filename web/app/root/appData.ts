@@ -6,6 +6,7 @@ import type { ProductRecord } from "../../backend/products/productRecords";
 import { parseQty } from "../../domain/money";
 import type { InvoiceRecord } from "../../domain/sales/invoiceRecord.types";
 import type { Session } from "../signin/localSession";
+import { withProductsReplaced } from "./productIndex";
 
 export type AppShop = ShopSettings &
   Record<string, unknown> & { merchant_id: string; inv_counter?: number };
@@ -85,11 +86,15 @@ export function withSaleApplied(data: AppData, sale: LocalSale): AppData {
     data.shop && sale.invCounter != null
       ? { ...data.shop, inv_counter: sale.invCounter }
       : data.shop;
-  const products = data.products.map((product) => {
-    const taken = sold.get(product.id);
-    if (taken === undefined || product.track_stock === false) return product;
-    return { ...product, qty: Math.max(0, parseQty(product.qty - taken)) };
-  });
+  // Only the sold products' records change; the list keeps its index and the catalogue's filters.
+  const products = withProductsReplaced(
+    data.products,
+    (product) =>
+      product.track_stock === false
+        ? product
+        : { ...product, qty: Math.max(0, parseQty(product.qty - sold.get(product.id)!)) },
+    sold.keys(),
+  );
   const invoices = [
     sale.invoice,
     ...data.invoices.filter((invoice) => invoice.id !== sale.invoice.id),

@@ -6,6 +6,7 @@ import type { Session } from "../signin/localSession";
 import type { ToastType } from "../ui/useToast";
 import { type AppData, EMPTY_APP_DATA, shopFromSaved, withSaleApplied } from "./appData";
 import { loadAppData } from "./loadAppData";
+import { withProductsReplaced } from "./productIndex";
 import type { PageProps } from "./pageProps";
 
 export function useAppData(
@@ -56,9 +57,9 @@ export function useAppData(
     await dbCall("updateProductQty", { id, qty: value });
     setData((before) => ({
       ...before,
-      products: before.products.map((product) =>
-        product.id === id ? { ...product, qty: value } : product,
-      ),
+      products: withProductsReplaced(before.products, (product) => ({ ...product, qty: value }), [
+        id,
+      ]),
     }));
   }, []);
 

@@ -16,8 +16,13 @@ import { readDayStartMinute } from "../shop/readShopSettings";
 import { importedByRowid, importedInvoiceEntries } from "./importedInvoices";
 import { EVENTS_BY_ID, readInvoiceEvents } from "./invoiceEvents";
 
-/** Audit rows or invoices read in one main-queue job while a large history is first folded. */
+/** Audit rows or invoices read in one main-queue job while a books request waits for the fold. */
 export const FOLD_SLICE = 2_000;
+/**
+ * The same while the fold runs at idle: a sale pressed meanwhile waits for the slice under way,
+ * and a large one takes 60–80 ms on a two-core till.
+ */
+export const IDLE_FOLD_SLICE = 500;
 
 interface DayTotals {
   accounts: Map<string, { debit: number; credit: number }>;
@@ -172,8 +177,8 @@ export interface IdleSlices {
 
 interface CatchUp {
   done: Promise<void>;
-  /** A request waits for the fold: the slices left run one after another from now on. */
-  hurry(): void;
+  /** A request waits for the fold: the slices left run one after another, `slice` rows each. */
+  hurry(slice: number): void;
 }
 
 const folds = new WeakMap<DbHandle, LedgerFold>();
@@ -206,8 +211,8 @@ export function attachLedgerQueue(db: DbHandle, mainQueue: Runner, idle?: IdleSl
 
 /**
  * Folds in slices, each its own main-queue job, so whatever queued meanwhile runs before the
- * next one; paced by `idle` until a request hurries it. One run per handle at a time; a dropped
- * fold stops it at the next slice.
+ * next one; paced by `idle` until a request hurries it to its own slice size. One run per handle
+ * at a time; a dropped fold stops it at the next slice.
  */
 function catchUpInSlices(
   db: DbHandle,
@@ -217,14 +222,19 @@ function catchUpInSlices(
 ): CatchUp {
   const running = catchingUp.get(db);
   if (running) {
-    if (!idle) running.hurry();
+    if (!idle) running.hurry(slice);
     return running;
   }
   const fold = ledgerFoldOf(db);
-  let hurry = (): void => undefined;
-  const hurried = new Promise<"hurried">((wake) => (hurry = () => wake("hurried")));
+  let size = slice;
+  let wake = (): void => undefined;
+  const hurried = new Promise<"hurried">((resolve) => (wake = () => resolve("hurried")));
+  const hurry = (hurriedSize: number) => {
+    size = hurriedSize;
+    wake();
+  };
   let paced = idle;
-  const step = async () => folds.get(db) !== fold || fold.step(db, slice);
+  const step = async () => folds.get(db) !== fold || fold.step(db, size);
   const done = (async () => {
     for (;;) {
       if (paced && (await Promise.race([paced.quiet(), hurried])) === "hurried") paced = undefined;
@@ -238,10 +248,11 @@ function catchUpInSlices(
 
 /**
  * Idle work of the main queue: a fold more than a slice behind (after boot, a restore, an
- * import or a new day start) starts catching up in slices, so the first books request after
- * it need not fold years of history. Runs inside a main-queue job; it only starts the slices.
+ * import or a new day start) starts catching up in small slices, so the first books request
+ * after it need not fold years of history. Runs inside a main-queue job; it only starts the
+ * slices.
  */
-export async function foldWhenIdle(db: DbHandle, slice = FOLD_SLICE): Promise<void> {
+export async function foldWhenIdle(db: DbHandle, slice = IDLE_FOLD_SLICE): Promise<void> {
   const mainQueue = mainQueues.get(db);
   if (!mainQueue || catchingUp.has(db)) return;
   if ((await ledgerFoldOf(db).backlog(db)) <= slice) return;
