@@ -6,6 +6,7 @@
 #include "app_scheme.hh"
 #include "gl_renderer.hh"
 #include "page_downloads.hh"
+#include "page_file_chooser.hh"
 
 namespace dafrel::shell {
 namespace {
@@ -85,6 +86,7 @@ void apply_page_policies(WebKitWebView* view) {
     g_signal_connect(view, "decide-policy", G_CALLBACK(decide_policy), nullptr);
     g_signal_connect(view, "context-menu", G_CALLBACK(trim_context_menu), nullptr);
     g_signal_connect(view, "permission-request", G_CALLBACK(decide_permission), nullptr);
+    use_own_file_chooser(view);
 }
 
 }  // namespace dafrel::shell
