@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <thread>
@@ -105,6 +106,9 @@ HttpAnswer http(const std::string& address, const std::string& method, const std
 
 class SettingsPage : public ::testing::Test {
   protected:
+    explicit SettingsPage(int screen_width = 1366, int screen_height = 900)
+        : m_display(screen_width, screen_height) {}
+
     void SetUp() override {
         ASSERT_FALSE(m_display.name().empty()) << "Xvfb did not start";
         setenv("DISPLAY", m_display.name().c_str(), 1);
@@ -112,7 +116,8 @@ class SettingsPage : public ::testing::Test {
             << "zbarimg (zbar-tools) is missing";
     }
 
-    std::unique_ptr<RunningProgram> start(const std::string& bind, std::uint16_t port) {
+    std::unique_ptr<RunningProgram> start(const std::string& bind, std::uint16_t port,
+                                          std::vector<std::string> switches = {}) {
         EnvChanges env = m_folders.environment();
         env["DISPLAY"] = m_display.name();
         env["DAFREL_SELFTEST"] = std::nullopt;
@@ -121,11 +126,9 @@ class SettingsPage : public ::testing::Test {
         env["DAFREL_LAN_PORT"] = std::to_string(port);
         const std::string scripts =
             std::string(DAFREL_SOURCE_DIR) + "/tests/functional/init_scripts/";
-        return std::make_unique<RunningProgram>(
-            SHELL_PROBE_APP_EXE,
-            std::vector<std::string>{"--init-script=" + scripts + "page_driver.js",
-                                     "--init-script=" + scripts + "settings_page.js"},
-            env);
+        switches.push_back("--init-script=" + scripts + "page_driver.js");
+        switches.push_back("--init-script=" + scripts + "settings_page.js");
+        return std::make_unique<RunningProgram>(SHELL_PROBE_APP_EXE, switches, env);
     }
 
     // Waits for the moment, photographs the screen and lets the page go on.
@@ -177,7 +180,7 @@ class SettingsPage : public ::testing::Test {
 
     fs::path data() const { return m_folders.root() / "data"; }
 
-    PrivateDisplay m_display{1366, 900};
+    PrivateDisplay m_display;
     TempFolders m_folders;
     fs::path m_pictures = artifacts_folder(m_folders.root() / "pictures");
 };
@@ -230,7 +233,26 @@ TEST_F(SettingsPage, AnIpv6BindShowsTheAddressInBracketsAndATabletReachesTheServ
     expect_no_api_requests(*program);
 }
 
-TEST_F(SettingsPage, TheLogoIsChosenInTheEnginesFileDialog) {
+struct ScreenSize {
+    int width;
+    int height;
+};
+
+// The logo picker on a 768-pixel-high screen: the page's own button opens our Arabic chooser,
+// which fits the screen with its buttons in view, and the chosen picture becomes the logo.
+class LogoDialog : public SettingsPage, public ::testing::WithParamInterface<ScreenSize> {
+  protected:
+    LogoDialog() : SettingsPage(GetParam().width, GetParam().height) {}
+};
+
+// GTK's and the engine's English words that the Arabic catalogues lack or that a default dialog
+// would show; none may reach the screen.
+const std::vector<std::string> english_words{"Type",   "Select File", "Select Files",
+                                             "Cancel", "Open",        "Name",
+                                             "Size",   "Modified",    "no file selected"};
+
+TEST_P(LogoDialog, TheLogoIsChosenInAnArabicChooserThatFitsTheScreen) {
+    const auto [width, height] = GetParam();
     const fs::path logo = m_folders.root() / "logo.png";
     {
         shell::GObjectPtr<GdkPixbuf> picture(
@@ -239,10 +261,11 @@ TEST_F(SettingsPage, TheLogoIsChosenInTheEnginesFileDialog) {
         ASSERT_TRUE(gdk_pixbuf_save(picture.get(), logo.c_str(), "png", nullptr, nullptr));
     }
     std::ofstream(data() / "logo-dialog") << "1\n";
-    auto program = start("127.0.0.1", free_port("127.0.0.1"));
+    auto program = start("127.0.0.1", free_port("127.0.0.1"), {"--report-dialogs"});
 
     auto button = program->wait_for_report("settings-logo-button", 90s);
     ASSERT_TRUE(button.has_value()) << program->output();
+    EXPECT_EQ((*button)["shown_file_inputs"], 0) << "the engine's own file input is on screen";
     const std::string display = "DISPLAY=" + m_display.name() + " xdotool ";
     const std::string main = run_command(display + "search --onlyvisible --name '^Dafrel$'");
     ASSERT_FALSE(main.empty()) << "no main window";
@@ -251,9 +274,36 @@ TEST_F(SettingsPage, TheLogoIsChosenInTheEnginesFileDialog) {
 
     const std::string dialog = new_window(m_display.name(), {"Dafrel"}, 20s);
     ASSERT_FALSE(dialog.empty()) << "no file dialog after the click";
+    auto shown = program->wait_for_report("gtk-dialog", 20s);
+    ASSERT_TRUE(shown.has_value()) << program->output();
+    EXPECT_EQ((*shown)["title"], "اختر ملفًا");
+    std::vector<std::string> texts = (*shown)["texts"].get<std::vector<std::string>>();
+    for (const std::string& word : {"فتح", "إلغاء", "النوع"})
+        EXPECT_NE(std::find(texts.begin(), texts.end(), word), texts.end())
+            << word << " is not on the chooser: " << (*shown)["texts"].dump();
+    for (const std::string& word : english_words)
+        EXPECT_EQ(std::find(texts.begin(), texts.end(), word), texts.end())
+            << word << " is on the chooser";
+
+    // The window's place and size as the X server has them, its frame inside the screen.
+    const std::string geometry = run_command(display + "getwindowgeometry --shell " + dialog);
+    std::map<std::string, int> values;
+    std::istringstream lines(geometry);
+    for (std::string line; std::getline(lines, line);) {
+        const auto equals = line.find('=');
+        if (equals != std::string::npos && line.substr(0, equals) != "WINDOW")
+            values[line.substr(0, equals)] = std::stoi(line.substr(equals + 1));
+    }
+    ASSERT_TRUE(values.contains("HEIGHT")) << geometry;
+    EXPECT_GE(values["X"], 0) << geometry;
+    EXPECT_GE(values["Y"], 0) << geometry;
+    EXPECT_LE(values["X"] + values["WIDTH"], width) << geometry;
+    EXPECT_LE(values["Y"] + values["HEIGHT"], height) << geometry;
+
     std::string error;
-    EXPECT_TRUE(save_screen_png(m_pictures / "settings-logo-dialog.png", error).has_value())
-        << error;
+    const std::string picture =
+        width == 1366 ? "settings-logo-dialog.png" : "settings-logo-dialog-1024.png";
+    EXPECT_TRUE(save_screen_png(m_pictures / picture, error).has_value()) << error;
     run_command(display + "windowfocus --sync " + dialog);
     run_command(display + "key --window " + dialog + " ctrl+l");
     std::this_thread::sleep_for(300ms);
@@ -265,6 +315,13 @@ TEST_F(SettingsPage, TheLogoIsChosenInTheEnginesFileDialog) {
     ASSERT_TRUE(chosen.has_value()) << program->output();
     EXPECT_EQ((*chosen)["size"], json::array({160, 80}));
 }
+
+INSTANTIATE_TEST_SUITE_P(Screens, LogoDialog,
+                         ::testing::Values(ScreenSize{1366, 768}, ScreenSize{1024, 768}),
+                         [](const auto& info) {
+                             return std::to_string(info.param.width) + "x" +
+                                    std::to_string(info.param.height);
+                         });
 
 }  // namespace
 }  // namespace dafrel::testing

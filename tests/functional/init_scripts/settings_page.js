@@ -143,14 +143,15 @@
     });
   }
 
-  // The logo's file chooser is the engine's own dialog: the test clicks the button where the page
+  // The logo's file chooser opens from the page's own button: the test clicks it where the page
   // says it is, picks the file in the dialog, and the page reports the logo it then shows.
   async function logoThroughTheDialog() {
     const button = document.querySelector(".logo-pick");
     button.scrollIntoView({ block: "center" });
     await frames();
     const box = button.getBoundingClientRect();
-    report("settings-logo-button", { x: Math.round(box.x + box.width / 2), y: Math.round(box.y + box.height / 2) });
+    const shownFileInputs = [...document.querySelectorAll('input[type="file"]')].filter((input) => input.getClientRects().length > 0).length;
+    report("settings-logo-button", { x: Math.round(box.x + box.width / 2), y: Math.round(box.y + box.height / 2), shown_file_inputs: shownFileInputs });
     const preview = await waitFor("logo preview", () => document.querySelector(".logo-preview img"));
     await new Promise((resolve) => (preview.complete ? resolve() : (preview.onload = resolve)));
     report("settings-logo-chosen", { size: [preview.naturalWidth, preview.naturalHeight] });

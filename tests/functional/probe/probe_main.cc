@@ -7,9 +7,15 @@
 //   --observe-bridge   log every page call of the host and its answer as "[observe] ..." lines
 //   --init-script=PATH run that file in the main window before the page's own scripts
 //   --kitchen-init-script=PATH  the same in the kitchen window, however it is opened
+//   --report-dialogs   write "[probe] gtk-dialog <json>" with the texts each GTK dialog shows
+#include <gtk/gtk.h>
+
 #include <chrono>
 #include <fstream>
 #include <iostream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 #include <string_view>
@@ -53,6 +59,58 @@ void send_host_events(dafrel::WindowHost& windows) {
     }).detach();
 }
 
+// The words a dialog shows on screen: its title, the labels and buttons that are drawn, and the
+// titles of the list's visible columns.
+void collect_texts(GtkWidget* widget, nlohmann::json& texts) {
+    if (!gtk_widget_get_mapped(widget)) return;
+    if (GTK_IS_LABEL(widget)) {
+        const char* text = gtk_label_get_text(GTK_LABEL(widget));
+        if (text && *text) texts.push_back(text);
+    }
+    if (GTK_IS_TREE_VIEW(widget)) {
+        GList* columns = gtk_tree_view_get_columns(GTK_TREE_VIEW(widget));
+        for (GList* item = columns; item; item = item->next) {
+            auto* column = GTK_TREE_VIEW_COLUMN(item->data);
+            const char* title = gtk_tree_view_column_get_title(column);
+            if (gtk_tree_view_column_get_visible(column) && title && *title) texts.push_back(title);
+        }
+        g_list_free(columns);
+    }
+    if (GTK_IS_CONTAINER(widget)) {
+        gtk_container_forall(
+            GTK_CONTAINER(widget),
+            [](GtkWidget* child, gpointer data) {
+                collect_texts(child, *static_cast<nlohmann::json*>(data));
+            },
+            &texts);
+    }
+}
+
+// Reports each dialog once, a second after it was first seen on screen, when it has its size.
+gboolean report_dialogs(gpointer) {
+    static std::set<GtkWidget*> reported;
+    static std::map<GtkWidget*, int> seen_ticks;
+    GList* windows = gtk_window_list_toplevels();
+    for (GList* item = windows; item; item = item->next) {
+        auto* widget = GTK_WIDGET(item->data);
+        if (!GTK_IS_DIALOG(widget) || !gtk_widget_get_mapped(widget) || reported.contains(widget))
+            continue;
+        if (++seen_ticks[widget] < 4) continue;
+        reported.insert(widget);
+        nlohmann::json texts = nlohmann::json::array();
+        collect_texts(widget, texts);
+        int width = 0;
+        int height = 0;
+        gtk_window_get_size(GTK_WINDOW(widget), &width, &height);
+        const char* title = gtk_window_get_title(GTK_WINDOW(widget));
+        nlohmann::json report{
+            {"title", title ? title : ""}, {"size", {width, height}}, {"texts", texts}};
+        std::cout << "[probe] gtk-dialog " << report.dump() << std::endl;
+    }
+    g_list_free(windows);
+    return G_SOURCE_CONTINUE;
+}
+
 std::string file_text(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
     if (!file) throw std::runtime_error("cannot read " + path);
@@ -77,6 +135,8 @@ int main(int argc, char** argv) {
             options.on_windows_ready = send_host_events;
         } else if (arg == "--observe-bridge") {
             options.main_init_scripts.emplace_back(bridge_observer);
+        } else if (arg == "--report-dialogs") {
+            g_timeout_add(250, report_dialogs, nullptr);
         } else if (arg.starts_with("--kitchen-init-script=")) {
             options.kitchen_init_scripts.push_back(file_text(std::string(arg.substr(22))));
         } else if (arg.starts_with("--init-script=")) {

@@ -4,6 +4,7 @@ import { dbCall } from "../../boot/desktopCall";
 import { formatNumber } from "../format/format";
 import { failureText } from "../products/productsPageProps";
 import { ChoiceChips } from "../ui/ChoiceChips";
+import { FilePickButton } from "../ui/FilePickButton";
 import {
   clientResultLine,
   columnCount,
@@ -127,10 +128,9 @@ export function ImportScreen({ token, notify, refreshAll, restaurant }: ImportSc
           state.chooseKind(choice);
         }}
       />
-      <label className="secondary-button">
+      <FilePickButton accept={ACCEPTED} onPick={pick}>
         {sheet?.name ?? "اختر الملف"}
-        <input type="file" accept={ACCEPTED} onChange={pick} />
-      </label>
+      </FilePickButton>
 
       {sheet && (
         <>

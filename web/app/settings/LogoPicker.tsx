@@ -1,4 +1,5 @@
 import type { ChangeEvent } from "react";
+import { FilePickButton } from "../ui/FilePickButton";
 import type { ToastType } from "../ui/useToast";
 import { logoDataUrl } from "./logoImage";
 
@@ -23,10 +24,9 @@ export function LogoPicker({ hasLogo, onChange, notify }: LogoPickerProps) {
   return (
     <div className="logo-picker">
       <span>شعار المحل</span>
-      <label className="secondary-button logo-pick">
+      <FilePickButton className="logo-pick" accept="image/*" onPick={pick}>
         {hasLogo ? "تغيير الصورة" : "اختيار صورة"}
-        <input type="file" accept="image/*" hidden onChange={pick} />
-      </label>
+      </FilePickButton>
       {hasLogo && (
         <button type="button" className="pos-link" onClick={() => onChange("")}>
           إزالة الشعار

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "file_chooser_dialog.hh"
 #include "glib_handles.hh"
 
 namespace dafrel::shell {
@@ -55,7 +56,7 @@ void apply_default_path(GtkFileChooser* chooser, const std::string& default_path
 
 // One open dialog: lives from show to the answer, or until its parent window goes.
 struct PendingDialog {
-    GtkFileChooserNative* native;
+    GtkWidget* dialog;
     GtkWidget* parent;
     gulong parent_gone_handler;
     bool multiple;
@@ -64,9 +65,9 @@ struct PendingDialog {
 
 void finish(PendingDialog* pending) {
     g_signal_handler_disconnect(pending->parent, pending->parent_gone_handler);
-    g_signal_handlers_disconnect_by_data(pending->native, pending);
-    gtk_native_dialog_destroy(GTK_NATIVE_DIALOG(pending->native));
-    g_object_unref(pending->native);
+    g_signal_handlers_disconnect_by_data(pending->dialog, pending);
+    gtk_widget_destroy(pending->dialog);
+    g_object_unref(pending->dialog);
     g_object_unref(pending->parent);
     delete pending;
 }
@@ -85,7 +86,7 @@ Json chosen_paths(GtkFileChooser* chooser, bool multiple) {
     return paths;
 }
 
-void on_response(GtkNativeDialog* dialog, gint response, gpointer data) {
+void on_response(GtkDialog* dialog, gint response, gpointer data) {
     auto* pending = static_cast<PendingDialog*>(data);
     Json answer = response == GTK_RESPONSE_ACCEPT
                       ? chosen_paths(GTK_FILE_CHOOSER(dialog), pending->multiple)
@@ -104,26 +105,22 @@ void show_file_dialog(GtkWindow* parent, FileDialogKind kind, const DialogOption
     GtkFileChooserAction action = kind == FileDialogKind::save ? GTK_FILE_CHOOSER_ACTION_SAVE
                                   : read.directory ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER
                                                    : GTK_FILE_CHOOSER_ACTION_OPEN;
-    GtkFileChooserNative* native = gtk_file_chooser_native_new(
-        read.title.empty() ? nullptr : read.title.c_str(), parent, action, nullptr, nullptr);
-    auto* chooser = GTK_FILE_CHOOSER(native);
-    gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(native), TRUE);
-    gtk_file_chooser_set_local_only(chooser, TRUE);
+    GtkWidget* dialog = new_file_chooser_dialog(
+        parent, action, kind == FileDialogKind::open && read.multiple, read.title.c_str());
+    auto* chooser = GTK_FILE_CHOOSER(dialog);
     if (kind == FileDialogKind::save) {
         gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
         apply_default_path(chooser, read.default_path);
-    } else {
-        gtk_file_chooser_set_select_multiple(chooser, read.multiple);
     }
     if (!read.directory) add_filters(chooser, read.filters);
 
     auto* pending =
-        new PendingDialog{native, GTK_WIDGET(g_object_ref(parent)), 0,
-                          kind == FileDialogKind::open && read.multiple, std::move(answer)};
+        new PendingDialog{GTK_WIDGET(g_object_ref_sink(dialog)), GTK_WIDGET(g_object_ref(parent)),
+                          0, kind == FileDialogKind::open && read.multiple, std::move(answer)};
     pending->parent_gone_handler =
         g_signal_connect(parent, "destroy", G_CALLBACK(on_parent_gone), pending);
-    g_signal_connect(native, "response", G_CALLBACK(on_response), pending);
-    gtk_native_dialog_show(GTK_NATIVE_DIALOG(native));
+    g_signal_connect(dialog, "response", G_CALLBACK(on_response), pending);
+    gtk_widget_show(dialog);
 }
 
 }  // namespace dafrel::shell
