@@ -26,6 +26,8 @@ interface ProductFormProps {
   dbCall: DbCall;
   notify: (text: string, type?: "ok" | "err") => void;
   onSaved: () => Promise<void>;
+  /** Leaves the form unsaved; offered while a product is being edited. */
+  onCancel?: () => void;
 }
 
 function rateNote(rate: number, step: number): string {
@@ -42,6 +44,7 @@ export function ProductForm({
   dbCall,
   notify,
   onSaved,
+  onCancel,
 }: ProductFormProps) {
   const [draft, setDraft] = useState<ProductDraft>(() =>
     editing ? draftOf(editing) : newDraft(restaurant),
@@ -98,6 +101,7 @@ export function ProductForm({
 
   return (
     <form className="panel form-grid product-form" onSubmit={submit} noValidate>
+      {editing && <h3>تعديل {editing.name}</h3>}
       {!restaurant && (
         <div className="code-field">
           <label>
@@ -278,9 +282,16 @@ export function ProductForm({
         </>
       )}
 
-      <button type="submit" className="primary-button" disabled={saving}>
-        حفظ
-      </button>
+      <div className="form-actions">
+        <button type="submit" className="primary-button" disabled={saving}>
+          حفظ
+        </button>
+        {onCancel && (
+          <button type="button" className="ghost-button" onClick={onCancel}>
+            إلغاء
+          </button>
+        )}
+      </div>
     </form>
   );
 }
