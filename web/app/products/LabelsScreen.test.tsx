@@ -149,7 +149,7 @@ describe("the labels screen", () => {
     await typeInto(rowOf(container, "رز بسمتي")!.querySelector('input[type="number"]')!, "25");
     const save = buttonByText(container, "ورقة A4 (PDF) · 2 صفحات");
     await click(save);
-    await waitFor(() => toast() === "حُفظت الملصقات: /home/shop/labels.pdf");
+    await waitFor(() => toast() === "حُفظت الملصقات: \u2066/home/shop/labels.pdf\u2069");
     const sent = test.sent.find((call) => call.op === "files.save")!.payload as Record<
       string,
       string

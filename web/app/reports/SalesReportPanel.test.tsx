@@ -181,15 +181,18 @@ describe("the sales report panel", () => {
     expect(canvas.texts).toContain("بقالية الخير");
   });
 
-  it("opens WhatsApp without a number, and exports the period's invoices as CSV", async () => {
-    await shopWithSales();
+  it("opens WhatsApp without a number, and saves the period's invoices as CSV, saying where", async () => {
+    const test = await shopWithSales();
     const opened = vi.spyOn(window, "open").mockReturnValue(null);
-    const downloads: string[] = [];
-    vi.spyOn(HTMLAnchorElement.prototype, "click").mockImplementation(function (
-      this: HTMLAnchorElement,
-    ) {
-      downloads.push(this.download);
-    });
+    const path = "/home/shop/dafrel-invoices.csv";
+    test.editAnswers((op, _payload, result) =>
+      op === "files.save" ? { ok: true, data: { path } } : result,
+    );
+    const saves = () =>
+      test.sent.filter((call) => call.op === "files.save").map((call) => call.payload) as Array<{
+        kind: string;
+        name: string;
+      }>;
     const container = await open();
     await click(buttonByText(container, "واتساب"));
     await waitFor(() => opened.mock.calls.length === 1);
@@ -200,8 +203,13 @@ describe("the sales report panel", () => {
     await click(buttonByText(container, "شهري"));
     await waitFor(() => when(container).startsWith("هذا الشهر"));
     await click(buttonByText(container, "CSV"));
-    await waitFor(() => downloads.length === 1);
-    expect(downloads[0]).toMatch(/^dafrel-invoices-\d{4}-\d{2}\.csv$/);
+    await waitFor(() => toast() === `حُفظت الفواتير: \u2066${path}\u2069`);
+    expect(saves()).toEqual([
+      expect.objectContaining({
+        kind: "csv",
+        name: expect.stringMatching(/^dafrel-invoices-\d{4}-\d{2}$/),
+      }),
+    ]);
 
     await click(button(container, "الشهر السابق"));
     await waitFor(() => when(container).startsWith("الشهر الماضي"));

@@ -16,6 +16,7 @@ import { ChoiceChips } from "../ui/ChoiceChips";
 import { MetricCard } from "../ui/MetricCard";
 import { MiniList } from "../ui/MiniList";
 import { CashierTable } from "./CashierTable";
+import { savedFileText } from "../shared/savedPath";
 import { exportInvoicesCsv } from "./invoicesCsv";
 import { ReportChart } from "./ReportChart";
 import { printReport, sendReportOnWhatsApp } from "./reportOutputs";
@@ -115,12 +116,13 @@ export function SalesReportPanel(props: SalesReportPanelProps) {
 
   const csv = async () => {
     if (!report) return;
-    const failure = await exportInvoicesCsv(call, {
+    const answer = await exportInvoicesCsv(call, {
       period: report.period,
       from_day: report.from_day,
       to_day: report.to_day,
     });
-    if (failure) notify(failure, "err");
+    if ("failure" in answer) notify(answer.failure, "err");
+    else if ("saved" in answer) notify(savedFileText("حُفظت الفواتير", answer.saved));
   };
 
   if (!report)

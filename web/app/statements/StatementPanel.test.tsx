@@ -201,7 +201,7 @@ describe("the statement panel", () => {
     );
     const container = await openPanel();
     await click(buttonByText(container, "حفظ PDF"));
-    await waitFor(() => toast() === "حُفظ الكشف: /home/shop/statement.pdf");
+    await waitFor(() => toast() === "حُفظ الكشف: \u2066/home/shop/statement.pdf\u2069");
     const save = test.sent.find((call) => call.op === "files.save")!.payload as {
       kind: string;
       name: string;

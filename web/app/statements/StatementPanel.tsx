@@ -13,6 +13,7 @@ import { statementPng } from "../documents/statementImages";
 import { failureText, type DbCall } from "../products/productsPageProps";
 import { ChoiceChips } from "../ui/ChoiceChips";
 import { promptText } from "../ui/dialogs/dialogQueue";
+import { savedFileText } from "../shared/savedPath";
 import { copyStatementImage, saveStatementFile } from "./statementOutputs";
 import { tableLines, type PanelStatement, type PanelStatementRow } from "./statementRows";
 import { statementFailure, statementWhatsAppLink, type StatementParty } from "./statementShare";
@@ -119,7 +120,7 @@ export function StatementPanel({
     }
     void run(async () => {
       const path = await saveStatementFile(kind, shown, shop, look);
-      if (path) notify(`حُفظ الكشف: ${path}`);
+      if (path) notify(savedFileText("حُفظ الكشف", path));
     });
   };
 
