@@ -160,6 +160,29 @@ describe("the sales report panel", () => {
     expect(container.querySelector(".sales-report")?.className).not.toContain("report-stale");
   });
 
+  it("says a failed load, stops looking busy, and loads again on a retry", async () => {
+    const test = await shopWithSales();
+    const container = await open();
+    let failing = true;
+    test.editAnswers((op, payload, result) => {
+      const { action } = payload as { action?: string };
+      return op === "db" && action === "getReport" && failing
+        ? { ok: false, code: "INTERNAL", message: "القرص لا يجيب" }
+        : result;
+    });
+    await click(buttonByText(container, "أسبوعي"));
+    const alert = await waitFor(() => container.querySelector(".sales-report [role=alert]"));
+    expect(alert.textContent).toContain("تعذّر حساب التقرير.");
+    expect(container.querySelector(".sales-report")?.getAttribute("aria-busy")).toBe("false");
+    expect(toast()).toBe("القرص لا يجيب");
+
+    failing = false;
+    await click(buttonByText(alert, "إعادة المحاولة"));
+    await waitFor(() => when(container).startsWith("هذا الأسبوع"));
+    expect(container.querySelector(".sales-report [role=alert]")).toBeNull();
+    expect(container.querySelector(".sales-report")?.className).not.toContain("report-stale");
+  });
+
   it("answers the error text and sends nothing when no printer is chosen", async () => {
     const test = await shopWithSales();
     const container = await open();

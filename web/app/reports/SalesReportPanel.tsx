@@ -2,7 +2,7 @@ import { ChevronLeft, ChevronRight, FileSpreadsheet, MessageCircle, Printer } fr
 import { useCallback, useState } from "react";
 import type { SalesReport } from "../../backend/reports/reportForUi";
 import { dbCall } from "../../boot/desktopCall";
-import { businessDate } from "../../domain/dates";
+import { useBusinessToday } from "../shared/useBusinessToday";
 import { shiftPeriod, type ReportPeriod } from "../../domain/reports/periods";
 import { REPORT_PAYMENT_LABELS, reportLines } from "../../domain/reports/reportLines";
 import {
@@ -86,10 +86,25 @@ export function SalesReportPanel(props: SalesReportPanelProps) {
     token,
   ]);
   const [period, setPeriod] = useState<ReportPeriod>("day");
-  const [day, setDay] = useState(() => businessDate(new Date(), dayStart));
+  const today = useBusinessToday(dayStart);
+  const [day, setDay] = useState(today);
+  // A panel left open on today moves on with the business day; one on another day stays there.
+  const [followed, setFollowed] = useState(today);
+  if (followed !== today) {
+    setFollowed(today);
+    if (day === followed) setDay(today);
+  }
   const [printing, setPrinting] = useState(false);
-  const report = useSalesReport(call, period, day, props, notify);
+  const { report, failed, retry } = useSalesReport(call, period, day, props, notify);
   const fresh = isFresh(report, period, day);
+  const failure = failed && (
+    <p className="note warn" role="alert">
+      تعذّر حساب التقرير.{" "}
+      <button type="button" className="ghost-button" onClick={retry}>
+        إعادة المحاولة
+      </button>
+    </p>
+  );
   const [previousWord, nextWord, backWord, emptyText] = WORDS[period];
 
   const lines = () => reportLines(report!, { shop: props.shopName ?? undefined });
@@ -128,7 +143,7 @@ export function SalesReportPanel(props: SalesReportPanelProps) {
   if (!report)
     return (
       <section className="panel sales-report">
-        <div className="empty-state compact">جارٍ الحساب…</div>
+        {failure || <div className="empty-state compact">جارٍ الحساب…</div>}
       </section>
     );
 
@@ -136,8 +151,9 @@ export function SalesReportPanel(props: SalesReportPanelProps) {
   return (
     <section
       className={fresh ? "panel sales-report" : "panel sales-report report-stale"}
-      aria-busy={!fresh}
+      aria-busy={!fresh && !failed}
     >
+      {failure}
       <ChoiceChips label="نوع التقرير" value={period} options={PERIODS} onChange={setPeriod} />
       <div className="report-nav">
         <button
