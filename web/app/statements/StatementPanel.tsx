@@ -55,7 +55,7 @@ export function StatementPanel({
   const [withItems, setWithItems] = useState(true);
   const [busy, setBusy] = useState(false);
   const words = party === "client" ? CLIENT_STATEMENT_WORDS : SUPPLIER_STATEMENT_WORDS;
-  const { load, reload } = useStatement(dbCall, {
+  const { load, pending, reload } = useStatement(dbCall, {
     party,
     personId: person.id,
     period,
@@ -147,8 +147,10 @@ export function StatementPanel({
     if (load.kind === "failed") return <div className="empty-state compact">{load.message}</div>;
     const shown = load.statement;
     const lines = tableLines(shown, words, withItems);
+    // While another period loads, the old one stays dimmed and cannot be sent or saved.
+    const idle = busy || pending;
     return (
-      <>
+      <div className={pending ? "report-stale" : undefined} aria-busy={pending}>
         <div className="statement-summary">
           <span>
             {words.up}: <strong>{groupedWhole(shown.debit)}</strong>
@@ -161,16 +163,16 @@ export function StatementPanel({
           </span>
         </div>
         <div className="form-actions">
-          <button type="button" disabled={busy} onClick={() => whatsapp(shown)}>
+          <button type="button" disabled={idle} onClick={() => whatsapp(shown)}>
             <MessageCircle size={16} aria-hidden="true" /> واتساب
           </button>
-          <button type="button" disabled={busy} onClick={() => copy(shown)}>
+          <button type="button" disabled={idle} onClick={() => copy(shown)}>
             <Copy size={16} aria-hidden="true" /> نسخ صورة
           </button>
-          <button type="button" disabled={busy} onClick={() => save(shown, "pdf")}>
+          <button type="button" disabled={idle} onClick={() => save(shown, "pdf")}>
             <FileDown size={16} aria-hidden="true" /> حفظ PDF
           </button>
-          <button type="button" disabled={busy} onClick={() => save(shown, "png")}>
+          <button type="button" disabled={idle} onClick={() => save(shown, "png")}>
             <ImageDown size={16} aria-hidden="true" /> حفظ صورة
           </button>
         </div>
@@ -178,14 +180,14 @@ export function StatementPanel({
           <StatementTable
             lines={lines}
             words={words}
-            busy={busy}
+            busy={idle}
             onVoid={party === "supplier" ? (row, label) => void voidPurchase(row, label) : null}
           />
         )}
         {shown.rows.length === 0 && (
           <div className="empty-state compact">لا حركات في هذه الفترة</div>
         )}
-      </>
+      </div>
     );
   };
 
