@@ -15,6 +15,7 @@ import {
   type ProductDraft,
 } from "./productDraft";
 import { type DbCall, failureText, type ProductsShop } from "./productsPageProps";
+import { DAY_FIELD } from "../ui/dayField";
 
 interface ProductFormProps {
   shop: ProductsShop | null;
@@ -226,6 +227,7 @@ export function ProductForm({
             تاريخ انتهاء الصلاحية (اختياري)
             <input
               type="date"
+              {...DAY_FIELD}
               value={draft.expiry_date}
               onChange={(event) => set("expiry_date", event.target.value)}
             />

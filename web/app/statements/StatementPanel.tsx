@@ -19,6 +19,7 @@ import { tableLines, type PanelStatement, type PanelStatementRow } from "./state
 import { statementFailure, statementWhatsAppLink, type StatementParty } from "./statementShare";
 import { StatementTable } from "./StatementTable";
 import { useStatement } from "./useStatement";
+import { DAY_FIELD } from "../ui/dayField";
 
 export interface StatementPanelProps {
   person: { id: string | number; name: string; phone?: string | null };
@@ -198,11 +199,21 @@ export function StatementPanel({
         <div className="form-actions">
           <label>
             من
-            <input type="date" value={fromDay} onChange={(e) => setFromDay(e.target.value)} />
+            <input
+              type="date"
+              {...DAY_FIELD}
+              value={fromDay}
+              onChange={(e) => setFromDay(e.target.value)}
+            />
           </label>
           <label>
             إلى
-            <input type="date" value={toDay} onChange={(e) => setToDay(e.target.value)} />
+            <input
+              type="date"
+              {...DAY_FIELD}
+              value={toDay}
+              onChange={(e) => setToDay(e.target.value)}
+            />
           </label>
         </div>
       )}
