@@ -11,6 +11,7 @@ import { Toast } from "../ui/Toast";
 import { useToast } from "../ui/useToast";
 import { buttonByText, click, renderInDom, type Rendered } from "../ui/testing/renderInDom";
 import { SalesReportPanel } from "./SalesReportPanel";
+import { TODAY_CHECK_MS } from "../shared/useBusinessToday";
 
 let rendered: Rendered | null = null;
 let printer: LoopbackPrinter | null = null;
@@ -181,6 +182,26 @@ describe("the sales report panel", () => {
     await waitFor(() => when(container).startsWith("هذا الأسبوع"));
     expect(container.querySelector(".sales-report [role=alert]")).toBeNull();
     expect(container.querySelector(".sales-report")?.className).not.toContain("report-stale");
+  });
+
+  it("moves on to the new business day when left open on today", async () => {
+    const test = await shopWithSales();
+    const days = () =>
+      test.sent
+        .map((call) => call.payload as { action?: string; payload?: { day?: string } })
+        .filter((call) => call.action === "getReport")
+        .map((call) => call.payload?.day);
+    vi.useFakeTimers({ toFake: ["setInterval", "clearInterval", "Date"] });
+    try {
+      vi.setSystemTime(new Date(2026, 5, 10, 12));
+      await open();
+      expect(days().at(-1)).toBe("2026-06-10");
+      vi.setSystemTime(new Date(2026, 5, 11, 12));
+      await act(async () => vi.advanceTimersByTime(TODAY_CHECK_MS));
+      await waitFor(() => days().at(-1) === "2026-06-11");
+    } finally {
+      vi.useRealTimers();
+    }
   });
 
   it("answers the error text and sends nothing when no printer is chosen", async () => {
