@@ -37,6 +37,7 @@ describe("joinHandlerTables", () => {
       "lan.cashiers",
       "lan.config",
       "lan.devices",
+      "lan.pairOpen",
       "lan.pairStart",
       "lan.request",
       "lan.revoke",

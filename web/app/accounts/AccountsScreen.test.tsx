@@ -1,6 +1,6 @@
 // @vitest-environment happy-dom
 import { act } from "react";
-import { afterEach, describe, expect, it } from "vitest";
+import { afterEach, describe, expect, it, vi } from "vitest";
 import type { OpResult } from "../../backend/envelope";
 import { dbCall } from "../../boot/desktopCall";
 import { businessDate, DEFAULT_DAY_START_MINUTE } from "../../domain/dates";
@@ -20,6 +20,7 @@ import {
   type Rendered,
   typeInto,
 } from "../ui/testing/renderInDom";
+import { TODAY_CHECK_MS } from "../shared/useBusinessToday";
 import { AccountsScreen } from "./AccountsScreen";
 
 let rendered: Rendered | null = null;
@@ -181,6 +182,26 @@ describe("the journal", () => {
       { from_day: "2026-03-01", to_day: null, limit: 300 },
       { from_day: "2026-02-01", to_day: "2026-02-28", limit: 300 },
     ]);
+  });
+
+  it("follows the business day when the page is left open past its start", async () => {
+    const test = await bridgedShop();
+    let clock = new Date(2026, 2, 31, 23, 0);
+    vi.useFakeTimers({ toFake: ["setInterval", "clearInterval"] });
+    try {
+      const container = await openAccounts(test, () => clock);
+      await tab(container, "القيود");
+      await waitFor(() => ledgerCalls(test, "getJournal").length === 1);
+      clock = new Date(2026, 3, 1, 10, 0);
+      await act(async () => vi.advanceTimersByTime(TODAY_CHECK_MS));
+      await waitFor(() => ledgerCalls(test, "getJournal").length === 2);
+      expect(ledgerCalls(test, "getJournal").map((asked) => asked!.from_day)).toEqual([
+        "2026-03-01",
+        "2026-04-01",
+      ]);
+    } finally {
+      vi.useRealTimers();
+    }
   });
 
   it("drops an answer that comes after the period was switched", async () => {

@@ -1,7 +1,8 @@
 import { useMemo, useState } from "react";
-import { businessDate, dayStartMinute } from "../../domain/dates";
+import { dayStartMinute } from "../../domain/dates";
 import { monthStart, periodDays } from "../../domain/ledger/accountsPeriod";
 import type { DbCall } from "../products/productsPageProps";
+import { useBusinessToday } from "../shared/useBusinessToday";
 import { ChoiceChips } from "../ui/ChoiceChips";
 import { PageHead } from "../ui/PageHead";
 import { AccountStatementView } from "./AccountStatementView";
@@ -19,7 +20,7 @@ export interface AccountsScreenProps {
   shop: unknown;
   notify: Notify;
   dbCall: DbCall;
-  /** The clock, for tests; the page reads it once. */
+  /** The clock, for tests; the page reads it again each minute to follow the business day. */
   now?: () => Date;
 }
 
@@ -31,7 +32,7 @@ export function AccountsScreen({
   now = () => new Date(),
 }: AccountsScreenProps) {
   const dayStart = dayStartMinute(shop);
-  const [today] = useState(() => businessDate(now(), dayStart));
+  const today = useBusinessToday(dayStart, now);
   const [tab, setTab] = useState<Tab>("tree");
   const [period, setPeriod] = useState<PeriodChoice>({
     kind: "month",

@@ -1,4 +1,5 @@
 import { readDayField } from "../../domain/ledger/accountsPeriod";
+import { DAY_FIELD } from "../ui/dayField";
 
 interface DayInputProps {
   label: string;
@@ -15,6 +16,7 @@ export function DayInput({ label, value, today, onDay }: DayInputProps) {
       {label}
       <input
         type="date"
+        {...DAY_FIELD}
         max={today}
         value={value}
         onChange={(event) => onDay(readDayField(event.target.value, today))}

@@ -22,6 +22,7 @@ import {
 } from "./offerDraft";
 import { automaticName, offerKindLabels, offerRuleText, productsById } from "./offerTexts";
 import { ProductPicker } from "./ProductPicker";
+import { DAY_FIELD } from "../ui/dayField";
 
 interface OfferEditorProps {
   products: readonly ProductRecord[];
@@ -355,6 +356,7 @@ export function OfferEditor({
         <Field label="من يوم">
           <input
             type="date"
+            {...DAY_FIELD}
             min={today}
             value={draft.firstDay}
             onChange={(event) => change({ firstDay: event.target.value || today })}
@@ -363,6 +365,7 @@ export function OfferEditor({
         <Field label="إلى يوم (اختياري)">
           <input
             type="date"
+            {...DAY_FIELD}
             min={draft.firstDay || today}
             value={draft.lastDay}
             onChange={(event) => change({ lastDay: event.target.value })}

@@ -1,18 +1,19 @@
 import { ScanLine, Search } from "lucide-react";
-import { forwardRef, type ReactNode, useMemo, useState } from "react";
+import { forwardRef, type ReactNode, useMemo, useRef, useState } from "react";
 import type { ProductRecord } from "../../backend/products/productRecords";
 import { POS_PAGE_SIZE } from "../shared/constants";
 import { productIndex } from "../root/productIndex";
 import { ALL_CATEGORIES, catalogueCategories, filterCatalogue, sellablePlaces } from "./catalogue";
 import { ProductTile } from "./ProductTile";
+import { createSearchBurst } from "./searchBurst";
 
 interface PosCatalogProps {
   products: readonly ProductRecord[];
   loading: boolean;
   search: string;
   onSearch: (text: string) => void;
-  /** Enter in the search box: a code typed or scanned there. */
-  onEnter: (text: string) => void;
+  /** Enter in the search box: a code typed or scanned there; false when nothing matched it. */
+  onEnter: (text: string) => boolean;
   /** Absent where the camera is not offered (a restaurant). */
   onCamera?: () => void;
   inCart: ReadonlyMap<string, number>;
@@ -20,11 +21,21 @@ interface PosCatalogProps {
   onAddFirst: () => void;
 }
 
+/** Search boxes may not report a selection in every engine; then the caret is at the end. */
+function selection(box: HTMLInputElement) {
+  try {
+    return { selectionStart: box.selectionStart, selectionEnd: box.selectionEnd };
+  } catch {
+    return { selectionStart: null, selectionEnd: null };
+  }
+}
+
 export const PosCatalog = forwardRef<HTMLInputElement, PosCatalogProps>(
   function PosCatalog(props, searchRef) {
     const { products, loading, search, inCart, onAdd } = props;
     const [category, setCategory] = useState(ALL_CATEGORIES);
     const [shown, setShown] = useState({ count: POS_PAGE_SIZE, key: "" });
+    const burst = useRef(createSearchBurst()).current;
     // Worked out once per index, not per list: the list after a sale and its reload only change
     // stock, and the places found in the first list hold for them.
     const index = productIndex(products);
@@ -67,9 +78,17 @@ export const PosCatalog = forwardRef<HTMLInputElement, PosCatalogProps>(
             value={search}
             onChange={(event) => props.onSearch(event.target.value)}
             onKeyDown={(event) => {
-              if (event.key !== "Enter" || event.ctrlKey || event.metaKey) return;
+              const box = event.currentTarget;
+              if (event.ctrlKey || event.metaKey || event.altKey) return;
+              if (event.key !== "Enter") {
+                burst.key({ key: event.key, value: box.value, ...selection(box) });
+                return;
+              }
               event.preventDefault();
-              props.onEnter(event.currentTarget.value);
+              const code = burst.codeAt(box.value);
+              if (code !== box.value) props.onSearch(code);
+              // A code that matched nothing stays selected: the next scan or key replaces it.
+              if (!props.onEnter(code)) box.select();
             }}
           />
         </label>

@@ -50,6 +50,23 @@ async function keys(target: EventTarget, list: string[]) {
   });
 }
 const scan = (target: EventTarget, code: string) => keys(target, [...code, "Enter"]);
+
+/** A scan into a focused text field: each key lands where the caret or selection is. */
+async function scanInto(field: HTMLInputElement, code: string) {
+  const setValue = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value")!.set!;
+  await act(async () => {
+    for (const key of [...code, "Enter"]) {
+      const event = new KeyboardEvent("keydown", { key, bubbles: true, cancelable: true });
+      field.dispatchEvent(event);
+      if (key === "Enter" || event.defaultPrevented) continue;
+      const start = field.selectionStart ?? field.value.length;
+      const end = field.selectionEnd ?? start;
+      setValue.call(field, field.value.slice(0, start) + key + field.value.slice(end));
+      field.setSelectionRange(start + 1, start + 1);
+      field.dispatchEvent(new Event("input", { bubbles: true }));
+    }
+  });
+}
 const toast = (scope: ParentNode) => scope.querySelector(".toast")?.textContent ?? "";
 const cartNames = (scope: ParentNode) =>
   [...scope.querySelectorAll(".pos-ln strong:first-child")].map((name) => name.textContent);
@@ -78,6 +95,24 @@ describe("scanning on the sales screen", () => {
     await click(buttonByText(container, "الزبون والخصم والملاحظات"));
     await scan(inputLabelled(container, "اسم الزبون"), "622300000017");
     expect(cartNames(container)).toEqual([]);
+  });
+
+  it.each([
+    ["the failed code left selected", false],
+    ["the caret put back after the failed code", true],
+  ])("a scan into the search box after a failed one adds its product (%s)", async (_l, moved) => {
+    const test = await bridgedShop();
+    await addProduct(test, { id: "p", code: "210000010019", name: "حليب", sell: 1000 });
+    const container = await openSales();
+    const box = container.querySelector<HTMLInputElement>('input[aria-label="بحث عن صنف"]')!;
+    box.focus();
+    await scanInto(box, "99999");
+    expect(toast(container)).toBe("الكود غير موجود");
+    if (moved) box.setSelectionRange(box.value.length, box.value.length);
+
+    await scanInto(box, "210000010019");
+    await waitFor(() => cartNames(container).includes("حليب"));
+    expect(box.value).not.toContain("99999");
   });
 
   it("opens an amended receipt scanned on the products page at its latest revision", async () => {

@@ -22,6 +22,7 @@ import { CartLineRow } from "./CartLineRow";
 import { CartSummaryView } from "./CartSummaryView";
 import { backupLines, type BackupStatusFields, todaysCount } from "./footerLines";
 import { PayButtons } from "./PayButtons";
+import { askProductForm } from "../products/productFormAsk";
 import { PosCatalog } from "./PosCatalog";
 import { linkChipText } from "../link/linkText";
 import { useLinkStatus } from "../link/useLinkStatus";
@@ -287,7 +288,10 @@ export function PosScreen(props: PageProps) {
           onCamera={restaurant ? undefined : openCamera}
           inCart={inCart}
           onAdd={addTile}
-          onAddFirst={() => openPage("products")}
+          onAddFirst={() => {
+            askProductForm();
+            openPage("products");
+          }}
         />
 
         <section className="pos-cart" aria-label="الطلب">

@@ -92,18 +92,22 @@ export function useScanner(deps: ScannerDeps) {
   }, []);
 
   /** Enter in the search box: the product of that code, else the invoice of a receipt code. */
-  const searchEnter = (text: string) => {
+  const searchEnter = (text: string): boolean => {
     const { products, notify, addProduct, setSearch, openByCode } = latest.current;
-    if (!text.trim()) return;
+    if (!text.trim()) return true;
     const product = productByCode(products, text);
-    if (product) return addProduct(product);
+    if (product) {
+      addProduct(product);
+      return true;
+    }
     const invoiceCode = parseInvoiceCode(text);
     if (invoiceCode) {
       setSearch("");
       openByCode(invoiceCode.code);
-      return;
+      return true;
     }
     notify("الكود غير موجود", "err");
+    return false;
   };
 
   return { handleCode, searchEnter };

@@ -178,7 +178,7 @@ describe("the labels screen", () => {
     );
     const save = buttonByText(container, "ورقة A4 (PDF) · 2 صفحات");
     await click(save);
-    await waitFor(() => toast() === "حُفظت الملصقات: /home/shop/labels.pdf");
+    await waitFor(() => toast() === "حُفظت الملصقات: \u2066/home/shop/labels.pdf\u2069");
     const sent = test.sent.find((call) => call.op === "files.save")!.payload as Record<
       string,
       string

@@ -1,4 +1,5 @@
 import { FileDown, Printer, Tag } from "lucide-react";
+import { savedFileText } from "../shared/savedPath";
 import { useEffect, useMemo, useState } from "react";
 import type { PrinterConfig } from "../../backend/printing/printerConfig";
 import type { ProductRecord } from "../../backend/products/productRecords";
@@ -167,7 +168,7 @@ export function LabelsScreen(props: LabelsScreenProps) {
         title: "حفظ الملصقات",
         base64: base64OfBytes(bytes),
       });
-      if ("path" in saved && saved.path) notify(`حُفظت الملصقات: ${saved.path}`);
+      if ("path" in saved && saved.path) notify(savedFileText("حُفظت الملصقات", saved.path));
     }, "تعذّر الحفظ");
   };
 

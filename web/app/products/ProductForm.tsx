@@ -17,6 +17,7 @@ import {
   type ProductDraft,
 } from "./productDraft";
 import { type DbCall, failureText, type ProductsShop } from "./productsPageProps";
+import { DAY_FIELD } from "../ui/dayField";
 
 interface ProductFormProps {
   shop: ProductsShop | null;
@@ -28,6 +29,8 @@ interface ProductFormProps {
   dbCall: DbCall;
   notify: (text: string, type?: "ok" | "err") => void;
   onSaved: () => Promise<void>;
+  /** Leaves the form unsaved; offered while a product is being edited. */
+  onCancel?: () => void;
 }
 
 function rateNote(rate: number, step: number): string {
@@ -44,6 +47,7 @@ export function ProductForm({
   dbCall,
   notify,
   onSaved,
+  onCancel,
 }: ProductFormProps) {
   const [draft, setDraft] = useState<ProductDraft>(() =>
     editing ? draftOf(editing) : newDraft(restaurant),
@@ -100,6 +104,7 @@ export function ProductForm({
 
   return (
     <form className="panel form-grid product-form" onSubmit={submit} noValidate>
+      {editing && <h3>تعديل {editing.name}</h3>}
       {!restaurant && (
         <div className="code-field">
           <label>
@@ -237,6 +242,7 @@ export function ProductForm({
             تاريخ انتهاء الصلاحية (اختياري)
             <input
               type="date"
+              {...DAY_FIELD}
               value={draft.expiry_date}
               onChange={(event) => set("expiry_date", event.target.value)}
             />
@@ -293,9 +299,16 @@ export function ProductForm({
         </>
       )}
 
-      <button type="submit" className="primary-button" disabled={saving}>
-        حفظ
-      </button>
+      <div className="form-actions">
+        <button type="submit" className="primary-button" disabled={saving}>
+          حفظ
+        </button>
+        {onCancel && (
+          <button type="button" className="ghost-button" onClick={onCancel}>
+            إلغاء
+          </button>
+        )}
+      </div>
     </form>
   );
 }

@@ -287,6 +287,25 @@ describe("products page", () => {
     expect(rows(page)[0]).toMatch(/3\.5 علبة.*13,000 ل\.س/);
   });
 
+  it("names the product being edited, lights no tab, and cancels back to the list unsaved", async () => {
+    const { page, calls } = await mount([TEA, CHARGER]);
+    const lit = () => [...page.querySelectorAll('[role="tab"][aria-selected="true"]')];
+    await click(page.querySelector('[aria-label="تعديل شاي أحمد"]')!);
+    expect(page.querySelector("form.product-form h3")?.textContent).toBe("تعديل شاي أحمد");
+    expect(lit()).toEqual([]);
+
+    await typeInto(field(page, "الاسم"), "شاي آخر");
+    await click(buttonByText(page, "إلغاء"));
+    expect(page.querySelector("form.product-form")).toBeNull();
+    expect(rows(page)[0]).toContain("شاي أحمد");
+    expect(calls.some((call) => call.action === "updateProduct")).toBe(false);
+
+    await click(buttonByText(page, "إضافة"));
+    expect(lit().map((tab) => tab.textContent?.trim())).toEqual(["إضافة"]);
+    expect(page.querySelector("form.product-form h3")).toBeNull();
+    expect(() => buttonByText(page, "إلغاء")).toThrow();
+  });
+
   it("shows a dollar-priced sale price worked out at the rate, read-only, with its note", async () => {
     const { page } = await mount([CHARGER]);
     await click(page.querySelector('[aria-label="تعديل شاحن"]')!);

@@ -1,5 +1,5 @@
 import { Plus, RefreshCw, Tag } from "lucide-react";
-import { useState } from "react";
+import { useEffect, useState } from "react";
 import type { ProductRecord } from "../../backend/products/productRecords";
 import { localDateKey } from "../../domain/dates";
 import { confirmAction } from "../ui/dialogs/dialogQueue";
@@ -8,6 +8,7 @@ import { CategoriesTab } from "./CategoriesTab";
 import { LabelsScreen } from "./LabelsScreen";
 import { ProductForm } from "./ProductForm";
 import { ProductList } from "./ProductList";
+import { forgetProductFormAsk, productFormAsked } from "./productFormAsk";
 import { madeToOrderText, makeToOrderQuestion } from "./productListing";
 import { failureText, type ProductsScreenProps } from "./productsPageProps";
 
@@ -15,7 +16,9 @@ type Tab = "list" | "form" | "categories" | "labels";
 
 /** The catalogue: the menu of a restaurant, the products of a shop. */
 export function ProductsScreen({ data, loading, notify, refreshAll, dbCall }: ProductsScreenProps) {
-  const [tab, setTab] = useState<Tab>("list");
+  // "أضف أول صنف" on the empty sales page opens straight onto the add form.
+  const [tab, setTab] = useState<Tab>(() => (productFormAsked() ? "form" : "list"));
+  useEffect(() => forgetProductFormAsk(), []);
   const [editing, setEditing] = useState<ProductRecord | null>(null);
   const [labelFor, setLabelFor] = useState<string | null>(null);
   const restaurant = data.shop?.business_type === "restaurant";
@@ -62,6 +65,13 @@ export function ProductsScreen({ data, loading, notify, refreshAll, dbCall }: Pr
     }
   };
 
+  // Editing a product is not adding one: no tab is lit, the form names the product.
+  const adding = tab === "form" && editing === null;
+  const backToList = () => {
+    setEditing(null);
+    setTab("list");
+  };
+
   const saved = async () => {
     await refreshAll();
     setEditing(null);
@@ -102,8 +112,8 @@ export function ProductsScreen({ data, loading, notify, refreshAll, dbCall }: Pr
         <button
           type="button"
           role="tab"
-          aria-selected={tab === "form"}
-          className={tab === "form" ? "chip on" : "chip"}
+          aria-selected={adding}
+          className={adding ? "chip on" : "chip"}
           onClick={() => openForm(null)}
         >
           <Plus size={16} aria-hidden="true" /> إضافة
@@ -152,6 +162,7 @@ export function ProductsScreen({ data, loading, notify, refreshAll, dbCall }: Pr
           dbCall={dbCall}
           notify={notify}
           onSaved={saved}
+          onCancel={editing ? backToList : undefined}
         />
       )}
       {tab === "labels" && !restaurant && (

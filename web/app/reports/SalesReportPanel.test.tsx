@@ -11,6 +11,7 @@ import { Toast } from "../ui/Toast";
 import { useToast } from "../ui/useToast";
 import { buttonByText, click, renderInDom, type Rendered } from "../ui/testing/renderInDom";
 import { SalesReportPanel } from "./SalesReportPanel";
+import { TODAY_CHECK_MS } from "../shared/useBusinessToday";
 
 let rendered: Rendered | null = null;
 let printer: LoopbackPrinter | null = null;
@@ -160,6 +161,49 @@ describe("the sales report panel", () => {
     expect(container.querySelector(".sales-report")?.className).not.toContain("report-stale");
   });
 
+  it("says a failed load, stops looking busy, and loads again on a retry", async () => {
+    const test = await shopWithSales();
+    const container = await open();
+    let failing = true;
+    test.editAnswers((op, payload, result) => {
+      const { action } = payload as { action?: string };
+      return op === "db" && action === "getReport" && failing
+        ? { ok: false, code: "INTERNAL", message: "القرص لا يجيب" }
+        : result;
+    });
+    await click(buttonByText(container, "أسبوعي"));
+    const alert = await waitFor(() => container.querySelector(".sales-report [role=alert]"));
+    expect(alert.textContent).toContain("تعذّر حساب التقرير.");
+    expect(container.querySelector(".sales-report")?.getAttribute("aria-busy")).toBe("false");
+    expect(toast()).toBe("القرص لا يجيب");
+
+    failing = false;
+    await click(buttonByText(alert, "إعادة المحاولة"));
+    await waitFor(() => when(container).startsWith("هذا الأسبوع"));
+    expect(container.querySelector(".sales-report [role=alert]")).toBeNull();
+    expect(container.querySelector(".sales-report")?.className).not.toContain("report-stale");
+  });
+
+  it("moves on to the new business day when left open on today", async () => {
+    const test = await shopWithSales();
+    const days = () =>
+      test.sent
+        .map((call) => call.payload as { action?: string; payload?: { day?: string } })
+        .filter((call) => call.action === "getReport")
+        .map((call) => call.payload?.day);
+    vi.useFakeTimers({ toFake: ["setInterval", "clearInterval", "Date"] });
+    try {
+      vi.setSystemTime(new Date(2026, 5, 10, 12));
+      await open();
+      expect(days().at(-1)).toBe("2026-06-10");
+      vi.setSystemTime(new Date(2026, 5, 11, 12));
+      await act(async () => vi.advanceTimersByTime(TODAY_CHECK_MS));
+      await waitFor(() => days().at(-1) === "2026-06-11");
+    } finally {
+      vi.useRealTimers();
+    }
+  });
+
   it("answers the error text and sends nothing when no printer is chosen", async () => {
     const test = await shopWithSales();
     const container = await open();
@@ -181,15 +225,18 @@ describe("the sales report panel", () => {
     expect(canvas.texts).toContain("بقالية الخير");
   });
 
-  it("opens WhatsApp without a number, and exports the period's invoices as CSV", async () => {
-    await shopWithSales();
+  it("opens WhatsApp without a number, and saves the period's invoices as CSV, saying where", async () => {
+    const test = await shopWithSales();
     const opened = vi.spyOn(window, "open").mockReturnValue(null);
-    const downloads: string[] = [];
-    vi.spyOn(HTMLAnchorElement.prototype, "click").mockImplementation(function (
-      this: HTMLAnchorElement,
-    ) {
-      downloads.push(this.download);
-    });
+    const path = "/home/shop/dafrel-invoices.csv";
+    test.editAnswers((op, _payload, result) =>
+      op === "files.save" ? { ok: true, data: { path } } : result,
+    );
+    const saves = () =>
+      test.sent.filter((call) => call.op === "files.save").map((call) => call.payload) as Array<{
+        kind: string;
+        name: string;
+      }>;
     const container = await open();
     await click(buttonByText(container, "واتساب"));
     await waitFor(() => opened.mock.calls.length === 1);
@@ -200,8 +247,13 @@ describe("the sales report panel", () => {
     await click(buttonByText(container, "شهري"));
     await waitFor(() => when(container).startsWith("هذا الشهر"));
     await click(buttonByText(container, "CSV"));
-    await waitFor(() => downloads.length === 1);
-    expect(downloads[0]).toMatch(/^dafrel-invoices-\d{4}-\d{2}\.csv$/);
+    await waitFor(() => toast() === `حُفظت الفواتير: \u2066${path}\u2069`);
+    expect(saves()).toEqual([
+      expect.objectContaining({
+        kind: "csv",
+        name: expect.stringMatching(/^dafrel-invoices-\d{4}-\d{2}$/),
+      }),
+    ]);
 
     await click(button(container, "الشهر السابق"));
     await waitFor(() => when(container).startsWith("الشهر الماضي"));

@@ -2,7 +2,7 @@ import { ChevronLeft, ChevronRight, FileSpreadsheet, MessageCircle, Printer } fr
 import { useCallback, useState } from "react";
 import type { SalesReport } from "../../backend/reports/reportForUi";
 import { dbCall } from "../../boot/desktopCall";
-import { businessDate } from "../../domain/dates";
+import { useBusinessToday } from "../shared/useBusinessToday";
 import { shiftPeriod, type ReportPeriod } from "../../domain/reports/periods";
 import { REPORT_PAYMENT_LABELS, reportLines } from "../../domain/reports/reportLines";
 import {
@@ -16,6 +16,7 @@ import { ChoiceChips } from "../ui/ChoiceChips";
 import { MetricCard } from "../ui/MetricCard";
 import { MiniList } from "../ui/MiniList";
 import { CashierTable } from "./CashierTable";
+import { savedFileText } from "../shared/savedPath";
 import { exportInvoicesCsv } from "./invoicesCsv";
 import { ReportChart } from "./ReportChart";
 import { printReport, sendReportOnWhatsApp } from "./reportOutputs";
@@ -85,10 +86,25 @@ export function SalesReportPanel(props: SalesReportPanelProps) {
     token,
   ]);
   const [period, setPeriod] = useState<ReportPeriod>("day");
-  const [day, setDay] = useState(() => businessDate(new Date(), dayStart));
+  const today = useBusinessToday(dayStart);
+  const [day, setDay] = useState(today);
+  // A panel left open on today moves on with the business day; one on another day stays there.
+  const [followed, setFollowed] = useState(today);
+  if (followed !== today) {
+    setFollowed(today);
+    if (day === followed) setDay(today);
+  }
   const [printing, setPrinting] = useState(false);
-  const report = useSalesReport(call, period, day, props, notify);
+  const { report, failed, retry } = useSalesReport(call, period, day, props, notify);
   const fresh = isFresh(report, period, day);
+  const failure = failed && (
+    <p className="note warn" role="alert">
+      تعذّر حساب التقرير.{" "}
+      <button type="button" className="ghost-button" onClick={retry}>
+        إعادة المحاولة
+      </button>
+    </p>
+  );
   const [previousWord, nextWord, backWord, emptyText] = WORDS[period];
 
   const lines = () => reportLines(report!, { shop: props.shopName ?? undefined });
@@ -115,18 +131,19 @@ export function SalesReportPanel(props: SalesReportPanelProps) {
 
   const csv = async () => {
     if (!report) return;
-    const failure = await exportInvoicesCsv(call, {
+    const answer = await exportInvoicesCsv(call, {
       period: report.period,
       from_day: report.from_day,
       to_day: report.to_day,
     });
-    if (failure) notify(failure, "err");
+    if ("failure" in answer) notify(answer.failure, "err");
+    else if ("saved" in answer) notify(savedFileText("حُفظت الفواتير", answer.saved));
   };
 
   if (!report)
     return (
       <section className="panel sales-report">
-        <div className="empty-state compact">جارٍ الحساب…</div>
+        {failure || <div className="empty-state compact">جارٍ الحساب…</div>}
       </section>
     );
 
@@ -134,8 +151,9 @@ export function SalesReportPanel(props: SalesReportPanelProps) {
   return (
     <section
       className={fresh ? "panel sales-report" : "panel sales-report report-stale"}
-      aria-busy={!fresh}
+      aria-busy={!fresh && !failed}
     >
+      {failure}
       <ChoiceChips label="نوع التقرير" value={period} options={PERIODS} onChange={setPeriod} />
       <div className="report-nav">
         <button

@@ -31,21 +31,31 @@ describe("exportInvoicesCsv", () => {
     return { asked, dbCall };
   };
 
-  it("downloads the BOM and the CSV text under the period's name", async () => {
+  it("saves the BOM and the CSV text under the period's name and answers where", async () => {
     const rows = [{ id: "INV-1001-ABC", client: "@x", total: 1500.5, profit: 300, date: "d" }];
     const { asked, dbCall } = answering(async () => rows);
-    const saved: Array<{ blob: Blob; name: string }> = [];
-    const download = (blob: Blob, name: string) => saved.push({ blob, name });
-    await expect(exportInvoicesCsv(dbCall, MARCH, download)).resolves.toBeNull();
+    const saved: Array<{ bytes: Uint8Array; name: string }> = [];
+    const save = async (bytes: Uint8Array, name: string) => {
+      saved.push({ bytes, name });
+      return "/home/shop/dafrel-invoices-2026-03.csv";
+    };
+    await expect(exportInvoicesCsv(dbCall, MARCH, save)).resolves.toEqual({
+      saved: "/home/shop/dafrel-invoices-2026-03.csv",
+    });
     expect(asked).toEqual([["exportInvoices", { from_day: "2026-03-01", to_day: "2026-03-31" }]]);
-    expect(saved.map(({ name, blob }) => [name, blob.type])).toEqual([
-      ["dafrel-invoices-2026-03.csv", "text/csv;charset=utf-8"],
-    ]);
-    const bytes = new Uint8Array(await saved[0].blob.arrayBuffer());
+    expect(saved.map(({ name }) => name)).toEqual(["dafrel-invoices-2026-03.csv"]);
+    const { bytes } = saved[0];
     expect([...bytes.subarray(0, 3)]).toEqual([0xef, 0xbb, 0xbf]);
     expect(new TextDecoder().decode(bytes.subarray(3))).toBe(
       '"id","client","total","profit","date"\n"INV-1001-ABC","\'@x","1500.5","300","d"',
     );
+  });
+
+  it("answers a cancelled save dialog as such", async () => {
+    const { dbCall } = answering(async () => [{ id: "INV-1" }]);
+    await expect(exportInvoicesCsv(dbCall, MARCH, async () => null)).resolves.toEqual({
+      cancelled: true,
+    });
   });
 
   it.each([
@@ -56,12 +66,14 @@ describe("exportInvoicesCsv", () => {
       "التاريخ غير صحيح",
     ],
     ["a failure without text", async () => Promise.reject(new Error("")), "تعذّر التصدير"],
-  ])("answers the error to show for %s and downloads nothing", async (_case, answer, text) => {
+  ])("answers the error to show for %s and saves nothing", async (_case, answer, text) => {
     const { dbCall } = answering(answer);
     const saved: string[] = [];
-    await expect(exportInvoicesCsv(dbCall, MARCH, (_b, name) => saved.push(name))).resolves.toBe(
-      text,
-    );
+    const save = async (_bytes: Uint8Array, name: string) => {
+      saved.push(name);
+      return name;
+    };
+    await expect(exportInvoicesCsv(dbCall, MARCH, save)).resolves.toEqual({ failure: text });
     expect(saved).toEqual([]);
   });
 });

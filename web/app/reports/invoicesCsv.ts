@@ -1,3 +1,5 @@
+import { desktopCall } from "../../boot/desktopCall";
+import { base64OfBytes } from "../../domain/base64";
 import { csvFileText } from "../../domain/exports/csv";
 import type { DbCall } from "../products/productsPageProps";
 
@@ -18,37 +20,38 @@ export function invoicesFileName({ period, from_day, to_day }: ExportPeriod): st
   return `dafrel-invoices-${part}.csv`;
 }
 
-/** Hands the file to the web view as the page's own download; the shell saves it. */
-export function downloadFile(blob: Blob, name: string): void {
-  const url = URL.createObjectURL(blob);
-  const link = document.createElement("a");
-  link.href = url;
-  link.download = name;
-  document.body.append(link);
-  link.click();
-  link.remove();
-  // The download has read the blob by the time a minute has passed.
-  setTimeout(() => URL.revokeObjectURL(url), 60_000);
-}
+/** Where a saved table went: its path, or null when the owner cancelled the save dialog. */
+export type SaveTable = (bytes: Uint8Array, name: string) => Promise<string | null>;
 
-/** The period's posted invoices as a CSV download; answers the error text to show, or null. */
+/** Saves through the program's own save dialog, which answers the path it wrote. */
+export const saveTableFile: SaveTable = async (bytes, name) => {
+  const saved = await desktopCall("files.save", {
+    kind: "csv",
+    name: name.replace(/\.csv$/, ""),
+    title: "حفظ الفواتير",
+    base64: base64OfBytes(bytes),
+  });
+  return "path" in saved && saved.path ? saved.path : null;
+};
+
+export type ExportAnswer = { saved: string } | { cancelled: true } | { failure: string };
+
+/** The period's posted invoices saved as a CSV file (with its BOM, for spreadsheets). */
 export async function exportInvoicesCsv(
   dbCall: DbCall,
   period: ExportPeriod,
-  download: (blob: Blob, name: string) => void = downloadFile,
-): Promise<string | null> {
+  save: SaveTable = saveTableFile,
+): Promise<ExportAnswer> {
   try {
     const rows = await dbCall("exportInvoices", {
       from_day: period.from_day,
       to_day: period.to_day,
     });
-    if (rows.length === 0) return "لا فواتير في هذه الفترة";
-    const blob = new Blob([csvFileText(rows as unknown as Record<string, unknown>[])], {
-      type: "text/csv;charset=utf-8",
-    });
-    download(blob, invoicesFileName(period));
-    return null;
+    if (rows.length === 0) return { failure: "لا فواتير في هذه الفترة" };
+    const text = csvFileText(rows as unknown as Record<string, unknown>[]);
+    const path = await save(new TextEncoder().encode(text), invoicesFileName(period));
+    return path === null ? { cancelled: true } : { saved: path };
   } catch (error) {
-    return error instanceof Error && error.message ? error.message : "تعذّر التصدير";
+    return { failure: error instanceof Error && error.message ? error.message : "تعذّر التصدير" };
   }
 }

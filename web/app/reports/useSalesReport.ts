@@ -1,4 +1,4 @@
-import { useEffect, useRef, useState } from "react";
+import { useCallback, useEffect, useRef, useState } from "react";
 import type { SalesReport } from "../../backend/reports/reportForUi";
 import type { ReportPeriod } from "../../domain/reports/periods";
 import { failureText, type DbCall } from "../products/productsPageProps";
@@ -10,9 +10,17 @@ export interface ReportRefresh {
   expensesKey: unknown;
 }
 
+export interface SalesReportState {
+  report: SalesReport | null;
+  /** The latest request failed: what shows is older than what was asked for. */
+  failed: boolean;
+  retry: () => void;
+}
+
 /**
  * The period report, asked again when the period, the day, the day start or a refresh key
- * changes; only the latest request's answer is kept, and the last report stays until it comes.
+ * changes, or on a retry; only the latest request's answer is kept, and the last report stays
+ * until it comes.
  */
 export function useSalesReport(
   call: DbCall,
@@ -20,22 +28,30 @@ export function useSalesReport(
   day: string,
   refresh: ReportRefresh,
   notify: (text: string, type?: "ok" | "err") => void,
-) {
+): SalesReportState {
   const [report, setReport] = useState<SalesReport | null>(null);
+  const [failed, setFailed] = useState(false);
+  const [tries, setTries] = useState(0);
   const tell = useRef(notify);
   tell.current = notify;
   const { dayStart, invoicesKey, expensesKey } = refresh;
   useEffect(() => {
     let latest = true;
+    setFailed(false);
     call("getReport", { period, day }).then(
       (answer) => latest && setReport(answer),
-      (error: unknown) => latest && tell.current(failureText(error, "تعذّر حساب التقرير"), "err"),
+      (error: unknown) => {
+        if (!latest) return;
+        setFailed(true);
+        tell.current(failureText(error, "تعذّر حساب التقرير"), "err");
+      },
     );
     return () => {
       latest = false;
     };
-  }, [call, period, day, dayStart, invoicesKey, expensesKey]);
-  return report;
+  }, [call, period, day, dayStart, invoicesKey, expensesKey, tries]);
+  const retry = useCallback(() => setTries((n) => n + 1), []);
+  return { report, failed, retry };
 }
 
 /** The report is of the chosen period and holds the chosen day. */

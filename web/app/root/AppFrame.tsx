@@ -1,5 +1,5 @@
 import { LogOut, Menu, RefreshCw } from "lucide-react";
-import type { ReactNode } from "react";
+import { type ReactNode, useLayoutEffect } from "react";
 import { businessTypeById } from "../navigation/businessTypes";
 import { navLabel, type NavTab } from "../navigation/navTabs";
 import type { Session } from "../signin/localSession";
@@ -55,6 +55,10 @@ export function AppFrame(props: AppFrameProps) {
   const { session, shop, businessType, desktop, tabs, page, menuOpen, loading, toast, children } =
     props;
   const name = displayName(shop, session);
+  // The document scrolls, not the page: a page opened from the menu starts at its top.
+  useLayoutEffect(() => {
+    window.scrollTo?.(0, 0);
+  }, [page]);
   return (
     <div className={page === "sales" ? "app-shell pos-mode" : "app-shell"}>
       <aside className={menuOpen ? "sidebar open" : "sidebar"}>

@@ -79,6 +79,27 @@ describe("signed in", () => {
     expect(test.sent.some((call) => call.op === "auth.logout")).toBe(true);
   });
 
+  it("opens each page at its top, wherever the last one was scrolled", async () => {
+    await bridgedShop();
+    const container = await showRoot();
+    await waitFor(() => container.querySelector(".app-shell.pos-mode .pos"));
+    for (const label of ["المنتجات", "العملاء", "الإعدادات"]) {
+      window.scrollTo(0, 900);
+      expect(window.scrollY).toBe(900);
+      await click(find(container, ".nav-list button", label)!);
+      expect(window.scrollY).toBe(0);
+    }
+  });
+
+  it("opens the add form from the empty sales page's first-product button", async () => {
+    await bridgedShop();
+    const container = await showRoot();
+    await click(await waitFor(() => find(container, ".pos button", "أضف أول صنف")));
+    await waitFor(() => container.querySelector(".product-page form.product-form"));
+    const lit = container.querySelector('.product-page [role="tab"][aria-selected="true"]');
+    expect(lit?.textContent?.trim()).toBe("إضافة");
+  });
+
   it("offers a cashier only sales and invoices", async () => {
     const test = await bridgedShop();
     const cashier = await test.call("auth.addCashier", { name: "رنا", pin: "4321" });

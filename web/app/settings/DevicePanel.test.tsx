@@ -115,8 +115,12 @@ describe("the device panel", () => {
       const items = [...scope.querySelectorAll(".device-backups li")];
       return items.length > 0 && items;
     });
-    expect(rows.map((row) => row.textContent?.includes("هذا الجهاز · 50 KB"))).toContain(true);
-    expect(rows.map((row) => row.textContent?.includes("الفلاشة · 50 KB"))).toContain(true);
+    expect(
+      rows.map((row) => row.textContent?.includes("هذا الجهاز · \u206750 كيلوبايت\u2069")),
+    ).toContain(true);
+    expect(
+      rows.map((row) => row.textContent?.includes("الفلاشة · \u206750 كيلوبايت\u2069")),
+    ).toContain(true);
     expect(rows).toHaveLength(2);
 
     answerWith(test, "restoreBackup", { restored: true });

@@ -10,7 +10,13 @@ import type { SignedInUser } from "../signin/localSession";
 import { UsersSection } from "../signin/UsersSection";
 import { LegacyImportSection } from "./LegacyImportSection";
 import { PrinterSettingsPanel } from "./PrinterSettingsPanel";
-import { deviceAgeText, mergedBackups, snapshotDateText, supportLink } from "./deviceText";
+import {
+  deviceAgeText,
+  fileSizeText,
+  mergedBackups,
+  snapshotDateText,
+  supportLink,
+} from "./deviceText";
 
 type BackupStatus = OperationAnswer<"backupStatus">;
 
@@ -265,7 +271,7 @@ export function DevicePanel({
           {list.map((record) => (
             <li key={record.place + record.path}>
               <b>{snapshotDateText(record.created_at)}</b> {record.place} ·{" "}
-              {Math.round(record.size / 1024)} KB{" "}
+              {fileSizeText(record.size)}{" "}
               <button
                 type="button"
                 className="row-action"

@@ -132,13 +132,30 @@ describe("the printer settings panel", () => {
     ]);
   });
 
+  it("says that no printer is chosen: on a test print, and while printing after every sale is ticked", async () => {
+    const test = await bridgedShop();
+    const { scope, toasts, count } = await openPanel(test);
+    const warning = () => find(scope, "p", PRINTER_TEXTS.noneForSales);
+    expect(warning()).not.toBeNull();
+    await click(buttonByText(scope, "طباعة تجريبية"));
+    expect(toasts).toEqual([[PRINTER_TEXTS.noneChosen, "err"]]);
+    expect(count("print.test")).toBe(0);
+
+    const autoPrint = () => labelled(scope, " اطبع الفاتورة تلقائيًا")!.querySelector("input")!;
+    await click(autoPrint());
+    await waitFor(() => !autoPrint().checked && warning() === null);
+    await choose(selectLabelled(scope, "نوع الطابعة"), "network");
+    await click(autoPrint());
+    await waitFor(() => autoPrint().checked);
+    expect(warning()).toBeNull();
+  });
+
   it("refuses a test print in driver mode with no printer chosen in the operation's words", async () => {
     const test = await bridgedShop();
     test.editAnswers((op, _payload, result) =>
       op === "print.listPrinters" ? { ok: true, data: [] } : result,
     );
     const { scope, toasts } = await openPanel(test);
-    expect(buttonByText(scope, "طباعة تجريبية").disabled).toBe(true);
     await choose(selectLabelled(scope, "نوع الطابعة"), "driver");
     await waitFor(() => find(scope, "p", PRINTER_TEXTS.noPrinters));
     await click(buttonByText(scope, "طباعة تجريبية"));

@@ -17,6 +17,8 @@ export const PRINTER_TEXTS = {
   driverMode: "طابعة مثبّتة في خدمة الطباعة CUPS (USB أو بلوتوث أو شبكة)",
   noPrinters:
     "لا توجد طابعات مثبّتة في خدمة الطباعة CUPS. أضف الطابعة إليها (من إعدادات الطابعات في النظام) ثم أعد فتح هذه الصفحة.",
+  noneChosen: "لم تُختر طابعة بعد: اختر نوع الطابعة أولًا.",
+  noneForSales: "لم تُختر طابعة، فلن تُطبع الفواتير بعد كل بيع. اختر نوع الطابعة أولًا.",
   asImage:
     "الفاتورة تُطبع كصورة، فالعربية تخرج سليمة على أي طابعة حرارية. طابعات البلوتوث تظهر هنا بعد إقرانها مع النظام وإضافتها في CUPS.",
 };
@@ -177,6 +179,7 @@ export function PrinterSettingsPanel({ notify }: PrinterSettingsPanelProps) {
           المحفظة أو الآجل، ولا عند إعادة طباعة فاتورة.
         </p>
       )}
+      {!chosen && config.auto_print && <p className="note warn">{PRINTER_TEXTS.noneForSales}</p>}
       {config.mode === "driver" && printers.length === 0 && (
         <p className="device-note warn">{PRINTER_TEXTS.noPrinters}</p>
       )}
@@ -204,12 +207,14 @@ export function PrinterSettingsPanel({ notify }: PrinterSettingsPanelProps) {
         <button
           type="button"
           className="secondary-button"
-          disabled={running || !chosen}
+          disabled={running}
           onClick={() =>
-            runPrint(async () => {
-              await desktopCall("print.test");
-              notify("أُرسلت الطباعة التجريبية", "ok");
-            })
+            !chosen
+              ? notify(PRINTER_TEXTS.noneChosen, "err")
+              : runPrint(async () => {
+                  await desktopCall("print.test");
+                  notify("أُرسلت الطباعة التجريبية", "ok");
+                })
           }
         >
           طباعة تجريبية

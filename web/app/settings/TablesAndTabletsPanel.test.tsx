@@ -12,6 +12,7 @@ import {
   type Rendered,
   typeInto,
 } from "../ui/testing/renderInDom";
+import { CODE_SPENT } from "./usePairingCode";
 import { TablesAndTabletsPanel } from "./TablesAndTabletsPanel";
 
 const STOPPED: LanStatus = { running: false, port: 0, addresses: [] };
@@ -265,6 +266,28 @@ describe("the tables and tablets panel", () => {
     await advance(2_000);
     expect(notify).not.toHaveBeenCalledWith("رُبط بار", "ok");
     expect(container.querySelectorAll(".lan-device")).toHaveLength(1);
+  });
+
+  it("drops a code that five wrong tries have spent, and says so", async () => {
+    const { test, container, notify } = await openPanel();
+    await switchNetwork(container, true);
+    await click(buttonByText(container, "ربط آيباد ويتر"));
+    const code = (await waitFor(() => shownCode(container)?.querySelector("b")?.textContent))!;
+    const wrong = code === "000000" ? "111111" : "000000";
+    const tryWrong = () =>
+      test.call("lan.request", {
+        method: "POST",
+        path: "/lan/api/pair",
+        token: "",
+        body: JSON.stringify({ code: wrong, name: "" }),
+      });
+    for (let attempt = 1; attempt <= 4; attempt++) await tryWrong();
+    await advance(2_000);
+    expect(shownCode(container)).not.toBeNull();
+    await tryWrong();
+    await advance(2_000);
+    expect(shownCode(container)).toBeNull();
+    expect(notify).toHaveBeenCalledWith(CODE_SPENT, "err");
   });
 
   it("drops its code when another panel makes one", async () => {

@@ -1,5 +1,11 @@
 import { describe, expect, it } from "vitest";
-import { deviceAgeText, mergedBackups, supportLink, SUPPORT_WHATSAPP_NUMBER } from "./deviceText";
+import {
+  deviceAgeText,
+  fileSizeText,
+  mergedBackups,
+  supportLink,
+  SUPPORT_WHATSAPP_NUMBER,
+} from "./deviceText";
 
 const MINUTE = 60_000;
 const HOUR = 60 * MINUTE;
@@ -43,6 +49,20 @@ describe("mergedBackups", () => {
     );
     const times = merged.map((row) => Date.parse(row.created_at));
     expect(times).toEqual([...times].sort((a, b) => b - a));
+  });
+});
+
+describe("fileSizeText", () => {
+  it.each([
+    [0, "0 كيلوبايت"],
+    [51_200, "50 كيلوبايت"],
+    [368_640, "360 كيلوبايت"],
+    [1_048_575, "1,024 كيلوبايت"],
+    [1_048_576, "1 ميغابايت"],
+    [5_400_000, "5.1 ميغابايت"],
+    [1_610_612_736, "1,536 ميغابايت"],
+  ])("%i bytes read %s, isolated from the text around it", (bytes, text) => {
+    expect(fileSizeText(bytes)).toBe(`\u2067${text}\u2069`);
   });
 });
 

@@ -1,4 +1,5 @@
 import type { BackupFile } from "../../backend/backups/backupTypes";
+import { formatNumber } from "../format/format";
 
 /** The support team's WhatsApp number, in international form without "+"; README names it. */
 export const SUPPORT_WHATSAPP_NUMBER = "963930000000";
@@ -35,6 +36,19 @@ export function mergedBackups(internal: BackupFile[], external: BackupFile[]): L
   ]
     .sort((a, b) => (Date.parse(b.created_at) || 0) - (Date.parse(a.created_at) || 0))
     .slice(0, BACKUP_LIST_LENGTH);
+}
+
+const RIGHT_TO_LEFT_ISOLATE = "\u2067";
+const POP_DIRECTIONAL_ISOLATE = "\u2069";
+
+/** A file's size in Arabic units, number and unit kept together whatever stands around them. */
+export function fileSizeText(bytes: number): string {
+  const kilobytes = Math.max(0, bytes) / 1024;
+  const size =
+    kilobytes < 1024
+      ? `${formatNumber(Math.round(kilobytes))} كيلوبايت`
+      : `${formatNumber(Math.round((kilobytes / 1024) * 10) / 10)} ميغابايت`;
+  return RIGHT_TO_LEFT_ISOLATE + size + POP_DIRECTIONAL_ISOLATE;
 }
 
 export function snapshotDateText(iso: string): string {

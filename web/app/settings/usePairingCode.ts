@@ -1,6 +1,7 @@
 // A pairing code on show: made by `lan.pairStart`, gone when its time is up, when the new device
-// turns up in the list (with a toast naming it), or when another panel makes a code, since the
-// main computer holds one code at a time and the old one would only count a wrong attempt.
+// turns up in the list (with a toast naming it), when wrong tries have spent it, or when another
+// panel makes a code, since the main computer holds one code at a time and the old one would only
+// count a wrong attempt.
 import { useCallback, useEffect, useId, useRef, useState } from "react";
 import type { ListedDevice } from "../../backend/network/deviceStore";
 import type { DeviceRole } from "../../backend/network/pairingSlot";
@@ -11,6 +12,7 @@ import { codeExpired } from "./lanText";
 export const PAIRING_POLL_MS = 2_000;
 const COUNTDOWN_MS = 1_000;
 const CODE_MADE = "dafrel:pairing-code";
+export const CODE_SPENT = "انتهى رمز الربط بعد محاولات خاطئة كثيرة. أنشئ رمزًا جديدًا.";
 
 export interface ShownCode {
   code: string;
@@ -96,9 +98,16 @@ export function usePairingCode(
       // The code may have gone while the list was loading.
       if (!fresh || current.current !== shown) return;
       const paired = fresh.find((device) => !shown.known.has(device.id));
-      if (!paired) return;
+      if (paired) {
+        drop();
+        notify(`رُبط ${paired.name}`, "ok");
+        return;
+      }
+      // Five wrong tries spend a code before its time: it is no longer offered.
+      const still = await desktopCall("lan.pairOpen", { code: shown.code }).catch(() => null);
+      if (still === null || still.open || current.current !== shown) return;
       drop();
-      notify(`رُبط ${paired.name}`, "ok");
+      notify(CODE_SPENT, "err");
     }, PAIRING_POLL_MS);
     return () => clearInterval(timer);
   }, [shown, reloadDevices, drop, notify]);

@@ -156,6 +156,29 @@ describe("the statement panel", () => {
     expect(container.querySelector(".statement-summary strong")?.textContent).toBe("0");
   });
 
+  it("dims the previous period while the next one loads, and sends or saves nothing of it", async () => {
+    const test = await clientWithSale();
+    const container = await openPanel();
+    let release = () => {};
+    const held = new Promise<void>((resolve) => (release = resolve));
+    test.editAnswers(async (op, payload, result) => {
+      if (op === "db" && (payload as { action?: string }).action === "getClientStatement")
+        await held;
+      return result;
+    });
+    await click(buttonByText(container, "من تاريخ إلى تاريخ"));
+    await typeInto(inputLabelled(container, "من"), "2020-01-01");
+    const shown = container.querySelector(".statement-summary")!.parentElement!;
+    expect(shown.className).toBe("report-stale");
+    expect(shown.getAttribute("aria-busy")).toBe("true");
+    expect(buttonByText(container, "حفظ PDF").disabled).toBe(true);
+    expect(buttonByText(container, "واتساب").disabled).toBe(true);
+
+    await act(async () => release());
+    await waitFor(() => !buttonByText(container, "حفظ PDF").disabled);
+    expect(container.querySelector(".report-stale")).toBeNull();
+  });
+
   it("writes the picture to the clipboard inside the click", async () => {
     await clientWithSale();
     const canvas = installFakeCanvas();
@@ -201,7 +224,7 @@ describe("the statement panel", () => {
     );
     const container = await openPanel();
     await click(buttonByText(container, "حفظ PDF"));
-    await waitFor(() => toast() === "حُفظ الكشف: /home/shop/statement.pdf");
+    await waitFor(() => toast() === "حُفظ الكشف: \u2066/home/shop/statement.pdf\u2069");
     const save = test.sent.find((call) => call.op === "files.save")!.payload as {
       kind: string;
       name: string;

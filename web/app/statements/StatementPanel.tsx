@@ -13,11 +13,13 @@ import { statementPng } from "../documents/statementImages";
 import { failureText, type DbCall } from "../products/productsPageProps";
 import { ChoiceChips } from "../ui/ChoiceChips";
 import { promptText } from "../ui/dialogs/dialogQueue";
+import { savedFileText } from "../shared/savedPath";
 import { copyStatementImage, saveStatementFile } from "./statementOutputs";
 import { tableLines, type PanelStatement, type PanelStatementRow } from "./statementRows";
 import { statementFailure, statementWhatsAppLink, type StatementParty } from "./statementShare";
 import { StatementTable } from "./StatementTable";
 import { useStatement } from "./useStatement";
+import { DAY_FIELD } from "../ui/dayField";
 
 export interface StatementPanelProps {
   person: { id: string | number; name: string; phone?: string | null };
@@ -54,7 +56,7 @@ export function StatementPanel({
   const [withItems, setWithItems] = useState(true);
   const [busy, setBusy] = useState(false);
   const words = party === "client" ? CLIENT_STATEMENT_WORDS : SUPPLIER_STATEMENT_WORDS;
-  const { load, reload } = useStatement(dbCall, {
+  const { load, pending, reload } = useStatement(dbCall, {
     party,
     personId: person.id,
     period,
@@ -119,7 +121,7 @@ export function StatementPanel({
     }
     void run(async () => {
       const path = await saveStatementFile(kind, shown, shop, look);
-      if (path) notify(`حُفظ الكشف: ${path}`);
+      if (path) notify(savedFileText("حُفظ الكشف", path));
     });
   };
 
@@ -146,8 +148,10 @@ export function StatementPanel({
     if (load.kind === "failed") return <div className="empty-state compact">{load.message}</div>;
     const shown = load.statement;
     const lines = tableLines(shown, words, withItems);
+    // While another period loads, the old one stays dimmed and cannot be sent or saved.
+    const idle = busy || pending;
     return (
-      <>
+      <div className={pending ? "report-stale" : undefined} aria-busy={pending}>
         <div className="statement-summary">
           <span>
             {words.up}: <strong>{groupedWhole(shown.debit)}</strong>
@@ -160,16 +164,16 @@ export function StatementPanel({
           </span>
         </div>
         <div className="form-actions">
-          <button type="button" disabled={busy} onClick={() => whatsapp(shown)}>
+          <button type="button" disabled={idle} onClick={() => whatsapp(shown)}>
             <MessageCircle size={16} aria-hidden="true" /> واتساب
           </button>
-          <button type="button" disabled={busy} onClick={() => copy(shown)}>
+          <button type="button" disabled={idle} onClick={() => copy(shown)}>
             <Copy size={16} aria-hidden="true" /> نسخ صورة
           </button>
-          <button type="button" disabled={busy} onClick={() => save(shown, "pdf")}>
+          <button type="button" disabled={idle} onClick={() => save(shown, "pdf")}>
             <FileDown size={16} aria-hidden="true" /> حفظ PDF
           </button>
-          <button type="button" disabled={busy} onClick={() => save(shown, "png")}>
+          <button type="button" disabled={idle} onClick={() => save(shown, "png")}>
             <ImageDown size={16} aria-hidden="true" /> حفظ صورة
           </button>
         </div>
@@ -177,14 +181,14 @@ export function StatementPanel({
           <StatementTable
             lines={lines}
             words={words}
-            busy={busy}
+            busy={idle}
             onVoid={party === "supplier" ? (row, label) => void voidPurchase(row, label) : null}
           />
         )}
         {shown.rows.length === 0 && (
           <div className="empty-state compact">لا حركات في هذه الفترة</div>
         )}
-      </>
+      </div>
     );
   };
 
@@ -195,11 +199,21 @@ export function StatementPanel({
         <div className="form-actions">
           <label>
             من
-            <input type="date" value={fromDay} onChange={(e) => setFromDay(e.target.value)} />
+            <input
+              type="date"
+              {...DAY_FIELD}
+              value={fromDay}
+              onChange={(e) => setFromDay(e.target.value)}
+            />
           </label>
           <label>
             إلى
-            <input type="date" value={toDay} onChange={(e) => setToDay(e.target.value)} />
+            <input
+              type="date"
+              {...DAY_FIELD}
+              value={toDay}
+              onChange={(e) => setToDay(e.target.value)}
+            />
           </label>
         </div>
       )}

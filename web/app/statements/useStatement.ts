@@ -19,16 +19,19 @@ export interface StatementRequest {
 
 /**
  * The statement of the chosen period, asked again on every change; only the answer of the latest
- * request is kept, so a slow older answer never replaces a newer one.
+ * request is kept, so a slow older answer never replaces a newer one; `pending` while one is out.
  */
 export function useStatement(call: DbCall, request: StatementRequest) {
   const [load, setLoad] = useState<StatementLoad>({ kind: "loading" });
   const [serial, setSerial] = useState(0);
+  // A new request is out: what shows is the previous answer and must not pass for the new one.
+  const [pending, setPending] = useState(true);
   const reload = useCallback(() => setSerial((n) => n + 1), []);
   const { party, personId, period, fromDay, toDay } = request;
 
   useEffect(() => {
     let latest = true;
+    setPending(true);
     const range = statementRange(period, fromDay, toDay);
     const ask =
       party === "client"
@@ -36,10 +39,14 @@ export function useStatement(call: DbCall, request: StatementRequest) {
         : call("getSupplierStatement", { supplier_id: String(personId), ...range });
     (ask as Promise<unknown>).then(
       (statement) => {
-        if (latest) setLoad({ kind: "ready", statement: statement as PanelStatement });
+        if (!latest) return;
+        setLoad({ kind: "ready", statement: statement as PanelStatement });
+        setPending(false);
       },
       (error: unknown) => {
-        if (latest) setLoad({ kind: "failed", message: failureText(error, "تعذّر جلب الكشف") });
+        if (!latest) return;
+        setLoad({ kind: "failed", message: failureText(error, "تعذّر جلب الكشف") });
+        setPending(false);
       },
     );
     return () => {
@@ -47,5 +54,5 @@ export function useStatement(call: DbCall, request: StatementRequest) {
     };
   }, [call, party, personId, period, fromDay, toDay, serial]);
 
-  return { load, reload };
+  return { load, pending, reload };
 }

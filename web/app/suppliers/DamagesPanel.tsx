@@ -39,7 +39,9 @@ export function DamagesPanel({
   notify,
   onChanged,
 }: SupplierPanelProps & { onChanged?: () => void }) {
-  const supplied = useSuppliedProducts(dbCall, supplier.id, notify) ?? [];
+  // Recording or voiding damage moves stock: the "عندك" figures are read again after each.
+  const [stockMoved, setStockMoved] = useState(0);
+  const supplied = useSuppliedProducts(dbCall, supplier.id, notify, stockMoved) ?? [];
   const [lines, setLines] = useState<PanelLine[]>([]);
   const [reason, setReason] = useState<DamageReason>("damaged");
   const [compensated, setCompensated] = useState(true);
@@ -99,6 +101,7 @@ export function DamagesPanel({
     setSaving(false);
     setLines([]);
     setNote("");
+    setStockMoved((count) => count + 1);
     onChanged?.();
     await loadHistory();
   };
@@ -110,6 +113,7 @@ export function DamagesPanel({
     try {
       await dbCall("voidDamage", { id: record.id, reason: why });
       notify(`أُلغي التالف ${record.number}`);
+      setStockMoved((count) => count + 1);
       onChanged?.();
     } catch (error) {
       notify(failureText(error, "تعذّر الإلغاء"), "err");

@@ -9,6 +9,7 @@ import type { SupplierPanelProps } from "./supplierPanelProps";
 import { useSuppliedProducts } from "./useSuppliedProducts";
 import { LineQtyCostCells } from "./LineQtyCostCells";
 import { RemoveLineCell } from "./RemoveLineCell";
+import { DAY_FIELD } from "../ui/dayField";
 
 /** A delivery from the supplier: its lines enter stock at their prices; what is unpaid is owed. */
 export function PurchaseForm({
@@ -101,6 +102,7 @@ export function PurchaseForm({
                   <td>
                     <input
                       type="date"
+                      {...DAY_FIELD}
                       aria-label={`صلاحية ${line.name}`}
                       value={line.expiry_date}
                       onChange={(event) =>

@@ -376,6 +376,10 @@ describe("the damaged goods panel", () => {
     expect(await test.query("SELECT qty_milli FROM products WHERE id = 'MILK'")).toEqual([
       { qty_milli: 4000 },
     ]);
+    // The figures on screen follow the stock the record moved.
+    const pickTexts = () =>
+      [...panel.querySelectorAll(".quick-picks button")].map((b) => b.textContent).join("|");
+    await waitFor(() => pickTexts() === "جبنة عندك 5|حليب عندك 4");
 
     await click(buttonByText(record, "إلغاء"));
     const ask = await waitFor(() => document.querySelector<HTMLElement>(".ask-panel"));
@@ -387,5 +391,6 @@ describe("the damaged goods panel", () => {
     expect(await test.query("SELECT qty_milli FROM products WHERE id = 'MILK'")).toEqual([
       { qty_milli: 6000 },
     ]);
+    await waitFor(() => pickTexts() === "جبنة عندك 5|حليب عندك 6");
   });
 });

@@ -4,11 +4,15 @@ import { type DbCall, failureText } from "../products/productsPageProps";
 
 export type SuppliedProduct = ActionAnswer<"getSuppliedProducts">[number];
 
-/** What the supplier has delivered, read once per panel; a failure says so and lists nothing. */
+/**
+ * What the supplier has delivered, read when the panel opens and again whenever `readings`
+ * changes (after a record moved stock); a failure says so and lists nothing.
+ */
 export function useSuppliedProducts(
   dbCall: DbCall,
   supplierId: string,
   notify: (text: string, type?: "ok" | "err") => void,
+  readings = 0,
 ): SuppliedProduct[] | null {
   const [supplied, setSupplied] = useState<SuppliedProduct[] | null>(null);
   useEffect(() => {
@@ -24,7 +28,7 @@ export function useSuppliedProducts(
     return () => {
       live = false;
     };
-    // Once per panel: notify may be a new function on every render of the page.
-  }, [dbCall, supplierId]);
+    // Not on notify: it may be a new function on every render of the page.
+  }, [dbCall, supplierId, readings]);
   return supplied;
 }

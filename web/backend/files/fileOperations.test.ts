@@ -31,6 +31,7 @@ describe("files.save into the fixed save folder", () => {
     ["an empty name", { kind: "pdf", name: "" }, "كشف حساب.pdf"],
     ["no kind saves a PDF", { name: "ملصقات الأصناف" }, "ملصقات الأصناف.pdf"],
     ["an image", { kind: "png", name: "كشف حساب سامر" }, "كشف حساب سامر.png"],
+    ["a table", { kind: "csv", name: "dafrel-invoices-2026-03" }, "dafrel-invoices-2026-03.csv"],
     ["only forbidden characters", { kind: "pdf", name: '<>|*?"\\\u0007' }, "كشف حساب.pdf"],
     [
       "a name cut to 120 characters",

@@ -73,14 +73,16 @@ function decodedBytes(base64: unknown): Uint8Array {
   return bytes;
 }
 
-/** What the platform's save is asked for: a PDF unless the kind says png. */
+const FILTERS = { pdf: "ملف PDF", png: "صورة", csv: "ملف CSV" } as const;
+
+/** What the platform's save is asked for: a PDF unless the kind says png or csv. */
 export function saveRequestOf(payload: SavePayload): SaveFileRequest {
-  const kind = payload.kind === "png" ? "png" : "pdf";
+  const kind = payload.kind === "png" || payload.kind === "csv" ? payload.kind : "pdf";
   const bytes = decodedBytes(payload.base64);
   return {
     title: dialogTitle(payload.title),
     name: `${savedFileName(payload.name)}.${kind}`,
-    filter: kind === "pdf" ? "ملف PDF" : "صورة",
+    filter: FILTERS[kind],
     extensions: [kind],
     bytes,
   };

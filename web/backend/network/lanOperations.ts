@@ -4,7 +4,7 @@ import { requireOwner } from "../session/guards";
 import { defineOperations } from "../operations/operationEnv";
 import { listLanDevices, revokeLanDevice } from "./deviceStore";
 import { handleLanRequest, type LanRequest } from "./lanRouter";
-import { fieldText, newPairingSlot } from "./pairingSlot";
+import { fieldText, newPairingSlot, slotUsable } from "./pairingSlot";
 import { syncRejects } from "./syncRejects";
 
 export const lanOperations = defineOperations({
@@ -34,6 +34,14 @@ export const lanOperations = defineOperations({
     const slot = newPairingSlot(payload.role, owner.id, env.now(), env.network.random);
     env.network.slot = slot;
     return { code: slot.code, role: slot.role, expires_at: new Date(slot.expires).toISOString() };
+  },
+
+  // Whether the code on show can still pair: not past its time, not worn out, not replaced.
+  async "lan.pairOpen"(payload: { code?: unknown }, env) {
+    requireOwner(env.session);
+    const { slot } = env.network;
+    const open = slotUsable(slot, env.now()) && slot.code === fieldText(payload.code);
+    return { open };
   },
 
   async "lan.devices"(_payload: Record<string, never>, env) {

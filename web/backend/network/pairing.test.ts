@@ -87,7 +87,13 @@ describe("pairing codes", () => {
     const shop = await openShop();
     const cashier = await shop.call("auth.addCashier", { name: "ريم", pin: "5678" });
     await shop.call("auth.login", { user_id: cashier.id, pin: "5678" });
-    for (const op of ["lan.pairStart", "lan.devices", "lan.revoke", "lan.cashiers"]) {
+    for (const op of [
+      "lan.pairStart",
+      "lan.pairOpen",
+      "lan.devices",
+      "lan.revoke",
+      "lan.cashiers",
+    ]) {
       expect(await shop.invoke(op, { role: "waiter", id: "D1" })).toEqual(FORBIDDEN);
     }
     await shop.call("auth.logout", {});
@@ -158,6 +164,27 @@ describe("a tablet's pairing", () => {
       );
     }
     expect(await pairTablet(shop, code)).toEqual(refused(TABLET_EXPIRED));
+  });
+
+  it("tells the panel whether the code on show can still pair", async () => {
+    const shop = await openShop();
+    shop.codes.push([0, 0, 0, 1], [0, 0, 0, 2]);
+    const isOpen = async (code: string) => (await shop.call("lan.pairOpen", { code })).open;
+    const first = await startPairing(shop, "waiter");
+    expect(await isOpen(first)).toBe(true);
+    const second = await startPairing(shop, "waiter");
+    expect([await isOpen(first), await isOpen(second)]).toEqual([false, true]);
+    for (let attempt = 1; attempt <= 4; attempt++) await pairTablet(shop, first);
+    expect(await isOpen(second)).toBe(true);
+    await pairTablet(shop, first);
+    expect(await isOpen(second)).toBe(false);
+
+    const third = await startPairing(shop, "kitchen");
+    shop.clock.now += 600_001;
+    expect(await isOpen(third)).toBe(false);
+    const fourth = await startPairing(shop, "kitchen");
+    await pairTablet(shop, fourth);
+    expect(await isOpen(fourth)).toBe(false);
   });
 
   it("a new code kills the old one, whose try counts against the new code", async () => {

@@ -5,7 +5,9 @@ describe("the audit view's words", () => {
   it.each([
     ["sale", "بيع"],
     ["legacy_import", "نقل بيانات من Dafrel القديم"],
-    ["account_add", "account_add"],
+    ["journal_post", "قيد يدوي"],
+    ["journal_reverse", "عكس قيد يدوي"],
+    ["no_such_action", "no_such_action"],
     // Names of the object's own members are actions nobody wrote.
     ["constructor", "constructor"],
   ])("labels %s as %j", (action, label) => {
