@@ -98,7 +98,7 @@ export function SalesReportPanel(props: SalesReportPanelProps) {
   const { report, failed, retry } = useSalesReport(call, period, day, props, notify);
   const fresh = isFresh(report, period, day);
   const failure = failed && (
-    <p className="note warn" role="alert">
+    <p className="report-failure" role="alert">
       تعذّر حساب التقرير.{" "}
       <button type="button" className="ghost-button" onClick={retry}>
         إعادة المحاولة

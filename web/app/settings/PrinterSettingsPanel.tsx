@@ -179,7 +179,9 @@ export function PrinterSettingsPanel({ notify }: PrinterSettingsPanelProps) {
           المحفظة أو الآجل، ولا عند إعادة طباعة فاتورة.
         </p>
       )}
-      {!chosen && config.auto_print && <p className="note warn">{PRINTER_TEXTS.noneForSales}</p>}
+      {!chosen && config.auto_print && (
+        <p className="device-note warn">{PRINTER_TEXTS.noneForSales}</p>
+      )}
       {config.mode === "driver" && printers.length === 0 && (
         <p className="device-note warn">{PRINTER_TEXTS.noPrinters}</p>
       )}
