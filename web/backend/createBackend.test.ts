@@ -53,8 +53,9 @@ function notingDriver(onSend?: (statement: SentStatement) => void) {
 }
 
 /** The fold's reads of the sales' audit rows. */
+// The fold's read of invoice events (its read of imported invoices names the same entity).
 const isEventRead = ({ cmd, sql }: SentStatement) =>
-  cmd === "db_all" && sql.includes("a.entity = 'invoice'");
+  cmd === "db_all" && sql.includes("a.action IN ('sale', 'void', 'return', 'amend')");
 
 /** `count` sales written straight into the tables, each with its audit row. */
 async function writeSales(test: TestBackend, count: number) {
