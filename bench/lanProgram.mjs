@@ -21,8 +21,11 @@ export function freePort() {
   });
 }
 
-export function startProgram(dataDir, port) {
-  const child = spawn("xvfb-run", ["-a", "-s", "-screen 0 1366x900x24", join(buildDir, "dafrel")], {
+// `withKitchen` runs the program's own windows with the kitchen window open from the start (the
+// shell's test probe with the real pages), as a restaurant's till shows it after sign-in.
+export function startProgram(dataDir, port, { withKitchen = false } = {}) {
+  const program = withKitchen ? [join(buildDir, "tests", "shell_probe_app"), "--kitchen"] : [join(buildDir, "dafrel")];
+  const child = spawn("xvfb-run", ["-a", "-s", "-screen 0 1366x900x24", ...program], {
     env: {
       ...process.env,
       DAFREL_USER_DATA: dataDir,
@@ -36,6 +39,7 @@ export function startProgram(dataDir, port) {
   const exited = new Promise((done) => child.on("close", done));
   return {
     exited,
+    pid: child.pid,
     // The program takes its exit backup on a close signal, then ends.
     async stop() {
       process.kill(-child.pid, "SIGTERM");

@@ -6,12 +6,14 @@
 // 127.0.0.1 with the devices written into a fresh database; each tablet connects from a loopback
 // address of its own, as each phone has. With slow connections asked for, one more device (a
 // guest's phone on the shared Wi-Fi) holds that many token-less connections from one address, each
-// sending its head a line every 9 s and reopened as soon as it is closed.
+// sending its head a line every 9 s and reopened as soon as it is closed. Also prints the CPU time
+// of the till's kitchen window (its web process, read from /proc), of the main window and of the
+// X server: for a quiet minute first, then during the rush.
 //
 //   node bench/tablets.mjs [seconds, default 60] [kitchen tablets of the 32, default 8]
-//                          [slow connections, default 0]
+//                          [slow connections, default 0] [quiet seconds, default 60]
 import { createHash, randomBytes } from "node:crypto";
-import { mkdtempSync, rmSync } from "node:fs";
+import { mkdtempSync, readdirSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { quantile } from "./benchFigures.mjs";
@@ -24,6 +26,7 @@ const kitchens = Number(process.argv[3] ?? 8);
 const slowConnections = Number(process.argv[4] ?? 0);
 const SLOW_DEVICE = "127.0.0.250";
 const SLOW_LINE_MS = 9000;
+const quietSeconds = Number(process.argv[5] ?? 60);
 const waiters = TABLETS - kitchens;
 const TABLES_MS = 5000;
 const KITCHEN_MS = 3000;
@@ -137,6 +140,58 @@ function stopSlowDevice(worker) {
   });
 }
 
+// /proc/PID/stat: the name, the parent, the CPU time in clock ticks and the start time.
+function processStat(pid) {
+  try {
+    const text = readFileSync(`/proc/${pid}/stat`, "utf8");
+    const close = text.lastIndexOf(")");
+    const name = text.slice(text.indexOf("(") + 1, close);
+    const fields = text.slice(close + 2).split(" ");
+    return { pid, name, parent: Number(fields[1]), ticks: Number(fields[11]) + Number(fields[12]), start: Number(fields[19]) };
+  } catch {
+    return null;
+  }
+}
+
+function descendants(root) {
+  const all = readdirSync("/proc")
+    .filter((name) => /^\d+$/.test(name))
+    .map((name) => processStat(Number(name)))
+    .filter(Boolean);
+  const found = [];
+  let parents = new Set([root]);
+  while (parents.size > 0) {
+    const children = all.filter((stat) => parents.has(stat.parent));
+    found.push(...children);
+    parents = new Set(children.map((stat) => stat.pid));
+  }
+  return found;
+}
+
+// The windows' web processes in the order they started (the main window's first, the kitchen
+// window's after it) and the X server.
+function watchedProcesses(root) {
+  const all = descendants(root);
+  const pages = all.filter((stat) => stat.name.startsWith("WebKitWebProces")).sort((a, b) => a.start - b.start);
+  const server = all.find((stat) => stat.name === "Xvfb");
+  return { main: pages[0]?.pid, kitchen: pages.at(-1)?.pid, "X server": server?.pid };
+}
+
+const TICKS_PER_SECOND = 100;
+function cpuSeconds(processes) {
+  return Object.fromEntries(
+    Object.entries(processes).map(([role, pid]) => [role, (processStat(pid)?.ticks ?? NaN) / TICKS_PER_SECOND]),
+  );
+}
+
+function printCpu(label, processes, before, after, wallSeconds) {
+  for (const role of Object.keys(processes)) {
+    const used = after[role] - before[role];
+    const share = ((100 * used) / wallSeconds).toFixed(1);
+    console.log(`${label.padEnd(6)} ${role.padEnd(8)} ${used.toFixed(1).padStart(6)} CPU-s in ${wallSeconds.toFixed(0)} s (${share} % of a core)`);
+  }
+}
+
 async function main() {
   const dataDir = mkdtempSync(join(tmpdir(), "dafrel-tablets-bench-"));
   const port = await freePort();
@@ -150,11 +205,24 @@ async function main() {
       { business_type: "restaurant", kitchen_screen: true, table_count: TABLE_COUNT, name: "مطعم القياس" },
       seedStatements(tablets),
     );
-    program = startProgram(dataDir, port);
+    program = startProgram(dataDir, port, { withKitchen: true });
     const probe = tablets[0];
     await waitFor("the shop-network server", async () =>
       (await send(port, "GET", "/lan/api/me", { headers: { Authorization: `Bearer ${probe.token}` } })).status === 200,
     );
+
+    await waitFor("the kitchen window", () => {
+      const found = descendants(program.pid).filter((stat) => stat.name.startsWith("WebKitWebProces"));
+      return found.length >= 2;
+    });
+    // Both pages loaded and drawn before the quiet minute starts.
+    await sleep(5000);
+    const processes = watchedProcesses(program.pid);
+    const quietStart = cpuSeconds(processes);
+    const quietStarted = Date.now();
+    await sleep(quietSeconds * 1000);
+    const quietEnd = cpuSeconds(processes);
+    const quietTook = (Date.now() - quietStarted) / 1000;
 
     if (slowConnections > 0) {
       slowDevice = new Worker(new URL("./slowDevice.mjs", import.meta.url), {
@@ -169,6 +237,7 @@ async function main() {
       tablets.map((tablet) => (tablet.role === "kitchen" ? kitchenLoop : waiterLoops)(port, tablet, until)),
     );
     const took = (Date.now() - started) / 1000;
+    const rushEnd = cpuSeconds(processes);
     const slowOpened = slowDevice ? await stopSlowDevice(slowDevice) : 0;
 
     console.log(`${waiters} waiters' phones and ${kitchens} kitchen tablets for ${took.toFixed(0)} s`);
@@ -182,6 +251,8 @@ async function main() {
     for (const [key, count] of [...statuses].sort()) console.log(`  ${key.padEnd(36)} ${count}`);
     const busy = [...statuses].filter(([key]) => / (503|504)$/.test(key)).reduce((sum, [, n]) => sum + n, 0);
     console.log(`503/504 answers: ${busy}`);
+    printCpu("quiet", processes, quietStart, quietEnd, quietTook);
+    printCpu("rush", processes, quietEnd, rushEnd, took);
   } finally {
     await slowDevice?.terminate();
     await program?.stop();
