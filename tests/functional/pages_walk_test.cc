@@ -20,15 +20,6 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-std::string run_command(const std::string& command) {
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-    if (!pipe) return {};
-    std::string out;
-    for (int c; (c = fgetc(pipe.get())) != EOF;) out += static_cast<char>(c);
-    while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
-    return out;
-}
-
 // A visible window other than `main`, waiting up to `wait` for it.
 std::string other_window(const std::string& xdotool, const std::string& main,
                          std::chrono::milliseconds wait) {

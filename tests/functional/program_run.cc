@@ -7,8 +7,10 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <stdexcept>
 
@@ -202,6 +204,15 @@ bool wait_for_instance_lock(const fs::path& runtime_folder, std::chrono::millise
         std::this_thread::sleep_for(20ms);  // nothing to wait on: the lock table is polled
     }
     return false;
+}
+
+std::string run_command(const std::string& command) {
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+    if (!pipe) return {};
+    std::string out;
+    for (int c; (c = fgetc(pipe.get())) != EOF;) out += static_cast<char>(c);
+    while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+    return out;
 }
 
 }  // namespace dafrel::testing

@@ -83,4 +83,7 @@ class RunningProgram {
 bool wait_for_instance_lock(const std::filesystem::path& runtime_folder,
                             std::chrono::milliseconds timeout = 30s);
 
+// What a shell command printed, without its last line breaks; empty when it could not start.
+std::string run_command(const std::string& command);
+
 }  // namespace dafrel::testing

@@ -25,15 +25,6 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-std::string run_command(const std::string& command) {
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-    if (!pipe) return {};
-    std::string out;
-    for (int c; (c = fgetc(pipe.get())) != EOF;) out += static_cast<char>(c);
-    while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
-    return out;
-}
-
 // The first visible window whose title is not one of `known`, waiting up to `wait` for it.
 std::string new_window(const std::string& display, const std::vector<std::string>& known,
                        std::chrono::milliseconds wait) {

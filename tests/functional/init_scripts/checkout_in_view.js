@@ -4,7 +4,7 @@
 // pay buttons, and which buttons the saved-invoice toast lies over. After each report it waits for
 // the file "shot-<name>.done" in the data folder, so the harness can photograph the window.
 (() => {
-  const { report, sleep, waitFor, find, field, type, click, frames, hostInvoke, pauseForPhoto, setUpShop } = window.pageDriver;
+  const { report, sleep, waitFor, find, field, type, click, frames, hostInvoke, pauseForPhoto, setUpShop, problemsOf } = window.pageDriver;
   const PRODUCTS = [
     { id: "c1", code: "c1", name: "شاي", sell: 3000, qty: 50, unit: "قطعة" },
     { id: "c2", code: "c2", name: "قهوة", sell: 5000, qty: 50, unit: "قطعة" },
@@ -12,31 +12,6 @@
   ];
 
 
-  // Inside the viewport, and at its centre and near its corners the topmost element is itself.
-  function problemsOf(label, element) {
-    if (!element) return [`${label}: missing`];
-    const box = element.getBoundingClientRect();
-    const problems = [];
-    if (box.width <= 0 || box.height <= 0) problems.push(`${label}: no size`);
-    if (box.left < 0 || box.top < 0 || box.right > innerWidth || box.bottom > innerHeight) {
-      problems.push(`${label}: outside the viewport ${JSON.stringify([box.left, box.top, box.right, box.bottom])}`);
-    }
-    const inset = 3;
-    const points = [
-      [(box.left + box.right) / 2, (box.top + box.bottom) / 2],
-      [box.left + inset, box.top + inset],
-      [box.right - inset, box.top + inset],
-      [box.left + inset, box.bottom - inset],
-      [box.right - inset, box.bottom - inset],
-    ];
-    for (const [x, y] of points) {
-      const top = document.elementFromPoint(x, y);
-      if (!top || !(top === element || element.contains(top))) {
-        problems.push(`${label}: covered at ${Math.round(x)},${Math.round(y)} by ${top ? top.className || top.tagName : "nothing"}`);
-      }
-    }
-    return problems;
-  }
   const checkoutProblems = () => [
     ...problemsOf("الإجمالي", find(".pos-sum .cart-total", "الإجمالي")),
     ...["دفع نقدي", "آجل", "محفظة"].flatMap((label) => problemsOf(label, find(".pos-pay button", label))),

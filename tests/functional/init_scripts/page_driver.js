@@ -93,5 +93,33 @@
     await waitFor("sales screen", () => document.querySelector(".pos"));
   }
 
-  window.pageDriver = { report, sleep, waitFor, find, field, type, click, frames, hostInvoke, pauseForPhoto, keySteps, setUpShop };
+  // Inside the viewport, and at its centre and near its corners the topmost element is itself.
+  function problemsOf(label, element) {
+    if (!element) return [`${label}: missing`];
+    const box = element.getBoundingClientRect();
+    const problems = [];
+    if (box.width <= 0 || box.height <= 0) return [`${label}: no size`];
+    if (box.left < 0 || box.top < 0 || box.right > innerWidth || box.bottom > innerHeight) {
+      problems.push(`${label}: outside the viewport ${JSON.stringify([box.left, box.top, box.right, box.bottom].map(Math.round))}`);
+    }
+    const inset = 3;
+    const points = [
+      [(box.left + box.right) / 2, (box.top + box.bottom) / 2],
+      [box.left + inset, box.top + inset],
+      [box.right - inset, box.top + inset],
+      [box.left + inset, box.bottom - inset],
+      [box.right - inset, box.bottom - inset],
+    ];
+    for (const [x, y] of points) {
+      const top = document.elementFromPoint(x, y);
+      if (!top || !(top === element || element.contains(top))) {
+        problems.push(`${label}: covered at ${Math.round(x)},${Math.round(y)} by ${top ? top.className || top.tagName : "nothing"}`);
+      }
+    }
+    return problems;
+  }
+
+  window.pageDriver = {
+    report, sleep, waitFor, find, field, type, click, frames, hostInvoke, pauseForPhoto, keySteps, setUpShop, problemsOf,
+  };
 })();

@@ -4,7 +4,7 @@
 // `logo_button` also lets the harness open the logo's file chooser there. The last stop says
 // `end`. `problems` lists the primary buttons of that stop that are outside the window or covered.
 (() => {
-  const { report, sleep, waitFor, find, field, type, click, frames, hostInvoke, setUpShop } = window.pageDriver;
+  const { report, sleep, waitFor, find, field, type, click, frames, hostInvoke, setUpShop, problemsOf } = window.pageDriver;
 
   // The kitchen window would stand over the pictures; it has tests of its own.
   let kitchenBridge;
@@ -30,31 +30,6 @@
     return answer.data;
   }
 
-  // Inside the viewport, and at its centre and near its corners the topmost element is itself.
-  function problemsOf(label, element) {
-    if (!element) return [`${label}: missing`];
-    const box = element.getBoundingClientRect();
-    const problems = [];
-    if (box.width <= 0 || box.height <= 0) return [`${label}: no size`];
-    if (box.left < 0 || box.top < 0 || box.right > innerWidth || box.bottom > innerHeight) {
-      problems.push(`${label}: outside the window ${JSON.stringify([box.left, box.top, box.right, box.bottom].map(Math.round))}`);
-    }
-    const inset = 3;
-    const points = [
-      [(box.left + box.right) / 2, (box.top + box.bottom) / 2],
-      [box.left + inset, box.top + inset],
-      [box.right - inset, box.top + inset],
-      [box.left + inset, box.bottom - inset],
-      [box.right - inset, box.bottom - inset],
-    ];
-    for (const [x, y] of points) {
-      const top = document.elementFromPoint(x, y);
-      if (!top || !(top === element || element.contains(top))) {
-        problems.push(`${label}: covered at ${Math.round(x)},${Math.round(y)} by ${top ? top.className || top.tagName : "nothing"}`);
-      }
-    }
-    return problems;
-  }
   // A button further down a page is checked where the owner scrolls to it.
   async function scrolledProblems(label, element) {
     if (!element) return [`${label}: missing`];
