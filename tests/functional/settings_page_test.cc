@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <sstream>
+#include <string_view>
 #include <thread>
 
 #include "../support/loopback_listener.hh"
@@ -269,7 +270,7 @@ TEST_P(LogoDialog, TheLogoIsChosenInAnArabicChooserThatFitsTheScreen) {
     ASSERT_TRUE(shown.has_value()) << program->output();
     EXPECT_EQ((*shown)["title"], "اختر ملفًا");
     std::vector<std::string> texts = (*shown)["texts"].get<std::vector<std::string>>();
-    for (const std::string& word : {"فتح", "إلغاء", "النوع"})
+    for (std::string_view word : {"فتح", "إلغاء", "النوع"})
         EXPECT_NE(std::find(texts.begin(), texts.end(), word), texts.end())
             << word << " is not on the chooser: " << (*shown)["texts"].dump();
     for (const std::string& word : english_words)

@@ -5,6 +5,8 @@
 // Reports "[probe] documents-<step> <json>"; "[probe] documents-error <text>" when a step fails.
 (() => {
   const { report, sleep, waitFor, find, field, type, click, setUpShop } = window.pageDriver;
+  // The toast shows the path inside a left-to-right isolate.
+  const savedPath = (toast, saying) => toast.slice(saying.length).replace(/[\u2066-\u2069]/g, "");
   const invoke = async (op, payload) => {
     const result = await window.dafrelDesktop.invoke(op, payload);
     if (!result.ok) throw new Error(`${op}: ${result.message}`);
@@ -59,7 +61,7 @@
     report("documents-labels-printed", await toastStarting("labels printed", "أُرسل 25"));
     (await waitFor("pdf button", () => buttonWith(document, "ورقة A4 (PDF) · 2 صفحات"))).click();
     const saved = await toastStarting("labels saved", "حُفظت الملصقات: ");
-    report("documents-labels-pdf", saved.slice("حُفظت الملصقات: ".length));
+    report("documents-labels-pdf", savedPath(saved, "حُفظت الملصقات: "));
   }
 
   async function statement() {
@@ -69,7 +71,7 @@
     await waitFor("the statement", () => document.querySelector(".statement-summary"));
     (await waitFor("pdf button", () => buttonWith(document, "حفظ PDF"))).click();
     const saved = await toastStarting("statement saved", "حُفظ الكشف: ");
-    report("documents-statement-pdf", saved.slice("حُفظ الكشف: ".length));
+    report("documents-statement-pdf", savedPath(saved, "حُفظ الكشف: "));
     await sleep(3400);
     (await waitFor("whatsapp button", () => buttonWith(document.querySelector(".statement-panel"), "واتساب"))).click();
     // Without a person's click the engine may refuse the picture; either way WhatsApp opens.
