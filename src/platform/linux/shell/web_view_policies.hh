@@ -3,8 +3,7 @@
 
 namespace dafrel::shell {
 
-// Settings every page gets: camera for scanning, console lines on the standard output, and no
-// GPU compositing where the machine has only a software rasterizer.
+// Settings every page gets: camera for scanning, console lines on the standard output.
 WebKitSettings* new_page_settings(bool mock_cameras);
 
 // Keeps a web view on the application: navigation elsewhere and new windows are refused, the
