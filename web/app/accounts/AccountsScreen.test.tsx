@@ -96,7 +96,14 @@ describe("the journal entry form", () => {
       "31 — جاري صاحب المحل",
       "32 — أرصدة سابقة",
     ]);
-    expect(buttonByText(form, "").getAttribute("aria-label")).toBe("احذف السطر 1");
+    const iconButtons = [...form.querySelectorAll("button")].filter(
+      (button) => button.textContent?.trim() === "",
+    );
+    expect(iconButtons.map((button) => button.getAttribute("aria-label"))).toEqual([
+      "اختر من التقويم",
+      "احذف السطر 1",
+      "احذف السطر 2",
+    ]);
     expect(field(form, "احذف السطر 1").disabled).toBe(true);
 
     await typeInto(inputLabelled(form, "البيان"), "إيداع في البنك");
@@ -294,7 +301,7 @@ describe("the accounts tree", () => {
 });
 
 describe("the balance sheet", () => {
-  it("reads a day after today as today and balances", async () => {
+  it("refuses a day after today and an emptied day, keeps today, and balances", async () => {
     const test = await bridgedShop();
     await postEntry(test, "رأس مال");
     const container = await openAccounts(test);
@@ -302,11 +309,16 @@ describe("the balance sheet", () => {
     await waitFor(() => container.querySelector(".sheet-status.ok"));
     const day = inputLabelled(container, "في نهاية يوم");
     const today = businessDate(new Date(test.clock.now), DEFAULT_DAY_START_MINUTE);
-    expect(day.max).toBe(today);
-    await typeInto(day, "2099-01-01");
-    expect(day.value).toBe(today);
+    const note = () => container.querySelector(".day-input .field-refusal")?.textContent;
+    const shownToday = today.split("-").join("/");
+    expect(day.value).toBe(shownToday);
+    await typeInto(day, "2099/01/01");
+    expect(note()).toBe(`بعد آخر يوم مسموح (\u2066${shownToday}\u2069)`);
     await typeInto(day, "");
-    expect(day.value).toBe(today);
+    expect(note()).toBe("التاريخ مطلوب");
+    await act(async () => day.dispatchEvent(new FocusEvent("focusout", { bubbles: true })));
+    expect(day.value).toBe(shownToday);
+    expect(note()).toBeUndefined();
     expect(new Set(ledgerCalls(test, "getBalanceSheet").map((payload) => payload!.at_day))).toEqual(
       new Set([today]),
     );

@@ -80,6 +80,7 @@ export function BalanceSheetTab({
       <div className="panel-title">الميزانية</div>
       <DayInput
         label="في نهاية يوم"
+        required
         value={atDay}
         today={today}
         onDay={(day) => setAtDay(day ?? today)}

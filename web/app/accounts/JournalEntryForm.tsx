@@ -69,6 +69,7 @@ export function JournalEntryForm({
       <div className="form-grid g2">
         <DayInput
           label="التاريخ"
+          required
           value={day}
           today={today}
           onDay={(read) => setDay(read ?? today)}

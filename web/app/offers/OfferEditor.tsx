@@ -22,7 +22,7 @@ import {
 } from "./offerDraft";
 import { automaticName, offerKindLabels, offerRuleText, productsById } from "./offerTexts";
 import { ProductPicker } from "./ProductPicker";
-import { DAY_FIELD } from "../ui/dayField";
+import { DayField } from "../ui/DayField";
 
 interface OfferEditorProps {
   products: readonly ProductRecord[];
@@ -354,21 +354,18 @@ export function OfferEditor({
 
       <div className="offer-days">
         <Field label="من يوم">
-          <input
-            type="date"
-            {...DAY_FIELD}
+          <DayField
+            required
             min={today}
             value={draft.firstDay}
-            onChange={(event) => change({ firstDay: event.target.value || today })}
+            onValue={(day) => change({ firstDay: day || today })}
           />
         </Field>
         <Field label="إلى يوم (اختياري)">
-          <input
-            type="date"
-            {...DAY_FIELD}
+          <DayField
             min={draft.firstDay || today}
             value={draft.lastDay}
-            onChange={(event) => change({ lastDay: event.target.value })}
+            onValue={(day) => change({ lastDay: day })}
           />
         </Field>
       </div>

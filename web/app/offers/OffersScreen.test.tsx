@@ -158,8 +158,14 @@ describe("the offers editor", () => {
     await click(buttonByText(container, "عرض جديد"));
     await click(buttonByText(editor(container), "خصم على الفاتورة"));
     await typeInto(inputLabelled(editor(container), "نسبة الخصم %"), "10");
-    const today = localDay(new Date());
-    await typeInto(inputLabelled(editor(container), "إلى يوم"), today);
+    const now = new Date();
+    const today = localDay(now);
+    const lastDay = inputLabelled(editor(container), "إلى يوم");
+    const yesterday = localDay(new Date(now.getFullYear(), now.getMonth(), now.getDate() - 1));
+    await typeInto(lastDay, yesterday.split("-").join("/"));
+    expect(find(editor(container), ".field-refusal", "قبل أول يوم مسموح")).not.toBeNull();
+    expect(find(editor(container), ".offer-note", "يبقى ساريًا حتى توقفه.")).not.toBeNull();
+    await typeInto(lastDay, today.split("-").join("/"));
     await waitFor(() =>
       find(editor(container), ".offer-note", `يسري حتى آخر يوم ${dayText(today)}.`),
     );

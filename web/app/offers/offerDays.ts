@@ -1,3 +1,5 @@
+import { dayInSentence } from "../../domain/typedDay";
+
 // The offers editor works in local calendar days; the store keeps instants. A day becomes the
 // instant of its local midnight, whatever the clock change of that day.
 
@@ -46,8 +48,7 @@ export function lastDayOf(endsAt: string | null): string {
   return Number.isNaN(end) ? "" : localDay(new Date(end - 1));
 }
 
-/** "DD/MM/YYYY" of a calendar day. */
+/** A calendar day in a sentence, year/month/day as the lists and the date fields write it. */
 export function dayText(day: string): string {
-  const match = DAY.exec(day);
-  return match ? `${match[3]}/${match[2]}/${match[1]}` : day;
+  return DAY.test(day) ? dayInSentence(day) : day;
 }

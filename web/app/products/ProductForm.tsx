@@ -17,7 +17,7 @@ import {
   type ProductDraft,
 } from "./productDraft";
 import { type DbCall, failureText, type ProductsShop } from "./productsPageProps";
-import { DAY_FIELD } from "../ui/dayField";
+import { DayField } from "../ui/DayField";
 
 interface ProductFormProps {
   shop: ProductsShop | null;
@@ -240,12 +240,7 @@ export function ProductForm({
           </div>
           <label>
             تاريخ انتهاء الصلاحية (اختياري)
-            <input
-              type="date"
-              {...DAY_FIELD}
-              value={draft.expiry_date}
-              onChange={(event) => set("expiry_date", event.target.value)}
-            />
+            <DayField value={draft.expiry_date} onValue={(day) => set("expiry_date", day)} />
           </label>
           {draft.expiry_date && (
             <p className="derived-note expiry-note">{expiryText(draft.expiry_date, today)}</p>

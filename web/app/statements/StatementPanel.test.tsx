@@ -121,11 +121,12 @@ describe("the statement panel", () => {
     const container = await openPanel();
     await click(buttonByText(container, "من تاريخ إلى تاريخ"));
     const day = localDateKey(new Date(test.clock.now));
-    await typeInto(inputLabelled(container, "من"), "2020-01-01");
-    await typeInto(inputLabelled(container, "إلى"), "2020-01-31");
+    // Typed as the fields write days, and day first with Arabic-Indic digits as written by hand.
+    await typeInto(inputLabelled(container, "من"), "2020/01/01");
+    await typeInto(inputLabelled(container, "إلى"), "٣١/٠١/٢٠٢٠");
     await waitFor(() => container.textContent?.includes("لا حركات في هذه الفترة"));
     expect(cells(container)).toEqual([["", "رصيد سابق", "", "", "لا شيء عليه"]]);
-    await typeInto(inputLabelled(container, "إلى"), day);
+    await typeInto(inputLabelled(container, "إلى"), day.split("-").join("/"));
     await waitFor(() => cells(container).length === 6);
     expect(cells(container)[0]).toEqual(["", "رصيد سابق", "", "", "لا شيء عليه"]);
   });

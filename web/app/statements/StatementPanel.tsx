@@ -19,7 +19,7 @@ import { tableLines, type PanelStatement, type PanelStatementRow } from "./state
 import { statementFailure, statementWhatsAppLink, type StatementParty } from "./statementShare";
 import { StatementTable } from "./StatementTable";
 import { useStatement } from "./useStatement";
-import { DAY_FIELD } from "../ui/dayField";
+import { DayField } from "../ui/DayField";
 
 export interface StatementPanelProps {
   person: { id: string | number; name: string; phone?: string | null };
@@ -199,21 +199,11 @@ export function StatementPanel({
         <div className="form-actions">
           <label>
             من
-            <input
-              type="date"
-              {...DAY_FIELD}
-              value={fromDay}
-              onChange={(e) => setFromDay(e.target.value)}
-            />
+            <DayField value={fromDay} onValue={setFromDay} />
           </label>
           <label>
             إلى
-            <input
-              type="date"
-              {...DAY_FIELD}
-              value={toDay}
-              onChange={(e) => setToDay(e.target.value)}
-            />
+            <DayField value={toDay} onValue={setToDay} />
           </label>
         </div>
       )}

@@ -9,7 +9,7 @@ import type { SupplierPanelProps } from "./supplierPanelProps";
 import { useSuppliedProducts } from "./useSuppliedProducts";
 import { LineQtyCostCells } from "./LineQtyCostCells";
 import { RemoveLineCell } from "./RemoveLineCell";
-import { DAY_FIELD } from "../ui/dayField";
+import { DayField } from "../ui/DayField";
 
 /** A delivery from the supplier: its lines enter stock at their prices; what is unpaid is owed. */
 export function PurchaseForm({
@@ -100,14 +100,10 @@ export function PurchaseForm({
                     onEdit={(change) => editLine(line.product_id, change)}
                   />
                   <td>
-                    <input
-                      type="date"
-                      {...DAY_FIELD}
+                    <DayField
                       aria-label={`صلاحية ${line.name}`}
                       value={line.expiry_date}
-                      onChange={(event) =>
-                        editLine(line.product_id, { expiry_date: event.target.value })
-                      }
+                      onValue={(day) => editLine(line.product_id, { expiry_date: day })}
                     />
                   </td>
                   <td>{formatMoney(purchaseLineValue(line))}</td>

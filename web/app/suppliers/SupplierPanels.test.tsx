@@ -3,6 +3,7 @@ import { useCallback, useEffect, useState } from "react";
 import { afterEach, describe, expect, it } from "vitest";
 import type { ProductRecord } from "../../backend/products/productRecords";
 import { dbCall } from "../../boot/desktopCall";
+import { localDateKey } from "../../domain/dates";
 import { whatsappLink } from "../../domain/shareLinks";
 import {
   type BridgedBackend,
@@ -20,6 +21,7 @@ import {
   type Rendered,
   typeInto,
 } from "../ui/testing/renderInDom";
+import { addMonths } from "../ui/calendarMonth";
 import { DialogHost } from "../ui/dialogs/DialogHost";
 import { refusalsOf, TOO_LARGE_THEN_TAKEN } from "../ui/testing/hostileNumbers";
 import { DamagesPanel } from "./DamagesPanel";
@@ -142,6 +144,52 @@ describe("the purchase panel", () => {
     expect(await test.query("SELECT id, qty_milli FROM products WHERE id = 'RICE'")).toEqual([
       { id: "RICE", qty_milli: 2000 },
     ]);
+  });
+
+  it("records each line's expiry day, typed or picked from the calendar", async () => {
+    const test = await shopWithSupplier([
+      { id: "RICE", code: "R1", name: "رز", sell: 15000, buy: 10000 },
+      { id: "OIL", code: "OIL-1", name: "زيت", sell: 20000, buy: 8000 },
+    ]);
+    rendered = await renderInDom(
+      <WithProducts>
+        {(products) => (
+          <PurchaseForm
+            supplier={SUPPLIER}
+            products={products}
+            dbCall={dbCall}
+            notify={notify}
+            onDone={() => {}}
+          />
+        )}
+      </WithProducts>,
+    );
+    const panel = await waitFor(() =>
+      rendered!.container.querySelector<HTMLElement>(".purchase-form"),
+    );
+    const search = inputLabelled(panel, "الصنف (اسم أو باركود)");
+    for (const code of ["R1", "OIL-1"]) {
+      await typeInto(search, code);
+      await pressKey(search, "Enter");
+    }
+    const riceExpiry = panel.querySelector<HTMLInputElement>('[aria-label="صلاحية رز"]')!;
+    await typeInto(riceExpiry, "٣١/١٢/٢٠٣٠");
+    await click(panel.querySelector('[aria-label="التقويم: صلاحية زيت"]')!);
+    const sheet = document.querySelector<HTMLElement>(".day-calendar")!;
+    await click(sheet.querySelector('[aria-label="الشهر التالي"]')!);
+    await click(find(sheet, ".day-calendar-day", "15")!);
+    const picked = `${addMonths(localDateKey(new Date()), 1).slice(0, 8)}15`;
+    expect(panel.querySelector<HTMLInputElement>('[aria-label="صلاحية زيت"]')!.value).toBe(
+      picked.split("-").join("/"),
+    );
+
+    await click(buttonByText(panel, "تسجيل التوريد"));
+    await waitFor(() => actionsSent(test, "recordPurchase").length === 1);
+    expect(
+      (actionsSent(test, "recordPurchase")[0] as { lines: unknown[] }).lines.map(
+        (line) => (line as { expiry_date: string | null }).expiry_date,
+      ),
+    ).toEqual(["2030-12-31", picked]);
   });
 
   it.each([

@@ -1,6 +1,5 @@
 /** The accounts screen's periods and its date fields, read the same whatever the control gives. */
-import { parseDay } from "../dates";
-import { latinDigits } from "../numbers";
+import { readTypedDay } from "../typedDay";
 
 export type PeriodKind = "month" | "last" | "all" | "custom";
 
@@ -42,22 +41,13 @@ export function periodDays(
   }
 }
 
-// Year first (the date control's own form), or day first with the year last, as typed by hand.
-const YEAR_FIRST = /^(\d{4})[-/.](\d{1,2})[-/.](\d{1,2})$/;
-const YEAR_LAST = /^(\d{1,2})[-/.](\d{1,2})[-/.](\d{4})$/;
-
 /**
  * A date field's text as a YYYY-MM-DD day no later than today; null when blank or not a real
  * day. A control that hands over another form, or a day after today, cannot get past this.
  */
 export function readDayField(text: unknown, today: string): string | null {
   if (typeof text !== "string") return null;
-  const plain = latinDigits(text.trim());
-  const first = YEAR_FIRST.exec(plain);
-  const last = first ? null : YEAR_LAST.exec(plain);
-  const parts = first ? [first[1], first[2], first[3]] : last ? [last[3], last[2], last[1]] : null;
-  if (!parts) return null;
-  const day = `${parts[0]}-${pad2(Number(parts[1]))}-${pad2(Number(parts[2]))}`;
-  if (parseDay(day) === null) return null;
+  const day = readTypedDay(text);
+  if (day === null) return null;
   return day > today ? today : day;
 }

@@ -1,0 +1,148 @@
+import { CalendarDays } from "lucide-react";
+import { type ChangeEvent, type KeyboardEvent, useId, useRef, useState } from "react";
+import { dayInSentence, dayText, readTypedDay } from "../../domain/typedDay";
+import { DayCalendar } from "./DayCalendar";
+
+interface DayFieldProps {
+  /** "YYYY-MM-DD", or "" for no day. */
+  value: string;
+  /** Called with "YYYY-MM-DD", or "" when the field is emptied and may be empty. */
+  onValue: (day: string) => void;
+  min?: string;
+  max?: string;
+  /** An emptied field is refused instead of reporting "". */
+  required?: boolean;
+  "aria-label"?: string;
+}
+
+// The words stand where their numbers go, year on the left: each left-to-right mark keeps the
+// Arabic words from being turned around as one right-to-left run.
+const PLACEHOLDER = "سنة\u200e/شهر\u200e/يوم";
+
+type DayCheck = { day: string } | { refusal: string };
+
+function checkTypedDay(text: string, { min, max, required }: DayFieldProps): DayCheck {
+  if (text.trim() === "") return required ? { refusal: "التاريخ مطلوب" } : { day: "" };
+  const day = readTypedDay(text);
+  if (day === null) return { refusal: "ليس تاريخًا: السنة ثم الشهر ثم اليوم" };
+  if (min && day < min) return { refusal: `قبل أول يوم مسموح (${dayInSentence(min)})` };
+  if (max && day > max) return { refusal: `بعد آخر يوم مسموح (${dayInSentence(max)})` };
+  return { day };
+}
+
+/**
+ * A date field that shows and takes year/month/day ("2026/12/13") left to right, as the lists
+ * write dates: the engine's own date field keeps the month-first order whatever the language, so
+ * on this page a day could be read two ways. Typed text is read with Arabic-Indic digits; text
+ * that is no day, or lies outside min/max, reports nothing and is refused under the field, so
+ * the caller keeps its last day. A button beside it opens a month calendar.
+ */
+export function DayField(props: DayFieldProps) {
+  const { value, onValue, min, max } = props;
+  const [text, setText] = useState(() => dayText(value));
+  const [refusal, setRefusal] = useState<string | null>(null);
+  const [open, setOpen] = useState(false);
+  const noteId = useId();
+  const field = useRef<HTMLSpanElement>(null);
+  const input = useRef<HTMLInputElement>(null);
+  const toggle = useRef<HTMLButtonElement>(null);
+
+  const [shownValue, setShownValue] = useState(value);
+  // A new value from the caller replaces the text only when it names another day.
+  if (shownValue !== value) {
+    setShownValue(value);
+    if ((readTypedDay(text) ?? "") !== value) {
+      setText(dayText(value));
+      setRefusal(null);
+    }
+  }
+
+  const onChange = (event: ChangeEvent<HTMLInputElement>) => {
+    const typed = event.target.value;
+    setText(typed);
+    const checked = checkTypedDay(typed, props);
+    if ("refusal" in checked) {
+      setRefusal(checked.refusal);
+      return;
+    }
+    setRefusal(null);
+    onValue(checked.day);
+  };
+
+  // Leaving the field shows the day in force in the program's own form, so what is saved is
+  // what is shown ("13/12/2026" becomes "2026/12/13"; a refused text gives way to the last day).
+  const leave = () => {
+    setText(dayText(value));
+    setRefusal(null);
+  };
+
+  const onKeyDown = (event: KeyboardEvent<HTMLInputElement>) => {
+    if (event.key === "ArrowDown" && event.altKey) {
+      event.preventDefault();
+      setOpen(true);
+    }
+  };
+
+  const pick = (day: string) => {
+    setText(dayText(day));
+    setRefusal(null);
+    setOpen(false);
+    onValue(day);
+    input.current?.focus();
+  };
+
+  const close = (returnFocus: boolean) => {
+    setOpen(false);
+    if (returnFocus) toggle.current?.focus();
+  };
+
+  const label = props["aria-label"];
+  return (
+    <>
+      <span ref={field} className="day-field">
+        <input
+          ref={input}
+          type="text"
+          dir="ltr"
+          inputMode="numeric"
+          autoComplete="off"
+          placeholder={PLACEHOLDER}
+          aria-label={label}
+          value={text}
+          aria-invalid={refusal !== null ? true : undefined}
+          aria-describedby={refusal !== null ? noteId : undefined}
+          onChange={onChange}
+          onBlur={leave}
+          onKeyDown={onKeyDown}
+        />
+        <button
+          ref={toggle}
+          type="button"
+          className="day-field-open"
+          aria-label={label ? `التقويم: ${label}` : "اختر من التقويم"}
+          aria-haspopup="dialog"
+          aria-expanded={open}
+          onClick={() => setOpen(!open)}
+        >
+          <CalendarDays size={18} aria-hidden="true" />
+        </button>
+      </span>
+      {refusal !== null && (
+        <small id={noteId} className="field-refusal" role="alert">
+          {refusal}
+        </small>
+      )}
+      {open && (
+        <DayCalendar
+          anchor={field}
+          toggle={toggle}
+          value={value}
+          min={min}
+          max={max}
+          onPick={pick}
+          onClose={close}
+        />
+      )}
+    </>
+  );
+}

@@ -1,0 +1,71 @@
+import { readdirSync, readFileSync } from "node:fs";
+import { join, relative } from "node:path";
+import ts from "typescript";
+import { describe, expect, it } from "vitest";
+
+const webDir = join(__dirname, "..", "..");
+
+function screenSources(folder: string): string[] {
+  return readdirSync(folder, { withFileTypes: true }).flatMap((entry) => {
+    const path = join(folder, entry.name);
+    if (entry.isDirectory()) return entry.name === "node_modules" ? [] : screenSources(path);
+    return entry.name.endsWith(".tsx") && !entry.name.endsWith(".test.tsx") ? [path] : [];
+  });
+}
+
+/** Every JSX element of the screens named `tag`, with its `type` attribute's text when fixed. */
+function elementsOf(tag: string): { file: string; type: string | null }[] {
+  const found: { file: string; type: string | null }[] = [];
+  for (const file of [
+    ...screenSources(join(webDir, "app")),
+    ...screenSources(join(webDir, "boot")),
+  ]) {
+    const source = ts.createSourceFile(
+      file,
+      readFileSync(file, "utf8"),
+      ts.ScriptTarget.Latest,
+      true,
+      ts.ScriptKind.TSX,
+    );
+    const visit = (node: ts.Node) => {
+      if (
+        (ts.isJsxSelfClosingElement(node) || ts.isJsxOpeningElement(node)) &&
+        node.tagName.getText(source) === tag
+      ) {
+        const type = node.attributes.properties.find(
+          (property) => ts.isJsxAttribute(property) && property.name.getText(source) === "type",
+        ) as ts.JsxAttribute | undefined;
+        const value = type?.initializer;
+        const text =
+          value && ts.isStringLiteral(value)
+            ? value.text
+            : value && ts.isJsxExpression(value) && value.expression
+              ? value.expression.getText(source)
+              : null;
+        found.push({ file: relative(webDir, file), type: text });
+      }
+      ts.forEachChild(node, visit);
+    };
+    visit(source);
+  }
+  return found;
+}
+
+describe("date fields of the screens", () => {
+  it("are all the program's own day field: no screen draws the engine's date control", () => {
+    // The engine writes those month first whatever the language, so on this page a day could be
+    // read two ways; a type given by an expression is listed too, to be looked at.
+    const engineFields = elementsOf("input").filter(
+      ({ type }) => type !== null && /\b(?:date|datetime-local|month|week)\b/.test(type),
+    );
+    expect(engineFields).toEqual([]);
+    const dayFields = new Set(elementsOf("DayField").map(({ file }) => file));
+    expect([...dayFields].sort()).toEqual([
+      "app/accounts/DayInput.tsx",
+      "app/offers/OfferEditor.tsx",
+      "app/products/ProductForm.tsx",
+      "app/statements/StatementPanel.tsx",
+      "app/suppliers/PurchaseForm.tsx",
+    ]);
+  });
+});
