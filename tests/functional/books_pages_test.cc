@@ -112,14 +112,29 @@ TEST(BooksPages, AManualEntryPostedAndReversedKeepsTheBooksBalancedAndDatesAtMos
     ASSERT_TRUE(accounts.has_value()) << walk.program().output();
     ASSERT_FALSE(accounts->contains("error")) << accounts->dump();
     const json& date = (*accounts)["date_field"];
-    // The engine's own date control, whose answers the page reads as days no later than today.
-    EXPECT_EQ(date["type"], "date");
-    const std::string today = date["max"].get<std::string>();
-    EXPECT_TRUE(std::regex_match(today, std::regex(R"(\d{4}-\d{2}-\d{2})"))) << date.dump();
-    EXPECT_EQ(date["initial"], today);
+    // The program's own date field: today as year/month/day left to right, a later day refused,
+    // a day typed day first with Arabic-Indic digits read and shown in the program's order.
+    EXPECT_EQ(date["type"], "text");
+    EXPECT_EQ(date["dir"], "ltr");
+    const std::string today = date["initial"].get<std::string>();
+    ASSERT_TRUE(std::regex_match(today, std::regex(R"(\d{4}/\d{2}/\d{2})"))) << date.dump();
+    EXPECT_EQ(date["future_day_note"], "بعد آخر يوم مسموح (\u2066" + today + "\u2069)");
     EXPECT_EQ(date["after_future_day"], today) << date.dump();
-    EXPECT_EQ(date["after_other_text"], today) << date.dump();
-    EXPECT_EQ(date["sent_day"], today) << date.dump();
+    const std::string first_of_month = today.substr(0, 8) + "01";
+    EXPECT_EQ(date["after_other_text"], first_of_month) << date.dump();
+    std::string sent = first_of_month;
+    std::replace(sent.begin(), sent.end(), '/', '-');
+    EXPECT_EQ(date["sent_day"], sent) << date.dump();
+    const json& calendar = date["calendar"];
+    EXPECT_NE(calendar["title"].get<std::string>().find(today.substr(0, 4)), std::string::npos)
+        << date.dump();
+    EXPECT_EQ(calendar["weekdays"], (json{"س", "ح", "ن", "ث", "ر", "خ", "ج"})) << date.dump();
+    EXPECT_NE(calendar["today"].get<std::string>().find(std::to_string(std::stoi(today.substr(8)))),
+              std::string::npos)
+        << date.dump();
+    EXPECT_EQ(calendar["focused"], true) << date.dump();
+    EXPECT_EQ(calendar["inside_window"], true) << date.dump();
+    EXPECT_EQ(calendar["closed"], true) << date.dump();
 
     EXPECT_EQ(
         (*accounts)["sheet_before"],

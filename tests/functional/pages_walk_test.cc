@@ -99,11 +99,13 @@ TEST_P(PagesInView, EveryStopIsPhotographedWithItsPrimaryButtonsInsideTheWindowA
         }
         std::ofstream(data / ("shot-" + moment + ".done")) << "taken\n";
     }
-    // Both kinds were walked through: sales screens, settings, the shop's invoices and books.
+    // Both kinds were walked through: sales screens, settings, the shop's invoices and books, and
+    // date fields with their calendars open.
     for (const std::string name :
          {"restaurant-sales", "restaurant-settings-device", "restaurant-settings-printer",
           "restaurant-settings-tills", "shop-sales", "shop-invoices", "shop-client-statement",
-          "shop-settings", "shop-reports-drawer-count"}) {
+          "shop-settings", "shop-reports-drawer-count", "shop-client-statement-calendar",
+          "shop-purchase", "shop-purchase-calendar"}) {
         EXPECT_NE(std::find(photos.begin(), photos.end(), name), photos.end()) << name;
     }
 }

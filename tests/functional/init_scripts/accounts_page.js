@@ -1,5 +1,5 @@
 // The accounts screen of a shop: first setup on its screen, then a manual journal entry written in
-// its form (the date field first given a day after today and a text in another form), the balance
+// its form (its date field's calendar opened, a day after today refused, a day typed day first), the balance
 // sheet read, the entry reversed through the program's dialog and the trial balance read. Says
 // "[probe] accounts-page <json>" and waits for "shot-accounts-page.done" in the data folder.
 (() => {
@@ -12,14 +12,47 @@
   const tab = (name) => click(`tab ${name}`, () => find('[aria-label="الحسابات"] button', name));
   const texts = (selector) => [...document.querySelectorAll(selector)].map((element) => element.textContent.trim());
 
-  // What the page made of what the engine's date control handed over.
+  // What the program's own date field shows and reads in the engine: its calendar opened from its
+  // button and closed with Escape, a day after today refused, and the first of this month typed day
+  // first with Arabic-Indic digits.
   async function dateFieldAnswers(input) {
-    const answers = { type: input.type, max: input.max, initial: input.value };
-    type(input, "2099-01-01");
+    const label = input.closest("label");
+    const note = () => {
+      const refusal = label.querySelector(".field-refusal");
+      return refusal ? refusal.textContent : null;
+    };
+    const leave = async () => {
+      input.focus();
+      input.blur();
+      await frames();
+    };
+    const answers = { type: input.type, dir: getComputedStyle(input).direction, initial: input.value };
+
+    await click("calendar button", () => label.querySelector(".day-field-open"));
+    const sheet = await waitFor("calendar", () => document.querySelector(".day-calendar"));
     await frames();
+    const box = sheet.getBoundingClientRect();
+    answers.calendar = {
+      title: sheet.querySelector(".day-calendar-head strong").textContent,
+      weekdays: [...sheet.querySelectorAll("th")].map((cell) => cell.textContent),
+      today: sheet.querySelector(".day-calendar-day[aria-current=date]").getAttribute("aria-label"),
+      focused: document.activeElement === sheet.querySelector(".day-calendar-day[aria-current=date]"),
+      inside_window: box.left >= 0 && box.top >= 0 && box.right <= innerWidth && box.bottom <= innerHeight,
+    };
+    document.activeElement.dispatchEvent(new KeyboardEvent("keydown", { key: "Escape", bubbles: true }));
+    await frames();
+    answers.calendar.closed = !document.querySelector(".day-calendar");
+
+    type(input, "2099/01/01");
+    await frames();
+    answers.future_day_note = note();
+    await leave();
     answers.after_future_day = input.value;
-    type(input, "14/03/2026");
+    const [year, month] = answers.initial.split("/");
+    const arabic = (text) => text.replace(/\d/g, (digit) => String.fromCharCode(0x0660 + Number(digit)));
+    type(input, arabic(`1/${month}/${year}`));
     await frames();
+    await leave();
     answers.after_other_text = input.value;
     return answers;
   }

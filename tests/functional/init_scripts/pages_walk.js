@@ -57,6 +57,21 @@
     await frames();
   }
 
+  function choose(select, value) {
+    Object.getOwnPropertyDescriptor(HTMLSelectElement.prototype, "value").set.call(select, value);
+    select.dispatchEvent(new Event("change", { bubbles: true }));
+  }
+
+  // A date field's calendar opened from its button, photographed whole and uncovered, then closed
+  // with Escape.
+  async function photoCalendar(name, dayField) {
+    await click(`${name} button`, () => dayField.querySelector(".day-field-open"));
+    const sheet = await waitFor(`${name} sheet`, () => document.querySelector(".day-calendar"));
+    await photo(name, { problems: problemsOf("التقويم", sheet) });
+    document.activeElement.dispatchEvent(new KeyboardEvent("keydown", { key: "Escape", bubbles: true }));
+    await waitFor(`${name} closed`, () => !document.querySelector(".day-calendar"));
+  }
+
   async function openPage(label, ready) {
     await click(`${label} tab`, () => find(".nav-list button", label));
     const page = await waitFor(`${label} page`, ready);
@@ -191,6 +206,24 @@
     words.selectNodeContents(withItems.lastChild);
     const gap = Math.round(box.left - words.getBoundingClientRect().right);
     await photo("shop-client-statement", { problems: gap <= 16 ? [] : [`the items box is ${gap} px from its words`] });
+    await click("custom period", () => find('.modal-panel [aria-label="الفترة"] button', "من تاريخ إلى تاريخ"));
+    const fromDay = await waitFor("period days", () => document.querySelector(".modal-panel .day-field"));
+    await photo("shop-client-statement-dates", { problems: problemsOf("من", fromDay) });
+    await photoCalendar("shop-client-statement-calendar", fromDay);
+    await closeDialog();
+
+    // A delivery from a new supplier, its line's expiry field closed and then with its calendar.
+    type(field("الاسم"), "مؤسسة النور للتوريدات");
+    choose(find(".add-party label", "النوع").querySelector("select"), "supplier");
+    await click("add supplier", () => find(".add-party button", "إضافة"));
+    await click("suppliers", () => find('.clients-page button', "الموردون"));
+    await click("purchase", () => find(".party-list button", "توريد"));
+    const search = await waitFor("purchase search", () => document.querySelector(".purchase-form") && field("الصنف (اسم أو باركود)"));
+    type(search, PRODUCTS[0].code);
+    search.dispatchEvent(new KeyboardEvent("keydown", { key: "Enter", bubbles: true }));
+    const expiry = await waitFor("expiry field", () => document.querySelector(".purchase-form tbody .day-field"));
+    await photo("shop-purchase", { problems: problemsOf("الصلاحية", expiry) });
+    await photoCalendar("shop-purchase-calendar", expiry);
     await closeDialog();
     await openPage("المصاريف", () => document.querySelector(".expenses-page"));
     await photo("shop-expenses", {

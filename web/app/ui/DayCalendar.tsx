@@ -95,18 +95,19 @@ export function DayCalendar({
   const sheet = useRef<HTMLDivElement>(null);
   useEscapeLayer(sheet, () => onClose(true));
 
+  const reposition = () => {
+    if (sheet.current && anchor.current) place(sheet.current, anchor.current);
+  };
+  // A month of six weeks is taller than one of five: placed again at every drawing.
+  useLayoutEffect(reposition);
   useLayoutEffect(() => {
-    const reposition = () => {
-      if (sheet.current && anchor.current) place(sheet.current, anchor.current);
-    };
-    reposition();
     window.addEventListener("resize", reposition);
     window.addEventListener("scroll", reposition, true);
     return () => {
       window.removeEventListener("resize", reposition);
       window.removeEventListener("scroll", reposition, true);
     };
-  }, [anchor]);
+  }, []);
 
   useEffect(() => {
     const pressOutside = (event: PointerEvent) => {
@@ -121,7 +122,9 @@ export function DayCalendar({
   useEffect(() => {
     if (!focusCursor.current) return;
     focusCursor.current = false;
-    sheet.current?.querySelector<HTMLButtonElement>(".day-calendar-day[tabindex='0']")?.focus();
+    sheet.current
+      ?.querySelector<HTMLButtonElement>(".day-calendar-day[tabindex='0']")
+      ?.focus({ preventScroll: true });
   }, [cursor]);
 
   const offered = (day: string) => (!min || day >= min) && (!max || day <= max);
