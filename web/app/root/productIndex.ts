@@ -1,6 +1,7 @@
 // Each product's place in the catalogue, kept with the list so the pay button, the local update
-// after a sale and the catalogue's filters need not walk 50,000 products.
+// after a sale, the catalogue's filters and a scan need not walk 50,000 products.
 import type { ProductRecord } from "../../backend/products/productRecords";
+import { latinDigits } from "../../domain/numbers";
 
 /**
  * Shared by every list that holds the same products in the same places with the same names,
@@ -86,4 +87,41 @@ export function withProductsReplaced(
     lastIndexed = { list: next, index };
   }
   return next;
+}
+
+/** A code as scanners send it: a scanner in an Arabic layout types Arabic-Indic digits. */
+export function scannedCode(text: string): string {
+  return latinDigits(text.trim());
+}
+
+/** Per index: each code, as a scan reads it, to the first place of a sellable product with it. */
+const codeIndexes = new WeakMap<ProductIndex, ReadonlyMap<string, number>>();
+
+function codesOf(list: readonly ProductRecord[]): ReadonlyMap<string, number> {
+  const codes = new Map<string, number>();
+  for (let place = 0; place < list.length; place++) {
+    const product = list[place];
+    if (product.raw_material === true) continue;
+    const code = scannedCode(product.code ?? "");
+    if (code !== "" && !codes.has(code)) codes.set(code, place);
+  }
+  return codes;
+}
+
+/**
+ * The first sellable product whose code reads as `code` (a scanned code). The codes are read
+ * at the first look-up of an index, so a list whose index was taken over costs nothing.
+ */
+export function productByScannedCode(
+  list: readonly ProductRecord[],
+  code: string,
+): ProductRecord | undefined {
+  const index = productIndex(list);
+  let codes = codeIndexes.get(index);
+  if (!codes) {
+    codes = codesOf(list);
+    codeIndexes.set(index, codes);
+  }
+  const place = codes.get(code);
+  return place === undefined ? undefined : list[place];
 }
