@@ -138,19 +138,35 @@ std::span<const std::uint8_t> bytes_of(const std::string& text) {
 
 }  // namespace
 
-void handle_lan_connection(platform::Connection& connection, const LanServices& services) {
+void handle_lan_connection(platform::Connection& connection, const LanServices& services,
+                           const std::function<void()>& answer_ending) {
     auto read = read_request(connection, services.limits);
     const auto* refusal = std::get_if<Refusal>(&read);
     HttpResponse response =
         refusal ? plain_refusal(refusal->status) : answer(std::get<HttpRequest>(read), services);
+    // A peer that keeps sending after its refusal holds its slot while the rest is dropped, so
+    // such peers cannot pile up draining threads.
+    const bool draining = refusal && refusal->more_may_come;
+    const std::string head = response_head(response);
+    auto head_bytes = bytes_of(head);
+    auto body_bytes = bytes_of(response.body);
     // A peer that went away or stopped reading only loses its answer.
     try {
-        platform::send_all(connection, bytes_of(response_head(response)), services.limits.write);
-        platform::send_all(connection, bytes_of(response.body), services.limits.write);
+        if (draining) {
+            platform::send_all(connection, head_bytes, services.limits.write);
+            platform::send_all(connection, body_bytes, services.limits.write);
+            drain(connection, services.limits);
+            return;
+        }
+        // The answer ends with its head when it has no body.
+        auto last_part = body_bytes.empty() ? head_bytes : body_bytes;
+        if (!body_bytes.empty()) platform::send_all(connection, head_bytes, services.limits.write);
+        platform::send_all(connection, last_part.first(last_part.size() - 1),
+                           services.limits.write);
+        answer_ending();
+        platform::send_all(connection, last_part.last(1), services.limits.write);
     } catch (const platform::OsError&) {
-        return;
     }
-    if (refusal && refusal->more_may_come) drain(connection, services.limits);
 }
 
 }  // namespace dafrel::lan
