@@ -12,6 +12,8 @@ import { latinDigits } from "../../domain/numbers";
 export interface ProductIndex {
   /** Each product id's place in the list. */
   readonly places: ReadonlyMap<string, number>;
+  /** Each code, as a scan reads it, to the first place of a sellable product with it. */
+  readonly codes: ReadonlyMap<string, number>;
 }
 
 const indexes = new WeakMap<readonly ProductRecord[], ProductIndex>();
@@ -36,11 +38,23 @@ function sameShape(a: readonly ProductRecord[], b: readonly ProductRecord[]): bo
   return true;
 }
 
+/** A code as scanners send it: a scanner in an Arabic layout types Arabic-Indic digits. */
+export function scannedCode(text: string): string {
+  return latinDigits(text.trim());
+}
+
 function indexOf(list: readonly ProductRecord[]): ProductIndex {
   const places = new Map<string, number>();
-  // The first place of an id wins, as a search from the start would find it.
-  for (let place = list.length - 1; place >= 0; place--) places.set(list[place].id, place);
-  return { places };
+  const codes = new Map<string, number>();
+  // The first place of an id or a code wins, as a search from the start would find it.
+  for (let place = list.length - 1; place >= 0; place--) {
+    const product = list[place];
+    places.set(product.id, place);
+    if (product.raw_material === true) continue;
+    const code = scannedCode(product.code ?? "");
+    if (code !== "") codes.set(code, place);
+  }
+  return { places, codes };
 }
 
 /** The list's index: made once per list, and taken over from the last list of the same shape. */
@@ -89,39 +103,11 @@ export function withProductsReplaced(
   return next;
 }
 
-/** A code as scanners send it: a scanner in an Arabic layout types Arabic-Indic digits. */
-export function scannedCode(text: string): string {
-  return latinDigits(text.trim());
-}
-
-/** Per index: each code, as a scan reads it, to the first place of a sellable product with it. */
-const codeIndexes = new WeakMap<ProductIndex, ReadonlyMap<string, number>>();
-
-function codesOf(list: readonly ProductRecord[]): ReadonlyMap<string, number> {
-  const codes = new Map<string, number>();
-  for (let place = 0; place < list.length; place++) {
-    const product = list[place];
-    if (product.raw_material === true) continue;
-    const code = scannedCode(product.code ?? "");
-    if (code !== "" && !codes.has(code)) codes.set(code, place);
-  }
-  return codes;
-}
-
-/**
- * The first sellable product whose code reads as `code` (a scanned code). The codes are read
- * at the first look-up of an index, so a list whose index was taken over costs nothing.
- */
+/** The first sellable product whose code reads as `code` (a scanned code). */
 export function productByScannedCode(
   list: readonly ProductRecord[],
   code: string,
 ): ProductRecord | undefined {
-  const index = productIndex(list);
-  let codes = codeIndexes.get(index);
-  if (!codes) {
-    codes = codesOf(list);
-    codeIndexes.set(index, codes);
-  }
-  const place = codes.get(code);
+  const place = productIndex(list).codes.get(code);
   return place === undefined ? undefined : list[place];
 }
