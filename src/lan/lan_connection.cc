@@ -144,27 +144,22 @@ void handle_lan_connection(platform::Connection& connection, const LanServices& 
     const auto* refusal = std::get_if<Refusal>(&read);
     HttpResponse response =
         refusal ? plain_refusal(refusal->status) : answer(std::get<HttpRequest>(read), services);
-    // A peer that keeps sending after its refusal holds its slot while the rest is dropped, so
-    // such peers cannot pile up draining threads.
-    const bool draining = refusal && refusal->more_may_come;
-    const std::string head = response_head(response);
-    auto head_bytes = bytes_of(head);
-    auto body_bytes = bytes_of(response.body);
+    // One text, so the answer goes in two writes (all but its last byte, then that byte) and a
+    // small answer is never held back twice waiting for the peer's acknowledgement.
+    const std::string whole = response_head(response) + response.body;
+    auto bytes = bytes_of(whole);
     // A peer that went away or stopped reading only loses its answer.
     try {
-        if (draining) {
-            platform::send_all(connection, head_bytes, services.limits.write);
-            platform::send_all(connection, body_bytes, services.limits.write);
+        // A peer that keeps sending after its refusal holds its slot while the rest is dropped,
+        // so such peers cannot pile up draining threads.
+        if (refusal && refusal->more_may_come) {
+            platform::send_all(connection, bytes, services.limits.write);
             drain(connection, services.limits);
             return;
         }
-        // The answer ends with its head when it has no body.
-        auto last_part = body_bytes.empty() ? head_bytes : body_bytes;
-        if (!body_bytes.empty()) platform::send_all(connection, head_bytes, services.limits.write);
-        platform::send_all(connection, last_part.first(last_part.size() - 1),
-                           services.limits.write);
+        platform::send_all(connection, bytes.first(bytes.size() - 1), services.limits.write);
         answer_ending();
-        platform::send_all(connection, last_part.last(1), services.limits.write);
+        platform::send_all(connection, bytes.last(1), services.limits.write);
     } catch (const platform::OsError&) {
     }
 }
