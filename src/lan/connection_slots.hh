@@ -2,8 +2,10 @@
 // The server's connection slots, counted in all and per peer address, so one device on the shop
 // network cannot hold every slot while the tablets wait.
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 
 namespace dafrel::lan {
 
@@ -23,6 +25,25 @@ class ConnectionSlots {
     const unsigned m_per_peer;
     unsigned m_live = 0;
     std::map<std::string, unsigned, std::less<>> m_by_peer;
+};
+
+// One connection's slot, taken by the accept loop: given back once, at the latest when the lease
+// goes.
+class SlotLease {
+  public:
+    SlotLease(std::shared_ptr<ConnectionSlots> slots, std::string peer)
+        : m_slots(std::move(slots)), m_peer(std::move(peer)) {}
+    ~SlotLease() { give_back(); }
+    SlotLease(const SlotLease&) = delete;
+    SlotLease& operator=(const SlotLease&) = delete;
+
+    void give_back() {
+        if (auto slots = std::exchange(m_slots, nullptr)) slots->give_back(m_peer);
+    }
+
+  private:
+    std::shared_ptr<ConnectionSlots> m_slots;
+    std::string m_peer;
 };
 
 }  // namespace dafrel::lan

@@ -138,19 +138,30 @@ std::span<const std::uint8_t> bytes_of(const std::string& text) {
 
 }  // namespace
 
-void handle_lan_connection(platform::Connection& connection, const LanServices& services) {
+void handle_lan_connection(platform::Connection& connection, const LanServices& services,
+                           const std::function<void()>& answer_ending) {
     auto read = read_request(connection, services.limits);
     const auto* refusal = std::get_if<Refusal>(&read);
     HttpResponse response =
         refusal ? plain_refusal(refusal->status) : answer(std::get<HttpRequest>(read), services);
+    // One text, so the answer goes in two writes (all but its last byte, then that byte) and a
+    // small answer is never held back twice waiting for the peer's acknowledgement.
+    const std::string whole = response_head(response) + response.body;
+    auto bytes = bytes_of(whole);
     // A peer that went away or stopped reading only loses its answer.
     try {
-        platform::send_all(connection, bytes_of(response_head(response)), services.limits.write);
-        platform::send_all(connection, bytes_of(response.body), services.limits.write);
+        // A peer that keeps sending after its refusal holds its slot while the rest is dropped,
+        // so such peers cannot pile up draining threads.
+        if (refusal && refusal->more_may_come) {
+            platform::send_all(connection, bytes, services.limits.write);
+            drain(connection, services.limits);
+            return;
+        }
+        platform::send_all(connection, bytes.first(bytes.size() - 1), services.limits.write);
+        answer_ending();
+        platform::send_all(connection, bytes.last(1), services.limits.write);
     } catch (const platform::OsError&) {
-        return;
     }
-    if (refusal && refusal->more_may_come) drain(connection, services.limits);
 }
 
 }  // namespace dafrel::lan

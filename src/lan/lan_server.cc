@@ -23,16 +23,18 @@ struct AcceptLoop {
 void start_connection_thread(std::unique_ptr<platform::Connection> connection,
                              const std::shared_ptr<const LanServices>& services,
                              const std::shared_ptr<ConnectionSlots>& slots) {
-    std::string peer = connection->peer_address();
+    auto lease = std::make_shared<SlotLease>(slots, connection->peer_address());
     try {
-        std::thread([connection = std::move(connection), services, slots, peer]() mutable {
-            handle_lan_connection(*connection, *services);
+        std::thread([connection = std::move(connection), services, lease]() mutable {
+            // The peer may connect again the moment it has the whole answer or the end: its slot
+            // is free before either can reach it.
+            handle_lan_connection(*connection, *services, [&lease] { lease->give_back(); });
+            lease->give_back();
             connection.reset();
-            slots->give_back(peer);
         }).detach();
     } catch (const std::system_error&) {
         // No thread: the slot is free again and the connection is closed unanswered.
-        slots->give_back(peer);
+        lease->give_back();
     }
 }
 

@@ -48,6 +48,27 @@ class RawClient {
         return {bytes.begin(), bytes.end()};
     }
 
+    // The answer as a browser reads it: the head, then as many bytes as its Content-Length
+    // says, without waiting for the end. Shorter when the server closes first.
+    std::string read_answer(std::chrono::seconds limit = std::chrono::seconds(20)) {
+        timeval timeout{static_cast<time_t>(limit.count()), 0};
+        ::setsockopt(m_socket.get(), SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+        std::string answer;
+        char chunk[65536];
+        for (;;) {
+            auto head_end = answer.find("\r\n\r\n");
+            if (head_end != std::string::npos) {
+                auto length_at = answer.find("Content-Length: ");
+                if (length_at == std::string::npos || length_at > head_end) return answer;
+                std::size_t length = std::stoul(answer.substr(length_at + 16));
+                if (answer.size() >= head_end + 4 + length) return answer;
+            }
+            ssize_t count = ::recv(m_socket.get(), chunk, sizeof chunk, 0);
+            if (count <= 0) return answer;
+            answer.append(chunk, static_cast<std::size_t>(count));
+        }
+    }
+
     // True when something (a byte or the end) arrived within `wait`.
     bool readable_within(std::chrono::milliseconds wait) {
         pollfd watch{m_socket.get(), POLLIN, 0};

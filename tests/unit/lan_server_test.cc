@@ -240,6 +240,30 @@ TEST(LanServer, TheConnectionPast32IsClosedWithoutAByte) {
     for (auto& client : held) EXPECT_FALSE(client->readable_within(0ms));
 }
 
+// A tablet connects again the moment it has its whole answer (the length its head gave), as a
+// browser does. With every other slot taken, that connection must find its old slot free.
+TEST(LanServer, AConnectionOpenedAsTheLastAnswerEndsIsServedWithTheOtherSlotsTaken) {
+    TestServer server(LanLimits{.request = 20s, .read = 20s, .head_grace = 20s});
+    std::vector<std::unique_ptr<RawClient>> held;
+    for (unsigned i = 0; i + 1 < max_connections; ++i) {
+        held.push_back(std::make_unique<RawClient>(server.port(), loopback_peer(10 + i)));
+        held.back()->send("GET / HTTP/1.1\r\n");
+    }
+    std::this_thread::sleep_for(300ms);
+    // An answer without a body ends with its head; the script's ends with its last body byte.
+    const std::string requests[] = {"GET / HTTP/1.1\r\nHost: localhost\r\n\r\n",
+                                    "GET /assets/app.js HTTP/1.1\r\nHost: localhost\r\n\r\n"};
+    std::map<std::string, int> statuses;
+    for (int i = 0; i < 400; ++i) {
+        RawClient tablet(server.port(), loopback_peer(100));
+        tablet.send(requests[i % 2]);
+        ++statuses[status_line(tablet.read_answer(3s))];
+    }
+    EXPECT_EQ(statuses,
+              (std::map<std::string, int>{{"HTTP/1.1 200 OK", 200}, {"HTTP/1.1 302 Found", 200}}));
+    for (auto& client : held) EXPECT_FALSE(client->readable_within(0ms));
+}
+
 // Peers that send a byte now and then, in the head or in the body, all hold a slot: each is
 // answered at the whole-request deadline, and the slots are free again afterwards.
 TEST(LanServer, TricklingPeersAreAnsweredAndFreedAtTheDeadline) {

@@ -288,3 +288,119 @@ describe("adding products", () => {
     expect(find(container, ".pos-tile-badge", "1")).not.toBeNull();
   });
 });
+
+describe("a sale while the cashier keeps scanning", () => {
+  /** Holds the screen's next sale answer (the sale itself goes through) until `release`. */
+  function holdNextSale(test: BridgedBackend) {
+    let release = () => undefined as void;
+    const released = new Promise<void>((resolve) => (release = resolve));
+    let held = false;
+    test.editAnswers(async (op, payload, result) => {
+      if (op !== "db" || (payload as { action?: string }).action !== "completeSaleFast" || held)
+        return result;
+      held = true;
+      await released;
+      return result;
+    });
+    return () => release();
+  }
+
+  const saleSent = (test: BridgedBackend) =>
+    test.sent.some((call) => (call.payload as { action?: string }).action === "completeSaleFast");
+
+  /** A scanner's burst: the keys at once, then Enter. */
+  async function scan(code: string) {
+    await act(async () => {
+      for (const key of [...code, "Enter"])
+        document.body.dispatchEvent(
+          new KeyboardEvent("keydown", { key, bubbles: true, cancelable: true }),
+        );
+    });
+  }
+
+  const cartLines = (scope: ParentNode) =>
+    [...scope.querySelectorAll(".pos-ln")].map((line) => [
+      line.querySelector("strong")?.textContent,
+      line.querySelector(".pos-ln-count")?.textContent,
+    ]);
+
+  const soldLines = (test: BridgedBackend) =>
+    test.query<{ invoice_id: string; product_id: string; qty_milli: number }>(
+      "SELECT invoice_id, product_id, qty_milli FROM invoice_lines ORDER BY invoice_id, product_id",
+    );
+
+  it("removes only what was sold and keeps a line scanned, a quantity raised and a field typed meanwhile", async () => {
+    const test = await bridgedShop();
+    await addProduct(test, { id: "t1", code: "111", name: "شاي", sell: 3000 });
+    await addProduct(test, { id: "c1", code: "222", name: "قهوة", sell: 5000 });
+    const container = await openSales();
+    await click(tile(container, "شاي"));
+    await click(buttonByText(container, "الزبون والخصم والملاحظات"));
+    await typeInto(inputLabelled(container, "اسم الزبون"), "سامر");
+    await typeInto(inputLabelled(container, "الخصم (ل.س)"), "500");
+
+    const release = holdNextSale(test);
+    await click(pay(container, "دفع نقدي"));
+    await waitFor(() => saleSent(test));
+    await scan("222");
+    await click(tile(container, "شاي"));
+    await typeInto(inputLabelled(container, "هاتف الزبون"), "0933111222");
+    await waitFor(() => cartLines(container).length === 2);
+    release();
+
+    await waitFor(() => toast(container).startsWith("تم حفظ الفاتورة"));
+    const [first] = await invoices(test);
+    expect(toast(container)).toBe(
+      `تم حفظ الفاتورة ${first.id}. وما أضفته أثناء الحفظ باقٍ للبيع التالي`,
+    );
+    expect(first).toMatchObject({ total_minor: 250000, discount_minor: 50000 });
+    expect(cartLines(container)).toEqual([
+      ["شاي", "1"],
+      ["قهوة", "1"],
+    ]);
+    expect(inputLabelled(container, "اسم الزبون").value).toBe("");
+    expect(inputLabelled(container, "الخصم (ل.س)").value).toBe("");
+    expect(inputLabelled(container, "هاتف الزبون").value).toBe("0933111222");
+
+    await click(pay(container, "دفع نقدي"));
+    await waitFor(async () => (await invoices(test)).length === 2);
+    await waitFor(() => cartLines(container).length === 0);
+    const second = (await invoices(test))[1];
+    expect(second).toMatchObject({ total_minor: 800000, discount_minor: 0 });
+    expect(await soldLines(test)).toEqual([
+      { invoice_id: first.id, product_id: "t1", qty_milli: 1000 },
+      { invoice_id: second.id, product_id: "c1", qty_milli: 1000 },
+      { invoice_id: second.id, product_id: "t1", qty_milli: 1000 },
+    ]);
+  });
+
+  it("removes nothing when the sale fails, the line scanned meanwhile included", async () => {
+    const test = await bridgedShop();
+    await addProduct(test, { id: "t1", code: "111", name: "شاي", sell: 3000 });
+    await addProduct(test, { id: "c1", code: "222", name: "قهوة", sell: 5000 });
+    const offer = (await test.call("db", {
+      action: "addOffer",
+      payload: { kind: "price", name: "شاي بنصف السعر", rule: { product_id: "t1", percent: 50 } },
+    } as never)) as { id: string };
+    const container = await openSales();
+    await click(tile(container, "شاي"));
+    await waitFor(() => find(container, ".pos-sum", "عرض: شاي بنصف السعر"));
+    await test.call("db", { action: "stopOffer", payload: { id: offer.id } as never });
+
+    const release = holdNextSale(test);
+    await click(pay(container, "دفع نقدي"));
+    await waitFor(() => saleSent(test));
+    await scan("222");
+    await waitFor(() => cartLines(container).length === 2);
+    release();
+
+    await waitFor(
+      () => toast(container) === "تغيّرت العروض منذ فُتحت السلة. راجع الإجمالي ثم ادفع.",
+    );
+    expect(await invoices(test)).toEqual([]);
+    expect(cartLines(container)).toEqual([
+      ["شاي", "1"],
+      ["قهوة", "1"],
+    ]);
+  });
+});

@@ -59,7 +59,7 @@ function itemsWord(count: number): string {
 export function PosScreen(props: PageProps) {
   const { session, data, notify, openPage, openMenu } = props;
   const userKey = session.staff?.id ?? "owner";
-  const [cart, updateCart] = usePosCart(userKey);
+  const [cart, updateCart, readCart] = usePosCart(userKey);
   const [search, setSearch] = useState("");
   const [detailsOpen, setDetailsOpen] = useState(false);
   const searchBox = useRef<HTMLInputElement>(null);
@@ -154,6 +154,7 @@ export function PosScreen(props: PageProps) {
     summary,
     orderType: restaurant ? (cart.tableOrder ? "dine_in" : restaurantPart.orderType) : null,
     updateCart,
+    readCart,
     openDetails: () => setDetailsOpen(true),
     reloadOffers,
     scrollCartToTop: () => cartScroll.current?.scrollTo?.({ top: 0 }),

@@ -2,7 +2,7 @@
 // screen works with places in the list, which hold for every list of one index (see
 // productIndex): a sale's stock changes leave them as they were.
 import type { ProductRecord } from "../../backend/products/productRecords";
-import { latinDigits } from "../../domain/numbers";
+import { productByScannedCode, scannedCode } from "../root/productIndex";
 
 export const ALL_CATEGORIES = "الكل";
 
@@ -48,11 +48,6 @@ export function filterCatalogue(
   });
 }
 
-/** A code as scanners send it: a scanner in an Arabic layout types Arabic-Indic digits. */
-export function scannedCode(text: string): string {
-  return latinDigits(text.trim());
-}
-
 /** The first sellable product whose code is exactly the scanned or typed code. */
 export function productByCode(
   products: readonly ProductRecord[],
@@ -60,9 +55,5 @@ export function productByCode(
 ): ProductRecord | null {
   const code = scannedCode(text);
   if (code === "") return null;
-  return (
-    products.find(
-      (product) => product.raw_material !== true && scannedCode(product.code ?? "") === code,
-    ) ?? null
-  );
+  return productByScannedCode(products, code) ?? null;
 }

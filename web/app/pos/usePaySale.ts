@@ -4,7 +4,7 @@ import { dbCall, desktopCall } from "../../boot/desktopCall";
 import type { OrderType } from "../../domain/orderTypes";
 import type { PageProps } from "../root/pageProps";
 import type { CartState } from "./cartMemory";
-import { clearedCart } from "./cartMemory";
+import { cartAfterSale } from "./cartMemory";
 import type { CartSummary } from "./cartSummary";
 import { buildSale, EMPTY_CART, type PaymentMethod } from "./saleBuilder";
 
@@ -14,6 +14,8 @@ interface PaySaleDeps {
   summary: CartSummary;
   orderType: OrderType | null;
   updateCart: (change: (cart: CartState) => CartState) => void;
+  /** The cart as the last change left it. */
+  readCart: () => CartState;
   openDetails: () => void;
   reloadOffers: () => void;
   /** After a sale the cart column, not the window, goes back to its top. */
@@ -94,14 +96,15 @@ export function usePaySale(deps: PaySaleDeps) {
         sale.number,
         sale.updatedClient,
       );
-      updateCart(clearedCart);
+      // Lines scanned or tapped while the sale was out are not in it: they stay for the next one.
+      const after = cartAfterSale(latest.current.readCart(), cart);
+      updateCart(() => after.cart);
       latest.current.afterSaved?.();
       const orderNo = stored.order_no;
-      notify(
-        orderNo
-          ? `طلب ${String(orderNo)} · تم حفظ الفاتورة ${stored.id}`
-          : `تم حفظ الفاتورة ${stored.id}`,
-      );
+      const saved = orderNo
+        ? `طلب ${String(orderNo)} · تم حفظ الفاتورة ${stored.id}`
+        : `تم حفظ الفاتورة ${stored.id}`;
+      notify(after.kept.length > 0 ? `${saved}. وما أضفته أثناء الحفظ باقٍ للبيع التالي` : saved);
       latest.current.scrollCartToTop();
       running.current = false;
       setBusy(false);

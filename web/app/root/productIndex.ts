@@ -1,6 +1,7 @@
 // Each product's place in the catalogue, kept with the list so the pay button, the local update
-// after a sale and the catalogue's filters need not walk 50,000 products.
+// after a sale, the catalogue's filters and a scan need not walk 50,000 products.
 import type { ProductRecord } from "../../backend/products/productRecords";
+import { latinDigits } from "../../domain/numbers";
 
 /**
  * Shared by every list that holds the same products in the same places with the same names,
@@ -11,6 +12,8 @@ import type { ProductRecord } from "../../backend/products/productRecords";
 export interface ProductIndex {
   /** Each product id's place in the list. */
   readonly places: ReadonlyMap<string, number>;
+  /** Each code, as a scan reads it, to the first place of a sellable product with it. */
+  readonly codes: ReadonlyMap<string, number>;
 }
 
 const indexes = new WeakMap<readonly ProductRecord[], ProductIndex>();
@@ -35,11 +38,23 @@ function sameShape(a: readonly ProductRecord[], b: readonly ProductRecord[]): bo
   return true;
 }
 
+/** A code as scanners send it: a scanner in an Arabic layout types Arabic-Indic digits. */
+export function scannedCode(text: string): string {
+  return latinDigits(text.trim());
+}
+
 function indexOf(list: readonly ProductRecord[]): ProductIndex {
   const places = new Map<string, number>();
-  // The first place of an id wins, as a search from the start would find it.
-  for (let place = list.length - 1; place >= 0; place--) places.set(list[place].id, place);
-  return { places };
+  const codes = new Map<string, number>();
+  // The first place of an id or a code wins, as a search from the start would find it.
+  for (let place = list.length - 1; place >= 0; place--) {
+    const product = list[place];
+    places.set(product.id, place);
+    if (product.raw_material === true) continue;
+    const code = scannedCode(product.code ?? "");
+    if (code !== "") codes.set(code, place);
+  }
+  return { places, codes };
 }
 
 /** The list's index: made once per list, and taken over from the last list of the same shape. */
@@ -86,4 +101,13 @@ export function withProductsReplaced(
     lastIndexed = { list: next, index };
   }
   return next;
+}
+
+/** The first sellable product whose code reads as `code` (a scanned code). */
+export function productByScannedCode(
+  list: readonly ProductRecord[],
+  code: string,
+): ProductRecord | undefined {
+  const place = productIndex(list).codes.get(code);
+  return place === undefined ? undefined : list[place];
 }

@@ -1,9 +1,15 @@
-import { mkdirSync, readdirSync, readFileSync, rmSync, statSync } from "node:fs";
+import { existsSync, mkdirSync, readdirSync, readFileSync, rmSync, statSync } from "node:fs";
 import { join } from "node:path";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { EXTERNAL_MISSING } from "./backupManager";
 import { snapshotFileName } from "./snapshotNames";
-import { startSetUpBackend, startTestBackend, type TestBackend } from "../testing/backendHarness";
+import {
+  OWNER_PIN,
+  startSetUpBackend,
+  startTestBackend,
+  type TestBackend,
+} from "../testing/backendHarness";
+import { salePayload } from "../../test/postingFixture";
 
 const HOUR = 3_600_000;
 const INTERVAL = 6 * HOUR;
@@ -130,6 +136,82 @@ describe("backup operations", () => {
     expect(deviceConfigOf(test)).not.toHaveProperty("external_backup_dir");
     await expect(test.call("backupStatus", {})).resolves.toMatchObject({ external_dir: null });
   });
+});
+
+describe("file dialogs held open", () => {
+  /** A shop with a snapshot to restore and a stick folder to choose. */
+  async function shop() {
+    const test = await startSetUpBackend();
+    const snapshot = (await test.call("backupNow", {})).internal;
+    test.clock.now += HOUR;
+    const stick = join(test.driver.dataDir, "stick");
+    mkdirSync(stick);
+    return { ...test, snapshot, stick };
+  }
+  type Shop = Awaited<ReturnType<typeof shop>>;
+
+  const dialogs = {
+    chooseExternalBackup: { dialog: "pickFolder", chosen: (test: Shop) => test.stick },
+    restoreFromFile: { dialog: "pickFile", chosen: (test: Shop) => test.snapshot.path },
+  } as const;
+  type DialogOp = keyof typeof dialogs;
+
+  /** The operation started with its dialog held open until `choose` is called. */
+  async function withDialogOpen(test: Shop, op: DialogOp) {
+    const { dialog, chosen } = dialogs[op];
+    let choose: (path: string | null) => void = () => undefined;
+    let opened: () => void = () => undefined;
+    const dialogOpen = new Promise<void>((resolve) => (opened = resolve));
+    vi.spyOn(test.platform, dialog).mockImplementation(() => {
+      opened();
+      return new Promise((resolve) => (choose = resolve));
+    });
+    const answer = test.invoke(op, {});
+    await dialogOpen;
+    return { answer, choose: () => choose(chosen(test)) };
+  }
+
+  const state = async (test: Shop) => ({
+    sales: (await test.query<{ n: number }>("SELECT COUNT(*) AS n FROM invoices"))[0].n,
+    external: existsSync(join(test.driver.dataDir, "device-config.json"))
+      ? (deviceConfigOf(test).external_backup_dir ?? null)
+      : null,
+    backups: snapshots(test).length,
+    onStick: readdirSync(test.stick).length,
+  });
+
+  it.each<[DialogOp, (test: Shop) => object]>([
+    // The sale is kept and the first copy on the stick holds it.
+    [
+      "chooseExternalBackup",
+      (test) => ({ sales: 1, external: test.stick, backups: 2, onStick: 1 }),
+    ],
+    // The snapshot from before the sale comes back; the backup taken first holds the sale.
+    ["restoreFromFile", () => ({ sales: 0, external: null, backups: 2, onStick: 0 })],
+  ])("%s answers a sale while its dialog is open, then does its work", async (op, after) => {
+    const test = await shop();
+    const open = await withDialogOpen(test, op);
+    const sale = salePayload("SALE-1", [{ product_id: null, name: "شاي", qty: 1, price: 5 }]);
+    await expect(
+      test.invoke("db", { action: "completeSaleFast", payload: sale }),
+    ).resolves.toMatchObject({ ok: true });
+    open.choose();
+    expect(await open.answer).toMatchObject({ ok: true });
+    expect(await state(test)).toEqual(after(test));
+  });
+
+  it.each<DialogOp>(["chooseExternalBackup", "restoreFromFile"])(
+    "%s does nothing when the owner signed out while its dialog was open",
+    async (op) => {
+      const test = await shop();
+      const open = await withDialogOpen(test, op);
+      await test.call("auth.logout", {});
+      open.choose();
+      expect(await open.answer).toMatchObject({ ok: false, code: "FORBIDDEN" });
+      await test.call("auth.login", { user_id: test.ownerId, pin: OWNER_PIN });
+      expect(await state(test)).toEqual({ sales: 0, external: null, backups: 1, onStick: 0 });
+    },
+  );
 });
 
 describe("backup schedule and exit backup", () => {

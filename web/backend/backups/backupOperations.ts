@@ -31,12 +31,19 @@ function restoreParts(env: OperationEnv) {
 }
 
 /**
- * A restore's second phase: it waits for a backup under way (whose check runs outside the main
- * queue), then takes the main queue for the whole swap.
+ * A restore: it waits for a backup under way (whose check runs outside the main queue), then
+ * takes the main queue for the whole swap, where `allowed` checks the user again.
  */
-function restoreJob(env: OperationEnv, source: string): QueuedJob<RestoreResult> {
-  return new QueuedJob(runAtOnce, () =>
-    env.backups.exclusive(() => env.queues.mainQueue(() => restoreFrom(restoreParts(env), source))),
+function restoreQueued(
+  env: OperationEnv,
+  source: string,
+  allowed: () => Promise<void> | void = () => undefined,
+): Promise<RestoreResult> {
+  return env.backups.exclusive(() =>
+    env.queues.mainQueue(async () => {
+      await allowed();
+      return restoreFrom(restoreParts(env), source);
+    }),
   );
 }
 
@@ -100,11 +107,19 @@ export const backupOperations = defineOperations({
 
   async chooseExternalBackup(_payload: Record<string, never>, env) {
     requireOwner(env.session);
-    const dir = await env.platform.pickFolder("اختر مجلد النسخ الاحتياطي (الفلاشة)");
-    if (dir === null) return null;
-    await env.deviceConfig.update({ external_backup_dir: dir });
-    const run = env.backups.request();
-    return new QueuedJob(runAtOnce, () => run);
+    // The folder dialog may stay open for minutes; sales go on meanwhile.
+    return new QueuedJob(runAtOnce, async () => {
+      const dir = await env.platform.pickFolder("اختر مجلد النسخ الاحتياطي (الفلاشة)");
+      if (dir === null) return null;
+      // Wrapped, so the main queue is left before the run it asks for takes its own turns there.
+      const asked = await env.queues.mainQueue(async () => {
+        // The owner may have signed out while the dialog was open.
+        requireOwner(env.session);
+        await env.deviceConfig.update({ external_backup_dir: dir });
+        return { run: env.backups.request() };
+      });
+      return asked.run;
+    });
   },
 
   async clearExternalBackup(_payload: Record<string, never>, env) {
@@ -127,13 +142,20 @@ export const backupOperations = defineOperations({
 
   async restoreBackup(payload: { path: string }, env) {
     requireOwner(env.session);
-    return restoreJob(env, await knownBackupPath(env, payload.path));
+    const source = await knownBackupPath(env, payload.path);
+    return new QueuedJob(runAtOnce, () => restoreQueued(env, source));
   },
 
   async restoreFromFile(_payload: Record<string, never>, env) {
     await requireOwnerOnceSetUp(env.session);
-    const picked = await env.platform.pickFile("اختر ملف نسخة Dafrel الاحتياطية", ["db"]);
-    if (picked === null) return null;
-    return restoreJob(env, env.platform.resolve(picked));
+    // The file dialog may stay open for minutes; sales go on meanwhile, the restore waits its turn.
+    return new QueuedJob(runAtOnce, async () => {
+      const picked = await env.platform.pickFile("اختر ملف نسخة Dafrel الاحتياطية", ["db"]);
+      if (picked === null) return null;
+      // The owner may have signed out (or the shop been set up) while the dialog was open.
+      return restoreQueued(env, env.platform.resolve(picked), () =>
+        requireOwnerOnceSetUp(env.session),
+      );
+    });
   },
 });
