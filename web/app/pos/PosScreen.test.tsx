@@ -374,6 +374,42 @@ describe("a sale while the cashier keeps scanning", () => {
     ]);
   });
 
+  it.each([
+    ["a new customer", (container: HTMLElement) => buttonByText(container, "زبون جديد")],
+    [
+      "bringing back a held cart",
+      (container: HTMLElement) => find(container, ".pos-held .pos-table-pick", "زبون 1")!,
+    ],
+  ])(
+    "keeps the cart being paid on screen when %s is asked meanwhile, so it is sold once",
+    async (_, trigger) => {
+      const test = await bridgedShop();
+      await addProduct(test, { id: "t1", code: "111", name: "شاي", sell: 3000 });
+      await addProduct(test, { id: "c1", code: "222", name: "قهوة", sell: 5000 });
+      const container = await openSales();
+      await click(tile(container, "قهوة"));
+      await click(buttonByText(container, "زبون جديد"));
+      await waitFor(() => find(container, ".pos-held", "زبون 1"));
+      await click(tile(container, "شاي"));
+
+      const release = holdNextSale(test);
+      await click(pay(container, "دفع نقدي"));
+      await waitFor(() => saleSent(test));
+      await click(trigger(container));
+      await waitFor(() => toast(container) === "انتظر حتى يُحفظ البيع الجاري");
+      expect(cartLines(container)).toEqual([["شاي", "1"]]);
+      release();
+
+      await waitFor(() => toast(container).startsWith("تم حفظ الفاتورة"));
+      await waitFor(() => cartLines(container).length === 0);
+      const held = await test.query<{ id: string }>("SELECT id FROM held_carts");
+      expect(held).toHaveLength(1);
+      expect(await soldLines(test)).toEqual([
+        { invoice_id: (await invoices(test))[0].id, product_id: "t1", qty_milli: 1000 },
+      ]);
+    },
+  );
+
   it("removes nothing when the sale fails, the line scanned meanwhile included", async () => {
     const test = await bridgedShop();
     await addProduct(test, { id: "t1", code: "111", name: "شاي", sell: 3000 });

@@ -125,8 +125,14 @@ export function PosScreen(props: PageProps) {
   const addTile = useCallback((product: ProductRecord) => void addProduct(product), [addProduct]);
 
   const [held, reloadHeld] = useHeldCarts();
+  // Set once the pay hook exists; a cart being paid must not be parked, or it could be sold twice.
+  const saleOut = useRef<() => boolean>(() => false);
   /** Parks a cart that is not a table's and empties the screen; false when it stayed. */
   const holdPlainCart = async (): Promise<boolean> => {
+    if (saleOut.current()) {
+      notify("انتظر حتى يُحفظ البيع الجاري", "err");
+      return false;
+    }
     if (cart.lines.length === 0) return true;
     const parked = await holdCurrent(cart, notify);
     reloadHeld();
@@ -148,7 +154,7 @@ export function PosScreen(props: PageProps) {
     cart.tableOrder ? restaurantPart.leaveForHold() : holdPlainCart();
   const owner = session.merchant._isOwner;
 
-  const { busy, pay } = usePaySale({
+  const { busy, pay, paying } = usePaySale({
     props,
     cart,
     summary,
@@ -166,6 +172,8 @@ export function PosScreen(props: PageProps) {
         }
       : {}),
   });
+
+  saleOut.current = paying;
 
   const [shortcutsOpen, setShortcutsOpen] = useState(false);
   const focusSearch = () => {

@@ -130,5 +130,8 @@ export function usePaySale(deps: PaySaleDeps) {
     }
   };
 
-  return { busy, pay };
+  /** True from the press until the sale's answer is handled. */
+  const paying = () => running.current;
+
+  return { busy, pay, paying };
 }
