@@ -64,15 +64,20 @@ describe("the settings page", () => {
     const container = await openSettings();
     await typeInto(inputLabelled(container, "اسم"), "بقالة الحي");
     await typeInto(inputLabelled(container, "الهاتف"), "0933111222");
-    await typeInto(inputLabelled(container, "بداية العمل"), "09:00");
-    await typeInto(inputLabelled(container, "نهاية العمل"), "23:00");
+    // The hours are typed as people do; they are kept as "HH:MM", as the business day reads them.
+    await typeInto(inputLabelled(container, "بداية العمل"), "٩");
+    await typeInto(inputLabelled(container, "نهاية العمل"), "2300");
     await typeInto(inputLabelled(container, "أيام العمل"), "السبت - الخميس");
     // Unsaved values in the dollar panel stay out of the form's save.
     await typeInto(inputLabelled(container, "سعر الصرف"), "20000");
     expect(container.textContent).toContain("الساعة 04:00، في منتصف ساعات الإغلاق");
     await typeInto(inputLabelled(container, "نهاية العمل"), "");
     expect(container.textContent).toContain("الساعة 04:00، لأن أوقات العمل غير مكتوبة");
-    await typeInto(inputLabelled(container, "نهاية العمل"), "02:00");
+    await typeInto(inputLabelled(container, "نهاية العمل"), "2:0");
+    expect(container.textContent).toContain("الساعة 05:30، في منتصف ساعات الإغلاق");
+    // A text that is no time is refused under its field and the last time stays.
+    await typeInto(inputLabelled(container, "نهاية العمل"), "26:00");
+    expect(container.textContent).toContain("ليس وقتًا");
     expect(container.textContent).toContain("الساعة 05:30، في منتصف ساعات الإغلاق");
 
     await click(buttonByText(container, "حفظ"));

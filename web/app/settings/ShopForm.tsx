@@ -4,6 +4,7 @@ import type { ShopPatch } from "../../backend/shop/shopActions";
 import type { AppShop } from "../root/appData";
 import { businessTypeOfKind, SHOP_KIND_LABELS, shopKindOf } from "../navigation/businessTypes";
 import { confirmAction } from "../ui/dialogs/dialogQueue";
+import { TimeField } from "../ui/TimeField";
 import type { ToastType } from "../ui/useToast";
 import { dayStartText } from "./dayStartText";
 import { LogoPicker } from "./LogoPicker";
@@ -23,7 +24,8 @@ interface ShopFormProps {
 const errorText = (error: unknown, fallback: string) =>
   error instanceof Error && error.message ? error.message : fallback;
 
-type TextKey = "name" | "phone" | "address" | "working_hours_start" | "working_hours_end";
+type TextKey = "name" | "phone" | "address" | "working_days";
+type HoursKey = "working_hours_start" | "working_hours_end";
 
 export function ShopForm({
   shop,
@@ -38,11 +40,15 @@ export function ShopForm({
   const [saving, setSaving] = useState(false);
   const kind = shopKindOf(shop.business_type);
   const place = kind === "restaurant" ? "المطعم" : "المحل";
-  const text = (key: TextKey | "working_days" | "logo_url") => String(draft[key] ?? "");
-  const field = (key: TextKey | "working_days") => ({
+  const text = (key: TextKey | HoursKey | "logo_url") => String(draft[key] ?? "");
+  const field = (key: TextKey) => ({
     value: text(key),
     onChange: (event: { target: { value: string } }) =>
       change({ [key]: event.target.value } as Partial<AppShop>),
+  });
+  const hours = (key: HoursKey) => ({
+    value: text(key),
+    onValue: (time: string) => change({ [key]: time } as Partial<AppShop>),
   });
 
   const save = async (event: FormEvent) => {
@@ -114,11 +120,11 @@ export function ShopForm({
       <div className="g3">
         <label>
           بداية العمل
-          <input type="time" dir="ltr" {...field("working_hours_start")} />
+          <TimeField {...hours("working_hours_start")} />
         </label>
         <label>
           نهاية العمل
-          <input type="time" dir="ltr" {...field("working_hours_end")} />
+          <TimeField {...hours("working_hours_end")} />
         </label>
         <label>
           أيام العمل

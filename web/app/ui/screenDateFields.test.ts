@@ -51,7 +51,7 @@ function elementsOf(tag: string): { file: string; type: string | null }[] {
   return found;
 }
 
-describe("date fields of the screens", () => {
+describe("date and time fields of the screens", () => {
   it("are all the program's own day field: no screen draws the engine's date control", () => {
     // The engine writes those month first whatever the language, so on this page a day could be
     // read two ways; a type given by an expression is listed too, to be looked at.
@@ -67,5 +67,16 @@ describe("date fields of the screens", () => {
       "app/statements/StatementPanel.tsx",
       "app/suppliers/PurchaseForm.tsx",
     ]);
+  });
+
+  it("are all the program's own time field: no screen draws the engine's time control", () => {
+    // The engine's time field shows a grey sample time when empty, which reads as a time set,
+    // and takes its hour form from the engine, not the program's 24-hour "HH:MM".
+    const engineFields = elementsOf("input").filter(
+      ({ type }) => type !== null && /\btime\b/.test(type),
+    );
+    expect(engineFields).toEqual([]);
+    const timeFields = elementsOf("TimeField").map(({ file }) => file);
+    expect(timeFields).toEqual(["app/settings/ShopForm.tsx", "app/settings/ShopForm.tsx"]);
   });
 });
