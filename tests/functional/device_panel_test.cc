@@ -1,7 +1,8 @@
 // The device panel in the real program against a CUPS scheduler of the test's own: both raw
 // queues listed with the default marked, a test print arriving byte for byte at the chosen queue's
 // printer, a network printer receiving the test receipt and the drawer kick, the support link
-// written to the link log, and a restore from the list that ends on the PIN pad.
+// written to the link log, and a restore from the list and one from a file picked in the
+// program's chooser, each saying so on screen before the page reloads onto the PIN pad.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include "../support/loopback_listener.hh"
 #include "../support/private_cupsd.hh"
 #include "base64_text.hh"
+#include "key_steps.hh"
 #include "program_run.hh"
 #include "screen_shot.hh"
 
@@ -167,10 +169,55 @@ TEST(DevicePanel, PrintsThroughCupsAndTheNetworkSendsTheSupportLinkAndRestores) 
     const std::string text = percent_decoded(links[0].substr(links[0].find("?text=") + 6));
     EXPECT_NE(text.find("DFR1."), std::string::npos) << text;
 
-    auto pin_pad = program.wait_for_report("pin-pad", 90s);
-    ASSERT_TRUE(pin_pad.has_value()) << failed();
+    // Each restore says so before the reload: the toast photographed while it shows, and the
+    // page's own record of it (in view, uncovered, and for how long before the page went).
+    const std::string restored_word = "تمت الاستعادة. سجّل الدخول من جديد.";
+    auto photograph_word = [&](const std::string& restore, const std::string& picture) {
+        ASSERT_TRUE(program.wait_for_report("restore-word-" + restore, 90s).has_value())
+            << failed();
+        // The window shows the page's frame a moment later, the more so after a dialog closed.
+        std::this_thread::sleep_for(300ms);
+        EXPECT_TRUE(save_screen_png(pictures / picture, error).has_value()) << error;
+    };
+    auto expect_word = [&](const json& word) {
+        ASSERT_TRUE(word.is_object()) << "no word was seen before the reload";
+        EXPECT_EQ(word["text"], restored_word);
+        EXPECT_EQ(word["problems"], json::array()) << word.dump();
+        ASSERT_TRUE(word["shown_ms"].is_number()) << word.dump();
+        EXPECT_GE(word["shown_ms"].get<int>(), 500) << "the page reloaded before it could be read";
+    };
+
+    photograph_word("list", "device-panel-restore-word.png");
+    auto after_list = program.wait_for_report("pin-pad-after-list", 90s);
+    ASSERT_TRUE(after_list.has_value()) << failed();
     EXPECT_TRUE(save_screen_png(pictures / "device-panel-after-restore.png", error).has_value())
         << error;
+    expect_word((*after_list)["word"]);
+
+    // From a file, as an owner brings one on a flash drive: typed into the program's chooser.
+    auto chooser = program.wait_for_report("file-chooser", 90s);
+    ASSERT_TRUE(chooser.has_value()) << failed();
+    const fs::path flash = folders.root() / "flash";
+    fs::create_directories(flash);
+    const fs::path brought = flash / "dafrel-backup.db";
+    fs::copy_file((*chooser)["backup"].get<std::string>(), brought);
+    const std::string dialog = visible_window(display.name(), {"--name", "الاحتياطية"});
+    ASSERT_FALSE(dialog.empty()) << "no file chooser came";
+    std::this_thread::sleep_for(500ms);
+    EXPECT_TRUE(save_screen_png(pictures / "device-panel-restore-chooser.png", error).has_value())
+        << error;
+    for (const std::vector<std::string>& step :
+         {std::vector<std::string>{"windowfocus", "--sync", dialog},
+          std::vector<std::string>{"key", "--window", dialog, "ctrl+l"},
+          std::vector<std::string>{"type", "--delay", "20", brought.string()},
+          std::vector<std::string>{"key", "Return"}}) {
+        ASSERT_TRUE(xdotool(display.name(), step).has_value()) << step[0];
+        std::this_thread::sleep_for(300ms);
+    }
+    photograph_word("file", "device-panel-restore-file-word.png");
+    auto after_file = program.wait_for_report("pin-pad-after-file", 90s);
+    ASSERT_TRUE(after_file.has_value()) << failed();
+    expect_word((*after_file)["word"]);
     EXPECT_FALSE(program.output().find("device-panel-error") != std::string::npos) << failed();
 }
 
