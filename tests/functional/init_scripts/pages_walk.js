@@ -1,8 +1,10 @@
 // Every page and panel as an owner meets them, first as a restaurant and then, after changing the
 // kind before any sale, as a shop. Each stop says "[probe] walk-<n> {photo, problems}" and waits
 // for "shot-walk-<n>.done" so the harness can photograph the window; a stop that names
-// `logo_button` also lets the harness open the logo's file chooser there. The last stop says
-// `end`. `problems` lists the primary buttons of that stop that are outside the window or covered.
+// `logo_button` also lets the harness open the logo's file chooser there, and one that names
+// `pairing` (the shop network's address and a code) lets it walk a second till linked with them.
+// The last stop says `end`. `problems` lists the primary buttons of that stop that are outside
+// the window or covered.
 (() => {
   const { report, sleep, waitFor, find, field, type, click, frames, hostInvoke, setUpShop, problemsOf } = window.pageDriver;
 
@@ -226,6 +228,22 @@
     await photo("shop-offers");
   }
 
+  // A second till joins with the code shown; the harness walks it before this stop ends.
+  async function linkATill() {
+    const panel = await openPage("الإعدادات", () => document.querySelector(".settings-page .cashier-devices"));
+    await click("shop network switch", () => find(".cashier-devices label", "شغّل شبكة المحل")?.querySelector("input"));
+    const address = await waitFor("the address", () => panel.querySelector(".lan-address b"));
+    await click("pairing button", () => find(".cashier-devices button", "ربط جهاز كاشير"));
+    const code = await waitFor("the code", () => panel.querySelector(".lan-code b"));
+    await showPanel(panel);
+    await photo("shop-settings-tills-code", {
+      pairing: { address: address.textContent.trim(), code: code.textContent.trim() },
+    });
+    await waitFor("the till listed", () => find(".cashier-devices .lan-device", "كاشير الباب"));
+    await showPanel(panel);
+    await photo("shop-settings-tills-linked");
+  }
+
   async function run() {
     dataDir = (await hostInvoke("app_info", {})).data_dir;
     await waitFor("setup heading", () => find("h1", "أهلًا بك في Dafrel"));
@@ -233,6 +251,7 @@
     await restaurantWalk();
     await changeToShop();
     await shopWalk();
+    await linkATill();
     stop += 1;
     report(`walk-${stop}`, { end: true, problems: [] });
   }
