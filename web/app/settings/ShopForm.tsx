@@ -114,11 +114,21 @@ export function ShopForm({
       <div className="g3">
         <label>
           بداية العمل
-          <input type="time" dir="ltr" {...field("working_hours_start")} />
+          <input
+            type="time"
+            dir="ltr"
+            className={text("working_hours_start") === "" ? "time-empty" : undefined}
+            {...field("working_hours_start")}
+          />
         </label>
         <label>
           نهاية العمل
-          <input type="time" dir="ltr" {...field("working_hours_end")} />
+          <input
+            type="time"
+            dir="ltr"
+            className={text("working_hours_end") === "" ? "time-empty" : undefined}
+            {...field("working_hours_end")}
+          />
         </label>
         <label>
           أيام العمل
