@@ -184,7 +184,18 @@
     report("file-chooser", { backup: answer.data.internal[0].path });
   }
 
+  // A new computer: the first screen's restore, the file picked by the harness.
+  async function restoreOnTheFirstScreen() {
+    await click("restore a backup", () => find(".pin-links button", "عندي نسخة احتياطية"));
+    report("first-run-chooser", {});
+    const notice = await waitFor("the restore's word", () => document.querySelector(".pin-notice"));
+    await frames();
+    await sleep(250);
+    report("first-run-restored", { text: notice.textContent.trim(), problems: problemsOf("notice", notice) });
+  }
+
   async function run() {
+    if (await hostInvoke("fs_exists", { path: await dataFile("device-panel-first-run") })) return restoreOnTheFirstScreen();
     const marker = await dataFile("device-panel-restored");
     const restored = (await hostInvoke("fs_exists", { path: marker })) ? (await hostInvoke("fs_read_text", { path: marker })).trim() : "";
     if (restored !== "") {
