@@ -122,7 +122,9 @@
     ]) {
       const panel = settings.closest(".settings-page").querySelector(selector);
       if (!panel) throw new Error(`no ${selector} on the settings page`);
-      await showPanel(panel);
+      // A part of a panel is shown from its heading.
+      const heading = panel.previousElementSibling;
+      await showPanel(heading && heading.tagName === "H3" ? heading : panel);
       await photo(name);
     }
   }
