@@ -146,14 +146,21 @@
 
   async function shopWalk() {
     await openPage("البيع", () => document.querySelector(".pos-pay"));
-    // The restaurant's unsent lines may still be in the cart.
+    // The restaurant's unsent lines are still in the cart, but the table chosen then is gone with
+    // the kind.
+    const title = document.querySelector(".pos-cart h2").textContent.trim();
     const empty = find(".pos-cart-head button", "إفراغ");
     if (empty && !empty.disabled) empty.click();
     await waitFor("an empty cart", () => !document.querySelector(".pos-ln"));
     await click("details", () => find(".pos-details-toggle", "الزبون والخصم والملاحظات"));
     for (const name of ["شاورما دجاج", "فلافل", "سكر"]) await click(name, () => find(".pos-tile", name));
     await waitFor("three lines", () => document.querySelectorAll(".pos-ln").length === 3);
-    await photo("shop-sales", { problems: payButtons().flatMap(([label, button]) => problemsOf(label, button)) });
+    await photo("shop-sales", {
+      problems: [
+        ...payButtons().flatMap(([label, button]) => problemsOf(label, button)),
+        ...(title.startsWith("طاولة") ? [`the shop's cart is titled ${title}`] : []),
+      ],
+    });
     for (let sale = 0; sale < 3; sale += 1) {
       if (sale > 0) await click("tile", () => find(".pos-tile", "ماء"));
       await waitFor("a line", () => document.querySelector(".pos-ln"));
