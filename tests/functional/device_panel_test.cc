@@ -1,10 +1,13 @@
 // The device panel in the real program against a CUPS scheduler of the test's own: both raw
 // queues listed with the default marked, a test print arriving byte for byte at the chosen queue's
 // printer, a network printer receiving the test receipt and the drawer kick, the support link
-// written to the link log, and a restore from the list that ends on the PIN pad.
+// written to the link log, and a restore from the list and one from a file picked in the
+// program's chooser, each saying so on screen before the page reloads onto the PIN pad; then a
+// new computer restores that file from its first screen and its PIN pad says so.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <fstream>
 #include <future>
 #include <mutex>
@@ -13,6 +16,7 @@
 #include "../support/loopback_listener.hh"
 #include "../support/private_cupsd.hh"
 #include "base64_text.hh"
+#include "key_steps.hh"
 #include "program_run.hh"
 #include "screen_shot.hh"
 
@@ -167,11 +171,79 @@ TEST(DevicePanel, PrintsThroughCupsAndTheNetworkSendsTheSupportLinkAndRestores) 
     const std::string text = percent_decoded(links[0].substr(links[0].find("?text=") + 6));
     EXPECT_NE(text.find("DFR1."), std::string::npos) << text;
 
-    auto pin_pad = program.wait_for_report("pin-pad", 90s);
-    ASSERT_TRUE(pin_pad.has_value()) << failed();
+    // Each restore says so before the reload: the toast photographed while it shows, and the
+    // page's own record of it (in view, uncovered, and for how long before the page went).
+    const std::string restored_word = "تمت الاستعادة. سجّل الدخول من جديد.";
+    auto photograph_word = [&](const std::string& restore, const std::string& picture) {
+        ASSERT_TRUE(program.wait_for_report("restore-word-" + restore, 90s).has_value())
+            << failed();
+        // The window shows the page's frame a moment later, the more so after a dialog closed.
+        std::this_thread::sleep_for(300ms);
+        EXPECT_TRUE(save_screen_png(pictures / picture, error).has_value()) << error;
+    };
+    auto expect_word = [&](const json& word) {
+        ASSERT_TRUE(word.is_object()) << "no word was seen before the reload";
+        EXPECT_EQ(word["text"], restored_word);
+        EXPECT_EQ(word["problems"], json::array()) << word.dump();
+        ASSERT_TRUE(word["shown_ms"].is_number()) << word.dump();
+        EXPECT_GE(word["shown_ms"].get<int>(), 500) << "the page reloaded before it could be read";
+    };
+
+    photograph_word("list", "device-panel-restore-word.png");
+    auto after_list = program.wait_for_report("pin-pad-after-list", 90s);
+    ASSERT_TRUE(after_list.has_value()) << failed();
     EXPECT_TRUE(save_screen_png(pictures / "device-panel-after-restore.png", error).has_value())
         << error;
+    expect_word((*after_list)["word"]);
+
+    // From a file, as an owner brings one on a flash drive: typed into the program's chooser.
+    auto chooser = program.wait_for_report("file-chooser", 90s);
+    ASSERT_TRUE(chooser.has_value()) << failed();
+    const fs::path flash = folders.root() / "flash";
+    fs::create_directories(flash);
+    const fs::path brought = flash / "dafrel-backup.db";
+    fs::copy_file((*chooser)["backup"].get<std::string>(), brought);
+    // The program's chooser, its path typed as a person does (ctrl+L, the path, Return).
+    auto pick_in_chooser = [&](const std::string& picture) {
+        const std::string dialog = visible_window(display.name(), {"--name", "الاحتياطية"});
+        ASSERT_FALSE(dialog.empty()) << "no file chooser came";
+        std::this_thread::sleep_for(500ms);
+        EXPECT_TRUE(save_screen_png(pictures / picture, error).has_value()) << error;
+        for (const std::vector<std::string>& step :
+             {std::vector<std::string>{"windowfocus", "--sync", dialog},
+              std::vector<std::string>{"key", "--window", dialog, "ctrl+l"},
+              std::vector<std::string>{"type", "--delay", "20", brought.string()},
+              std::vector<std::string>{"key", "Return"}}) {
+            ASSERT_TRUE(xdotool(display.name(), step).has_value()) << step[0];
+            std::this_thread::sleep_for(300ms);
+        }
+    };
+    pick_in_chooser("device-panel-restore-chooser.png");
+    photograph_word("file", "device-panel-restore-file-word.png");
+    auto after_file = program.wait_for_report("pin-pad-after-file", 90s);
+    ASSERT_TRUE(after_file.has_value()) << failed();
+    expect_word((*after_file)["word"]);
     EXPECT_FALSE(program.output().find("device-panel-error") != std::string::npos) << failed();
+    program.send_signal(SIGTERM);
+    program.wait_exit(30s);
+
+    // A new computer starting from that backup on its first screen: the PIN pad that follows
+    // says the restore is done.
+    TempFolders new_computer;
+    std::ofstream(new_computer.root() / "data" / "device-panel-first-run") << "1\n";
+    EnvChanges new_env = new_computer.environment();
+    new_env["DISPLAY"] = display.name();
+    new_env["DAFREL_SELFTEST"] = std::nullopt;
+    new_env["DAFREL_SELFTEST_UI"] = std::nullopt;
+    RunningProgram first_run(SHELL_PROBE_APP_EXE, {page_driver, driver}, new_env);
+    ASSERT_TRUE(first_run.wait_for_report("first-run-chooser", 90s).has_value())
+        << first_run.output();
+    pick_in_chooser("first-run-restore-chooser.png");
+    auto first_word = first_run.wait_for_report("first-run-restored", 60s);
+    ASSERT_TRUE(first_word.has_value()) << first_run.output();
+    EXPECT_TRUE(save_screen_png(pictures / "first-run-restored.png", error).has_value()) << error;
+    EXPECT_EQ((*first_word)["text"], "تمت الاستعادة. سجّل الدخول برمزك المعتاد.");
+    EXPECT_EQ((*first_word)["problems"], json::array()) << first_word->dump();
 }
 
 }  // namespace

@@ -1,16 +1,18 @@
 // Every page and panel of the real program on two common small screens, a restaurant's and then
-// (its kind changed before the first sale) a shop's: each stop is photographed, the logo's file
-// chooser among them, and each page's primary buttons (pay, send to the kitchen, save, record the
-// count) lie inside the window with nothing over them.
+// (its kind changed before the first sale) a shop's, and a second till linked to it: each stop is
+// photographed, the logo's file chooser among them, and each page's primary buttons (pay, send to
+// the kitchen, save, record the count) lie inside the window with nothing over them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <thread>
 
+#include "../support/loopback_listener.hh"
 #include "program_run.hh"
 #include "screen_shot.hh"
 
@@ -34,6 +36,54 @@ std::string other_window(const std::string& xdotool, const std::string& main,
     return {};
 }
 
+// Photographs each stop a page script names ("<prefix>-<n> {photo, problems}") until it says
+// `end`, letting the page go on after each picture; `at_stop` may act on a stop before it goes on.
+void walk_stops(RunningProgram& program, const fs::path& data, const std::string& prefix,
+                const fs::path& pictures, const std::string& size, std::vector<std::string>& photos,
+                const std::function<void(const json&)>& at_stop = nullptr) {
+    for (int stop = 1;; ++stop) {
+        const std::string moment = prefix + "-" + std::to_string(stop);
+        auto seen = program.wait_for_report(moment, 90s);
+        ASSERT_TRUE(seen.has_value()) << "after " << photos.size() << " stops\n"
+                                      << program.output();
+        ASSERT_FALSE(seen->contains("error")) << seen->dump();
+        if (seen->value("end", false)) break;
+        const std::string name = (*seen)["photo"].get<std::string>();
+        SCOPED_TRACE(name);
+        std::string error;
+        EXPECT_TRUE(save_screen_png(pictures / (name + "-" + size + ".png"), error).has_value())
+            << error;
+        photos.push_back(name);
+        EXPECT_EQ((*seen)["problems"], json::array()) << seen->dump();
+        if (at_stop) at_stop(*seen);
+        std::ofstream(data / ("shot-" + moment + ".done")) << "taken\n";
+    }
+}
+
+// The environment of a copy of the program that the walk drives, in its own folders.
+EnvChanges walk_environment(const TempFolders& folders, const std::string& display) {
+    EnvChanges env = folders.environment();
+    env["DISPLAY"] = display;
+    env["DAFREL_SELFTEST"] = std::nullopt;
+    env["DAFREL_SELFTEST_UI"] = std::nullopt;
+    return env;
+}
+
+// A second till, in folders of its own, joining with the address and code the main till shows,
+// and walked while that stop waits.
+void walk_linked_till(const std::string& display, const json& pairing, const fs::path& pictures,
+                      const std::string& size, std::vector<std::string>& photos) {
+    TempFolders folders;
+    const fs::path data = folders.root() / "data";
+    std::ofstream(data / "join.json") << pairing.dump();
+    const std::string scripts = std::string(DAFREL_SOURCE_DIR) + "/tests/functional/init_scripts/";
+    RunningProgram till(SHELL_PROBE_APP_EXE,
+                        {"--init-script=" + scripts + "page_driver.js",
+                         "--init-script=" + scripts + "linked_till_walk.js"},
+                        walk_environment(folders, display));
+    walk_stops(till, data, "linked", pictures, size, photos);
+}
+
 struct Screen {
     int width;
     int height;
@@ -50,10 +100,12 @@ TEST_P(PagesInView, EveryStopIsPhotographedWithItsPrimaryButtonsInsideTheWindowA
     TempFolders folders;
     const fs::path data = folders.root() / "data";
     const fs::path pictures = artifacts_folder(folders.root() / "pictures");
-    EnvChanges env = folders.environment();
-    env["DISPLAY"] = display.name();
-    env["DAFREL_SELFTEST"] = std::nullopt;
-    env["DAFREL_SELFTEST_UI"] = std::nullopt;
+    EnvChanges env = walk_environment(folders, display.name());
+    // The shop network on a loopback port of its own, for the linked till.
+    std::uint16_t lan_port = 0;
+    bind_loopback(lan_port);
+    env["DAFREL_LAN_BIND"] = "127.0.0.1";
+    env["DAFREL_LAN_PORT"] = std::to_string(lan_port);
     const std::string scripts = std::string(DAFREL_SOURCE_DIR) + "/tests/functional/init_scripts/";
     RunningProgram program(SHELL_PROBE_APP_EXE,
                            {"--init-script=" + scripts + "page_driver.js",
@@ -63,49 +115,36 @@ TEST_P(PagesInView, EveryStopIsPhotographedWithItsPrimaryButtonsInsideTheWindowA
     const std::string xdotool = "DISPLAY=" + display.name() + " xdotool ";
 
     std::vector<std::string> photos;
-    for (int stop = 1;; ++stop) {
-        const std::string moment = "walk-" + std::to_string(stop);
-        auto seen = program.wait_for_report(moment, 90s);
-        ASSERT_TRUE(seen.has_value()) << "after " << photos.size() << " stops\n"
-                                      << program.output();
-        ASSERT_FALSE(seen->contains("error")) << seen->dump();
-        if (seen->value("end", false)) break;
-        const std::string name = (*seen)["photo"].get<std::string>();
-        SCOPED_TRACE(name);
-        std::string error;
-        EXPECT_TRUE(save_screen_png(pictures / (name + "-" + size + ".png"), error).has_value())
-            << error;
-        photos.push_back(name);
-        EXPECT_EQ((*seen)["problems"], json::array()) << seen->dump();
-
-        if (seen->contains("logo_button")) {
-            // The chooser is the engine's own dialog: clicked where the page says its button is.
-            const json& at = (*seen)["logo_button"];
-            const std::string main =
-                run_command(xdotool + "search --onlyvisible --name '^Dafrel$'");
-            ASSERT_FALSE(main.empty()) << "no main window";
-            run_command(xdotool + "mousemove --window " + main + " " + at["x"].dump() + " " +
-                        at["y"].dump() + " click 1");
-            const std::string dialog = other_window(xdotool, main, 20s);
-            EXPECT_FALSE(dialog.empty()) << "no file chooser after the click";
-            if (!dialog.empty()) {
-                std::this_thread::sleep_for(500ms);
-                EXPECT_TRUE(
-                    save_screen_png(pictures / ("logo-picker-" + size + ".png"), error).has_value())
-                    << error;
-                run_command(xdotool + "windowfocus --sync " + dialog);
-                run_command(xdotool + "key --window " + dialog + " Escape");
-            }
+    walk_stops(program, data, "walk", pictures, size, photos, [&](const json& seen) {
+        if (seen.contains("pairing")) {
+            walk_linked_till(display.name(), seen["pairing"], pictures, size, photos);
         }
-        std::ofstream(data / ("shot-" + moment + ".done")) << "taken\n";
-    }
-    // Both kinds were walked through: sales screens, settings, the shop's invoices and books, and
-    // date fields with their calendars open.
+        if (!seen.contains("logo_button")) return;
+        // The chooser is the engine's own dialog: clicked where the page says its button is.
+        const json& at = seen["logo_button"];
+        const std::string main = run_command(xdotool + "search --onlyvisible --name '^Dafrel$'");
+        ASSERT_FALSE(main.empty()) << "no main window";
+        run_command(xdotool + "mousemove --window " + main + " " + at["x"].dump() + " " +
+                    at["y"].dump() + " click 1");
+        const std::string dialog = other_window(xdotool, main, 20s);
+        EXPECT_FALSE(dialog.empty()) << "no file chooser after the click";
+        if (!dialog.empty()) {
+            std::this_thread::sleep_for(500ms);
+            std::string error;
+            EXPECT_TRUE(
+                save_screen_png(pictures / ("logo-picker-" + size + ".png"), error).has_value())
+                << error;
+            run_command(xdotool + "windowfocus --sync " + dialog);
+            run_command(xdotool + "key --window " + dialog + " Escape");
+        }
+    });
+    // Both kinds and a linked till were walked through: sales screens, settings, the shop's
+    // invoices and books, and date fields with their calendars open.
     for (const std::string name :
          {"restaurant-sales", "restaurant-settings-device", "restaurant-settings-printer",
           "restaurant-settings-tills", "shop-sales", "shop-invoices", "shop-client-statement",
           "shop-settings", "shop-reports-drawer-count", "shop-client-statement-calendar",
-          "shop-purchase", "shop-purchase-calendar"}) {
+          "shop-purchase", "shop-purchase-calendar", "linked-sales", "linked-settings"}) {
         EXPECT_NE(std::find(photos.begin(), photos.end(), name), photos.end()) << name;
     }
 }

@@ -1,9 +1,38 @@
 // The device panel of a fresh retail shop: the printers CUPS lists, a test print to a chosen
-// queue and to a network printer with a drawer kick, the support link, and a restore from the
-// list that brings back the PIN pad. The bytes the page hands to the host's print commands are
-// reported, so the test can compare what arrived with what was sent. Says "[probe] <step> <json>".
+// queue and to a network printer with a drawer kick, the support link, a restore from the list
+// and then one from a file picked in the program's chooser, each bringing back the PIN pad. The
+// bytes the page hands to the host's print commands are reported, so the test can compare what
+// arrived with what was sent. Says "[probe] <step> <json>".
 (() => {
-  const { report, sleep, waitFor, find, field, type, click, frames } = window.pageDriver;
+  const { report, sleep, waitFor, find, field, type, click, frames, problemsOf } = window.pageDriver;
+
+  // A restore's word, watched from the page's first moment: the toast that says it, whether it
+  // stood inside the window uncovered, and how long it stayed before the page went away. Kept in
+  // the page's storage, which outlives the reload.
+  const WORD_KEY = "dafrel.test.restoreWord";
+  let wordSeenAt = 0;
+  let restoring = "";
+  const keepWord = (change) => {
+    const word = { ...JSON.parse(localStorage.getItem(WORD_KEY) || "{}"), ...change };
+    localStorage.setItem(WORD_KEY, JSON.stringify(word));
+  };
+  new MutationObserver(() => {
+    const toast = document.querySelector(".toast");
+    if (wordSeenAt || !toast || !toast.textContent.includes("تمت الاستعادة")) return;
+    wordSeenAt = Date.now();
+    frames().then(() => {
+      keepWord({ text: toast.textContent.trim(), problems: problemsOf("toast", toast), shown_ms: null });
+      report(`restore-word-${restoring}`, {});
+    });
+  }).observe(document.documentElement, { childList: true, subtree: true, characterData: true });
+  window.addEventListener("pagehide", () => {
+    if (wordSeenAt) keepWord({ shown_ms: Date.now() - wordSeenAt });
+  });
+  const takeWord = () => {
+    const word = JSON.parse(localStorage.getItem(WORD_KEY) || "null");
+    localStorage.removeItem(WORD_KEY);
+    return word;
+  };
 
   // Every host command the page sends, noted on the way (the page reads the handler each call).
   const sent = [];
@@ -127,15 +156,55 @@
       return button && !button.disabled ? button : null;
     });
     const restore = await waitFor("a snapshot", () => find(".device-backups button", "استعادة"));
-    await hostInvoke("fs_write_text", { path: await dataFile("device-panel-restored"), text: "1" });
+    await hostInvoke("fs_write_text", { path: await dataFile("device-panel-restored"), text: "list" });
+    restoring = "list";
     restore.click();
     await click("confirm", () => find(".confirm-panel button", "استعادة"));
   }
 
+  async function signInAgain() {
+    for (const digit of "2580") await click(`digit ${digit}`, () => find(".pin-pad button", digit));
+    await click("enter", () => {
+      const enter = find(".pin-pad button", "دخول");
+      return enter && !enter.disabled ? enter : null;
+    });
+    await waitFor("sales screen", () => document.querySelector(".pos"));
+    await click("settings tab", () => find(".nav-list button", "الإعدادات"));
+    await waitFor("device panel", () => document.querySelector(".device-panel"));
+  }
+
+  // As with a backup brought on a flash drive: the harness picks the file in the chooser.
+  async function restoreFromAFile() {
+    const answer = await window.dafrelDesktop.invoke("listBackups", {});
+    if (!answer.ok || answer.data.internal.length === 0) throw new Error(`no backup listed: ${JSON.stringify(answer)}`);
+    await hostInvoke("fs_write_text", { path: await dataFile("device-panel-restored"), text: "file" });
+    restoring = "file";
+    await click("from a file", () => find(".device-panel button", "استعادة من ملف"));
+    await click("confirm", () => find(".confirm-panel button", "استعادة"));
+    report("file-chooser", { backup: answer.data.internal[0].path });
+  }
+
+  // A new computer: the first screen's restore, the file picked by the harness.
+  async function restoreOnTheFirstScreen() {
+    await click("restore a backup", () => find(".pin-links button", "عندي نسخة احتياطية"));
+    report("first-run-chooser", {});
+    const notice = await waitFor("the restore's word", () => document.querySelector(".pin-notice"));
+    await frames();
+    await sleep(250);
+    report("first-run-restored", { text: notice.textContent.trim(), problems: problemsOf("notice", notice) });
+  }
+
   async function run() {
-    if (await hostInvoke("fs_exists", { path: await dataFile("device-panel-restored") })) {
+    if (await hostInvoke("fs_exists", { path: await dataFile("device-panel-first-run") })) return restoreOnTheFirstScreen();
+    const marker = await dataFile("device-panel-restored");
+    const restored = (await hostInvoke("fs_exists", { path: marker })) ? (await hostInvoke("fs_read_text", { path: marker })).trim() : "";
+    if (restored !== "") {
       await waitFor("PIN pad", () => find(".pin-note", "أدخل رمز الدخول"));
-      report("pin-pad", { users: document.querySelectorAll(".user-list button").length });
+      report(`pin-pad-after-${restored}`, { users: document.querySelectorAll(".user-list button").length, word: takeWord() });
+      if (restored === "list") {
+        await signInAgain();
+        await restoreFromAFile();
+      }
       return;
     }
     await waitFor("setup", () => find("button", "محل أو بقالة") || find("h1", "أهلًا بك في Dafrel"));

@@ -1,8 +1,10 @@
 // Every page and panel as an owner meets them, first as a restaurant and then, after changing the
 // kind before any sale, as a shop. Each stop says "[probe] walk-<n> {photo, problems}" and waits
 // for "shot-walk-<n>.done" so the harness can photograph the window; a stop that names
-// `logo_button` also lets the harness open the logo's file chooser there. The last stop says
-// `end`. `problems` lists the primary buttons of that stop that are outside the window or covered.
+// `logo_button` also lets the harness open the logo's file chooser there, and one that names
+// `pairing` (the shop network's address and a code) lets it walk a second till linked with them.
+// The last stop says `end`. `problems` lists the primary buttons of that stop that are outside
+// the window or covered.
 (() => {
   const { report, sleep, waitFor, find, field, type, click, frames, hostInvoke, setUpShop, problemsOf } = window.pageDriver;
 
@@ -135,7 +137,9 @@
     ]) {
       const panel = settings.closest(".settings-page").querySelector(selector);
       if (!panel) throw new Error(`no ${selector} on the settings page`);
-      await showPanel(panel);
+      // A part of a panel is shown from its heading.
+      const heading = panel.previousElementSibling;
+      await showPanel(heading && heading.tagName === "H3" ? heading : panel);
       await photo(name);
     }
   }
@@ -157,14 +161,21 @@
 
   async function shopWalk() {
     await openPage("البيع", () => document.querySelector(".pos-pay"));
-    // The restaurant's unsent lines may still be in the cart.
+    // The restaurant's unsent lines are still in the cart, but the table chosen then is gone with
+    // the kind.
+    const title = document.querySelector(".pos-cart h2").textContent.trim();
     const empty = find(".pos-cart-head button", "إفراغ");
     if (empty && !empty.disabled) empty.click();
     await waitFor("an empty cart", () => !document.querySelector(".pos-ln"));
     await click("details", () => find(".pos-details-toggle", "الزبون والخصم والملاحظات"));
     for (const name of ["شاورما دجاج", "فلافل", "سكر"]) await click(name, () => find(".pos-tile", name));
     await waitFor("three lines", () => document.querySelectorAll(".pos-ln").length === 3);
-    await photo("shop-sales", { problems: payButtons().flatMap(([label, button]) => problemsOf(label, button)) });
+    await photo("shop-sales", {
+      problems: [
+        ...payButtons().flatMap(([label, button]) => problemsOf(label, button)),
+        ...(title.startsWith("طاولة") ? [`the shop's cart is titled ${title}`] : []),
+      ],
+    });
     for (let sale = 0; sale < 3; sale += 1) {
       if (sale > 0) await click("tile", () => find(".pos-tile", "ماء"));
       await waitFor("a line", () => document.querySelector(".pos-ln"));
@@ -259,6 +270,22 @@
     await photo("shop-offers");
   }
 
+  // A second till joins with the code shown; the harness walks it before this stop ends.
+  async function linkATill() {
+    const panel = await openPage("الإعدادات", () => document.querySelector(".settings-page .cashier-devices"));
+    await click("shop network switch", () => find(".cashier-devices label", "شغّل شبكة المحل")?.querySelector("input"));
+    const address = await waitFor("the address", () => panel.querySelector(".lan-address b"));
+    await click("pairing button", () => find(".cashier-devices button", "ربط جهاز كاشير"));
+    const code = await waitFor("the code", () => panel.querySelector(".lan-code b"));
+    await showPanel(panel);
+    await photo("shop-settings-tills-code", {
+      pairing: { address: address.textContent.trim(), code: code.textContent.trim() },
+    });
+    await waitFor("the till listed", () => find(".cashier-devices .lan-device", "كاشير الباب"));
+    await showPanel(panel);
+    await photo("shop-settings-tills-linked");
+  }
+
   async function run() {
     dataDir = (await hostInvoke("app_info", {})).data_dir;
     await waitFor("setup heading", () => find("h1", "أهلًا بك في Dafrel"));
@@ -266,6 +293,7 @@
     await restaurantWalk();
     await changeToShop();
     await shopWalk();
+    await linkATill();
     stop += 1;
     report(`walk-${stop}`, { end: true, problems: [] });
   }

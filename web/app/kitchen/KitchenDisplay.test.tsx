@@ -6,6 +6,14 @@ import { pressKey, renderInDom, type Rendered } from "../ui/testing/renderInDom"
 import type { KitchenClient, KitchenMessage } from "./kitchenClient";
 import { createChime, type ChimeAudio } from "./kitchenChime";
 import { KitchenDisplay, MUTE_KEY } from "./KitchenDisplay";
+import { ticketTag } from "./kitchenCards";
+
+// Each card reads its tag once per drawing: the spy counts the drawings per ticket.
+vi.mock("./kitchenCards", async (original) => {
+  const real = await original<typeof import("./kitchenCards")>();
+  return { ...real, ticketTag: vi.fn(real.ticketTag) };
+});
+const drawnKeys = () => vi.mocked(ticketTag).mock.calls.map(([drawn]) => drawn.key);
 
 const START = Date.parse("2026-03-01T12:00:00Z");
 const at = (ms: number) => new Date(START + ms).toISOString();
@@ -245,6 +253,42 @@ describe("kitchen display", () => {
     const badge = root.querySelector(".kds-age")!;
     expect(badge.textContent).toBe(text);
     expect(badge.classList.contains(`kds-age-${level}`)).toBe(true);
+  });
+
+  it("draws again only the card whose ticket changed, and each card once a minute as it ages", async () => {
+    const { client, send } = fakeClient();
+    const root = await show(client);
+    const list = [ticket("K1"), ticket("K2"), ticket("K3")];
+    await send({ ok: true, tickets: list });
+    vi.mocked(ticketTag).mockClear();
+
+    // The same list again as new objects, then K2 amended: only K2 is drawn.
+    await send({ ok: true, tickets: list.map((t) => ({ ...t })) });
+    expect(drawnKeys()).toEqual([]);
+    await send({
+      ok: true,
+      tickets: [ticket("K1"), ticket("K2", { amended: true, updated_at: at(5_000) }), ticket("K3")],
+    });
+    expect(drawnKeys()).toEqual(["K2"]);
+    expect(cards(root)[1]!.textContent).toContain("تعديل");
+
+    // The flash of K2 ends: K2 alone. The clock ticks within the minute: nobody.
+    vi.mocked(ticketTag).mockClear();
+    await advance(8_500);
+    expect(drawnKeys()).toEqual(["K2"]);
+    vi.mocked(ticketTag).mockClear();
+    await advance(30_000);
+    expect(drawnKeys()).toEqual([]);
+    // Past the first minute every card's age changes.
+    await advance(30_000);
+    expect([...drawnKeys()].sort()).toEqual(["K1", "K2", "K3"]);
+    expect(root.querySelector(".kds-age")!.textContent).toBe("1 د");
+
+    // K1 marked ready: K2 and K3 move up a place and take new number keys.
+    vi.mocked(ticketTag).mockClear();
+    await act(async () => root.querySelector<HTMLButtonElement>(".kds-done")!.click());
+    expect([...drawnKeys()].sort()).toEqual(["K2", "K3"]);
+    expect(cards(root).map((card) => card.querySelector("kbd")!.textContent)).toEqual(["1", "2"]);
   });
 
   it("without a client tells where the kitchen screen runs", async () => {

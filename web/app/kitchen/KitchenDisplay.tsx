@@ -4,13 +4,10 @@ import "./kitchen.css";
 import { Bell, BellOff, Maximize, Minimize } from "lucide-react";
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import type { KitchenTicket } from "../../backend/kitchen/kitchenRows";
-import { ORDER_TYPE_LABELS, type OrderType } from "../../domain/orderTypes";
 import type { KitchenClient, KitchenMark, KitchenMessage } from "./kitchenClient";
 import {
-  ageLevel,
   ageMinutes,
-  ageText,
-  quantityText,
+  keepUnchanged,
   readyTickets,
   seenOf,
   ticketsToAnnounce,
@@ -19,6 +16,7 @@ import {
 } from "./kitchenCards";
 import { browserAudio, createChime, type Chime } from "./kitchenChime";
 import { createKeyGate } from "./kitchenKeys";
+import { TicketCard } from "./TicketCard";
 
 export const PULL_MS = 20_000;
 export const STALE_MS = 65_000;
@@ -44,11 +42,6 @@ function storeMuted(muted: boolean): void {
 
 const clockText = (now: number) =>
   new Date(now).toLocaleTimeString("en-GB", { hour: "2-digit", minute: "2-digit", hour12: false });
-
-function typeTag(ticket: KitchenTicket): string | null {
-  if (ticket.table_no != null) return `طاولة ${ticket.table_no}`;
-  return ticket.order_type ? (ORDER_TYPE_LABELS[ticket.order_type as OrderType] ?? null) : null;
-}
 
 export interface KitchenDisplayProps {
   client: KitchenClient | null;
@@ -100,7 +93,7 @@ function KitchenBoard({ client, chime: givenChime }: { client: KitchenClient; ch
       const previous = seen.current;
       const announce = previous ? ticketsToAnnounce(previous, list) : [];
       seen.current = seenOf(list);
-      setTickets(list);
+      setTickets((shown) => keepUnchanged(shown, list));
       if (announce.length === 0) return;
       const outcome = chime.play(mutedRef.current);
       if (outcome === "blocked") {
@@ -260,9 +253,9 @@ function KitchenBoard({ client, chime: givenChime }: { client: KitchenClient; ch
               key={ticket.key}
               ticket={ticket}
               position={index + 1}
-              now={now}
+              minutes={ageMinutes(ticket.created_at, now)}
               fresh={fresh.has(ticket.key)}
-              onReady={() => mark(ticket.key, "ready")}
+              onMark={mark}
             />
           ))}
         </section>
@@ -288,50 +281,5 @@ function KitchenBoard({ client, chime: givenChime }: { client: KitchenClient; ch
         </footer>
       )}
     </main>
-  );
-}
-
-interface TicketCardProps {
-  ticket: KitchenTicket;
-  position: number;
-  now: number;
-  fresh: boolean;
-  onReady(): void;
-}
-
-function TicketCard({ ticket, position, now, fresh, onReady }: TicketCardProps) {
-  const minutes = ageMinutes(ticket.created_at, now);
-  const tag = typeTag(ticket);
-  const type = ticket.table_no != null ? "dine_in" : (ticket.order_type ?? "none");
-  return (
-    <article
-      className={`kds-card kds-type-${type}${fresh ? " kds-fresh" : ""}`}
-      aria-label={`طلب ${ticket.order_no ?? "—"}`}
-    >
-      <header className="kds-card-head">
-        <span className="kds-order">
-          طلب <b>{ticket.order_no ?? "—"}</b>
-        </span>
-        {tag && <span className="kds-tag">{tag}</span>}
-        {(ticket.round ?? 0) > 1 && <span className="kds-tag">إضافة</span>}
-        {ticket.amended && <span className="kds-tag kds-tag-amended">تعديل</span>}
-        <span className={`kds-age kds-age-${ageLevel(minutes)}`}>{ageText(minutes)}</span>
-      </header>
-      <ul className="kds-items">
-        {ticket.items.map((item, index) => (
-          <li key={index}>
-            <span className="kds-qty">{quantityText(item)}</span>
-            <b className="kds-name">{item.name}</b>
-            {item.modifiers.length > 0 && (
-              <span className="kds-mods">{item.modifiers.map((m) => `+ ${m}`).join("   ")}</span>
-            )}
-            {item.note && <mark className="kds-item-note">{item.note}</mark>}
-          </li>
-        ))}
-      </ul>
-      <button type="button" className="kds-done" onClick={onReady}>
-        جاهز{position <= 9 && <kbd>{position}</kbd>}
-      </button>
-    </article>
   );
 }

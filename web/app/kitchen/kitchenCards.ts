@@ -2,6 +2,7 @@
 // quantities as the cooks read them.
 import type { KitchenTicket } from "../../backend/kitchen/kitchenRows";
 import type { KitchenItem } from "../../domain/kitchen/kitchenItems";
+import { ORDER_TYPE_LABELS, type OrderType } from "../../domain/orderTypes";
 
 export const WARN_MINUTES = 10;
 export const LATE_MINUTES = 20;
@@ -17,6 +18,28 @@ export function readyTickets(tickets: readonly KitchenTicket[]): KitchenTicket[]
   return tickets
     .filter((ticket) => ticket.status === "ready")
     .sort((a, b) => (a.updated_at < b.updated_at ? 1 : a.updated_at > b.updated_at ? -1 : 0));
+}
+
+/**
+ * The new list with every ticket that did not change kept as the object already on screen, so a
+ * card whose ticket is the same object is not drawn again.
+ */
+export function keepUnchanged(
+  previous: readonly KitchenTicket[] | null,
+  next: readonly KitchenTicket[],
+): KitchenTicket[] {
+  if (!previous) return [...next];
+  const shown = new Map(previous.map((ticket) => [ticket.key, ticket]));
+  return next.map((ticket) => {
+    const old = shown.get(ticket.key);
+    return old && JSON.stringify(old) === JSON.stringify(ticket) ? old : ticket;
+  });
+}
+
+/** The card's tag: the table, or the order's kind. */
+export function ticketTag(ticket: KitchenTicket): string | null {
+  if (ticket.table_no != null) return `طاولة ${ticket.table_no}`;
+  return ticket.order_type ? (ORDER_TYPE_LABELS[ticket.order_type as OrderType] ?? null) : null;
 }
 
 export function seenOf(tickets: readonly KitchenTicket[]): SeenTickets {

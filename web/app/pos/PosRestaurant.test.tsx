@@ -134,6 +134,25 @@ describe("a restaurant's tables on the sales screen", () => {
     await click(buttonByText(container, "لطلب برقم طاولة: اكتب عدد الطاولات في الإعدادات"));
     await waitFor(() => container.querySelector(".page-content .settings-page"));
   });
+
+  it("forgets the chosen table when the kind changes to a shop, keeping the lines", async () => {
+    await restaurant(6);
+    const container = await openSales();
+    await click(buttonByText(container, "صالة"));
+    await click(buttonByText(container.querySelector(".pos-free-tables") as HTMLElement, "1"));
+    await click(find(container, ".pos-tile", "فلافل")!);
+    expect(title(container)).toBe("طاولة 1");
+
+    await click(find(container, ".nav-list button", "الإعدادات")!);
+    await click(await waitFor(() => container.querySelector<HTMLElement>(".kind-change")));
+    await click(await waitFor(() => find(document.body, ".confirm-panel button", "غيّره")));
+    await waitFor(() => find(container, ".page-head h2", "إعدادات المحل"));
+    await click(find(container, ".nav-list button", "البيع")!);
+    await waitFor(() => container.querySelector(".pos-pay"));
+    expect(title(container)).toBe("الطلب 1001");
+    expect(container.querySelector(".pos-order")).toBeNull();
+    expect(find(container, ".pos-ln", "فلافل")).toBeTruthy();
+  });
 });
 
 describe("a round sent from the sales screen", () => {

@@ -59,7 +59,8 @@ function itemsWord(count: number): string {
 export function PosScreen(props: PageProps) {
   const { session, data, notify, openPage, openMenu } = props;
   const userKey = session.staff?.id ?? "owner";
-  const [cart, updateCart, readCart] = usePosCart(userKey);
+  const restaurant = shopBusinessType(data.shop?.business_type, true) === "restaurant";
+  const [cart, updateCart, readCart] = usePosCart(userKey, restaurant);
   const [search, setSearch] = useState("");
   const [detailsOpen, setDetailsOpen] = useState(false);
   const searchBox = useRef<HTMLInputElement>(null);
@@ -68,7 +69,6 @@ export function PosScreen(props: PageProps) {
   const payVisible = useMostlyVisible(payButtons);
   const mainTill = !session.merchant._linked;
   const { status: link } = useLinkStatus(!mainTill);
-  const restaurant = shopBusinessType(data.shop?.business_type, true) === "restaurant";
 
   const [offers, reloadOffers] = usePolled<LoadedOffer[]>(
     () => dbCall("getActiveOffers", {}),

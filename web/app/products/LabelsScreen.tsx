@@ -229,7 +229,12 @@ export function LabelsScreen(props: LabelsScreenProps) {
                 <span className="muted">{codeText(product)}</span>
                 <span>{formatMoney(product.sell)}</span>
                 {needsCode(product) ? (
-                  <button type="button" disabled={busy} onClick={() => void giveCodes([product])}>
+                  <button
+                    type="button"
+                    className="secondary-button"
+                    disabled={busy}
+                    onClick={() => void giveCodes([product])}
+                  >
                     رمز جديد
                   </button>
                 ) : (
@@ -260,12 +265,18 @@ export function LabelsScreen(props: LabelsScreenProps) {
       <div className="form-actions">
         <button
           type="button"
+          className="secondary-button"
           disabled={busy || labels.length === 0 || !printer}
           onClick={printThermal}
         >
           <Printer size={16} aria-hidden="true" /> على طابعة الفواتير
         </button>
-        <button type="button" disabled={busy || labels.length === 0} onClick={savePdf}>
+        <button
+          type="button"
+          className="secondary-button"
+          disabled={busy || labels.length === 0}
+          onClick={savePdf}
+        >
           <FileDown size={16} aria-hidden="true" /> ورقة A4 (PDF)
           {sheets > 1 ? ` · ${sheets} صفحات` : ""}
         </button>

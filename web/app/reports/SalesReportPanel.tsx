@@ -188,13 +188,22 @@ export function SalesReportPanel(props: SalesReportPanelProps) {
         )}
       </div>
       <div className="form-actions">
-        <button type="button" disabled={printing} onClick={() => void print()}>
+        <button
+          type="button"
+          className="secondary-button"
+          disabled={printing}
+          onClick={() => void print()}
+        >
           <Printer size={16} aria-hidden="true" /> طباعة
         </button>
-        <button type="button" onClick={() => void sendReportOnWhatsApp(lines())}>
+        <button
+          type="button"
+          className="secondary-button"
+          onClick={() => void sendReportOnWhatsApp(lines())}
+        >
           <MessageCircle size={16} aria-hidden="true" /> واتساب
         </button>
-        <button type="button" onClick={() => void csv()}>
+        <button type="button" className="secondary-button" onClick={() => void csv()}>
           <FileSpreadsheet size={16} aria-hidden="true" /> CSV
         </button>
       </div>

@@ -8,6 +8,8 @@ interface PinPadProps {
   pin: string;
   busy: boolean;
   error: string;
+  /** A success that led here, such as a restore. */
+  notice?: string;
   canChangeUser: boolean;
   onDigit: (digit: string) => void;
   onDelete: () => void;
@@ -22,6 +24,7 @@ export function PinPad({
   pin,
   busy,
   error,
+  notice = "",
   canChangeUser,
   onDigit,
   onDelete,
@@ -53,6 +56,11 @@ export function PinPad({
   return (
     <div className="pin-card">
       <h1>{user.name}</h1>
+      {notice && (
+        <p className="pin-notice" role="status">
+          {notice}
+        </p>
+      )}
       <p className="pin-note">أدخل رمز الدخول</p>
       <div className="pin-dots" role="group" aria-label={`أُدخل ${pin.length} أرقام`}>
         {Array.from({ length: dots }, (_, index) => (

@@ -1,6 +1,6 @@
 // @vitest-environment happy-dom
-import { afterEach, describe, expect, it } from "vitest";
-import { OWNER_PIN } from "../../backend/testing/backendHarness";
+import { afterEach, describe, expect, it, vi } from "vitest";
+import { OWNER_PIN, startSetUpBackend } from "../../backend/testing/backendHarness";
 import { startServingMain } from "../../backend/testing/linkedTills";
 import {
   bridgedFreshBackend,
@@ -142,6 +142,20 @@ describe("first setup", () => {
     expect(errorLine(container)).toBe("");
     expect(heading(container)).toBe("أهلًا بك في Dafrel");
     expect(test.sent.filter((call) => call.op === "auth.status")).toHaveLength(1);
+  });
+
+  it("says the restore is done on the PIN pad of the restored shop's owner", async () => {
+    const shop = await startSetUpBackend();
+    const backup = (await shop.call("backupNow", {})).internal.path;
+    const test = await bridgedFreshBackend();
+    vi.spyOn(test.platform, "pickFile").mockResolvedValue(backup);
+    const { container } = await showSignIn();
+    await click(await waitFor(() => find(container, "button", "عندي نسخة احتياطية")));
+    await waitFor(() => container.querySelector(".pin-pad"));
+    expect(container.querySelector("[role=status]")?.textContent).toBe(
+      "تمت الاستعادة. سجّل الدخول برمزك المعتاد.",
+    );
+    expect(errorLine(container)).toBe("");
   });
 
   it("keeps the join button off until an address and a six-digit code are typed", async () => {

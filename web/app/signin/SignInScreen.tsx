@@ -23,7 +23,7 @@ interface SignInScreenProps {
 
 export function SignInScreen({ onLogin }: SignInScreenProps) {
   const feedback = useSignInFeedback();
-  const { error, busy } = feedback;
+  const { error, notice, busy } = feedback;
   const setup = useSetupFlow(onLogin, feedback);
   const signIn = useAuthStatus(onLogin, feedback, setup.takeInstallKind);
   const { status, user } = signIn;
@@ -94,7 +94,7 @@ export function SignInScreen({ onLogin }: SignInScreenProps) {
       />
     );
   } else if (user === null) {
-    view = <UserChooser users={status.users} onChoose={pinFlow.chooseUser} />;
+    view = <UserChooser users={status.users} notice={notice} onChoose={pinFlow.chooseUser} />;
   } else {
     view = (
       <PinPad
@@ -102,6 +102,7 @@ export function SignInScreen({ onLogin }: SignInScreenProps) {
         pin={pinFlow.pin}
         busy={busy}
         error={error}
+        notice={notice}
         canChangeUser={status.users.length > 1}
         onDigit={pinFlow.typeDigit}
         onDelete={pinFlow.deleteDigit}

@@ -164,16 +164,36 @@ export function StatementPanel({
           </span>
         </div>
         <div className="form-actions">
-          <button type="button" disabled={idle} onClick={() => whatsapp(shown)}>
+          <button
+            type="button"
+            className="secondary-button"
+            disabled={idle}
+            onClick={() => whatsapp(shown)}
+          >
             <MessageCircle size={16} aria-hidden="true" /> واتساب
           </button>
-          <button type="button" disabled={idle} onClick={() => copy(shown)}>
+          <button
+            type="button"
+            className="secondary-button"
+            disabled={idle}
+            onClick={() => copy(shown)}
+          >
             <Copy size={16} aria-hidden="true" /> نسخ صورة
           </button>
-          <button type="button" disabled={idle} onClick={() => save(shown, "pdf")}>
+          <button
+            type="button"
+            className="secondary-button"
+            disabled={idle}
+            onClick={() => save(shown, "pdf")}
+          >
             <FileDown size={16} aria-hidden="true" /> حفظ PDF
           </button>
-          <button type="button" disabled={idle} onClick={() => save(shown, "png")}>
+          <button
+            type="button"
+            className="secondary-button"
+            disabled={idle}
+            onClick={() => save(shown, "png")}
+          >
             <ImageDown size={16} aria-hidden="true" /> حفظ صورة
           </button>
         </div>
