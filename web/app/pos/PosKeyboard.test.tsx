@@ -1,6 +1,6 @@
 // @vitest-environment happy-dom
 import { act } from "react";
-import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { invoiceCode } from "../../domain/sales/invoiceCode";
 import { AppRoot } from "../root/AppRoot";
 import {
@@ -54,18 +54,25 @@ const scan = (target: EventTarget, code: string) => keys(target, [...code, "Ente
 /** A scan into a focused text field: each key lands where the caret or selection is. */
 async function scanInto(field: HTMLInputElement, code: string) {
   const setValue = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value")!.set!;
-  await act(async () => {
-    for (const key of [...code, "Enter"]) {
-      const event = new KeyboardEvent("keydown", { key, bubbles: true, cancelable: true });
-      field.dispatchEvent(event);
-      if (key === "Enter" || event.defaultPrevented) continue;
-      const start = field.selectionStart ?? field.value.length;
-      const end = field.selectionEnd ?? start;
-      setValue.call(field, field.value.slice(0, start) + key + field.value.slice(end));
-      field.setSelectionRange(start + 1, start + 1);
-      field.dispatchEvent(new Event("input", { bubbles: true }));
-    }
-  });
+  // A scanner's keys come at once, however long a loaded test machine takes to draw them.
+  const at = performance.now();
+  const clock = vi.spyOn(performance, "now").mockImplementation(() => at);
+  try {
+    await act(async () => {
+      for (const key of [...code, "Enter"]) {
+        const event = new KeyboardEvent("keydown", { key, bubbles: true, cancelable: true });
+        field.dispatchEvent(event);
+        if (key === "Enter" || event.defaultPrevented) continue;
+        const start = field.selectionStart ?? field.value.length;
+        const end = field.selectionEnd ?? start;
+        setValue.call(field, field.value.slice(0, start) + key + field.value.slice(end));
+        field.setSelectionRange(start + 1, start + 1);
+        field.dispatchEvent(new Event("input", { bubbles: true }));
+      }
+    });
+  } finally {
+    clock.mockRestore();
+  }
 }
 const toast = (scope: ParentNode) => scope.querySelector(".toast")?.textContent ?? "";
 const cartNames = (scope: ParentNode) =>
