@@ -1,7 +1,21 @@
 import { fileURLToPath } from "node:url";
 import { build, type Rollup } from "vite";
-import { describe, expect, it } from "vitest";
-import { cameraFailureText } from "./barcodeReader";
+import { describe, expect, it, vi } from "vitest";
+import { cameraFailureText, startBarcodeReader } from "./barcodeReader";
+
+// A reader that plays a stand-in stream into the video and notes what the video holds when the
+// camera is stopped.
+const seen = vi.hoisted(() => [] as string[]);
+vi.mock("./screenBarcodeReader", () => ({
+  screenBarcodeReader: () => ({
+    decodeFromConstraints: async (_constraints: unknown, video: HTMLVideoElement) => {
+      video.srcObject = { id: "camera" } as MediaStream;
+      return {
+        stop: () => seen.push(`camera stopped, video ${video.srcObject ? "playing it" : "empty"}`),
+      };
+    },
+  }),
+}));
 
 const webDir = fileURLToPath(new URL("../..", import.meta.url));
 
@@ -25,6 +39,18 @@ describe("the camera's barcode decoder", () => {
     // No chunk loads it up front.
     expect(chunks.filter((chunk) => chunk.imports.includes(decoder[0].fileName))).toEqual([]);
   }, 90_000);
+
+  it("takes the stream off the video before it stops the camera", async () => {
+    seen.length = 0;
+    const video = {
+      srcObject: null as MediaStream | null,
+      pause: () => seen.push("video paused"),
+    } as unknown as HTMLVideoElement;
+    const controls = await startBarcodeReader(video, () => undefined);
+    expect(video.srcObject).not.toBeNull();
+    controls.stop();
+    expect(seen).toEqual(["video paused", "camera stopped, video empty"]);
+  });
 
   it.each([
     ["NotAllowedError", "اسمح للكاميرا حتى يعمل الباركود"],

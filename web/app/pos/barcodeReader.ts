@@ -42,16 +42,29 @@ export async function createBarcodeReader() {
   });
 }
 
-/** Starts reading the camera into the video element; each decoded text goes to `onText`. */
+/**
+ * Starts reading the camera into the video element; each decoded text goes to `onText`. Stopping
+ * takes the stream off the video before the camera stops: with compositing off (a till without a
+ * graphics driver) each video frame waits for the page's thread to draw it, and a camera stopped
+ * under a playing video left the two waiting on each other, the page frozen for good.
+ */
 export async function startBarcodeReader(
   video: HTMLVideoElement,
   onText: (text: string) => void,
 ): Promise<IScannerControls> {
   const reader = await createBarcodeReader();
-  return reader.decodeFromConstraints(VIDEO_CONSTRAINTS, video, (result) => {
+  const controls = await reader.decodeFromConstraints(VIDEO_CONSTRAINTS, video, (result) => {
     const text = result?.getText().trim();
     if (text) onText(text);
   });
+  return {
+    ...controls,
+    stop: () => {
+      video.pause();
+      video.srcObject = null;
+      controls.stop();
+    },
+  };
 }
 
 export function cameraAvailable(): boolean {

@@ -2,7 +2,9 @@
 
 #include <iostream>
 
+#include "acceleration_choice.hh"
 #include "app_scheme.hh"
+#include "gl_renderer.hh"
 #include "page_downloads.hh"
 #include "page_file_chooser.hh"
 
@@ -61,10 +63,19 @@ gboolean decide_permission(WebKitWebView* view, WebKitPermissionRequest* request
     return TRUE;
 }
 
+// Asked once: every window of the process runs on the same display.
+Acceleration machine_acceleration() {
+    static const Acceleration choice = acceleration_for_renderer(gl_renderer_text());
+    return choice;
+}
+
 }  // namespace
 
 WebKitSettings* new_page_settings(bool mock_cameras) {
     WebKitSettings* settings = webkit_settings_new();
+    if (machine_acceleration() == Acceleration::never)
+        webkit_settings_set_hardware_acceleration_policy(settings,
+                                                         WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
     webkit_settings_set_enable_media_stream(settings, TRUE);
     webkit_settings_set_enable_mock_capture_devices(settings, mock_cameras);
     webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);

@@ -3,7 +3,8 @@
 
 namespace dafrel::shell {
 
-// Settings every page gets: camera for scanning, console lines on the standard output.
+// Settings every page gets: camera for scanning, console lines on the standard output, and no
+// GPU compositing where the machine has only a software rasterizer.
 WebKitSettings* new_page_settings(bool mock_cameras);
 
 // Keeps a web view on the application: navigation elsewhere and new windows are refused, the
