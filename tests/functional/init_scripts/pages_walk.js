@@ -82,6 +82,22 @@
   }
   const closeDialog = () => click("dialog close", () => document.querySelector(".modal-head button"));
   const payButtons = () => ["دفع نقدي", "آجل", "محفظة"].map((label) => [label, find(".pos-pay button", label)]);
+  // Rows of text a laid-out element takes.
+  const rowsOf = (element) => {
+    const range = document.createRange();
+    range.selectNodeContents(element);
+    return new Set([...range.getClientRects()].map((rect) => Math.round(rect.top))).size;
+  };
+  // A cart line's name takes two rows at most and its price for one unit a single row.
+  const crampedLines = () =>
+    [...document.querySelectorAll(".pos-ln")].flatMap((line) => {
+      const name = line.querySelector(".pos-ln-text strong");
+      const unit = line.querySelector(".pos-ln-text small");
+      return [
+        ...(rowsOf(name) > 2 ? [`"${name.textContent}" takes ${rowsOf(name)} rows`] : []),
+        ...(unit && rowsOf(unit) > 1 ? [`"${unit.textContent}" takes ${rowsOf(unit)} rows`] : []),
+      ];
+    });
 
   async function restaurantWalk() {
     await db("upsertShop", { table_count: 8 });
@@ -94,7 +110,11 @@
     await click("shawarma again", () => find(".pos-tile", "شاورما دجاج"));
     const send = await waitFor("send button", () => document.querySelector(".pos-send"));
     await photo("restaurant-sales", {
-      problems: [...problemsOf("send", send), ...payButtons().flatMap(([label, button]) => problemsOf(label, button))],
+      problems: [
+        ...problemsOf("send", send),
+        ...payButtons().flatMap(([label, button]) => problemsOf(label, button)),
+        ...crampedLines(),
+      ],
     });
 
     await openPage("المنيو", () => document.querySelector(".product-list-panel"));
@@ -174,6 +194,7 @@
       problems: [
         ...payButtons().flatMap(([label, button]) => problemsOf(label, button)),
         ...(title.startsWith("طاولة") ? [`the shop's cart is titled ${title}`] : []),
+        ...crampedLines(),
       ],
     });
     for (let sale = 0; sale < 3; sale += 1) {
