@@ -23,7 +23,10 @@ export function CameraScanner({ status, onCode, onReady, onFailure, onClose }: C
   useEffect(() => {
     let stopped = false;
     let stop: (() => void) | null = null;
-    startBarcodeReader(video.current!, (text) => latest.current.onCode(text)).then(
+    const fail = (error: unknown) => {
+      if (!stopped) latest.current.onFailure(cameraFailureText(error));
+    };
+    startBarcodeReader(video.current!, (text) => latest.current.onCode(text), fail).then(
       (controls) => {
         if (stopped) controls.stop();
         else {
@@ -31,9 +34,7 @@ export function CameraScanner({ status, onCode, onReady, onFailure, onClose }: C
           latest.current.onReady();
         }
       },
-      (error: unknown) => {
-        if (!stopped) latest.current.onFailure(cameraFailureText(error));
-      },
+      fail,
     );
     return () => {
       stopped = true;

@@ -4,18 +4,37 @@ import { describe, expect, it, vi } from "vitest";
 import { cameraFailureText, startBarcodeReader } from "./barcodeReader";
 
 // A reader that plays a stand-in stream into the video and notes what the video holds when the
-// camera is stopped.
-const seen = vi.hoisted(() => [] as string[]);
+// camera is stopped. `frame` answers a frame's decoding error as the package's scan loop does:
+// the callback hears it, and the loop stops the camera itself unless it tries the next frame.
+const reader = vi.hoisted(() => ({ seen: [] as string[], frame: (_error: unknown) => {} }));
+const seen = reader.seen;
 vi.mock("./screenBarcodeReader", () => ({
   screenBarcodeReader: () => ({
-    decodeFromConstraints: async (_constraints: unknown, video: HTMLVideoElement) => {
+    decodeFromConstraints: async (
+      _constraints: unknown,
+      video: HTMLVideoElement,
+      callback: (result: undefined, error: unknown) => void,
+    ) => {
       video.srcObject = { id: "camera" } as MediaStream;
-      return {
-        stop: () => seen.push(`camera stopped, video ${video.srcObject ? "playing it" : "empty"}`),
+      const stopCamera = () =>
+        reader.seen.push(`camera stopped, video ${video.srcObject ? "playing it" : "empty"}`);
+      reader.frame = (error) => {
+        callback(undefined, error);
+        const kind = (error as { getKind: () => string }).getKind();
+        if (!["NotFoundException", "ChecksumException", "FormatException"].includes(kind))
+          stopCamera();
       };
+      return { stop: stopCamera };
     },
   }),
 }));
+
+const decodingError = (kind: string) => ({ getKind: () => kind });
+const stubVideo = () =>
+  ({
+    srcObject: null as MediaStream | null,
+    pause: () => seen.push("video paused"),
+  }) as unknown as HTMLVideoElement;
 
 const webDir = fileURLToPath(new URL("../..", import.meta.url));
 
@@ -42,14 +61,36 @@ describe("the camera's barcode decoder", () => {
 
   it("takes the stream off the video before it stops the camera", async () => {
     seen.length = 0;
-    const video = {
-      srcObject: null as MediaStream | null,
-      pause: () => seen.push("video paused"),
-    } as unknown as HTMLVideoElement;
-    const controls = await startBarcodeReader(video, () => undefined);
+    const video = stubVideo();
+    const controls = await startBarcodeReader(
+      video,
+      () => undefined,
+      () => undefined,
+    );
     expect(video.srcObject).not.toBeNull();
     controls.stop();
     expect(seen).toEqual(["video paused", "camera stopped, video empty"]);
+  });
+
+  it("takes the stream off the video, and says so, when the reader gives up on its own", async () => {
+    seen.length = 0;
+    const video = stubVideo();
+    const gaveUp: unknown[] = [];
+    await startBarcodeReader(
+      video,
+      () => undefined,
+      (error) => gaveUp.push(error),
+    );
+    for (const kind of ["NotFoundException", "ChecksumException", "FormatException"])
+      reader.frame(decodingError(kind));
+    expect(seen).toEqual([]);
+    expect(gaveUp).toEqual([]);
+    expect(video.srcObject).not.toBeNull();
+
+    const failure = decodingError("IllegalStateException");
+    reader.frame(failure);
+    expect(seen).toEqual(["video paused", "camera stopped, video empty"]);
+    expect(gaveUp).toEqual([failure]);
   });
 
   it.each([

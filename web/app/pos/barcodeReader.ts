@@ -42,26 +42,45 @@ export async function createBarcodeReader() {
   });
 }
 
+/** The decoder's answers for a frame with no readable code: the reader tries the next frame. */
+const NEXT_FRAME_KINDS = new Set(["NotFoundException", "ChecksumException", "FormatException"]);
+
+function triesNextFrame(error: unknown): boolean {
+  const kind = (error as { getKind?: () => unknown } | null)?.getKind?.();
+  return typeof kind === "string" && NEXT_FRAME_KINDS.has(kind);
+}
+
 /**
- * Starts reading the camera into the video element; each decoded text goes to `onText`. Stopping
- * takes the stream off the video before the camera stops: with compositing off (a till without a
- * graphics driver) each video frame waits for the page's thread to draw it, and a camera stopped
- * under a playing video left the two waiting on each other, the page frozen for good.
+ * Starts reading the camera into the video element; each decoded text goes to `onText`, and
+ * `onGiveUp` hears of an error after which the reader stops on its own. Every stop takes the
+ * stream off the video before the camera stops: with compositing off (a till without a graphics
+ * driver) each video frame waits for the page's thread to draw it, and a camera stopped under a
+ * playing video left the two waiting on each other, the page frozen for good.
  */
 export async function startBarcodeReader(
   video: HTMLVideoElement,
   onText: (text: string) => void,
+  onGiveUp: (error: unknown) => void,
 ): Promise<IScannerControls> {
   const reader = await createBarcodeReader();
-  const controls = await reader.decodeFromConstraints(VIDEO_CONSTRAINTS, video, (result) => {
+  const detachVideo = () => {
+    video.pause();
+    video.srcObject = null;
+  };
+  const controls = await reader.decodeFromConstraints(VIDEO_CONSTRAINTS, video, (result, error) => {
+    if (error !== undefined && !triesNextFrame(error)) {
+      // The reader stops the camera right after this answer.
+      detachVideo();
+      onGiveUp(error);
+      return;
+    }
     const text = result?.getText().trim();
     if (text) onText(text);
   });
   return {
     ...controls,
     stop: () => {
-      video.pause();
-      video.srcObject = null;
+      detachVideo();
       controls.stop();
     },
   };

@@ -8,10 +8,18 @@ import { renderInDom, type Rendered } from "../ui/testing/renderInDom";
 import { CameraScanner } from "./CameraScanner";
 import { type CameraMemory, useScanner } from "./useScanner";
 
-const lens = vi.hoisted(() => ({ inView: null as string | null }));
+const lens = vi.hoisted(() => ({
+  inView: null as string | null,
+  giveUp: (_error: unknown) => {},
+}));
 vi.mock("./barcodeReader", async (original) => ({
   ...(await original<typeof import("./barcodeReader")>()),
-  startBarcodeReader: async (_video: HTMLVideoElement, onText: (text: string) => void) => {
+  startBarcodeReader: async (
+    _video: HTMLVideoElement,
+    onText: (text: string) => void,
+    onGiveUp: (error: unknown) => void,
+  ) => {
+    lens.giveUp = onGiveUp;
     const timer = setInterval(() => {
       if (lens.inView) onText(lens.inView);
     }, 220);
@@ -21,7 +29,7 @@ vi.mock("./barcodeReader", async (original) => ({
 
 const TEA = { id: "t", code: "622300000017", name: "شاي", unit: "قطعة" } as ProductRecord;
 
-function Counter({ added }: { added: ProductRecord[] }) {
+function Counter({ added, failures = [] }: { added: ProductRecord[]; failures?: string[] }) {
   const memory = useRef<CameraMemory>(new Map());
   const [status, setStatus] = useState("");
   const scanner = useScanner({
@@ -38,7 +46,7 @@ function Counter({ added }: { added: ProductRecord[] }) {
       status={status}
       onCode={(text) => scanner.handleCode(text, true)}
       onReady={() => undefined}
-      onFailure={() => undefined}
+      onFailure={(text) => failures.push(text)}
       onClose={() => undefined}
     />
   );
@@ -78,5 +86,13 @@ describe("a code held in front of the camera overlay", () => {
     await pass(1000);
     expect(added).toHaveLength(2);
     expect(status()).toBe("تمت إضافة شاي (2)");
+  });
+
+  it("words a reader that stopped on its own, so the overlay does not stand there dead", async () => {
+    const failures: string[] = [];
+    rendered = await renderInDom(<Counter added={[]} failures={failures} />);
+    await pass(300);
+    await act(async () => lens.giveUp(new Error("the decoder broke")));
+    expect(failures).toEqual(["تعذر تشغيل الكاميرا"]);
   });
 });
