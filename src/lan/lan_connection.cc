@@ -144,8 +144,8 @@ void handle_lan_connection(platform::Connection& connection, const LanServices& 
     const auto* refusal = std::get_if<Refusal>(&read);
     HttpResponse response =
         refusal ? plain_refusal(refusal->status) : answer(std::get<HttpRequest>(read), services);
-    // One text, so the answer goes in two writes (all but its last byte, then that byte) and a
-    // small answer is never held back twice waiting for the peer's acknowledgement.
+    // One text, so the answer goes in two writes: all but its last byte, then that byte once the
+    // connection's slot is free again.
     const std::string whole = response_head(response) + response.body;
     auto bytes = bytes_of(whole);
     // A peer that went away or stopped reading only loses its answer.

@@ -2,8 +2,12 @@
 // of a refused or lost peer, and sockets no child process inherits.
 #include "platform/sockets.hh"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -72,6 +76,42 @@ TEST(Sockets, AnIpv6ListenerTakesConnectionsOnItsAddress) {
     }
     auto client = connect_tcp("::1", listener->port(), deadline_in(5s));
     EXPECT_TRUE(listener->accept(deadline_in(5s)));
+}
+
+// The TCP sockets of this process whose own or peer's port is `port`, by descriptor.
+std::vector<int> sockets_on_port(std::uint16_t port) {
+    std::vector<int> found;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        int fd = std::stoi(entry.path().filename().string());
+        sockaddr_storage mine{}, theirs{};
+        socklen_t mine_length = sizeof mine, theirs_length = sizeof theirs;
+        if (::getsockname(fd, reinterpret_cast<sockaddr*>(&mine), &mine_length) != 0 ||
+            ::getpeername(fd, reinterpret_cast<sockaddr*>(&theirs), &theirs_length) != 0 ||
+            mine.ss_family != AF_INET) {
+            continue;
+        }
+        auto port_of = [](const sockaddr_storage& address) {
+            return ntohs(reinterpret_cast<const sockaddr_in&>(address).sin_port);
+        };
+        if (port_of(mine) == port || port_of(theirs) == port) found.push_back(fd);
+    }
+    return found;
+}
+
+// A small write after another must not wait for the peer's acknowledgement, on either end.
+TEST(Sockets, BothEndsOfAConnectionSendSmallWritesAtOnce) {
+    auto listener = listen_tcp("127.0.0.1", 0, 8);
+    auto client = connect_tcp("127.0.0.1", listener->port(), deadline_in(5s));
+    auto served = listener->accept(deadline_in(5s));
+    ASSERT_TRUE(served);
+    auto ends = sockets_on_port(listener->port());
+    ASSERT_EQ(ends.size(), 2u);
+    for (int fd : ends) {
+        int no_delay = 0;
+        socklen_t length = sizeof no_delay;
+        ASSERT_EQ(::getsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &no_delay, &length), 0);
+        EXPECT_EQ(no_delay, 1) << "descriptor " << fd;
+    }
 }
 
 // Each wait is cut at its deadline, neither much earlier nor much later.

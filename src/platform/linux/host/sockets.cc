@@ -8,6 +8,7 @@
 #include <net/if.h>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
@@ -93,7 +94,14 @@ bool would_block(int error) { return error == EAGAIN || error == EWOULDBLOCK; }
 
 class TcpConnection final : public Connection {
   public:
-    TcpConnection(SocketFd fd, std::string peer) : m_fd(std::move(fd)), m_peer(std::move(peer)) {}
+    // Answers and requests go out in more than one write; with Nagle's rule the later small write
+    // waited for the peer's delayed acknowledgement (40 ms from a phone, 200 from some systems).
+    TcpConnection(SocketFd fd, std::string peer) : m_fd(std::move(fd)), m_peer(std::move(peer)) {
+        int on = 1;
+        if (::setsockopt(m_fd.get(), IPPROTO_TCP, TCP_NODELAY, &on, sizeof on) != 0) {
+            throw OsError(errno);
+        }
+    }
 
     std::size_t send_some(std::span<const std::uint8_t> bytes, Deadline deadline) override {
         if (bytes.empty()) return 0;
