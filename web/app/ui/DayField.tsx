@@ -1,7 +1,8 @@
 import { CalendarDays } from "lucide-react";
-import { type ChangeEvent, type KeyboardEvent, useId, useRef, useState } from "react";
+import { type KeyboardEvent, useRef, useState } from "react";
 import { dayInSentence, dayText, readTypedDay } from "../../domain/typedDay";
 import { DayCalendar } from "./DayCalendar";
+import { type TypedAnswer, useTypedText } from "./useTypedText";
 
 interface DayFieldProps {
   /** "YYYY-MM-DD", or "" for no day. */
@@ -19,15 +20,13 @@ interface DayFieldProps {
 // Arabic words from being turned around as one right-to-left run.
 const PLACEHOLDER = "سنة\u200e/شهر\u200e/يوم";
 
-type DayCheck = { day: string } | { refusal: string };
-
-function checkTypedDay(text: string, { min, max, required }: DayFieldProps): DayCheck {
-  if (text.trim() === "") return required ? { refusal: "التاريخ مطلوب" } : { day: "" };
+function checkTypedDay(text: string, { min, max, required }: DayFieldProps): TypedAnswer<string> {
+  if (text.trim() === "") return required ? { refusal: "التاريخ مطلوب" } : { value: "" };
   const day = readTypedDay(text);
   if (day === null) return { refusal: "ليس تاريخًا: السنة ثم الشهر ثم اليوم" };
   if (min && day < min) return { refusal: `قبل أول يوم مسموح (${dayInSentence(min)})` };
   if (max && day > max) return { refusal: `بعد آخر يوم مسموح (${dayInSentence(max)})` };
-  return { day };
+  return { value: day };
 }
 
 /**
@@ -39,42 +38,21 @@ function checkTypedDay(text: string, { min, max, required }: DayFieldProps): Day
  */
 export function DayField(props: DayFieldProps) {
   const { value, onValue, min, max } = props;
-  const [text, setText] = useState(() => dayText(value));
-  const [refusal, setRefusal] = useState<string | null>(null);
   const [open, setOpen] = useState(false);
-  const noteId = useId();
   const field = useRef<HTMLSpanElement>(null);
   const input = useRef<HTMLInputElement>(null);
   const toggle = useRef<HTMLButtonElement>(null);
 
-  const [shownValue, setShownValue] = useState(value);
-  // A new value from the caller replaces the text only when it names another day.
-  if (shownValue !== value) {
-    setShownValue(value);
-    if ((readTypedDay(text) ?? "") !== value) {
-      setText(dayText(value));
-      setRefusal(null);
-    }
-  }
-
-  const onChange = (event: ChangeEvent<HTMLInputElement>) => {
-    const typed = event.target.value;
-    setText(typed);
-    const checked = checkTypedDay(typed, props);
-    if ("refusal" in checked) {
-      setRefusal(checked.refusal);
-      return;
-    }
-    setRefusal(null);
-    onValue(checked.day);
-  };
-
   // Leaving the field shows the day in force in the program's own form, so what is saved is
   // what is shown ("13/12/2026" becomes "2026/12/13"; a refused text gives way to the last day).
-  const leave = () => {
-    setText(dayText(value));
-    setRefusal(null);
-  };
+  const typed = useTypedText({
+    value,
+    onValue,
+    write: dayText,
+    check: (text) => checkTypedDay(text, props),
+    says: (text) => readTypedDay(text) ?? "",
+    writeOutOnLeave: true,
+  });
 
   const onKeyDown = (event: KeyboardEvent<HTMLInputElement>) => {
     if (event.key === "ArrowDown" && event.altKey) {
@@ -84,8 +62,7 @@ export function DayField(props: DayFieldProps) {
   };
 
   const pick = (day: string) => {
-    setText(dayText(day));
-    setRefusal(null);
+    typed.show(dayText(day));
     setOpen(false);
     onValue(day);
     input.current?.focus();
@@ -108,11 +85,7 @@ export function DayField(props: DayFieldProps) {
           autoComplete="off"
           placeholder={PLACEHOLDER}
           aria-label={label}
-          value={text}
-          aria-invalid={refusal !== null ? true : undefined}
-          aria-describedby={refusal !== null ? noteId : undefined}
-          onChange={onChange}
-          onBlur={leave}
+          {...typed.inputProps}
           onKeyDown={onKeyDown}
         />
         <button
@@ -127,11 +100,7 @@ export function DayField(props: DayFieldProps) {
           <CalendarDays size={18} aria-hidden="true" />
         </button>
       </span>
-      {refusal !== null && (
-        <small id={noteId} className="field-refusal" role="alert">
-          {refusal}
-        </small>
-      )}
+      {typed.note}
       {open && (
         <DayCalendar
           anchor={field}

@@ -1,12 +1,7 @@
-import {
-  type ChangeEvent,
-  type FocusEvent,
-  type InputHTMLAttributes,
-  useId,
-  useState,
-} from "react";
+import type { FocusEvent, InputHTMLAttributes } from "react";
 import { readTypedNumber } from "../../domain/numbers";
 import { checkTypedNumber, type NumberBounds } from "./typedNumber";
+import { useTypedText } from "./useTypedText";
 
 type NumberInputProps = Omit<
   InputHTMLAttributes<HTMLInputElement>,
@@ -38,41 +33,14 @@ export function NumberInput({
   onBlur,
   ...rest
 }: NumberInputProps) {
-  const [text, setText] = useState(() => writeOut(value));
-  const [refusal, setRefusal] = useState<string | null>(null);
-  const noteId = useId();
-
-  const [shownValue, setShownValue] = useState(value);
-  // A new value from the caller replaces the text only when it says another number.
-  if (!Object.is(shownValue, value)) {
-    setShownValue(value);
-    const typed = text.trim() === "" ? 0 : readTypedNumber(text);
-    if (typed !== value) {
-      setText(writeOut(value));
-      setRefusal(null);
-    }
-  }
-
-  const onChange = (event: ChangeEvent<HTMLInputElement>) => {
-    const typed = event.target.value;
-    setText(typed);
-    const checked = checkTypedNumber(typed, { min, max, whole, maxNote });
-    if ("refusal" in checked) {
-      setRefusal(checked.refusal);
-      return;
-    }
-    setRefusal(null);
-    onValue(checked.value);
-  };
-
-  // Leaving a refused text shows the number in force again, so what is saved is what is shown.
-  const leave = (event: FocusEvent<HTMLInputElement>) => {
-    if (refusal !== null) {
-      setText(writeOut(value));
-      setRefusal(null);
-    }
-    onBlur?.(event);
-  };
+  const field = useTypedText({
+    value,
+    onValue,
+    write: writeOut,
+    check: (text) => checkTypedNumber(text, { min, max, whole, maxNote }),
+    says: (text) => (text.trim() === "" ? 0 : readTypedNumber(text)),
+    writeOutOnLeave: false,
+  });
 
   return (
     <>
@@ -80,17 +48,13 @@ export function NumberInput({
         {...rest}
         type="text"
         inputMode={whole ? "numeric" : "decimal"}
-        value={text}
-        aria-invalid={refusal !== null ? true : rest["aria-invalid"]}
-        aria-describedby={refusal !== null ? noteId : rest["aria-describedby"]}
-        onChange={onChange}
-        onBlur={leave}
+        {...field.inputProps}
+        onBlur={(event: FocusEvent<HTMLInputElement>) => {
+          field.inputProps.onBlur();
+          onBlur?.(event);
+        }}
       />
-      {refusal !== null && (
-        <small id={noteId} className="field-refusal" role="alert">
-          {refusal}
-        </small>
-      )}
+      {field.note}
     </>
   );
 }

@@ -1,8 +1,8 @@
-/** Under a plain text field that holds a number: why its text is refused, when it is. */
-export function RefusalNote({ refusal }: { refusal: string | null }) {
+/** Under a field that takes typed text: why its text is refused, when it is. */
+export function RefusalNote({ refusal, id }: { refusal: string | null; id?: string }) {
   if (refusal === null) return null;
   return (
-    <small className="field-refusal" role="alert">
+    <small id={id} className="field-refusal" role="alert">
       {refusal}
     </small>
   );

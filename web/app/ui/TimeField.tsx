@@ -1,5 +1,5 @@
-import { type ChangeEvent, useId, useState } from "react";
 import { readTypedTime } from "../../domain/typedTime";
+import { useTypedText } from "./useTypedText";
 
 interface TimeFieldProps {
   /** "HH:MM" (24-hour), or "" for no time. */
@@ -22,38 +22,20 @@ const REFUSAL = "ليس وقتًا: الساعة ثم الدقيقة، من 00:0
  * the field, so the caller keeps its last time.
  */
 export function TimeField({ value, onValue, "aria-label": label }: TimeFieldProps) {
-  const [text, setText] = useState(value);
-  const [refusal, setRefusal] = useState<string | null>(null);
-  const noteId = useId();
-
-  const [shownValue, setShownValue] = useState(value);
-  // A new value from the caller replaces the text only when it names another time.
-  if (shownValue !== value) {
-    setShownValue(value);
-    if ((readTypedTime(text) ?? "") !== value) {
-      setText(value);
-      setRefusal(null);
-    }
-  }
-
-  const onChange = (event: ChangeEvent<HTMLInputElement>) => {
-    const typed = event.target.value;
-    setText(typed);
-    const time = typed.trim() === "" ? "" : readTypedTime(typed);
-    if (time === null) {
-      setRefusal(REFUSAL);
-      return;
-    }
-    setRefusal(null);
-    onValue(time);
-  };
-
   // Leaving the field shows the time in force as it is kept ("7:5" becomes "07:05"; a refused
   // text gives way to the last time), so what is saved is what is shown.
-  const leave = () => {
-    setText(value);
-    setRefusal(null);
-  };
+  const field = useTypedText({
+    value,
+    onValue,
+    write: (time) => time,
+    check: (text) => {
+      if (text.trim() === "") return { value: "" };
+      const time = readTypedTime(text);
+      return time === null ? { refusal: REFUSAL } : { value: time };
+    },
+    says: (text) => readTypedTime(text) ?? "",
+    writeOutOnLeave: true,
+  });
 
   return (
     <>
@@ -66,17 +48,9 @@ export function TimeField({ value, onValue, "aria-label": label }: TimeFieldProp
         autoComplete="off"
         placeholder={PLACEHOLDER}
         aria-label={label}
-        value={text}
-        aria-invalid={refusal !== null ? true : undefined}
-        aria-describedby={refusal !== null ? noteId : undefined}
-        onChange={onChange}
-        onBlur={leave}
+        {...field.inputProps}
       />
-      {refusal !== null && (
-        <small id={noteId} className="field-refusal" role="alert">
-          {refusal}
-        </small>
-      )}
+      {field.note}
     </>
   );
 }
