@@ -1,18 +1,7 @@
-import { readdirSync, readFileSync } from "node:fs";
-import { join, relative } from "node:path";
-import { fileURLToPath } from "node:url";
+import { readFileSync } from "node:fs";
 import ts from "typescript";
 import { describe, expect, it } from "vitest";
-
-const webDir = fileURLToPath(new URL("..", import.meta.url));
-
-function filesUnder(folder: string, pattern: RegExp): string[] {
-  return readdirSync(folder, { withFileTypes: true }).flatMap((entry) => {
-    const path = join(folder, entry.name);
-    if (entry.isDirectory()) return entry.name === "node_modules" ? [] : filesUnder(path, pattern);
-    return pattern.test(entry.name) ? [path] : [];
-  });
-}
+import { filesUnder, screenSources, webDir } from "../test/screenSources";
 
 /**
  * The class names a `className` value can take: the words of its string literals in the
@@ -54,29 +43,18 @@ function classNamesOf(value: ts.Node): string[] {
 
 /** Every class name written in the screens (not their tests), with the files that write it. */
 function screenClassNames(): Map<string, Set<string>> {
-  const screens = [
-    ...filesUnder(join(webDir, "app"), /\.tsx$/),
-    ...filesUnder(join(webDir, "boot"), /\.tsx$/),
-  ].filter((file) => !file.endsWith(".test.tsx") && !file.includes("/testing/"));
   const used = new Map<string, Set<string>>();
-  for (const file of screens) {
-    const source = ts.createSourceFile(
-      file,
-      readFileSync(file, "utf8"),
-      ts.ScriptTarget.Latest,
-      true,
-      ts.ScriptKind.TSX,
-    );
+  for (const { file, parsed } of screenSources()) {
     const visit = (node: ts.Node) => {
-      if (ts.isJsxAttribute(node) && node.name.getText(source) === "className" && node.initializer)
+      if (ts.isJsxAttribute(node) && node.name.getText(parsed) === "className" && node.initializer)
         for (const name of classNamesOf(node.initializer)) {
           const files = used.get(name) ?? new Set<string>();
-          files.add(relative(webDir, file));
+          files.add(file);
           used.set(name, files);
         }
       ts.forEachChild(node, visit);
     };
-    visit(source);
+    visit(parsed);
   }
   return used;
 }

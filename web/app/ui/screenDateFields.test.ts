@@ -1,52 +1,31 @@
-import { readdirSync, readFileSync } from "node:fs";
-import { join, relative } from "node:path";
 import ts from "typescript";
 import { describe, expect, it } from "vitest";
-
-const webDir = join(__dirname, "..", "..");
-
-function screenSources(folder: string): string[] {
-  return readdirSync(folder, { withFileTypes: true }).flatMap((entry) => {
-    const path = join(folder, entry.name);
-    if (entry.isDirectory()) return entry.name === "node_modules" ? [] : screenSources(path);
-    return entry.name.endsWith(".tsx") && !entry.name.endsWith(".test.tsx") ? [path] : [];
-  });
-}
+import { screenSources } from "../../test/screenSources";
 
 /** Every JSX element of the screens named `tag`, with its `type` attribute's text when fixed. */
 function elementsOf(tag: string): { file: string; type: string | null }[] {
   const found: { file: string; type: string | null }[] = [];
-  for (const file of [
-    ...screenSources(join(webDir, "app")),
-    ...screenSources(join(webDir, "boot")),
-  ]) {
-    const source = ts.createSourceFile(
-      file,
-      readFileSync(file, "utf8"),
-      ts.ScriptTarget.Latest,
-      true,
-      ts.ScriptKind.TSX,
-    );
+  for (const { file, parsed } of screenSources()) {
     const visit = (node: ts.Node) => {
       if (
         (ts.isJsxSelfClosingElement(node) || ts.isJsxOpeningElement(node)) &&
-        node.tagName.getText(source) === tag
+        node.tagName.getText(parsed) === tag
       ) {
         const type = node.attributes.properties.find(
-          (property) => ts.isJsxAttribute(property) && property.name.getText(source) === "type",
+          (property) => ts.isJsxAttribute(property) && property.name.getText(parsed) === "type",
         ) as ts.JsxAttribute | undefined;
         const value = type?.initializer;
         const text =
           value && ts.isStringLiteral(value)
             ? value.text
             : value && ts.isJsxExpression(value) && value.expression
-              ? value.expression.getText(source)
+              ? value.expression.getText(parsed)
               : null;
-        found.push({ file: relative(webDir, file), type: text });
+        found.push({ file, type: text });
       }
       ts.forEachChild(node, visit);
     };
-    visit(source);
+    visit(parsed);
   }
   return found;
 }
