@@ -1,9 +1,7 @@
 /** Calendar days as people type them and as the program writes them: year, month, day. */
 import { parseDay } from "./dates";
 import { latinDigits } from "./numbers";
-
-const LEFT_TO_RIGHT_ISOLATE = "\u2066";
-const POP_DIRECTIONAL_ISOLATE = "\u2069";
+import { leftToRight } from "./isolates";
 
 // Year first (the program's own form), or day first with the year last, as dates are written by
 // hand here; a month-first form is never read, so no typed date means two days.
@@ -30,5 +28,5 @@ export function dayText(day: string): string {
 
 /** The day's text kept left to right inside an Arabic sentence. */
 export function dayInSentence(day: string): string {
-  return `${LEFT_TO_RIGHT_ISOLATE}${dayText(day)}${POP_DIRECTIONAL_ISOLATE}`;
+  return leftToRight(dayText(day));
 }

@@ -1,4 +1,5 @@
 import type { BackupFile } from "../../backend/backups/backupTypes";
+import { rightToLeft } from "../../domain/isolates";
 import { formatNumber } from "../format/format";
 
 /** The support team's WhatsApp number, in international form without "+"; README names it. */
@@ -38,9 +39,6 @@ export function mergedBackups(internal: BackupFile[], external: BackupFile[]): L
     .slice(0, BACKUP_LIST_LENGTH);
 }
 
-const RIGHT_TO_LEFT_ISOLATE = "\u2067";
-const POP_DIRECTIONAL_ISOLATE = "\u2069";
-
 /** A file's size in Arabic units, number and unit kept together whatever stands around them. */
 export function fileSizeText(bytes: number): string {
   const kilobytes = Math.max(0, bytes) / 1024;
@@ -48,7 +46,7 @@ export function fileSizeText(bytes: number): string {
     kilobytes < 1024
       ? `${formatNumber(Math.round(kilobytes))} كيلوبايت`
       : `${formatNumber(Math.round((kilobytes / 1024) * 10) / 10)} ميغابايت`;
-  return RIGHT_TO_LEFT_ISOLATE + size + POP_DIRECTIONAL_ISOLATE;
+  return rightToLeft(size);
 }
 
 export function snapshotDateText(iso: string): string {

@@ -3,6 +3,7 @@
  * `planStatementPages` (a long invoice continues on the next page; the totals never overlap the
  * page number).
  */
+import { leftToRight } from "../isolates";
 import { canvasFont, Painter, type DrawnPage, type Measure } from "./drawOps";
 import {
   pieceHeight,
@@ -75,8 +76,6 @@ const C = STATEMENT_COLORS;
 const RIGHT = L.width - L.margin;
 const COLUMN = { date: 1154, label: 984, labelWidth: 370, debit: 527, credit: 357, balance: 177 };
 const ITEM = { x: 968, width: 354 };
-const LTR_ISOLATE = "\u2066";
-const POP_ISOLATE = "\u2069";
 
 interface DrawRow extends StatementRowInput {
   opening: boolean;
@@ -120,7 +119,7 @@ function drawHeader(p: Painter, ctx: Context, first: boolean): number {
     p.text(line, RIGHT, 116, { size: 22, color: C.muted });
     return L.nextHeader;
   }
-  const phone = shop.phone?.trim() ? `${LTR_ISOLATE}${shop.phone.trim()}${POP_ISOLATE}` : "";
+  const phone = shop.phone?.trim() ? leftToRight(shop.phone.trim()) : "";
   const contact = [phone, shop.address?.trim() ?? ""].filter(Boolean).join("   ");
   p.text(contact, RIGHT, 116, { size: 22, color: C.muted });
   const printed = slashDate(ctx.options.printedAt ?? new Date());

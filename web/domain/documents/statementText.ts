@@ -1,9 +1,8 @@
 /** The words and figures of an account statement, shared by the statement panel and its pictures. */
+import { leftToRight } from "../isolates";
 
 const GROUPED = new Intl.NumberFormat("en-US", { maximumFractionDigits: 0 });
 const TINY = 0.005;
-const LTR_ISOLATE = "\u2066";
-const POP_ISOLATE = "\u2069";
 
 /** A whole, grouped number of the size of `n` (halves up). */
 export const groupedWhole = (n: number): string => GROUPED.format(Math.round(Math.abs(n)));
@@ -93,7 +92,7 @@ export function statementItemText(item: StatementItem): string {
   const name = item.extras ? `${item.name} ${item.extras}` : item.name;
   if (!item.qty) return name;
   if (item.price === null) return `${name} × ${quantityText(item.qty)}`;
-  return `${name}  ${LTR_ISOLATE}${quantityText(item.qty)} × ${groupedWhole(item.price)}${POP_ISOLATE}`;
+  return `${name}  ${leftToRight(`${quantityText(item.qty)} × ${groupedWhole(item.price)}`)}`;
 }
 
 export function statementItemAmount(item: Pick<StatementItem, "total">): string {
