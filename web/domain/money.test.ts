@@ -9,7 +9,6 @@ import {
   parseQty,
   round2,
   roundPriceToStep,
-  roundUpToStep,
   sellFromDollars,
   toMilli,
   toMinor,
@@ -67,21 +66,6 @@ describe("round2", () => {
     ["x", 0],
   ])("round2(%s) is %s", (n, expected) => {
     expect(round2(n)).toBe(expected);
-  });
-});
-
-describe("roundUpToStep", () => {
-  it.each([
-    [12_300, 500, 12_500],
-    [12_500, 500, 12_500],
-    [12_301, 1000, 13_000],
-    [12_300, 0, 12_300],
-    [12_300, undefined, 12_300],
-    [12_300, -500, 12_300],
-    [0, 500, 0],
-    [-100, 500, -100],
-  ])("roundUpToStep(%s, %s) is %s", (total, step, expected) => {
-    expect(roundUpToStep(total, step)).toBe(expected);
   });
 });
 

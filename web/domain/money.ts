@@ -34,14 +34,6 @@ export function round2(n: unknown): number {
   return roundHalfUp(readNumber(n) * 100) / 100;
 }
 
-/** The total rounded up to a multiple of the step; unchanged without a step or above-0 total. */
-export function roundUpToStep(total: unknown, step: unknown): number {
-  const amount = readNumber(total);
-  const by = readNumber(step);
-  if (by <= 0 || amount <= 0) return amount;
-  return Math.ceil(amount / by) * by;
-}
-
 /** Nearest multiple of the step (never below one step), or whole pounds without a step. */
 export function roundPriceToStep(price: unknown, step: unknown): number {
   const amount = readNumber(price);

@@ -29,10 +29,10 @@ describe("cart totals", () => {
       lines: [lineOfProduct(product("a", 5000), 2)],
       discount: 25000,
     });
-    expect(summary.totals.sub_total).toBe(10000);
+    expect(summary.totals.sub_total_minor).toBe(1_000_000);
     expect(summary.grandTotal).toBe(0);
-    expect(summary.manualDiscount).toBe(10000);
-    expect(summary.roundingAmount).toBe(0);
+    expect(summary.manualDiscountMinor).toBe(1_000_000);
+    expect(summary.totals.rounding_minor).toBe(0);
   });
 
   it.each<[number, number, number]>([
@@ -45,9 +45,9 @@ describe("cart totals", () => {
       lines: [lineOfProduct(product("a", 12340), 1)],
       roundingStep: step,
     });
-    expect(summary.totals.total).toBe(12340);
+    expect(summary.totals.total_minor - summary.totals.rounding_minor).toBe(1_234_000);
     expect(summary.grandTotal).toBe(grand);
-    expect(summary.roundingAmount).toBe(rounding);
+    expect(summary.totals.rounding_minor).toBe(rounding * 100);
   });
 
   it("takes VAT after the discount", () => {
@@ -57,7 +57,7 @@ describe("cart totals", () => {
       discount: 1000,
       vatRate: 10,
     });
-    expect(summary.totals.vat_amt).toBe(900);
+    expect(summary.totals.vat_minor).toBe(90_000);
     expect(summary.grandTotal).toBe(9900);
   });
 });
@@ -79,8 +79,8 @@ describe("offers in the summary", () => {
     expect(summary.evaluation.applied.map((offer) => [offer.name, offer.amount_minor])).toEqual([
       ["نصف السعر", 400000],
     ]);
-    expect(summary.offersTotal).toBe(4000);
-    expect(summary.manualDiscount).toBe(500);
+    expect(summary.evaluation.total_minor).toBe(400_000);
+    expect(summary.manualDiscountMinor).toBe(50_000);
     expect(summary.grandTotal).toBe(3500);
   });
 

@@ -1,11 +1,14 @@
-// What the cart adds up to: offers, the manual discount, VAT and the rounding of the total.
-import { round2, roundUpToStep } from "../../domain/money";
-import { readNumber, roundHalfUp } from "../../domain/numbers";
+// What the cart adds up to: offers, the manual discount, VAT and the rounding of the total. It is
+// worked out in hundredths by the very functions posting uses, from the same figures the sale
+// sends, so what the cashier reads is what the invoice stores.
+import { DomainError } from "../../domain/errors";
+import { milliOrNaN, minorOrNaN } from "../../domain/money";
+import { readNumber } from "../../domain/numbers";
 import { evaluateOffers, type EvaluableOffer } from "../../domain/sales/evaluateOffers";
 import { baseUnitPrice } from "../../domain/sales/offerRecords";
 import { isActiveAt, type OfferPeriod } from "../../domain/sales/offerState";
 import type { OfferEvaluation } from "../../domain/sales/offerTypes";
-import { type CartTotals, cartTotals } from "../../domain/sales/totals";
+import { type InvoiceTotals, invoiceTotals } from "../../domain/sales/totals";
 import type { CartLine } from "./cartLines";
 
 export type LoadedOffer = EvaluableOffer & OfferPeriod;
@@ -13,8 +16,10 @@ export type LoadedOffer = EvaluableOffer & OfferPeriod;
 export interface CartSummaryInput {
   lines: readonly CartLine[];
   offers: readonly LoadedOffer[];
+  /** Pounds. */
   discount: unknown;
   vatRate: unknown;
+  /** Pounds. */
   roundingStep: unknown;
   /** ISO time the offers are judged at. */
   at: string;
@@ -22,14 +27,34 @@ export interface CartSummaryInput {
 
 export interface CartSummary {
   evaluation: OfferEvaluation;
-  /** Pounds. */
-  offersTotal: number;
-  totals: CartTotals;
-  /** The part of the clamped discount that is not offers. */
-  manualDiscount: number;
+  /** The invoice's figures as posting stores them, in hundredths. */
+  totals: InvoiceTotals;
+  /** The manual discount the invoice keeps beside its offers, in hundredths: what is typed, at most what the offers left. */
+  manualDiscountMinor: number;
+  vatRate: number;
+  /** Pounds: the amount due, `totals.total_minor` ÷ 100. */
   grandTotal: number;
-  roundingAmount: number;
+  /** Why the cart cannot be stored as it stands (an amount too large to count exactly); null when it can. */
+  refusal: string | null;
 }
+
+const NO_TOTALS: InvoiceTotals = {
+  sub_total_minor: 0,
+  discount_minor: 0,
+  vat_minor: 0,
+  rounding_minor: 0,
+  total_minor: 0,
+  profit_minor: 0,
+};
+
+/** A figure in hundredths as the sale payload's reader takes it; what it would refuse counts as 0 here. */
+const minorOrZero = (value: unknown): number => {
+  const minor = minorOrNaN(value);
+  return Number.isNaN(minor) ? 0 : minor;
+};
+
+/** Pounds of a stored figure. */
+export const pounds = (minor: number): number => minor / 100;
 
 export function summarizeCart({
   lines,
@@ -39,28 +64,54 @@ export function summarizeCart({
   roundingStep,
   at,
 }: CartSummaryInput): CartSummary {
-  const evaluation = evaluateOffers(
-    lines.map((line) => {
-      const unitMinor = roundHalfUp(readNumber(line.price) * 100);
-      return {
-        product_id: line.product_id || null,
-        qty_milli: roundHalfUp(readNumber(line.qty) * 1000),
-        unit_minor: unitMinor,
-        base_minor: baseUnitPrice(unitMinor, line.modifiers),
-      };
-    }),
-    offers.filter((offer) => isActiveAt(offer, at)),
-  );
-  const offersTotal = evaluation.total_minor / 100;
-  const totals = cartTotals(lines, readNumber(discount) + offersTotal, vatRate);
-  const manualDiscount = Math.max(0, round2(totals.disc_amt - offersTotal));
-  const grandTotal = roundUpToStep(totals.total, roundingStep);
-  return {
-    evaluation,
-    offersTotal,
-    totals,
-    manualDiscount,
-    grandTotal,
-    roundingAmount: round2(grandTotal - totals.total),
-  };
+  // Each line in stored units, converted exactly as the sale's reader converts the line it is sent.
+  const stored = lines.map((line) => ({
+    product_id: line.product_id || null,
+    qty_milli: milliOrNaN(line.qty),
+    unit_price_minor: minorOrNaN(line.price),
+    unit_cost_minor: minorOrZero(line.buy),
+    modifiers: line.modifiers,
+  }));
+  const rate = readNumber(vatRate);
+  try {
+    const evaluation = evaluateOffers(
+      stored.map((line) => ({
+        product_id: line.product_id,
+        qty_milli: line.qty_milli,
+        unit_minor: line.unit_price_minor,
+        base_minor: baseUnitPrice(line.unit_price_minor, line.modifiers),
+      })),
+      offers.filter((offer) => isActiveAt(offer, at)),
+    );
+    const subTotal = invoiceTotals(stored).sub_total_minor;
+    // Posting caps offers and manual discount together at the subtotal; the manual part is
+    // what is left beside the offers, so both parts add up to the discount stored.
+    const manual = Math.min(
+      Math.max(0, minorOrZero(discount)),
+      Math.max(0, subTotal - evaluation.total_minor),
+    );
+    const totals = invoiceTotals(stored, {
+      discount_minor: manual + evaluation.total_minor,
+      vat_rate_pct: rate,
+      rounding_step_minor: Math.max(0, minorOrZero(roundingStep)),
+    });
+    return {
+      evaluation,
+      totals,
+      manualDiscountMinor: manual,
+      vatRate: rate,
+      grandTotal: pounds(totals.total_minor),
+      refusal: null,
+    };
+  } catch (error) {
+    if (!(error instanceof DomainError)) throw error;
+    return {
+      evaluation: { applied: [], total_minor: 0 },
+      totals: NO_TOTALS,
+      manualDiscountMinor: 0,
+      vatRate: rate,
+      grandTotal: 0,
+      refusal: error.message,
+    };
+  }
 }

@@ -6,12 +6,11 @@ import type { SalePayload } from "../../backend/sales/salePayload";
 import { parseQty, round2 } from "../../domain/money";
 import { latinDigits, readNumber } from "../../domain/numbers";
 import type { OrderType } from "../../domain/orderTypes";
-import { cartProfit } from "../../domain/sales/totals";
 import { formatNumber } from "../format/format";
 import { productById } from "../root/productIndex";
 import { makeId } from "../shared/makeId";
 import type { CartLine } from "./cartLines";
-import type { CartSummary } from "./cartSummary";
+import { type CartSummary, pounds } from "./cartSummary";
 
 export type PaymentMethod = "cash" | "debt" | "wallet";
 
@@ -115,14 +114,16 @@ export function buildSale(input: SaleInput): SaleBuild {
   if (lines.length === 0) return { ok: false, message: EMPTY_CART };
   const credit = payment === "debt";
   if (credit && (!name || !phone)) return { ok: false, message: CREDIT_NEEDS_CUSTOMER };
+  if (summary.refusal !== null) return { ok: false, message: summary.refusal };
 
   const number = nextInvoiceNumber(input.shop);
   const id = makeInvoiceId(number, now.getTime());
   const createdAt = now.toISOString();
-  const { totals, grandTotal, roundingAmount } = summary;
+  const { totals, grandTotal } = summary;
+  const beforeRounding = pounds(totals.total_minor - totals.rounding_minor);
   const roundingLine =
-    roundingAmount > 0
-      ? `تقريب الإجمالي من ${formatNumber(totals.total)} إلى ${formatNumber(grandTotal)}`
+    totals.rounding_minor > 0
+      ? `تقريب الإجمالي من ${formatNumber(beforeRounding)} إلى ${formatNumber(grandTotal)}`
       : "";
   const notes = [input.notes.trim(), roundingLine].filter((part) => part !== "").join("\n");
   const items = lines.map((line) => ({
@@ -130,19 +131,24 @@ export function buildSale(input: SaleInput): SaleBuild {
     modifiers: line.modifiers.map((modifier) => ({ ...modifier })),
   }));
 
+  // The figures are the summary's, which posting stores as they are; the manual discount sent is
+  // the part of it the offers left room for.
   const invoice = {
     id,
     merchant_id: "",
     client_name: name,
     client_phone: phone,
     items,
-    ...totals,
-    total_before_rounding: totals.total,
+    sub_total: pounds(totals.sub_total_minor),
+    disc_pct: 0,
+    vat_rate: summary.vatRate,
+    vat_amt: pounds(totals.vat_minor),
+    total_before_rounding: beforeRounding,
     rounding_step: input.roundingStep,
-    rounding_amount: roundingAmount,
+    rounding_amount: pounds(totals.rounding_minor),
     total: grandTotal,
-    profit: round2(cartProfit(lines) - totals.disc_amt + roundingAmount),
-    disc_amt: summary.manualDiscount,
+    profit: pounds(totals.profit_minor),
+    disc_amt: pounds(summary.manualDiscountMinor),
     offers_minor: summary.evaluation.total_minor,
     notes,
     payment,

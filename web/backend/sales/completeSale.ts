@@ -11,6 +11,7 @@ import { readNumber, roundHalfUp } from "../../domain/numbers";
 import { checkOrderType, type OrderType } from "../../domain/orderTypes";
 import { evaluateOffers } from "../../domain/sales/evaluateOffers";
 import type { InvoiceRecord } from "../../domain/sales/invoiceRecord.types";
+import { invoiceTotals } from "../../domain/sales/totals";
 import { baseUnitPrice, recordedOffers, toRecordedOffers } from "../../domain/sales/offerRecords";
 import type { OfferRecord, RecordedOffer } from "../../domain/sales/offerTypes";
 import type { DbHandle } from "../../storage/dbHandle.types";
@@ -145,10 +146,8 @@ function saleExtra(
   order: OrderContext,
 ): Loose {
   const extra: Loose = {};
-  if (offers.length > 0) {
-    extra.offers = offers;
-    extra.manual_discount_minor = manualMinor;
-  }
+  if (offers.length > 0) extra.offers = offers;
+  if (offers.length > 0 || manualMinor > 0) extra.manual_discount_minor = manualMinor;
   for (const key of ["client_name", "client_phone"]) {
     const text = givenText(invoice[key]);
     if (text) extra[key] = text;
@@ -215,6 +214,12 @@ export async function completeSale(
     };
     const offers = saleOffers(invoice, lines, reads.offers, context);
     const offersMinor = offers.reduce((sum, offer) => sum + offer.amount_minor, 0);
+    // The discount is capped at the subtotal; the manual part kept is what the offers left room
+    // for, so the recorded parts add up to the discount stored.
+    const manualKept = Math.min(
+      manualMinor,
+      Math.max(0, invoiceTotals(lines).sub_total_minor - offersMinor),
+    );
     const orderNo = await orderNumber(db, invoice, at, context, order);
     const wished = readNumber(invoice.number);
 
@@ -223,12 +228,12 @@ export async function completeSale(
       lines,
       payment,
       client_id: debtor,
-      discount_minor: manualMinor + offersMinor,
+      discount_minor: manualKept + offersMinor,
       vat_rate_pct: sent.vat_rate_pct,
       rounding_step_minor: sent.rounding_step_minor,
       number: context.replay && wished > 0 ? wished : undefined,
       notes: givenText(invoice.notes) || null,
-      extra: saleExtra(invoice, offers, manualMinor, orderNo, order),
+      extra: saleExtra(invoice, offers, manualKept, orderNo, order),
       user_id: context.user_id,
       now: at,
       created_at: at,

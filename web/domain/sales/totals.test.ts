@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { cartProfit, cartTotals, invoiceTotals } from "./totals";
+import { invoiceTotals } from "./totals";
 
 // 2 × 1,500.00 (cost 1,000.00) and 1.5 × 250.00 (cost 200.00).
 const exampleLines = [
@@ -103,68 +103,5 @@ describe("invoiceTotals", () => {
     expect(() => invoiceTotals(exampleLines, { vat_rate_pct: 1e300 })).toThrow(
       expect.objectContaining({ code: "INVALID_PRICE", message: "سعر غير صحيح" }),
     );
-  });
-});
-
-describe("cartTotals", () => {
-  const items = [
-    { price: 1500, qty: 2 },
-    { price: 250, qty: 1.5 },
-  ];
-
-  it("takes the discount before VAT and rounds only the results", () => {
-    expect(cartTotals(items, 100, 11)).toEqual({
-      sub_total: 3375,
-      disc_pct: 0,
-      disc_amt: 100,
-      vat_rate: 11,
-      vat_amt: 360.25,
-      total: 3635.25,
-    });
-  });
-
-  it.each<[string, unknown, Partial<Record<string, number>>]>([
-    [
-      "a discount above the sum leaves nothing to tax",
-      5000,
-      { disc_amt: 3375, vat_amt: 0, total: 0 },
-    ],
-    ["a negative discount counts as 0", -20, { disc_amt: 0, total: 3746.25 }],
-    ["a non-numeric discount counts as 0", "x", { disc_amt: 0 }],
-  ])("%s", (_label, discount, expected) => {
-    expect(cartTotals(items, discount, 11)).toMatchObject(expected);
-  });
-
-  it("counts missing prices, quantities and rate as 0", () => {
-    expect(cartTotals([{ price: 100 }, { qty: 3 }])).toEqual({
-      sub_total: 0,
-      disc_pct: 0,
-      disc_amt: 0,
-      vat_rate: 0,
-      vat_amt: 0,
-      total: 0,
-    });
-  });
-
-  it("agrees with the stored totals for whole quantities", () => {
-    const screen = cartTotals(items, 100, 11);
-    const stored = invoiceTotals(exampleLines, { discount_minor: 10_000, vat_rate_pct: 11 });
-    expect(Math.round(screen.total * 100)).toBe(stored.total_minor);
-  });
-});
-
-describe("cartProfit", () => {
-  it("sums (price − buy) × qty and rounds to 2 decimals", () => {
-    expect(
-      cartProfit([
-        { price: 1500, buy: 1000, qty: 2 },
-        { price: 250, buy: 200, qty: 1.5 },
-        { price: 0.1, buy: 0.05, qty: 0.333 }, // 0.01665
-      ]),
-    ).toBe(1075.02);
-  });
-
-  it("counts a missing buying price as 0", () => {
-    expect(cartProfit([{ price: 10, qty: 2 }])).toBe(20);
   });
 });

@@ -1,6 +1,6 @@
-/** Invoice totals in stored units, and the sales screen's cart totals in pounds. */
+/** Invoice totals in stored units: what posting stores and what the sales screen shows. */
 import { DomainError } from "../errors";
-import { amountMinor, round2 } from "../money";
+import { amountMinor } from "../money";
 import { readNumber, roundHalfUp } from "../numbers";
 
 export interface InvoiceTotals {
@@ -22,21 +22,6 @@ export interface TotalsOptions {
   discount_minor?: unknown;
   vat_rate_pct?: unknown;
   rounding_step_minor?: unknown;
-}
-
-export interface CartTotals {
-  sub_total: number;
-  disc_pct: number;
-  disc_amt: number;
-  vat_rate: number;
-  vat_amt: number;
-  total: number;
-}
-
-export interface CartItem {
-  price?: unknown;
-  qty?: unknown;
-  buy?: unknown;
 }
 
 function clamp(n: number, low: number, high: number): number {
@@ -75,35 +60,4 @@ export function invoiceTotals(
     throw new DomainError("INVALID_PRICE", "سعر غير صحيح");
   }
   return totals;
-}
-
-/** Totals as the sales screen shows them: unrounded until the end, then to 2 decimals. */
-export function cartTotals(
-  items: readonly CartItem[],
-  discount: unknown = 0,
-  vatRate: unknown = 0,
-): CartTotals {
-  const sum = items.reduce((acc, item) => acc + readNumber(item.price) * readNumber(item.qty), 0);
-  const discountTaken = clamp(readNumber(discount), 0, sum);
-  const afterDiscount = sum - discountTaken;
-  const rate = readNumber(vatRate);
-  const vat = afterDiscount * (rate / 100);
-  return {
-    sub_total: round2(sum),
-    disc_pct: 0,
-    disc_amt: round2(discountTaken),
-    vat_rate: rate,
-    vat_amt: round2(vat),
-    total: round2(afterDiscount + vat),
-  };
-}
-
-/** Profit of the cart lines in pounds, before discounts. */
-export function cartProfit(items: readonly CartItem[]): number {
-  return round2(
-    items.reduce(
-      (acc, item) => acc + (readNumber(item.price) - readNumber(item.buy)) * readNumber(item.qty),
-      0,
-    ),
-  );
 }
