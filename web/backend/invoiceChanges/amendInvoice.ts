@@ -5,10 +5,12 @@
  */
 import { writeAudit } from "../audit/auditLog";
 import { DomainError } from "../../domain/errors";
+import { DISCOUNT_PART_KEYS, withDiscountParts } from "../../domain/sales/discountParts";
 import { checkSaleLine } from "../../domain/sales/lineChecks";
 import { baseUnitPrice } from "../../domain/sales/offerRecords";
 import { nextRevision } from "../../domain/sales/revisions";
 import { isSameSale } from "../../domain/sales/sameSale";
+import { invoiceTotals } from "../../domain/sales/totals";
 import type { DbHandle } from "../../storage/dbHandle.types";
 import { omitKeys } from "../conventions";
 import type { InvoiceLineRow, InvoiceRow } from "../invoices/invoiceRows";
@@ -39,7 +41,12 @@ export interface AmendedInvoice {
 }
 
 const DEFAULT_REASON = "تعديل";
-const STORED_ONLY_ON_THE_OLD_VERSION: ReadonlySet<string> = new Set(["amended_by", "amended_at"]);
+/** Keys of the old version only; a revision is a new sale whose discount parts are its own. */
+const KEPT_OFF_THE_REVISION: ReadonlySet<string> = new Set([
+  "amended_by",
+  "amended_at",
+  ...DISCOUNT_PART_KEYS,
+]);
 
 function unchanged(
   invoice: InvoiceRow,
@@ -102,6 +109,13 @@ export async function amendInvoice(db: DbHandle, request: AmendRequest): Promise
         base_minor: baseUnitPrice(line.unit_price_minor, line.modifiers),
       })),
     );
+    // The revision keeps the manual part the invoice has now (a return shrank it by the share of
+    // the goods it took back), beside the offers its lines get; both add up to its discount.
+    const subTotal = invoiceTotals(request.lines).sub_total_minor;
+    const manual = Math.min(
+      repriced.before.manual_minor,
+      Math.max(0, subTotal - repriced.offers_minor),
+    );
     const next = nextRevision(invoice.id, repriced.extra);
     if (await getInvoiceRow(db, next.id))
       throw new DomainError("ID_CONFLICT", "رقم النسخة المعدّلة مستخدم");
@@ -118,12 +132,15 @@ export async function amendInvoice(db: DbHandle, request: AmendRequest): Promise
       lines: withCosts(request.lines, stored),
       payment: invoice.payment,
       client_id: invoice.client_id,
-      discount_minor: repriced.discount_minor,
+      discount_minor: repriced.offers_minor + manual,
       vat_rate_pct: invoice.vat_rate_pct,
       rounding_step_minor: invoice.rounding_step_minor,
       notes: invoice.notes,
       extra: {
-        ...omitKeys(repriced.extra, STORED_ONLY_ON_THE_OLD_VERSION),
+        ...withDiscountParts(omitKeys(repriced.extra, KEPT_OFF_THE_REVISION), {
+          offers: repriced.offers,
+          manual_minor: manual,
+        }),
         amends: invoice.id,
         amends_number: invoice.number,
         amend_root: next.root,

@@ -4,11 +4,20 @@
  */
 import { writeAudit } from "../audit/auditLog";
 import { DomainError } from "../../domain/errors";
-import { invoiceTotals } from "../../domain/sales/totals";
+import {
+  manualShare,
+  offersWithin,
+  SHARED_MANUAL_KEY,
+  SHARED_OVER_KEY,
+  sharedManual,
+  withDiscountParts,
+} from "../../domain/sales/discountParts";
+import { amountMinor } from "../../domain/money";
+import { type InvoiceTotals, invoiceTotals } from "../../domain/sales/totals";
 import type { DbHandle } from "../../storage/dbHandle.types";
-import type { InvoiceRow } from "../invoices/invoiceRows";
+import type { InvoiceLineRow, InvoiceRow } from "../invoices/invoiceRows";
 import { remainingLines } from "../offers/offerQueries";
-import { repriceOffers } from "../offers/repriceOffers";
+import { type RepricedOffers, repriceOffers } from "../offers/repriceOffers";
 import { writeInvoiceDebt } from "../sales/invoiceDebt";
 import { moveStock } from "../sales/stockMoves";
 import {
@@ -32,6 +41,53 @@ export interface ReturnedLine {
   invoice: InvoiceRow;
   /** Negative when the smaller cart lost an offer worth more than what came back. */
   refund_minor: number;
+}
+
+/**
+ * The invoice's figures once a return has taken goods back. Offers are applied again to what is
+ * left, but never give more than the invoice holds now (a return never raises the discount). The
+ * manual discount is shared over the goods in proportion to their amounts: what is left keeps its
+ * share of the discount as the sale gave it, so the goods returned take exactly theirs back,
+ * whatever was returned before and in whatever order. The recorded offers and the manual part
+ * add up to the discount stored.
+ */
+function discountAfterReturn(
+  invoice: InvoiceRow,
+  lines: readonly InvoiceLineRow[],
+  repriced: RepricedOffers,
+): { totals: InvoiceTotals; extra: Record<string, unknown> } {
+  const left = lines.map((line) => ({
+    qty_milli: remainingMilli(line),
+    unit_price_minor: line.unit_price_minor,
+    unit_cost_minor: line.unit_cost_minor,
+  }));
+  const amountLeft = left.reduce(
+    (sum, line) => sum + amountMinor(line.qty_milli, line.unit_price_minor),
+    0,
+  );
+  const offersBefore = repriced.before.offers.reduce((sum, offer) => sum + offer.amount_minor, 0);
+  const offers = offersWithin(repriced.offers, Math.min(repriced.offers_minor, offersBefore));
+  const offersMinor = offers.reduce((sum, offer) => sum + offer.amount_minor, 0);
+  const shared = sharedManual(
+    repriced.extra,
+    repriced.before.manual_minor,
+    invoice.sub_total_minor,
+  );
+  const manual = Math.min(
+    manualShare(shared.manual, shared.over, amountLeft),
+    Math.max(0, amountLeft - offersMinor),
+  );
+  const totals = invoiceTotals(left, {
+    discount_minor: offersMinor + manual,
+    vat_rate_pct: invoice.vat_rate_pct,
+    rounding_step_minor: invoice.rounding_step_minor,
+  });
+  const extra = withDiscountParts(repriced.extra, { offers, manual_minor: manual });
+  if (shared.manual > 0) {
+    extra[SHARED_MANUAL_KEY] = shared.manual;
+    extra[SHARED_OVER_KEY] = shared.over;
+  }
+  return { totals, extra };
 }
 
 export async function returnLine(db: DbHandle, request: ReturnRequest): Promise<ReturnedLine> {
@@ -66,19 +122,7 @@ export async function returnLine(db: DbHandle, request: ReturnRequest): Promise<
     line.returned_qty_milli += qty;
 
     const repriced = await repriceOffers(db, invoice, await remainingLines(db, invoice.id));
-    const totals = invoiceTotals(
-      lines.map((each) => ({
-        qty_milli: remainingMilli(each),
-        unit_price_minor: each.unit_price_minor,
-        unit_cost_minor: each.unit_cost_minor,
-      })),
-      {
-        // A return never raises the discount.
-        discount_minor: Math.min(repriced.discount_minor, invoice.discount_minor),
-        vat_rate_pct: invoice.vat_rate_pct,
-        rounding_step_minor: invoice.rounding_step_minor,
-      },
-    );
+    const { totals, extra } = discountAfterReturn(invoice, lines, repriced);
     const refund = invoice.total_minor - totals.total_minor;
     await db.run(
       `UPDATE invoices SET sub_total_minor = ?, discount_minor = ?, vat_minor = ?, rounding_minor = ?, total_minor = ?, profit_minor = ?,
@@ -90,7 +134,7 @@ export async function returnLine(db: DbHandle, request: ReturnRequest): Promise<
         totals.rounding_minor,
         totals.total_minor,
         totals.profit_minor,
-        JSON.stringify(repriced.extra),
+        JSON.stringify(extra),
         invoice.id,
       ],
     );

@@ -124,7 +124,7 @@ describe("remainingLines", () => {
 });
 
 describe("repriceOffers", () => {
-  it("applies the sale's offers again to what is left after a return, keeping the manual discount", async () => {
+  it("applies the sale's offers again to what is left after a return, beside the parts the invoice holds now", async () => {
     const combo = await addOfferAt("2026-02-01T00:00:00.000Z", {
       kind: "combo",
       name: "وجبة",
@@ -158,17 +158,21 @@ describe("repriceOffers", () => {
       await remainingLines(db, "INV-1"),
     );
     expect(result).toEqual({
-      discount_minor: 6_000,
       offers: [{ id: combo.id, kind: "combo", name: "وجبة", amount_minor: 5_000 }],
+      offers_minor: 5_000,
+      before: {
+        offers: [{ id: combo.id, kind: "combo", name: "وجبة", amount_minor: 10_000 }],
+        manual_minor: 1_000,
+      },
       extra: {
         client_name: "سامي",
-        offers: [{ id: combo.id, kind: "combo", name: "وجبة", amount_minor: 5_000 }],
+        offers: [{ id: combo.id, kind: "combo", name: "وجبة", amount_minor: 10_000 }],
         manual_discount_minor: 1_000,
       },
     });
   });
 
-  it("drops the offer keys when nothing applies any more, deriving the manual part from the discount", async () => {
+  it("finds no offer once the deal no longer fits, deriving the manual part from the discount", async () => {
     const offer = await addOfferAt("2026-02-01T00:00:00.000Z", {
       kind: "quantity",
       name: "3 بسعر",
@@ -192,7 +196,14 @@ describe("repriceOffers", () => {
       await invoiceRow("INV-1"),
       await remainingLines(db, "INV-1"),
     );
-    expect(result).toEqual({ discount_minor: 500, offers: [], extra: { order_no: 4 } });
+    expect(result).toMatchObject({
+      offers: [],
+      offers_minor: 0,
+      before: {
+        offers: [{ id: offer.id, kind: "quantity", name: "3 بسعر", amount_minor: 3_000 }],
+        manual_minor: 500,
+      },
+    });
   });
 
   it("ignores an offer created after the sale, even one that would have saved more", async () => {
@@ -215,6 +226,11 @@ describe("repriceOffers", () => {
       await invoiceRow("INV-1"),
       await remainingLines(db, "INV-1"),
     );
-    expect(result).toEqual({ discount_minor: 700, offers: [], extra: { note: "x" } });
+    expect(result).toEqual({
+      offers: [],
+      offers_minor: 0,
+      before: { offers: [], manual_minor: 700 },
+      extra: { note: "x" },
+    });
   });
 });

@@ -12,6 +12,7 @@ import { checkOrderType, type OrderType } from "../../domain/orderTypes";
 import { evaluateOffers } from "../../domain/sales/evaluateOffers";
 import type { InvoiceRecord } from "../../domain/sales/invoiceRecord.types";
 import { invoiceTotals } from "../../domain/sales/totals";
+import { withDiscountParts } from "../../domain/sales/discountParts";
 import { baseUnitPrice, recordedOffers, toRecordedOffers } from "../../domain/sales/offerRecords";
 import type { OfferRecord, RecordedOffer } from "../../domain/sales/offerTypes";
 import type { DbHandle } from "../../storage/dbHandle.types";
@@ -145,9 +146,7 @@ function saleExtra(
   orderNo: number | null,
   order: OrderContext,
 ): Loose {
-  const extra: Loose = {};
-  if (offers.length > 0) extra.offers = offers;
-  if (offers.length > 0 || manualMinor > 0) extra.manual_discount_minor = manualMinor;
+  const extra: Loose = withDiscountParts({}, { offers, manual_minor: manualMinor });
   for (const key of ["client_name", "client_phone"]) {
     const text = givenText(invoice[key]);
     if (text) extra[key] = text;

@@ -269,7 +269,8 @@ export async function writeNewSale(
     })),
     { reason: "sale", invoice_id: request.id, user_id: request.user_id, now },
   );
-  if (request.payment === "debt" && clientId) {
+  // A credit sale of nothing owes nothing: no row of 0 on the customer's account.
+  if (request.payment === "debt" && clientId && totals.total_minor > 0) {
     await writeInvoiceDebt(db, {
       client_id: clientId,
       type: "debt",
