@@ -1,0 +1,178 @@
+// A manual discount belongs to all the goods of a sale in proportion to their amounts: a return
+// refunds the goods less their share, whatever the order, and leaves the rest paying theirs.
+import { beforeEach, describe, expect, it } from "vitest";
+import type { InvoiceRecord } from "../../domain/sales/invoiceRecord.types";
+import type { DbHandle } from "../../storage/dbHandle.types";
+import { useHostDriver } from "../../test/hostDriver";
+import { changeBench, seedShop } from "../../test/invoiceChangeFixture";
+import { openMigratedDatabase } from "../../test/testDatabase";
+
+const driver = useHostDriver();
+let db: DbHandle;
+const { act, sell, rows, lineIds, balance } = changeBench(() => db);
+
+beforeEach(async () => {
+  db = await openMigratedDatabase(driver);
+  await seedShop(db);
+});
+
+interface ReturnAnswer {
+  invoice: InvoiceRecord;
+  refund: number;
+}
+
+const giveBack = async (id: string, position: number, qty: number) =>
+  act<ReturnAnswer>("returnLine", {
+    invoice_id: id,
+    line_id: (await lineIds(id))[position],
+    qty,
+    reason: "رجّعه",
+  });
+
+const amendTo = (id: string, items: Array<{ product_id: string; qty: number; price: number }>) =>
+  act<{ invoice: InvoiceRecord; difference: number }>("amendInvoice", {
+    id,
+    items: items.map((item) => ({ ...item, name: item.product_id })),
+  });
+
+async function storedParts(id: string) {
+  const [row] = await rows<{ discount_minor: number; total_minor: number; extra_json: string }>(
+    "SELECT discount_minor, total_minor, extra_json FROM invoices WHERE id = ?",
+    [id],
+  );
+  const extra = JSON.parse(row.extra_json);
+  const offers = (extra.offers ?? []) as Array<{ name: string; amount_minor: number }>;
+  return {
+    discount: row.discount_minor,
+    total: row.total_minor,
+    offers: offers.map((offer) => [offer.name, offer.amount_minor]),
+    manual: extra.manual_discount_minor,
+  };
+}
+
+async function addOffer(payload: Record<string, unknown>) {
+  await act(
+    "addOffer",
+    { starts_at: "2026-02-01T00:00:00.000Z", ...payload },
+    {
+      now: () => "2026-02-01T00:00:00.000Z",
+    },
+  );
+}
+
+const A_AND_B = [
+  { product_id: "A", qty: 1, price: 100 },
+  { product_id: "B", qty: 1, price: 10 },
+];
+
+describe("a manual discount shared over the goods", () => {
+  it.each<[string, number[], number[]]>([
+    ["A first, then B", [0, 1], [86.36, 8.64]],
+    ["B first, then A", [1, 0], [8.64, 86.36]],
+  ])(
+    "A 100.00 and B 10.00 less 15.00 refund their amounts less their shares: %s",
+    async (_order, positions, refunds) => {
+      await sell("INV-1", A_AND_B, { disc_amt: 15 });
+      const answers = [];
+      for (const position of positions) answers.push(await giveBack("INV-1", position, 1));
+      expect(answers.map((answer) => answer.refund)).toEqual(refunds);
+      // B alone keeps 1.36 of the 15.00 (10 / 110 of it) and A 13.64, so B is never free.
+      expect(answers[0].invoice.total).toBe(positions[0] === 0 ? 8.64 : 86.36);
+      expect(answers[1].invoice).toMatchObject({ total: 0, disc_amt: 0, status: "returned" });
+    },
+  );
+
+  it("shares over weights and odd hundredths, and half a line keeps half its share to the hundredth", async () => {
+    await sell(
+      "INV-1",
+      [
+        { product_id: "A", qty: 1.235, price: 99.99 },
+        { product_id: "B", qty: 3, price: 10.01 },
+      ],
+      { disc_amt: 7.77 },
+    );
+    // 123.49 + 30.03 = 153.52, paid 145.75.
+    const first = await giveBack("INV-1", 1, 1.5);
+    // 15.01 of B goes back: the 138.51 left keeps round(777 × 13851 / 15352) = 701 of the
+    // discount, so the refund is 15.01 less the 0.76 B's half took.
+    expect(first.refund).toBe(14.25);
+    expect(await storedParts("INV-1")).toMatchObject({ discount: 701, manual: 701, total: 13_150 });
+    const rest = [await giveBack("INV-1", 0, 1.235), await giveBack("INV-1", 1, 1.5)];
+    expect(first.refund + rest[0].refund + rest[1].refund).toBeCloseTo(145.75, 9);
+  });
+
+  it("never leaves the manual part and the offers adding up to more or less than the discount", async () => {
+    await addOffer({
+      kind: "combo",
+      name: "وجبة",
+      rule: {
+        items: [
+          { product_id: "A", qty: 1 },
+          { product_id: "B", qty: 1 },
+        ],
+        price: 140,
+      },
+    });
+    await addOffer({ kind: "price", name: "ثلث A", rule: { product_id: "A", percent: 30 } });
+    await sell("INV-1", [
+      { product_id: "A", qty: 1, price: 100 },
+      { product_id: "B", qty: 1, price: 50 },
+    ]);
+    expect(await storedParts("INV-1")).toEqual({
+      discount: 1_000,
+      total: 14_000,
+      offers: [["وجبة", 1_000]],
+      manual: 0,
+    });
+    // Without B the combo lapses and A alone would get 30.00 off; a return never raises the
+    // discount, so 10.00 stays and the offer recorded says 10.00, not 30.00.
+    const back = await giveBack("INV-1", 1, 1);
+    expect(back.refund).toBe(50);
+    expect(await storedParts("INV-1")).toEqual({
+      discount: 1_000,
+      total: 9_000,
+      offers: [["ثلث A", 1_000]],
+      manual: 0,
+    });
+    expect(back.invoice.offers?.map((offer) => offer.amount)).toEqual([10]);
+  });
+});
+
+describe("an amendment after a return", () => {
+  it.each<[string, boolean, number, number]>([
+    ["without an offer", false, 108.64, 136],
+    ["with a 5 % invoice offer", true, 103.14, 136],
+  ])("keeps the manual part the return left, %s", async (_label, withOffer, total, manual) => {
+    if (withOffer)
+      await addOffer({ kind: "invoice", name: "5٪", rule: { min_total: 0, percent: 5 } });
+    await sell("INV-1", A_AND_B, { disc_amt: 15 });
+    await giveBack("INV-1", 0, 1);
+    const amended = await amendTo("INV-1", A_AND_B);
+    expect(amended.invoice.total).toBe(total);
+    const parts = await storedParts(amended.invoice.id);
+    expect(parts.manual).toBe(manual);
+    expect(parts.discount).toBe(
+      manual + parts.offers.reduce((sum, [, amount]) => sum + Number(amount), 0),
+    );
+  });
+});
+
+describe("a credit sale or revision of 0", () => {
+  it("writes no debt row, and the customer's balance follows the live invoice", async () => {
+    const sale = await sell("INV-1", A_AND_B, { payment: "debt", disc_amt: 500 });
+    expect(sale.invoice.total).toBe(0);
+    const debtsOf = () => rows("SELECT type, amount_minor, invoice_id FROM debt_txns ORDER BY id");
+    expect(await debtsOf()).toEqual([]);
+
+    // The manual part is the whole 110.00, so a revision with C added charges C alone.
+    const raised = await amendTo("INV-1", [...A_AND_B, { product_id: "B", qty: 2, price: 10 }]);
+    expect(raised.invoice.total).toBe(20);
+    const lowered = await amendTo(raised.invoice.id, A_AND_B);
+    expect(lowered.invoice.total).toBe(0);
+    expect(await debtsOf()).toEqual([
+      { type: "debt", amount_minor: 2_000, invoice_id: raised.invoice.id },
+      { type: "reversal", amount_minor: -2_000, invoice_id: raised.invoice.id },
+    ]);
+    expect(await balance()).toBe(0);
+  });
+});
