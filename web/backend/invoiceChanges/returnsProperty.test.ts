@@ -1,0 +1,356 @@
+// Generated invoices (weights, odd hundredths, offers of every kind, manual discounts, VAT,
+// rounding steps, cash and credit) returned line by line in random orders through the real
+// actions: the refunds add up to what was paid, the order of returns does not change what they
+// refund, the goods left pay their amount less their share, the discount's parts add up, and a
+// credit customer owes exactly the live invoices' totals.
+import fc from "fast-check";
+import { beforeAll, describe, expect, it } from "vitest";
+import { evaluateOffers } from "../../domain/sales/evaluateOffers";
+import type { InvoiceRecord } from "../../domain/sales/invoiceRecord.types";
+import { baseUnitPrice, recordedOffers } from "../../domain/sales/offerRecords";
+import type { OfferRecord } from "../../domain/sales/offerTypes";
+import type { DbHandle } from "../../storage/dbHandle.types";
+import { useHostDriver } from "../../test/hostDriver";
+import { insertStockedProduct, salePayload } from "../../test/postingFixture";
+import { insertClientRow, insertUser } from "../../test/salesFixture";
+import { openMigratedDatabase } from "../../test/testDatabase";
+import { runAction } from "../actions/runAction";
+import type { CompletedSale } from "../sales/completeSale";
+
+const driver = useHostDriver();
+let db: DbHandle;
+let cases = 0;
+
+beforeAll(async () => {
+  db = await openMigratedDatabase(driver);
+  await insertUser(db, "U1", "سامر");
+});
+
+const KILO = "كيلو";
+const START = Date.parse("2026-03-01T08:00:00.000Z");
+
+interface LineSpec {
+  product: number;
+  /** Thousandths of a kilo for a weighed product, whole pieces otherwise. */
+  amount: number;
+  /** Where the line is cut in two returns, as a share of its quantity (1 = one return). */
+  cut: number;
+}
+
+interface OfferSpec {
+  kind: "price" | "quantity" | "combo" | "invoice";
+  rule: Record<string, unknown>;
+}
+
+interface InvoiceCase {
+  products: Array<{ price_minor: number; unit: string }>;
+  lines: LineSpec[];
+  offers: OfferSpec[];
+  discount_minor: number;
+  vat: number;
+  /** Pounds. */
+  step: number;
+  payment: "cash" | "debt";
+  /** Sort keys of the returns in the first and the second order. */
+  first: number[];
+  second: number[];
+  /** How many of the first order's returns the second order makes too, in its own order. */
+  shared: number;
+}
+
+interface InvoiceRow {
+  [column: string]: unknown;
+  sub_total_minor: number;
+  discount_minor: number;
+  vat_minor: number;
+  rounding_minor: number;
+  total_minor: number;
+  extra_json: string;
+}
+
+interface Step {
+  line: number;
+  qty_milli: number;
+}
+
+/** Each line in one or two returns that together take all of it. */
+function returnSteps(cart: InvoiceCase, quantities: number[]): Step[] {
+  const steps: Step[] = [];
+  quantities.forEach((qty, line) => {
+    const first = Math.floor(qty * cart.lines[line].cut);
+    if (first > 0 && first < qty)
+      steps.push({ line, qty_milli: first }, { line, qty_milli: qty - first });
+    else steps.push({ line, qty_milli: qty });
+  });
+  return steps;
+}
+
+function ordered<T>(items: T[], keys: number[]): T[] {
+  return items
+    .map((item, index) => ({ item, key: keys[index % keys.length] * 100 + index }))
+    .sort((a, b) => a.key - b.key)
+    .map(({ item }) => item);
+}
+
+/** round(manual × left ÷ over), halves up: the manual share of goods worth `left`. */
+function shareOf(manual: number, over: number, left: number): number {
+  if (over === 0) return 0;
+  return Number((2n * BigInt(manual) * BigInt(left) + BigInt(over)) / (2n * BigInt(over)));
+}
+
+describe("returns of generated invoices", () => {
+  const productIndex = fc.integer({ min: 0, max: 2 });
+  const offer: fc.Arbitrary<OfferSpec> = fc.oneof(
+    fc.record({
+      kind: fc.constant("price" as const),
+      rule: fc.oneof(
+        fc.record({ product_id: productIndex, percent: fc.integer({ min: 1, max: 100 }) }),
+        fc.record({ product_id: productIndex, price_minor: fc.integer({ min: 0, max: 400_000 }) }),
+      ),
+    }),
+    fc.record({
+      kind: fc.constant("quantity" as const),
+      rule: fc.oneof(
+        fc.record({
+          product_id: productIndex,
+          buy_milli: fc.integer({ min: 250, max: 2_000 }),
+          free_milli: fc.integer({ min: 250, max: 1_000 }),
+        }),
+        fc.record({
+          product_id: productIndex,
+          buy_milli: fc.integer({ min: 250, max: 2_000 }),
+          pay_minor: fc.integer({ min: 0, max: 400_000 }),
+        }),
+      ),
+    }),
+    fc.record({
+      kind: fc.constant("combo" as const),
+      rule: fc.record({
+        items: fc.constant([
+          { product_id: 0, qty_milli: 1_000 },
+          { product_id: 1, qty_milli: 500 },
+        ]),
+        price_minor: fc.integer({ min: 0, max: 400_000 }),
+      }),
+    }),
+    fc.record({
+      kind: fc.constant("invoice" as const),
+      rule: fc.oneof(
+        fc.record({
+          min_total_minor: fc.integer({ min: 0, max: 500_000 }),
+          percent: fc.integer({ min: 1, max: 100 }),
+        }),
+        fc.record({
+          min_total_minor: fc.integer({ min: 0, max: 500_000 }),
+          amount_minor: fc.integer({ min: 1, max: 500_000 }),
+        }),
+      ),
+    }),
+  );
+  const invoiceCase: fc.Arbitrary<InvoiceCase> = fc.record({
+    products: fc.array(
+      fc.record({
+        price_minor: fc.integer({ min: 1, max: 500_000 }),
+        unit: fc.constantFrom(KILO, "قطعة"),
+      }),
+      { minLength: 3, maxLength: 3 },
+    ),
+    lines: fc.array(
+      fc.record({
+        product: productIndex,
+        amount: fc.integer({ min: 1, max: 5_000 }),
+        cut: fc.oneof(fc.constant(1), fc.double({ min: 0.05, max: 0.95, noNaN: true })),
+      }),
+      { minLength: 1, maxLength: 4 },
+    ),
+    offers: fc.array(offer, { maxLength: 3 }),
+    discount_minor: fc.oneof(
+      fc.constant(0),
+      fc.integer({ min: 1, max: 200_000 }),
+      fc.integer({ min: 1_000_000, max: 5_000_000 }),
+    ),
+    vat: fc.oneof(
+      fc.constant(0),
+      fc.constant(15),
+      fc.integer({ min: 1, max: 3_000 }).map((hundredths) => hundredths / 100),
+    ),
+    step: fc.constantFrom(0, 0, 100, 500, 1000),
+    payment: fc.constantFrom("cash" as const, "debt" as const),
+    first: fc.array(fc.integer({ min: 0, max: 999 }), { minLength: 8, maxLength: 8 }),
+    second: fc.array(fc.integer({ min: 0, max: 999 }), { minLength: 8, maxLength: 8 }),
+    shared: fc.integer({ min: 1, max: 7 }),
+  });
+
+  it("refund what was paid in any order, leave the goods at their amount less their share, and keep the parts and the account in step", async () => {
+    await fc.assert(
+      fc.asyncProperty(invoiceCase, async (cart) => {
+        await checkCase(cart);
+      }),
+      { numRuns: 150, seed: 7310 },
+    );
+  }, 120_000);
+});
+
+async function checkCase(cart: InvoiceCase): Promise<void> {
+  const n = ++cases;
+  const at = new Date(START + n * 60_000).toISOString();
+  const from = new Date(Date.parse(at) - 30_000).toISOString();
+  const until = new Date(Date.parse(at) + 30_000).toISOString();
+  const client = `C${n}`;
+  const productId = (index: number) => `R${n}-${index}`;
+  const context = { user_id: "U1", now: () => at };
+  const act = <T>(action: string, payload: unknown) =>
+    runAction(db, action, payload, context) as Promise<T>;
+
+  await insertClientRow(db, client, `زبون ${n}`);
+  for (const [index, product] of cart.products.entries()) {
+    await insertStockedProduct(db, {
+      id: productId(index),
+      name: `صنف ${index}`,
+      unit: product.unit,
+      price_minor: product.price_minor,
+      cost_minor: Math.floor(product.price_minor / 3),
+      qty_milli: 100_000,
+    });
+  }
+  for (const [index, offer] of cart.offers.entries()) {
+    const rule = JSON.stringify(offer.rule, (key, value) =>
+      key === "product_id" && typeof value === "number" ? productId(value) : value,
+    );
+    await db.run(
+      "INSERT INTO offers (id, kind, name, rule_json, starts_at, ends_at, created_by, created_at) VALUES (?, ?, ?, ?, ?, ?, 'U1', ?)",
+      [`OF${n}-${index}`, offer.kind, `عرض ${index}`, rule, from, until, from],
+    );
+  }
+  const offers = await act<OfferRecord[]>("getActiveOffers", {});
+
+  const quantities = cart.lines.map((line) =>
+    cart.products[line.product].unit === KILO ? line.amount : ((line.amount % 4) + 1) * 1000,
+  );
+  const items = cart.lines.map((line, index) => ({
+    product_id: productId(line.product),
+    name: `صنف ${line.product}`,
+    qty: quantities[index] / 1000,
+    price: cart.products[line.product].price_minor / 100,
+  }));
+  const sell = (id: string) =>
+    act<CompletedSale>(
+      "completeSaleFast",
+      salePayload(
+        id,
+        items,
+        {
+          created_at: at,
+          payment: cart.payment,
+          disc_amt: cart.discount_minor / 100,
+          vat_rate: cart.vat,
+          rounding_step: cart.step,
+        },
+        cart.payment === "debt" ? { debt_txn: { client_id: client } } : {},
+      ),
+    );
+  const row = async (id: string) =>
+    (await db.all<InvoiceRow>("SELECT * FROM invoices WHERE id = ?", [id]))[0];
+  const lineIds = async (id: string) =>
+    (
+      await db.all<{ id: string }>(
+        "SELECT id FROM invoice_lines WHERE invoice_id = ? ORDER BY position",
+        [id],
+      )
+    ).map((line) => line.id);
+
+  const one = `INV-${n}-A`;
+  const two = `INV-${n}-B`;
+  await sell(one);
+  await sell(two);
+  const sold = await row(one);
+  const soldManual = Number(JSON.parse(sold.extra_json).manual_discount_minor ?? 0);
+  const left = [...quantities];
+
+  /** The invoice as it stands: its parts add up, and its goods pay their amount less their share. */
+  async function checkStanding(id: string, remaining: number[]) {
+    const invoice = await row(id);
+    const extra = JSON.parse(invoice.extra_json);
+    const recorded = recordedOffers(extra).reduce((sum, offer) => sum + offer.amount_minor, 0);
+    const manual = Number(extra.manual_discount_minor ?? 0);
+    expect(recorded + manual).toBe(invoice.discount_minor);
+    const evaluation = evaluateOffers(
+      cart.lines.map((line, index) => ({
+        product_id: productId(line.product),
+        qty_milli: remaining[index],
+        unit_minor: cart.products[line.product].price_minor,
+        base_minor: baseUnitPrice(cart.products[line.product].price_minor, []),
+      })),
+      offers,
+    );
+    const share = shareOf(soldManual, sold.sub_total_minor, invoice.sub_total_minor);
+    // Never more discount than the offers give what is left plus its share of the manual part.
+    expect(invoice.discount_minor).toBeLessThanOrEqual(evaluation.total_minor + share);
+    // The manual part is that share, unless offers and share together would pass the subtotal.
+    expect(manual === share || invoice.discount_minor === invoice.sub_total_minor).toBe(true);
+    return invoice;
+  }
+
+  async function checkAccount() {
+    const [owed] = await db.all<{ [column: string]: unknown; debts: number; live: number }>(
+      `SELECT (SELECT COALESCE(SUM(amount_minor), 0) FROM debt_txns WHERE client_id = ?1) AS debts,
+         (SELECT COALESCE(SUM(total_minor), 0) FROM invoices WHERE client_id = ?1 AND status <> 'void') AS live`,
+      [client],
+    );
+    expect(owed.debts).toBe(owed.live);
+    const zeroRows = await db.all("SELECT 1 FROM debt_txns WHERE amount_minor = 0");
+    expect(zeroRows).toEqual([]);
+  }
+
+  const giveBack = async (id: string, step: Step) => {
+    const answer = await act<{ invoice: InvoiceRecord; refund: number }>("returnLine", {
+      invoice_id: id,
+      line_id: (await lineIds(id))[step.line],
+      qty: step.qty_milli / 1000,
+      reason: "رجّعه",
+    });
+    return Math.round(answer.refund * 100);
+  };
+
+  // The first invoice is returned to the last gram in the first order.
+  const steps = ordered(returnSteps(cart, quantities), cart.first);
+  const shared = Math.min(cart.shared, steps.length - 1);
+  let refunded = 0;
+  let totalAfterShared = sold.total_minor;
+  for (const [index, step] of steps.entries()) {
+    refunded += await giveBack(one, step);
+    left[step.line] -= step.qty_milli;
+    const standing = await checkStanding(one, left);
+    if (index === shared - 1) totalAfterShared = standing.total_minor;
+    await checkAccount();
+  }
+  expect(refunded).toBe(sold.total_minor);
+  expect((await row(one)).total_minor).toBe(0);
+
+  // The second invoice takes the same first returns back in another order.
+  if (shared > 0) {
+    const again = [...quantities];
+    let refundedAgain = 0;
+    for (const step of ordered(steps.slice(0, shared), cart.second)) {
+      refundedAgain += await giveBack(two, step);
+      again[step.line] -= step.qty_milli;
+      await checkStanding(two, again);
+    }
+    if (cart.step === 0) expect(refundedAgain).toBe(sold.total_minor - totalAfterShared);
+    // An amendment of what is left, one more of its first line, keeps the parts adding up.
+    const shown = (await act<InvoiceRecord>("getInvoice", { id: two })).items.filter(
+      (item) => item.qty > 0,
+    );
+    const amended = await act<{ invoice: { id: string } }>("amendInvoice", {
+      id: two,
+      items: shown.map((item, index) => ({ ...item, qty: index === 0 ? item.qty + 1 : item.qty })),
+    });
+    const revision = await row(amended.invoice.id);
+    const extra = JSON.parse(revision.extra_json);
+    expect(
+      recordedOffers(extra).reduce((sum, offer) => sum + offer.amount_minor, 0) +
+        Number(extra.manual_discount_minor ?? 0),
+    ).toBe(revision.discount_minor);
+    await checkAccount();
+  }
+}
