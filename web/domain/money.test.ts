@@ -124,9 +124,13 @@ describe("parseQty", () => {
     ["  ٣  ", 3],
     [2.5, 2.5],
     [1.0005, 1.001],
-    ["1,250", 1250], // the program's own thousands grouping
+    ["1,500", 1.5], // a weight: the first comma is the decimal point, never a thousands sign
+    ["12,500", 12.5],
     ["0,750", 0.75],
-    ["1,234,5", 0], // commas that are no grouping
+    ["١,٥٠٠", 1.5],
+    ["١٬٥٠٠", 1500], // the Arabic thousands sign stays one
+    ["1,234,5", 0], // a second comma
+    ["1,500.5", 0], // a comma beside a point
     ["abc", 0],
     ["", 0],
     ["0x1A", 0],

@@ -4,7 +4,7 @@
  * integer thousandths of a unit (`_milli`).
  */
 import { DomainError } from "./errors";
-import { numberOrNaN, readNumber, readTypedNumber, roundHalfUp } from "./numbers";
+import { numberOrNaN, readNumber, readTypedQuantity, roundHalfUp } from "./numbers";
 
 /** Sale-price rounding steps of re-priced dollar prices, whole pounds (0 = none). */
 export const PRICE_ROUNDING_STEPS = [0, 100, 250, 500, 1000] as const;
@@ -53,9 +53,9 @@ export function costFromDollars(usd: unknown, rate: unknown): number {
   return roundHalfUp(readNumber(usd) * readNumber(rate));
 }
 
-/** A quantity, typed text read by the one typed-number reader, 0 when it is no number, kept to 3 decimals. */
+/** A quantity, typed text read as a typed quantity (its first "," the decimal point), 0 when it is no number, kept to 3 decimals. */
 export function parseQty(text: unknown): number {
-  const n = typeof text === "string" ? (readTypedNumber(text) ?? 0) : readNumber(text);
+  const n = typeof text === "string" ? (readTypedQuantity(text) ?? 0) : readNumber(text);
   const qty = roundHalfUp(n * 1000) / 1000;
   return Number.isFinite(qty) ? qty : 0;
 }

@@ -1,5 +1,12 @@
 import { describe, expect, it } from "vitest";
-import { latinDigits, numberOrNull, readNumber, readTypedNumber, roundHalfUp } from "./numbers";
+import {
+  latinDigits,
+  numberOrNull,
+  readNumber,
+  readTypedNumber,
+  readTypedQuantity,
+  roundHalfUp,
+} from "./numbers";
 
 describe("roundHalfUp", () => {
   it.each([
@@ -132,5 +139,26 @@ describe("readTypedNumber", () => {
     ["the Arabic comma", "١،٥"],
   ])("refuses %s", (_label, text) => {
     expect(readTypedNumber(text)).toBeNull();
+  });
+});
+
+describe("readTypedQuantity", () => {
+  it.each<[string, string, number | null]>([
+    ["a weight with a decimal comma", "1,500", 1.5],
+    ["a larger weight with a decimal comma", "12,500", 12.5],
+    ["a comma after a lone zero", "0,750", 0.75],
+    ["Arabic-Indic digits with a decimal comma", "١,٥٠٠", 1.5],
+    ["Arabic-Indic digits with the Arabic decimal point", "١٫٥", 1.5],
+    ["the Arabic thousands separator", "١٬٥٠٠", 1500],
+    ["Extended Arabic-Indic digits", "۲٫۲۵", 2.25],
+    ["a decimal point", "1.5", 1.5],
+    ["spaces around", "  ٣  ", 3],
+    ["a second comma", "1,500,5", null],
+    ["a comma beside a point", "1,500.5", null],
+    ["a comma and the Arabic decimal point", "1,5٫0", null],
+    ["letters", "abc", null],
+    ["blank text", "  ", null],
+  ])("reads %s", (_label, text, expected) => {
+    expect(readTypedQuantity(text)).toBe(expected);
   });
 });

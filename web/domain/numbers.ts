@@ -49,6 +49,16 @@ export function readTypedNumber(text: string): number | null {
 }
 
 /**
+ * A typed quantity: read as readTypedNumber reads a number, except that its first "," is the
+ * decimal point (a weight typed "1,500" is a kilo and a half, never 1500 kilos), so a text with a
+ * second "," or a "." beside one is no number. Null for blank text or text that is no number.
+ */
+export function readTypedQuantity(text: string): number | null {
+  const plain = normaliseNumberText(text);
+  return plain.includes(",") ? numberOrNull(plain.replace(",", ".")) : readTypedNumber(plain);
+}
+
+/**
  * A value as a finite number, 0 when it is not one. Texts must be plain decimals (no hex,
  * no "Infinity", no separators); objects are never coerced, so no foreign code runs.
  */

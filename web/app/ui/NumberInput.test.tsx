@@ -2,7 +2,7 @@
 import { act } from "react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { NumberInput } from "./NumberInput";
-import { checkTypedNumber, type NumberBounds } from "./typedNumber";
+import { checkTypedNumber, lineBounds, type NumberBounds } from "./typedNumber";
 import { renderInDom, type Rendered, typeInto } from "./testing/renderInDom";
 
 let rendered: Rendered | null = null;
@@ -34,6 +34,11 @@ describe("checkTypedNumber", () => {
     ["۲٫۵", { min: 0, max: 10 }, 2.5],
     ["١٢٬٥٠٠", { max: 12_500 }, 12_500],
     ["24", { whole: true, max: 24 }, 24],
+    ["1,500", {}, 1500],
+    ["1,500", { quantity: true }, 1.5],
+    ["12,500", { min: 0, max: 1000, quantity: true }, 12.5],
+    ["١٫٥", { quantity: true }, 1.5],
+    ["١٬٥٠٠", { quantity: true }, 1500],
   ])("reads %j within %j as %s", (text, bounds, expected) => {
     expect(checkTypedNumber(text, bounds)).toEqual({ value: expected });
   });
@@ -46,6 +51,7 @@ describe("checkTypedNumber", () => {
     ["٥٠٠", { max: 400, maxNote: " بهذا السعر" }, "أكبر من المسموح: 400 على الأكثر بهذا السعر"],
     ["-1", { min: 0 }, "أقل من المسموح: 0 على الأقل"],
     ["2.5", { whole: true }, "عدد صحيح فقط، بلا كسور"],
+    ["1,500.5", { quantity: true }, "ليس رقمًا: اكتب أرقامًا فقط"],
   ])("refuses %j within %j with its reason", (text, bounds, refusal) => {
     expect(checkTypedNumber(text, bounds)).toEqual({ refusal });
   });
@@ -82,6 +88,16 @@ describe("NumberInput", () => {
     expect(onValue).toHaveBeenLastCalledWith(3500);
     await setValue(3500);
     expect(input.value).toBe("٣٥٠٠");
+    expect(note()).toBeNull();
+  });
+
+  it("reads a quantity's comma as the decimal point and keeps the text while the weight echoes back", async () => {
+    const { input, onValue, setValue, note } = await renderField(1, lineBounds(1, 40_000).qty);
+    await typeInto(input, "1,500");
+    expect(onValue).toHaveBeenLastCalledWith(1.5);
+    await setValue(1.5);
+    expect(input.value).toBe("1,500");
+    expect(input.hasAttribute("quantity")).toBe(false);
     expect(note()).toBeNull();
   });
 

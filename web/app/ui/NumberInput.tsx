@@ -1,6 +1,5 @@
 import type { FocusEvent, InputHTMLAttributes } from "react";
-import { readTypedNumber } from "../../domain/numbers";
-import { checkTypedNumber, type NumberBounds } from "./typedNumber";
+import { checkTypedNumber, type NumberBounds, typedReader } from "./typedNumber";
 import { useTypedText } from "./useTypedText";
 
 type NumberInputProps = Omit<
@@ -18,8 +17,8 @@ function writeOut(value: number): string {
 
 /**
  * A number field that keeps the text as typed ("2." or "1.50" survive while typing) and reports
- * numbers. The text is read by the one typed-number reader (Arabic-Indic digits included), so it
- * is a text field: the engine's number field hands the page nothing for digits it does not know.
+ * numbers. The text is read by the one typed-number reader (Arabic-Indic digits included; a
+ * quantity's first "," is its decimal point), so it is a text field: the engine's number field hands the page nothing for digits it does not know.
  * Text that is no number or lies outside the bounds reports nothing, so the caller keeps its last
  * number, and the field says why under itself while it holds that text.
  */
@@ -30,15 +29,17 @@ export function NumberInput({
   max,
   whole,
   maxNote,
+  quantity,
   onBlur,
   ...rest
 }: NumberInputProps) {
+  const read = typedReader(quantity);
   const field = useTypedText({
     value,
     onValue,
     write: writeOut,
-    check: (text) => checkTypedNumber(text, { min, max, whole, maxNote }),
-    says: (text) => (text.trim() === "" ? 0 : readTypedNumber(text)),
+    check: (text) => checkTypedNumber(text, { min, max, whole, maxNote, quantity }),
+    says: (text) => (text.trim() === "" ? 0 : read(text)),
     writeOutOnLeave: false,
   });
 

@@ -7,7 +7,7 @@ import {
   maxPriceAt,
   maxQtyAt,
 } from "../../domain/numberBounds";
-import { readTypedNumber } from "../../domain/numbers";
+import { readTypedNumber, readTypedQuantity } from "../../domain/numbers";
 import { MAX_MARKUP_PCT } from "../../domain/recipes/recipeCosting";
 import { formatNumber } from "../format/format";
 
@@ -18,16 +18,23 @@ export interface NumberBounds {
   whole?: boolean;
   /** Said after the largest value when the bound comes from another field (" بهذا السعر"). */
   maxNote?: string;
+  /** A quantity: its first "," is the decimal point. */
+  quantity?: boolean;
 }
 
 export type TypedCheck = { value: number } | { refusal: string };
 
+/** The reader of a field's text: quantities take their first "," as the decimal point. */
+export function typedReader(quantity: boolean | undefined): (text: string) => number | null {
+  return quantity ? readTypedQuantity : readTypedNumber;
+}
+
 /** What a typed text stands for: empty is 0; otherwise its number, or why it is refused. */
 export function checkTypedNumber(
   text: string,
-  { min, max, whole, maxNote }: NumberBounds,
+  { min, max, whole, maxNote, quantity }: NumberBounds,
 ): TypedCheck {
-  const number = text.trim() === "" ? 0 : readTypedNumber(text);
+  const number = text.trim() === "" ? 0 : typedReader(quantity)(text);
   if (number === null) return { refusal: "ليس رقمًا: اكتب أرقامًا فقط" };
   if (max !== undefined && number > max) {
     return { refusal: `أكبر من المسموح: ${formatNumber(max)} على الأكثر${maxNote ?? ""}` };
@@ -48,14 +55,19 @@ export const MARKUP_BOUNDS: NumberBounds = { min: 0, max: MAX_MARKUP_PCT };
 /** A price or cost in dollars. */
 export const DOLLAR_BOUNDS: NumberBounds = { min: 0, max: MAX_DOLLARS };
 /** A quantity that is no line of a sale (a stock count, a threshold). */
-export const QTY_BOUNDS: NumberBounds = { min: 0, max: MAX_QTY };
+export const QTY_BOUNDS: NumberBounds = { min: 0, max: MAX_QTY, quantity: true };
 
 /** A line's quantity and unit price, each bounded by the other so the line stays countable. */
 export function lineBounds(qty: number, price: number): { qty: NumberBounds; price: NumberBounds } {
   const maxQty = maxQtyAt(price);
   const maxPrice = maxPriceAt(qty);
   return {
-    qty: { min: 0, max: maxQty, maxNote: maxQty < MAX_QTY ? " بهذا السعر" : undefined },
+    qty: {
+      min: 0,
+      max: maxQty,
+      maxNote: maxQty < MAX_QTY ? " بهذا السعر" : undefined,
+      quantity: true,
+    },
     price: {
       min: 0,
       max: maxPrice,
