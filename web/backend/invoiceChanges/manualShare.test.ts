@@ -138,6 +138,41 @@ describe("a manual discount shared over the goods", () => {
   });
 });
 
+describe("offers on a return", () => {
+  it.each<[string, number[], number[], number]>([
+    // Without B the combo lapses and the A left would get 30.00 off; the discount stays 10.00.
+    ["one A, then B", [0, 1], [70, 50], 90],
+    // Without B both As get 30 % (60.00), held at the 40.00 the sale gave; then one A keeps 30.00.
+    ["B, then one A", [1, 0], [50, 90], 70],
+  ])(
+    "never raises the discount when the offers would give a smaller cart more: %s",
+    async (_order, positions, refunds, left) => {
+      await addOffer({
+        kind: "combo",
+        name: "وجبة",
+        rule: {
+          items: [
+            { product_id: "A", qty: 1 },
+            { product_id: "B", qty: 1 },
+          ],
+          price: 140,
+        },
+      });
+      await addOffer({ kind: "price", name: "ثلث A", rule: { product_id: "A", percent: 30 } });
+      // The combo takes one A and B (10.00 off), the price offer the other A (30.00 off).
+      const sale = await sell("INV-1", [
+        { product_id: "A", qty: 2, price: 100 },
+        { product_id: "B", qty: 1, price: 50 },
+      ]);
+      expect(sale.invoice.total).toBe(210);
+      const answers = [];
+      for (const position of positions) answers.push(await giveBack("INV-1", position, 1));
+      expect(answers.map((answer) => answer.refund)).toEqual(refunds);
+      expect(answers[1].invoice.total).toBe(left);
+    },
+  );
+});
+
 describe("an amendment after a return", () => {
   it.each<[string, boolean, number, number]>([
     ["without an offer", false, 108.64, 136],

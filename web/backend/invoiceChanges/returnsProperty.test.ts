@@ -288,7 +288,8 @@ async function checkCase(cart: InvoiceCase): Promise<void> {
     expect(invoice.discount_minor).toBeLessThanOrEqual(evaluation.total_minor + share);
     // The manual part is that share, unless offers and share together would pass the subtotal.
     expect(manual === share || invoice.discount_minor === invoice.sub_total_minor).toBe(true);
-    return invoice;
+    // Offers held below what they give the goods left: a return never raises the discount.
+    return { invoice, held: recorded < evaluation.total_minor };
   }
 
   async function checkAccount() {
@@ -317,11 +318,13 @@ async function checkCase(cart: InvoiceCase): Promise<void> {
   const shared = Math.min(cart.shared, steps.length - 1);
   let refunded = 0;
   let totalAfterShared = sold.total_minor;
+  let held = false;
   for (const [index, step] of steps.entries()) {
     refunded += await giveBack(one, step);
     left[step.line] -= step.qty_milli;
     const standing = await checkStanding(one, left);
-    if (index === shared - 1) totalAfterShared = standing.total_minor;
+    if (index < shared) held ||= standing.held;
+    if (index === shared - 1) totalAfterShared = standing.invoice.total_minor;
     await checkAccount();
   }
   expect(refunded).toBe(sold.total_minor);
@@ -334,9 +337,12 @@ async function checkCase(cart: InvoiceCase): Promise<void> {
     for (const step of ordered(steps.slice(0, shared), cart.second)) {
       refundedAgain += await giveBack(two, step);
       again[step.line] -= step.qty_milli;
-      await checkStanding(two, again);
+      held ||= (await checkStanding(two, again)).held;
     }
-    if (cart.step === 0) expect(refundedAgain).toBe(sold.total_minor - totalAfterShared);
+    // Without a step the same returns refund the same in any order; only offers held back
+    // because a return never raises the discount (a smaller cart that the offers would give
+    // more) keep what the order made of them.
+    if (cart.step === 0 && !held) expect(refundedAgain).toBe(sold.total_minor - totalAfterShared);
     // An amendment of what is left, one more of its first line, keeps the parts adding up.
     const shown = (await act<InvoiceRecord>("getInvoice", { id: two })).items.filter(
       (item) => item.qty > 0,
