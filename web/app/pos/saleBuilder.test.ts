@@ -293,6 +293,30 @@ describe("a credit sale", () => {
     expect(debt).toMatchObject({ client_id: "C1", amount: 6000, invoice_id: id });
   });
 
+  it("names the debtor of a sale discounted to 0 but shows no debt of 0", () => {
+    const owner = client("C1", "سامر", "0933111222");
+    const lines = [lineOfProduct(TEA, 2)];
+    const summary = summarizeCart({
+      lines,
+      offers: [],
+      discount: 10_000,
+      vatRate: 0,
+      roundingStep: 500,
+      at: NOW.toISOString(),
+    });
+    const built = buildSale({
+      ...input({ payment: "debt", customerName: "سامر", customerPhone: "0933111222" }),
+      clients: [owner],
+      summary,
+      discount: 10_000,
+      roundingStep: 500,
+    });
+    if (!built.ok) throw new Error(built.message);
+    expect(built.sale.payload.invoice).toMatchObject({ total: 0, disc_amt: 6000 });
+    expect(built.sale.payload.debt_txn).toMatchObject({ client_id: "C1" });
+    expect(built.sale.debt).toBeNull();
+  });
+
   it("never charges a namesake with another phone: a new client carries the debt", () => {
     const namesake = client("C1", "سامر", "0933111222");
     const built = buildSale(

@@ -202,18 +202,22 @@ export function buildSale(input: SaleInput): SaleBuild {
       note: `فاتورة ${id}`,
       created_at: createdAt,
     };
-    debt = {
-      id: String(debtTxn.id),
-      merchant_id: "local",
-      client_id: debtor.id,
-      client_name: debtor.name,
-      type: "debt",
-      amount: grandTotal,
-      note: `فاتورة ${id}`,
-      due_date: null,
-      invoice_id: id,
-      created_at: createdAt,
-    };
+    // The store writes no debt row for a credit sale of 0; the screen shows none either.
+    debt =
+      grandTotal > 0
+        ? {
+            id: String(debtTxn.id),
+            merchant_id: "local",
+            client_id: debtor.id,
+            client_name: debtor.name,
+            type: "debt",
+            amount: grandTotal,
+            note: `فاتورة ${id}`,
+            due_date: null,
+            invoice_id: id,
+            created_at: createdAt,
+          }
+        : null;
   }
 
   const payload: SalePayload = {
