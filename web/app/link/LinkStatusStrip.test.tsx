@@ -96,6 +96,12 @@ describe("changes whose answer was lost, in the strip", () => {
       ["اطبع الإيصال", "حسنًا"],
     ],
     [
+      "a payment whose table the main till's invoice names",
+      awaited({ result: { done: true, data: { invoice: { ...paid.invoice, table_no: 6 } } } }),
+      "طاولة 6 دُفعت على الجهاز الرئيسي: فاتورة 1005 · 12,000 ل.س",
+      ["اطبع الإيصال", "حسنًا"],
+    ],
+    [
       "a table's payment never made",
       awaited({ table_no: 4, result: { done: false } }),
       "طاولة 4 لم تُدفع: لم يصل الدفع إلى الجهاز الرئيسي. ادفعها من جديد",

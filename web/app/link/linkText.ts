@@ -35,13 +35,14 @@ export function outcomeWords(
   awaited: AwaitedOutcome,
   money: (value: unknown) => string,
 ): OutcomeWords {
-  const table = awaited.table_no ? `طاولة ${awaited.table_no}` : "";
   const result = awaited.result;
   const data = objectOf(result?.data);
   const invoice = objectOf(data.invoice);
+  const tableNo = awaited.table_no ?? invoice.table_no;
+  const table = tableNo ? `طاولة ${tableNo}` : "";
   switch (awaited.action) {
     case "completeSaleFast": {
-      const what = table || "البيعة";
+      const what = table || "الطاولة";
       if (!result)
         return { text: `${what}: لا نعرف بعد هل دُفعت. ${WILL_SHOW}`, settled: false, warn: true };
       if (!result.done) {

@@ -91,7 +91,7 @@ describe("a linked till's change whose answer is lost", () => {
     const order = await openTable(main, till, 4);
 
     cut("before-answer");
-    expect(await payTable(till, "INV-LOST-1", order, 4)).toEqual({
+    expect(await payTable(till, "INV-LOST-1", order)).toEqual({
       ok: false,
       code: "OUTCOME_UNKNOWN",
       message: UNKNOWN_PAYMENT,
@@ -102,17 +102,16 @@ describe("a linked till's change whose answer is lost", () => {
         request_id: "INV-LOST-1",
         action: "completeSaleFast",
         at: expect.any(Number),
-        table_no: 4,
       },
     ]);
     await till.call("link.sync", {});
     const [found] = await outcomes(till);
     expect(found!.result).toMatchObject({
       done: true,
-      data: { ok: true, duplicate: true, invoice: { id: "INV-LOST-1", total: 80 } },
+      data: { ok: true, duplicate: true, invoice: { id: "INV-LOST-1", total: 80, table_no: 4 } },
     });
     // Paying again is refused by the main till: the table is paid once.
-    expect(await payTable(till, "INV-AGAIN", order, 4)).toMatchObject({ code: "TABLE_CLOSED" });
+    expect(await payTable(till, "INV-AGAIN", order)).toMatchObject({ code: "TABLE_CLOSED" });
     await till.call("link.dismissOutcome", { request_id: "INV-LOST-1" });
     expect(await outcomes(till)).toEqual([]);
   });
@@ -122,12 +121,12 @@ describe("a linked till's change whose answer is lost", () => {
     const order = await openTable(main, till, 2);
 
     cut("mid-request");
-    expect(await payTable(till, "INV-CUT-1", order, 2)).toMatchObject({ code: "OUTCOME_UNKNOWN" });
+    expect(await payTable(till, "INV-CUT-1", order)).toMatchObject({ code: "OUTCOME_UNKNOWN" });
     await till.call("link.sync", {});
     expect((await outcomes(till))[0]!.result).toEqual({ done: false });
     expect(await main.query("SELECT status FROM table_orders")).toEqual([{ status: "open" }]);
     // Once the main till has said, paying again pays the table.
-    expect(await payTable(till, "INV-CUT-2", order, 2)).toMatchObject({ ok: true });
+    expect(await payTable(till, "INV-CUT-2", order)).toMatchObject({ ok: true });
   });
 
   it("finds an amendment stored under the lost answer, with what goes back to the customer", async () => {
@@ -170,7 +169,7 @@ describe("a linked till's change whose answer is lost", () => {
     const order = await openTable(main, till, 5);
     await main.stopServing();
     await till.backend.linkTick();
-    expect(await payTable(till, "INV-OFF", order, 5)).toEqual({
+    expect(await payTable(till, "INV-OFF", order)).toEqual({
       ok: false,
       code: "OFFLINE",
       message: "هذا يحتاج الاتصال بالجهاز الرئيسي. البيع يعمل دونه.",
