@@ -305,8 +305,10 @@ export function createLinkClient(deps: LinkClientDeps) {
     try {
       await deps.toMainQueue(async () => {
         await ping();
-        await push();
+        // First, before any remote action of the user can run on this queue: paying a table
+        // again must not come before the word on the payment whose answer was lost.
         await resolveOutcomes();
+        await push();
         if (deps.now() - lastPull >= LINK_PULL_MS) await pull();
       });
     } catch (error) {
