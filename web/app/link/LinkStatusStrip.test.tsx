@@ -2,6 +2,7 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
 import type { AwaitedOutcome } from "../../backend/link/linkStatus";
 import { PosFooter } from "../pos/PosFooter";
+import { waitFor } from "../testing/desktopBackend";
 import { linkStatus } from "../testing/linkStatusFixture";
 import { buttonByText, click, renderInDom, type Rendered } from "../ui/testing/renderInDom";
 
@@ -167,5 +168,10 @@ describe("changes whose answer was lost, in the strip", () => {
       ["print.invoice", { invoice_id: "INV-9" }],
       ["link.dismissOutcome", { request_id: "INV-9" }],
     ]);
+
+    invoke.mockResolvedValueOnce({ ok: false, code: "NO_PRINTER", message: "لا طابعة" } as never);
+    await click(buttonByText(rendered.container, "اطبع الإيصال"));
+    await waitFor(() => rendered!.container.querySelector(".link-outcome-failure"));
+    expect(rendered.container.querySelector(".link-outcome-failure")?.textContent).toBe("لا طابعة");
   });
 });

@@ -69,18 +69,14 @@ async function openTable(main: TestBackend, till: TestBackend, tableNo: number) 
   return orders.find((order) => order.table_no === tableNo)!;
 }
 
-const payTable = (
-  till: TestBackend,
-  id: string,
-  order: { id: string; version: number },
-  tableNo: number,
-) =>
+// As the sales screen pays a table: the order's id and the version it read.
+const payTable = (till: TestBackend, id: string, order: { id: string; version: number }) =>
   till.invoke("db", {
     action: "completeSaleFast",
     payload: salePayload(
       id,
       [falafel],
-      { total: 80, table_no: tableNo },
+      { total: 80 },
       { table_order: { id: order.id, version: order.version } },
     ),
   });
