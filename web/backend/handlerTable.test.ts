@@ -41,6 +41,7 @@ describe("joinHandlerTables", () => {
       "lan.pairStart",
       "lan.request",
       "lan.revoke",
+      "link.dismissOutcome",
       "link.forget",
       "link.join",
       "link.setAddress",

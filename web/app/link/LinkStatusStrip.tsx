@@ -1,5 +1,6 @@
 import { Link2, TriangleAlert } from "lucide-react";
 import type { LinkStatus } from "../../backend/link/linkStatus";
+import { LinkOutcomes } from "./LinkOutcomes";
 import { salesCountText } from "./linkText";
 
 /** The link's state in the sales screen's footer on a linked till. */
@@ -28,6 +29,7 @@ export function LinkStatusStrip({ status }: { status: LinkStatus }) {
       {status.clock_warning && (
         <span className="pos-foot-warn">ساعة هذا الجهاز تختلف عن الجهاز الرئيسي</span>
       )}
+      <LinkOutcomes outcomes={status.outcomes} />
     </>
   );
 }

@@ -239,7 +239,7 @@ export function useRestaurant({
     );
     if (!sure) return;
     try {
-      await dbCall("cancelTableOrder", { id: order.id });
+      await dbCall("cancelTableOrder", { id: order.id, version: order.version });
       if (table?.id === order.id) leaveTable();
       notify(`أُلغي طلب طاولة ${order.table_no}`);
     } catch (error) {

@@ -19,6 +19,7 @@ export function linkStatus(fields: Partial<LinkStatus> = {}): LinkStatus {
     rejected: 0,
     rejected_list: [],
     clock_warning: false,
+    outcomes: [],
     ...fields,
   };
 }

@@ -4,7 +4,8 @@ import { ExtrasSheet } from "./ExtrasSheet";
 import { MenuGrid } from "./MenuGrid";
 import { NoteSheet } from "./NoteSheet";
 import { OrderPanel } from "./OrderPanel";
-import { useTableDraft, type SendOutcome } from "./useTableDraft";
+import type { SendOutcome } from "./tableRounds";
+import { useTableDraft } from "./useTableDraft";
 import type { WaiterData } from "./useWaiterData";
 import { WaiterBar } from "./WaiterBar";
 import { stepOf, type DraftLine, type MenuProduct } from "./waiterDraft";
@@ -53,7 +54,7 @@ export function TableScreen({ tableNo, data, onBack, onSendDone }: TableScreenPr
           draft={table.draft}
           sending={table.sending}
           error={table.error}
-          failedOnce={table.failedOnce}
+          failedOnce={table.failed}
           onStep={(line, direction) => table.step(line.key, direction * stepOf(line.unit))}
           onNote={setNoteFor}
           onSend={async () => {

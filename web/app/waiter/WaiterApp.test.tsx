@@ -423,35 +423,130 @@ describe("waiter app: sending", () => {
     expect(scope().querySelector(".wtr-toast")?.textContent).toContain("طاولة 3");
   });
 
-  it.each([
-    {
-      name: "a refusal",
-      reply: {
+  it("after a refusal of the round itself the draft stays editable and goes again under its id", async () => {
+    await openTable(2);
+    await pickProduct("شاورما");
+    desk.sendReplies = [
+      {
         status: 400,
         body: { code: "PRODUCT_NOT_FOUND", message: "صنف غير موجود في القائمة. حدّث القائمة" },
       },
-      shown: "صنف غير موجود في القائمة. حدّث القائمة",
+    ];
+    await click(sendButton());
+    await settle();
+    expect(scope().querySelector(".wtr-send .wtr-error")?.textContent).toBe(
+      "صنف غير موجود في القائمة. حدّث القائمة",
+    );
+    expect(sendButton().textContent).toBe("أعد الإرسال");
+    await click(byLabel("زيادة شاورما"));
+    await click(sendButton());
+    await settle();
+    expect(desk.sent[1]!.request_id).toBe(desk.sent[0]!.request_id);
+    expect(desk.sent[1]!.lines).toEqual([{ product_id: "P1", qty: 2, modifier_ids: [], note: "" }]);
+  });
+
+  // The desk stored the first attempt but its reply was lost; the refusal of the resend says
+  // nothing about that attempt, so the round stays held and the dish added meanwhile is a round
+  // of its own. Merged into the held round, it would go under a used id and be dropped as a
+  // duplicate.
+  it.each([
+    { name: "a slow upload the server gave up on", reply: { status: 400 } },
+    { name: "a body too large", reply: { status: 413 } },
+    {
+      name: "a phone paired again",
+      reply: { status: 401, body: { code: "REVOKED", message: "أُلغي ربط هذا الجهاز" } },
     },
-    { name: "an empty refusal", reply: { status: 413 }, shown: "تعذّر تنفيذ الطلب" },
-  ])(
-    "after $name the draft stays editable and goes again under its id",
-    async ({ reply, shown }) => {
-      await openTable(2);
-      await pickProduct("شاورما");
-      desk.sendReplies = [reply];
-      await click(sendButton());
-      await settle();
-      expect(scope().querySelector(".wtr-send .wtr-error")?.textContent).toBe(shown);
-      expect(sendButton().textContent).toBe("أعد الإرسال");
-      await click(byLabel("زيادة شاورما"));
-      await click(sendButton());
-      await settle();
-      expect(desk.sent[1]!.request_id).toBe(desk.sent[0]!.request_id);
-      expect(desk.sent[1]!.lines).toEqual([
-        { product_id: "P1", qty: 2, modifier_ids: [], note: "" },
-      ]);
-    },
-  );
+  ])("after a lost reply and then $name the held round goes again as it was", async ({ reply }) => {
+    await openTable(2);
+    await pickProduct("عصير");
+    await click(byLabel("زيادة عصير"));
+    desk.sendReplies = ["offline"];
+    await click(sendButton());
+    await settle();
+    await pickProduct("شاورما");
+    desk.sendReplies = [reply];
+    await click(sendButton());
+    await settle();
+    expect(sendButton().textContent).toBe("أعد الإرسال");
+    expect(scope().querySelector('[aria-label="زيادة عصير"]')).toBeNull();
+    expect(draftQty("شاورما")).toEqual(["1"]);
+
+    desk.sendReplies = [{ status: 200, body: { order: busyOrder(2), round: 1, duplicate: true } }];
+    await click(sendButton());
+    await settle();
+    const [lost, refused, again, added] = desk.sent;
+    expect([refused, again]).toEqual([lost, lost]);
+    expect(lost!.lines).toEqual([{ product_id: "P4", qty: 2, modifier_ids: [], note: "" }]);
+    expect(added!.request_id).not.toBe(lost!.request_id);
+    expect(added!.lines).toEqual([{ product_id: "P1", qty: 1, modifier_ids: [], note: "" }]);
+    expect(storedDraft(2)).toBeNull();
+  });
+
+  it("a table left and opened again while its send is out shows the send, and keeps what is tapped then", async () => {
+    await openTable(4);
+    await pickProduct("عصير");
+    await click(byLabel("زيادة عصير"));
+    let answer: (r: Response) => void = () => undefined;
+    vi.mocked(fetch).mockImplementationOnce(
+      () => new Promise<Response>((resolve) => (answer = resolve)),
+    );
+    await click(sendButton());
+    await click(buttonByText(scope(), "الطاولات"));
+    const table4 = [...scope().querySelectorAll(".wtr-table")].find(
+      (button) => button.querySelector(".wtr-table-no")?.textContent === "4",
+    )!;
+    await click(table4);
+    expect(sendButton().textContent).toBe("يُرسَل…");
+    expect(draftQty("عصير")).toEqual(["2"]);
+    await pickProduct("شاورما");
+    await pickProduct("لحمة");
+
+    await act(async () =>
+      answer(Response.json({ order: busyOrder(4), round: 1, duplicate: false })),
+    );
+    await settle();
+    expect(scope().querySelector(".wtr-toast")?.textContent).toBe("أُرسل للمطبخ · طاولة 4 · طلب 7");
+    expect(scope().querySelector(".wtr-title")?.textContent).toContain("طاولة 4");
+    expect(draftQty("عصير")).toEqual([]);
+    expect(draftQty("شاورما")).toEqual(["1"]);
+    expect(JSON.parse(storedDraft(4)!).lines).toHaveLength(2);
+
+    await click(sendButton());
+    await settle();
+    const [held] = vi.mocked(fetch).mock.calls.filter(([, init]) => init?.method === "POST");
+    const first = JSON.parse(String(held![1]?.body));
+    expect(first.lines).toEqual([{ product_id: "P4", qty: 2, modifier_ids: [], note: "" }]);
+    expect(desk.sent[0]!.lines).toEqual([
+      { product_id: "P1", qty: 1, modifier_ids: [], note: "" },
+      { product_id: "P3", qty: 0.5, modifier_ids: [], note: "" },
+    ]);
+    expect(desk.sent[0]!.request_id).not.toBe(first.request_id);
+    expect(storedDraft(4)).toBeNull();
+  });
+
+  it("an answer for a table left for another one toasts and leaves the other table on screen", async () => {
+    await openTable(1);
+    await pickProduct("عصير");
+    let answer: (r: Response) => void = () => undefined;
+    vi.mocked(fetch).mockImplementationOnce(
+      () => new Promise<Response>((resolve) => (answer = resolve)),
+    );
+    await click(sendButton());
+    await click(buttonByText(scope(), "الطاولات"));
+    await click(
+      [...scope().querySelectorAll(".wtr-table")].find(
+        (button) => button.querySelector(".wtr-table-no")?.textContent === "3",
+      )!,
+    );
+    await act(async () =>
+      answer(
+        Response.json({ order: busyOrder(1, { order_no: null }), round: 1, duplicate: false }),
+      ),
+    );
+    await settle();
+    expect(scope().querySelector(".wtr-toast")?.textContent).toBe("أُرسل للمطبخ · طاولة 1");
+    expect(scope().querySelector(".wtr-title")?.textContent).toBe("طاولة 3");
+  });
 
   it("shows يُرسَل… and takes no second press while a send is out", async () => {
     await openTable(1);

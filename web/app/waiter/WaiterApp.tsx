@@ -7,7 +7,7 @@ import { readLanToken, saveLanToken } from "../lan/lanToken";
 import { PairScreen } from "../lan/PairScreen";
 import { TableScreen } from "./TableScreen";
 import { TablesScreen } from "./TablesScreen";
-import type { SendOutcome } from "./useTableDraft";
+import type { SendOutcome } from "./tableRounds";
 import { useWaiterData } from "./useWaiterData";
 
 export const TOAST_MS = 3500;
@@ -35,6 +35,9 @@ export function WaiterApp() {
 function WaiterScreens({ onUnpaired }: { onUnpaired(): void }) {
   const data = useWaiterData(onUnpaired);
   const [tableNo, setTableNo] = useState<number | null>(null);
+  // A send's answer may come after its screen was left: it acts on the table shown by then.
+  const shown = useRef(tableNo);
+  shown.current = tableNo;
   const [toast, setToast] = useState("");
   const toastTimer = useRef<ReturnType<typeof setTimeout> | null>(null);
   useEffect(() => () => clearTimeout(toastTimer.current ?? undefined), []);
@@ -47,11 +50,12 @@ function WaiterScreens({ onUnpaired }: { onUnpaired(): void }) {
 
   const sendDone = (outcome: SendOutcome) => {
     if (outcome.kind === "unpaired") return onUnpaired();
-    if (outcome.kind !== "sent" || tableNo === null) return;
+    if (outcome.kind !== "sent") return;
     const orderNo = outcome.answer.order?.order_no;
-    showToast(`أُرسل للمطبخ · طاولة ${tableNo}${orderNo != null ? ` · طلب ${orderNo}` : ""}`);
-    // Lines added while the round was out stay on screen for the next round.
-    if (!outcome.draftLeft) setTableNo(null);
+    const sentTable = outcome.tableNo;
+    showToast(`أُرسل للمطبخ · طاولة ${sentTable}${orderNo != null ? ` · طلب ${orderNo}` : ""}`);
+    // Back to the tables only from the table sent, and only when nothing is left on it to send.
+    if (shown.current === sentTable && !outcome.draftLeft) setTableNo(null);
     data.reloadTables();
   };
 

@@ -4,13 +4,13 @@ import {
   addProduct,
   afterSent,
   changeQty,
+  draftText,
   emptyDraft,
-  loadDraft,
   minutesSince,
   newRequestId,
+  parseDraft,
   pieceCount,
   releaseRefused,
-  saveDraft,
   setNote,
   startRound,
   type MenuProduct,
@@ -68,14 +68,14 @@ describe("waiter draft", () => {
     expect(pieceCount(draft.lines)).toBe(3);
   });
 
-  it("survives a reload with its request id, and an empty draft leaves no key behind", () => {
+  it("is stored with its request id and held round, and an empty draft is stored as nothing", () => {
     const draft = addProduct(emptyDraft(), shawarma, []);
-    saveDraft(4, draft);
-    expect(loadDraft(4)).toEqual(draft);
-    saveDraft(4, { ...draft, lines: [] });
-    expect(localStorage.getItem("dafrel.waiter.draft.4")).toBeNull();
-    localStorage.setItem("dafrel.waiter.draft.5", "{broken");
-    expect(loadDraft(5).lines).toEqual([]);
+    expect(parseDraft(draftText(draft))).toEqual(draft);
+    const held = startRound(draft)!.draft;
+    expect(parseDraft(draftText(held))).toEqual(held);
+    expect(draftText({ ...draft, lines: [] })).toBeNull();
+    expect(parseDraft("{broken").lines).toEqual([]);
+    expect(parseDraft(null).request_id).toMatch(/^[0-9a-f]{24}$/);
   });
 
   it("a round is held while it is out: lines added meanwhile start a new draft, a retry is the same round", () => {
@@ -84,8 +84,7 @@ describe("waiter draft", () => {
     expect(started.round).toEqual({ request_id: first.request_id, lines: first.lines });
     let draft = addProduct(started.draft, cheese, []);
     draft = addProduct(draft, shawarma, []);
-    saveDraft(2, draft);
-    draft = loadDraft(2);
+    draft = parseDraft(draftText(draft));
 
     // The reply was lost: the next press sends the held round exactly, whatever was added since.
     const retry = startRound(draft)!;
@@ -108,9 +107,10 @@ describe("waiter draft", () => {
 
   it("a held round the desk refused becomes editable under its id, the lines added since merged in", () => {
     const first = addProduct(addProduct(emptyDraft(), shawarma, []), cheese, []);
-    let draft = startRound(first)!.draft;
+    const started = startRound(first)!;
+    let draft = started.draft;
     draft = addProduct(addProduct(draft, shawarma, []), shawarma, ["M1"]);
-    const released = releaseRefused(draft);
+    const released = releaseRefused(draft, started.round);
     expect(released.unsent).toBeUndefined();
     expect(released.request_id).toBe(first.request_id);
     expect(released.lines.map((l) => [l.key, l.qty])).toEqual([
@@ -118,8 +118,10 @@ describe("waiter draft", () => {
       ["P2||", 0.5],
       ["P1|M1|", 1],
     ]);
-    // A draft without a held round is left as it is.
-    expect(releaseRefused(first)).toBe(first);
+    // A draft without that round held (sent meanwhile, or another round held) is left as it is.
+    expect(releaseRefused(first, started.round)).toBe(first);
+    const other = startRound(addProduct(emptyDraft(), cheese, []))!.draft;
+    expect(releaseRefused(other, started.round)).toBe(other);
   });
 
   it.each([

@@ -48,9 +48,10 @@ export function lineKey(productId: string, modifierIds: readonly string[], note:
 const isRound = (value: unknown): value is Round =>
   isPlainObject(value) && typeof value.request_id === "string" && Array.isArray(value.lines);
 
-export function loadDraft(tableNo: number): Draft {
+/** A stored draft as its text says; missing or unreadable starts a new one. */
+export function parseDraft(text: string | null): Draft {
   try {
-    const parsed: unknown = JSON.parse(localStorage.getItem(DRAFT_KEY_PREFIX + tableNo) ?? "null");
+    const parsed: unknown = JSON.parse(text ?? "null");
     if (isRound(parsed)) {
       const draft: Draft = { request_id: parsed.request_id, lines: parsed.lines };
       const unsent = (parsed as Draft).unsent;
@@ -63,15 +64,9 @@ export function loadDraft(tableNo: number): Draft {
   return emptyDraft();
 }
 
-export function saveDraft(tableNo: number, draft: Draft): void {
-  try {
-    if (draft.lines.length === 0 && !draft.unsent)
-      localStorage.removeItem(DRAFT_KEY_PREFIX + tableNo);
-    else localStorage.setItem(DRAFT_KEY_PREFIX + tableNo, JSON.stringify(draft));
-  } catch {
-    // Without storage the draft lives as long as the page.
-  }
-}
+/** The text a draft is stored as; null when nothing is left to send, so its key goes. */
+export const draftText = (draft: Draft): string | null =>
+  draft.lines.length === 0 && !draft.unsent ? null : JSON.stringify(draft);
 
 export interface MenuProduct {
   id: string;
@@ -149,11 +144,12 @@ export function startRound(draft: Draft): { draft: Draft; round: Round } | null 
 }
 
 /**
- * After the cash desk refused a round (it answered, so nothing was stored): a held round becomes
- * editable again under its own id, with the lines added since merged in, so the waiter can mend it.
+ * After the cash desk refused `round` for what it holds (so it never stored that id): the held
+ * round becomes editable again under its own id, with the lines added since merged in, so the
+ * waiter can mend it. A draft that no longer holds that round is left as it is.
  */
-export function releaseRefused(draft: Draft): Draft {
-  if (!draft.unsent) return draft;
+export function releaseRefused(draft: Draft, round: Round): Draft {
+  if (draft.unsent?.request_id !== round.request_id) return draft;
   let lines = draft.unsent.lines;
   for (const line of draft.lines) {
     const same = lines.find((l) => l.key === line.key);

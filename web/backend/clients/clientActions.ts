@@ -10,7 +10,7 @@ import { clientStatement, clientStatementForUi } from "./clientStatement";
 import type { DbHandle } from "../../storage/dbHandle.types";
 import { plainObject } from "../../domain/json";
 
-async function clientRecord(db: DbHandle, id: string): Promise<ClientRecord[]> {
+export async function clientRecord(db: DbHandle, id: string): Promise<ClientRecord[]> {
   const row = await readClient(db, id);
   if (!row) throw new DomainError("CLIENT_NOT_FOUND", "العميل غير موجود");
   return [clientForUi(row)];

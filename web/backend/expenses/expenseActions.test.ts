@@ -277,4 +277,15 @@ describe("voiding an expense", () => {
       expect.objectContaining({ action: "expense_void", entity_id: "NOPE", detail_json: "{}" }),
     ]);
   });
+
+  it("leaves an expense already voided as it was: its first void time and one audit row", async () => {
+    await act("insertExpense", RENT);
+    const voidedAt = "2026-03-05T10:00:00.000Z";
+    now = voidedAt;
+    await act("deleteExpense", { id: "EX1" });
+    now = "2026-03-09T10:00:00.000Z";
+    expect(await act("deleteExpense", { id: "EX1" })).toBeNull();
+    expect(await stored("EX1")).toMatchObject({ voided_at: voidedAt });
+    expect((await audits()).map((row) => row.action)).toEqual(["expense_create", "expense_void"]);
+  });
 });

@@ -130,10 +130,19 @@ export async function changeExpense(
   });
 }
 
-/** Voids the expense (an unknown id changes nothing); the audit row is written either way. */
+/**
+ * Voids the expense (an unknown id changes nothing, but the attempt is audited). A void of an
+ * expense already voided keeps its first time and writes no second audit row: pressing delete
+ * twice, or from two windows, is one deletion.
+ */
 export async function voidExpense(db: DbHandle, id: string, writer: ExpenseWriter): Promise<void> {
   await db.transaction(async () => {
-    await db.run("UPDATE expenses SET voided_at = ? WHERE id = ?", [writer.now, id]);
+    const [row] = await db.all<{ voided_at: string | null }>(
+      "SELECT voided_at FROM expenses WHERE id = ?",
+      [id],
+    );
+    if (row?.voided_at) return;
+    if (row) await db.run("UPDATE expenses SET voided_at = ? WHERE id = ?", [writer.now, id]);
     await writeAudit(db, "expense_void", "expense", id, writer.user_id, writer.now, {});
   });
 }

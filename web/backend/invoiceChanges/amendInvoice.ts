@@ -32,6 +32,8 @@ export interface AmendRequest {
   now: string;
   /** The linked till the amendment came from; absent or 0 for the main till. */
   device_no?: number;
+  /** The till's id of this request, kept so the till can find the amendment if its answer is lost. */
+  request_id?: string;
 }
 
 export interface AmendedInvoice {
@@ -159,6 +161,7 @@ export async function amendInvoice(db: DbHandle, request: AmendRequest): Promise
       new_total_minor: posted.invoice.total_minor,
       reason,
       ...(request.device_no ? { device_no: request.device_no } : {}),
+      ...(request.request_id ? { request_id: request.request_id } : {}),
     });
     return {
       invoice: posted.invoice,

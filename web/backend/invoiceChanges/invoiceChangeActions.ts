@@ -58,7 +58,7 @@ export const invoiceChangeActions = defineActions({
   },
 
   async amendInvoice(
-    payload: { id?: unknown; items?: unknown; reason?: unknown },
+    payload: { id?: unknown; items?: unknown; reason?: unknown; request_id?: unknown },
     { db, now, ctx },
   ) {
     // A quantity of 0 takes the line out; a mistyped one stays in, for the line checks to refuse.
@@ -77,6 +77,7 @@ export const invoiceChangeActions = defineActions({
         user_id: ctx.user_id,
         now,
         device_no: ctx.device_no,
+        request_id: givenText(payload.request_id) || undefined,
       });
       const root = givenText(invoiceExtra(amended.invoice).amend_root);
       await amendKitchenTicket(db, root, amended.invoice.id, kitchenItems(items), now);

@@ -507,6 +507,7 @@ describe("status", () => {
       rejected: 1,
       rejected_list: [{ id: "inv-1", error: "INVALID_PAYMENT", created_at: "t" }],
       clock_warning: true,
+      outcomes: [],
     });
     expect(await (await client(null)).status()).toBeNull();
   });

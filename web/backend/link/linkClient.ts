@@ -24,7 +24,7 @@ import {
   outboxState,
   type OutboxResult,
 } from "./outboxStore";
-import type { LinkStatus } from "./linkStatus";
+import type { AwaitedOutcome, LinkStatus } from "./linkStatus";
 import { seedTillCounters } from "./tillCounters";
 
 export const LINK_PROTOCOL = 1;
@@ -61,6 +61,8 @@ export interface LinkState {
   last_contact: number;
   rev: string;
   revoked?: boolean;
+  /** Changes whose answer was lost, kept across a restart until the user has seen the outcome. */
+  outcomes?: AwaitedOutcome[];
 }
 
 export interface LinkClientDeps {
@@ -260,10 +262,52 @@ export function createLinkClient(deps: LinkClientDeps) {
     }
   }
 
+  // The lost requests went out before this one, so the main till has carried them out by now if
+  // it ever will. A main till too old to know the question leaves them waiting.
+  async function resolveOutcomes(): Promise<void> {
+    for (const awaited of state?.outcomes ?? []) {
+      if (awaited.result) continue;
+      let found: Record<string, unknown>;
+      try {
+        found = await request(
+          { op: "outcome", action: awaited.action, request_id: awaited.request_id },
+          TIMEOUTS.read,
+        );
+      } catch (error) {
+        if (isDomainError(error)) continue;
+        throw error;
+      }
+      awaited.result = found.found === true ? { done: true, data: found.data } : { done: false };
+      await save();
+      deps.changed();
+    }
+  }
+
+  /** Notes a change whose answer was lost; the next rounds ask the main till what became of it. */
+  async function awaitOutcome(awaited: AwaitedOutcome): Promise<void> {
+    if (!state) return;
+    state.outcomes = [...(state.outcomes ?? []), awaited];
+    await save();
+    deps.changed();
+  }
+
+  /** The user has seen the outcome: it leaves the status. One still waiting stays. */
+  async function dismissOutcome(requestId: string): Promise<void> {
+    if (!state?.outcomes) return;
+    state.outcomes = state.outcomes.filter(
+      (awaited) => awaited.request_id !== requestId || !awaited.result,
+    );
+    await save();
+    deps.changed();
+  }
+
   async function runRound(): Promise<void> {
     try {
       await deps.toMainQueue(async () => {
         await ping();
+        // First, before any remote action of the user can run on this queue: paying a table
+        // again must not come before the word on the payment whose answer was lost.
+        await resolveOutcomes();
         await push();
         if (deps.now() - lastPull >= LINK_PULL_MS) await pull();
       });
@@ -401,6 +445,7 @@ export function createLinkClient(deps: LinkClientDeps) {
       rejected: outbox.rejected,
       rejected_list: outbox.rejected_list.map((row) => ({ ...row, error: row.error ?? "" })),
       clock_warning: isOnline && Math.abs(clockOffset) > CLOCK_WARN_MS,
+      outcomes: state.outcomes ?? [],
     };
   }
 
@@ -428,6 +473,8 @@ export function createLinkClient(deps: LinkClientDeps) {
     join,
     remote,
     read,
+    awaitOutcome,
+    dismissOutcome,
     kick,
     orderNumber,
     setAddress,

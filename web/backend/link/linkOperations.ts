@@ -30,6 +30,12 @@ export const linkOperations = defineOperations({
     });
   },
 
+  /** The outcome of a change whose answer was lost has been seen: it leaves the status. */
+  async "link.dismissOutcome"(payload: { request_id: string }, env) {
+    await env.link.dismissOutcome(String(payload.request_id ?? ""));
+    return env.link.status();
+  },
+
   async "link.setAddress"(payload: { address: string }, env) {
     requireOwner(env.session);
     await env.link.setAddress(String(payload.address ?? ""));

@@ -35,6 +35,18 @@ export class MainUnreachable extends Error {
   }
 }
 
+/**
+ * The request may have reached the main till and been carried out, but no answer came back (the
+ * connection failed, the main till's page did not answer in time, or its answer could not be
+ * read). A change asked this way is neither done nor undone until the main till says which.
+ */
+export class AnswerLost extends MainUnreachable {
+  constructor(problem = "") {
+    super(problem);
+    this.name = "AnswerLost";
+  }
+}
+
 /** The body is over the main till's limit (measured here, or its 413). */
 export class BodyTooLarge extends Error {
   constructor() {
@@ -81,8 +93,9 @@ export async function boxedRequest(
       timeoutMs,
     });
   } catch {
-    // No connection is no contact; the status shows it without the system's words.
-    throw new MainUnreachable();
+    // No connection is no contact; the status shows it without the system's words. A failure
+    // after the request went out cannot be told from one before, so its fate is not known.
+    throw new AnswerLost();
   }
   if (reply.status === 413) throw new BodyTooLarge();
   const parsed = parseJson(reply.body);
@@ -91,6 +104,8 @@ export async function boxedRequest(
     const error = plainObject(parsed);
     const text = typeof error.message === "string" ? error.message : "";
     if (error.code === "REVOKED") throw new LinkRevoked(text);
+    // 504: the request reached the main till's page, which may still carry it out.
+    if (reply.status === 504) throw new AnswerLost(text);
     throw new MainUnreachable(text);
   }
   const box = plainObject(parsed).box;
@@ -100,10 +115,10 @@ export async function boxedRequest(
   } catch {
     opened = null;
   }
-  if (!isPlainObject(opened)) throw new MainUnreachable();
+  if (!isPlainObject(opened)) throw new AnswerLost();
   const answer = opened;
-  // An answer to another message (a replay) is no contact at all.
-  if (answer.nonce !== nonce) throw new MainUnreachable();
+  // An answer to another message (a replay) is no contact at all, and ours is still out there.
+  if (answer.nonce !== nonce) throw new AnswerLost();
   const error = errorOf(answer);
   if (answer.error !== undefined) {
     throw new DomainError(

@@ -5,6 +5,21 @@ export interface RejectedSale {
   created_at: string;
 }
 
+/** A change sent to the main till whose answer was lost, and what the main till said of it since. */
+export interface AwaitedOutcome {
+  /** The request's id, by which the main till finds what became of it. */
+  request_id: string;
+  action: string;
+  /** When it was sent (ms since the epoch). */
+  at: number;
+  /** The table paid or sent to, when there is one. */
+  table_no?: number;
+  /** The invoice amended. */
+  invoice_id?: string;
+  /** Absent until the main till has said: done, with the action's answer, or never done. */
+  result?: { done: boolean; data?: unknown };
+}
+
 /** What `link.status` answers on a linked till, in this order. */
 export interface LinkStatus {
   main_name: string;
@@ -24,4 +39,6 @@ export interface LinkStatus {
   /** The last 20, newest first. */
   rejected_list: RejectedSale[];
   clock_warning: boolean;
+  /** Changes whose answer was lost: waiting for the main till's word, or with it. */
+  outcomes: AwaitedOutcome[];
 }

@@ -16,7 +16,9 @@ import type { CompletedSale } from "../sales/completeSale";
 import { requireSignedIn } from "../session/guards";
 import { readShopSettings } from "../shop/readShopSettings";
 import { isRestaurant } from "../shop/shopSettings";
-import { MainUnreachable } from "./linkRequest";
+import { newPrefixedId } from "../conventions";
+import { AnswerLost, MainUnreachable } from "./linkRequest";
+import type { AwaitedOutcome } from "./linkStatus";
 import { OUTBOX_ACTION, queueOutbox } from "./outboxStore";
 
 export const FROM_MAIN_TILL = "هذه العملية من الجهاز الرئيسي";
@@ -93,6 +95,77 @@ function outboxOp(sale: Record<string, unknown>, stored: InvoiceRecord, userId: 
   };
 }
 
+/** What the cashier reads when a change went to the main till and its answer was lost. */
+const OUTCOME_UNKNOWN: Record<string, string> = {
+  completeSaleFast:
+    "انقطع الاتصال بالجهاز الرئيسي بعد إرسال الدفع، فلا نعرف بعد هل حُفظ. لا تبعه من جديد: تظهر النتيجة ومعها الإيصال في شريط الاتصال أسفل شاشة البيع حين يعود الاتصال.",
+  amendInvoice:
+    "انقطع الاتصال بالجهاز الرئيسي بعد إرسال التعديل، فلا نعرف بعد هل حُفظ. لا تعدّل الفاتورة من جديد: يظهر ما يُردّ للزبون أو ما يدفعه في شريط الاتصال أسفل شاشة البيع حين يعود الاتصال.",
+  sendTableOrder:
+    "انقطع الاتصال بالجهاز الرئيسي بعد إرسال الطلب، فلا نعرف بعد هل وصل. تظهر النتيجة في شريط الاتصال أسفل شاشة البيع حين يعود الاتصال.",
+  insertClient:
+    "انقطع الاتصال بالجهاز الرئيسي بعد إرسال الزبون، فلا نعرف بعد هل حُفظ. تظهر النتيجة في شريط الاتصال أسفل شاشة البيع حين يعود الاتصال.",
+};
+
+interface Tracked {
+  payload: unknown;
+  awaited: AwaitedOutcome;
+}
+
+/**
+ * A change run on the main till, with the id the main till finds it by if the answer is lost:
+ * the sale's invoice id, the round's request id, the client's id, or one given to the amendment.
+ */
+function tracked(action: string, payload: unknown, at: number): Tracked | null {
+  const given = plainObject<Record<string, unknown>>(payload);
+  const text = (value: unknown) => (typeof value === "string" ? value : "");
+  const base = { action, at };
+  switch (action) {
+    case "completeSaleFast": {
+      const invoice = plainObject<Record<string, unknown>>(given.invoice);
+      const id = text(invoice.id);
+      const table = Number(invoice.table_no);
+      return id
+        ? {
+            payload,
+            awaited: {
+              ...base,
+              request_id: id,
+              ...(Number.isInteger(table) && table > 0 ? { table_no: table } : {}),
+            },
+          }
+        : null;
+    }
+    case "amendInvoice": {
+      const request_id = newPrefixedId("RQ");
+      return {
+        payload: { ...given, request_id },
+        awaited: { ...base, request_id, invoice_id: text(given.id) },
+      };
+    }
+    case "sendTableOrder": {
+      const id = text(given.request_id).trim();
+      const table = Number(given.table_no);
+      return id
+        ? {
+            payload,
+            awaited: {
+              ...base,
+              request_id: id,
+              ...(Number.isInteger(table) && table > 0 ? { table_no: table } : {}),
+            },
+          }
+        : null;
+    }
+    case "insertClient": {
+      const id = text(given.id) || newPrefixedId("CL");
+      return { payload: { ...given, id }, awaited: { ...base, request_id: id } };
+    }
+    default:
+      return null;
+  }
+}
+
 /** The `db` operation on a linked till. */
 export async function routeTillAction(
   env: LinkedEnv,
@@ -108,14 +181,20 @@ export async function routeTillAction(
   if (!CASHIER_ACTIONS.has(action)) throw new DomainError("FORBIDDEN", FROM_MAIN_TILL);
   if (!env.link.online) return ownCopy(env, action, payload);
   const { mainQueue, toMainQueue } = env.queues;
+  const change = tracked(action, payload, env.now());
   return new QueuedJob(toMainQueue, async () => {
     try {
-      const answer = await env.link.remote(user.id, action, payload);
+      const answer = await env.link.remote(user.id, action, change?.payload ?? payload);
       if (action !== "getShop" || !isPlainObject(answer)) return answer;
       // The sales screen shows the till's own next number.
       const counter = await mainQueue(() => currentInvoiceCounter(env.db));
       return { ...answer, inv_counter: counter };
     } catch (error) {
+      // Sent, answer lost: neither "done" nor "not sent" until the main till says which.
+      if (change && error instanceof AnswerLost) {
+        await env.link.awaitOutcome(change.awaited);
+        throw new DomainError("OUTCOME_UNKNOWN", OUTCOME_UNKNOWN[action]);
+      }
       if (!fallsBack(error)) throw error;
       return mainQueue(() => ownCopy(env, action, payload));
     }

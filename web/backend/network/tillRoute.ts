@@ -12,6 +12,7 @@ import { openBox, sealBox } from "./cryptoBox";
 import { markDeviceSeen, storeTillReport, tillDevice, type TillDevice } from "./deviceStore";
 import { TILL_REVOKED, TILL_UNPAIRED, type LanAnswer } from "./lanErrors";
 import { remoteAction } from "./remoteAction";
+import { requestOutcome } from "./requestOutcome";
 import { replayPushedOps } from "./replayPushedOps";
 import { readShopId } from "../shop/shopId";
 import { writeSetting } from "../shop/settingsStore";
@@ -85,6 +86,8 @@ async function answerOp(call: TillCall, till: TillDevice, message: Message): Pro
       const name = String(message.action ?? "");
       return { answer: { data }, changed: !/^(get|list|find)/.test(name) };
     }
+    case "outcome":
+      return { answer: await requestOutcome(db, message), changed: false };
     default:
       throw new DomainError("UNKNOWN_OP", "عملية غير معروفة");
   }

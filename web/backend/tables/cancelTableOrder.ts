@@ -1,19 +1,26 @@
 import { writeAudit } from "../audit/auditLog";
 import type { DbHandle } from "../../storage/dbHandle.types";
 import { cancelInvoiceTickets } from "../kitchen/kitchenTickets";
-import { tableClosed } from "./tablePayment";
+import { numberOrNull } from "../../domain/numbers";
+import { tableChanged, tableClosed } from "./tablePayment";
 import { getTableOrder } from "./tableOrderRecords";
 
-/** The action `cancelTableOrder`: the open order and every ticket of its rounds are cancelled. */
+/**
+ * The action `cancelTableOrder`: the open order and every ticket of its rounds are cancelled.
+ * Like a payment, only the version the desk looked at may be cancelled, so a round a waiter sent
+ * since is never thrown away unseen.
+ */
 export async function cancelOpenTableOrder(
   db: DbHandle,
   id: string,
+  version: unknown,
   userId: string,
   now: string,
 ): Promise<{ id: string; table_no: number }> {
   return db.transaction(async () => {
     const order = await getTableOrder(db, id);
     if (!order || order.status !== "open") throw tableClosed();
+    if (numberOrNull(version) !== order.version) throw tableChanged(order, "ألغِها");
     await db.run(
       "UPDATE table_orders SET status = 'cancelled', version = version + 1, updated_at = ? WHERE id = ?",
       [now, id],

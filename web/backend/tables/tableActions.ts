@@ -8,8 +8,9 @@ export const tableActions = defineActions({
     return openTableOrders(db);
   },
 
-  async cancelTableOrder(payload: { id?: unknown }, { db, now, ctx }) {
-    return cancelOpenTableOrder(db, payload.id == null ? "" : String(payload.id), ctx.user_id, now);
+  async cancelTableOrder(payload: { id?: unknown; version?: unknown }, { db, now, ctx }) {
+    const id = payload.id == null ? "" : String(payload.id);
+    return cancelOpenTableOrder(db, id, payload.version, ctx.user_id, now);
   },
 
   async sendTableOrder(

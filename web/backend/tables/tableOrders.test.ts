@@ -349,9 +349,26 @@ describe("paying a table order", () => {
     });
   });
 
+  it.each([
+    ["the version seen before a later round", 1],
+    ["no version", undefined],
+  ])("refuses to cancel with %s and keeps the order and its tickets", async (_label, version) => {
+    const order = await openOrder();
+    expect(await refusal(act("cancelTableOrder", { id: order.id, version }, "OWNER"))).toEqual({
+      code: "TABLE_CHANGED",
+      message: "أرسل الويتر طلبًا جديدًا لطاولة 5. افتحها من جديد وراجعها ثم ألغِها",
+    });
+    expect(await rows("SELECT status, version FROM table_orders")).toEqual([
+      { status: "open", version: 2 },
+    ]);
+    expect(await rows("SELECT DISTINCT status FROM kitchen_tickets")).toEqual([{ status: "new" }]);
+    expect(await rows("SELECT id FROM audit_log WHERE action = 'table_cancel'")).toEqual([]);
+  });
+
   it("cancels an open order with the tickets of all its rounds, and refuses to cancel it twice", async () => {
     const order = await openOrder();
-    expect(await act("cancelTableOrder", { id: order.id }, "OWNER")).toEqual({
+    const cancel = { id: order.id, version: order.version };
+    expect(await act("cancelTableOrder", cancel, "OWNER")).toEqual({
       id: order.id,
       table_no: 5,
     });
@@ -369,7 +386,7 @@ describe("paying a table order", () => {
         detail_json: JSON.stringify({ table_no: 5, order_no: 1, total: order.total, rounds: 2 }),
       },
     ]);
-    expect(await refusal(act("cancelTableOrder", { id: order.id }, "OWNER"))).toEqual({
+    expect(await refusal(act("cancelTableOrder", cancel, "OWNER"))).toEqual({
       code: "TABLE_CLOSED",
       message: "هذه الطاولة دُفعت أو أُلغيت",
     });

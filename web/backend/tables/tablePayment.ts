@@ -15,13 +15,16 @@ export async function checkTableOrderForPayment(
 ): Promise<TableOrder> {
   const order = await getTableOrder(db, id);
   if (!order || order.status !== "open") throw tableClosed();
-  if (readNumber(version) !== order.version) {
-    throw new DomainError(
-      "TABLE_CHANGED",
-      `أرسل الويتر طلبًا جديدًا لطاولة ${order.table_no}. افتحها من جديد وراجعها ثم ادفع`,
-    );
-  }
+  if (readNumber(version) !== order.version) throw tableChanged(order, "ادفع");
   return order;
+}
+
+/** A round came after the version the desk looked at; `then` is what the desk was doing. */
+export function tableChanged(order: TableOrder, then: string): DomainError {
+  return new DomainError(
+    "TABLE_CHANGED",
+    `أرسل الويتر طلبًا جديدًا لطاولة ${order.table_no}. افتحها من جديد وراجعها ثم ${then}`,
+  );
 }
 
 export async function markTableOrderPaid(

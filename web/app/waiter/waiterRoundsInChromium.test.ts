@@ -1,0 +1,166 @@
+// The waiter's phone in Debian's Chromium against the real program, its every request through a
+// relay that holds, drops or stalls the till's answer: a table left and opened again while its
+// send is out, the same table in a second tab, and a lost reply followed by a refused resend.
+// Every dish tapped must reach the till exactly once, or be on the phone as still to send.
+import { chromium, type Browser, type BrowserContext, type Page } from "playwright-core";
+import { join } from "node:path";
+import { afterAll, expect, it } from "vitest";
+import { startCuttingRelay, type CuttingRelay } from "../../test/cuttingRelay";
+import { freePort } from "../../test/freePort";
+import { sourceDir, startProgram, type RunningProgram } from "../../test/programRun";
+
+const HOST = "till.local";
+const SEND = "/lan/api/table/send";
+
+let program: RunningProgram | null = null;
+let browser: Browser | null = null;
+let relay: CuttingRelay | null = null;
+afterAll(async () => {
+  await browser?.close();
+  await relay?.close();
+  await program?.stop();
+});
+
+const errors: string[] = [];
+async function openPhone(context: BrowserContext, url: string): Promise<Page> {
+  const page = await context.newPage();
+  page.on("pageerror", (error) => errors.push(String(error)));
+  await page.goto(url);
+  return page;
+}
+
+const table = (page: Page, no: number) =>
+  page.locator(".wtr-table").filter({ has: page.locator(".wtr-table-no", { hasText: `${no}` }) });
+const tap = (page: Page, name: string) => page.locator(".wtr-product", { hasText: name }).click();
+const sendButton = (page: Page) => page.locator(".wtr-send .wtr-primary");
+const toast = (page: Page, tableNo: number) =>
+  page.locator(".wtr-toast", { hasText: new RegExp(`^أُرسل للمطبخ · طاولة ${tableNo}( ·|$)`) });
+const backToTables = (page: Page) =>
+  page.locator(".wtr-bar").getByRole("button", { name: "الطاولات", exact: true }).click();
+/** The lines on the phone still to send: held ones and the draft's, as "name qty". */
+const stillToSend = (page: Page) =>
+  page.evaluate(() =>
+    [...document.querySelectorAll(".wtr-order .wtr-block")]
+      .filter((block) => block.querySelector("h2")?.textContent !== "في المطبخ")
+      .flatMap((block) => [...block.querySelectorAll(".wtr-line")])
+      .map(
+        (line) =>
+          `${line.querySelector("strong")?.textContent} ${line.querySelector(".wtr-qty")?.textContent}`,
+      ),
+  );
+const buttonText = (page: Page) => sendButton(page).textContent();
+
+it("every dish tapped reaches the till once, across a table reopened and a second tab during a send, and a lost reply then a refused resend", async () => {
+  const port = await freePort();
+  const scripts = join(sourceDir, "tests", "functional", "init_scripts");
+  program = startProgram(
+    [
+      `--init-script=${join(scripts, "page_driver.js")}`,
+      `--init-script=${join(scripts, "waiter_rounds_owner.js")}`,
+    ],
+    { DAFREL_LAN_BIND: "127.0.0.1", DAFREL_LAN_PORT: String(port), DAFREL_ALLOW_MULTI: "1" },
+  );
+  const failed = program.report("owner-error", 170_000).then((error) => {
+    throw new Error(`the owner's window failed: ${error}`);
+  });
+  failed.catch(() => undefined);
+  const step = <T>(name: string) =>
+    Promise.race([program!.report(name, 120_000) as Promise<T>, failed]);
+
+  expect(await step("owner-lan")).toMatchObject({ running: true, port });
+  relay = await startCuttingRelay(port);
+  browser = await chromium.launch({
+    executablePath: "/usr/bin/chromium",
+    args: ["--no-sandbox", "--disable-gpu", `--host-resolver-rules=MAP ${HOST} 127.0.0.1`],
+  });
+  const context = await browser.newContext({ viewport: { width: 390, height: 844 } });
+  const url = `http://${HOST}:${relay.port}/?screen=waiter`;
+  const phone = await openPhone(context, url);
+  await phone
+    .getByLabel("رمز الربط")
+    .fill((await step<{ code: string }>("owner-waiter-code")).code);
+  await phone.getByLabel("اسم هذا الجهاز").fill("جوال رامي");
+  await phone.getByRole("button", { name: "اربط" }).click();
+  await expect.poll(() => phone.locator(".wtr-table").count(), { timeout: 15_000 }).toBe(6);
+
+  const token = await phone.evaluate(() => localStorage.getItem("dafrel.lan.token"));
+  const atTill = async (tableNo: number) => {
+    const answer = await fetch(`http://127.0.0.1:${port}/lan/api/tables`, {
+      headers: { Authorization: `Bearer ${token}` },
+    });
+    const slots = (await answer.json()) as {
+      no: number;
+      order: { rounds: number; items: { name: string; qty: number }[] } | null;
+    }[];
+    const order = slots.find((slot) => slot.no === tableNo)!.order;
+    return order && { rounds: order.rounds, items: order.items.map((i) => `${i.name} ${i.qty}`) };
+  };
+
+  // Table 1, left and opened again while its send is out; the answer comes after two more taps.
+  await table(phone, 1).click();
+  await tap(phone, "عصير برتقال");
+  await tap(phone, "عصير برتقال");
+  let held = relay.holdNext("POST", SEND);
+  await sendButton(phone).click();
+  expect(await held.answered).toBe(200);
+  await backToTables(phone);
+  await table(phone, 1).click();
+  await expect.poll(() => buttonText(phone), { timeout: 15_000 }).toBe("يُرسَل…");
+  await tap(phone, "فتوش");
+  await tap(phone, "حمص");
+  held.deliver();
+  await toast(phone, 1).waitFor();
+  await expect.poll(() => stillToSend(phone)).toEqual(["فتوش 1", "حمص 1"]);
+  await sendButton(phone).click();
+  await expect.poll(() => stillToSend(phone)).toEqual([]);
+  expect(await atTill(1)).toEqual({ rounds: 2, items: ["عصير برتقال 2", "فتوش 1", "حمص 1"] });
+
+  // Table 2 in a second tab while the first tab's send is out.
+  await table(phone, 2).click();
+  await tap(phone, "عصير برتقال");
+  await tap(phone, "عصير برتقال");
+  held = relay.holdNext("POST", SEND);
+  await sendButton(phone).click();
+  expect(await held.answered).toBe(200);
+  const second = await openPhone(context, url);
+  await table(second, 2).click();
+  await expect.poll(() => stillToSend(second)).toEqual(["عصير برتقال 2"]);
+  await tap(second, "فتوش");
+  await tap(second, "حمص");
+  held.deliver();
+  await toast(phone, 2).waitFor();
+  // Both tabs show what is left to send, and either may send it.
+  await expect.poll(() => stillToSend(phone)).toEqual(["فتوش 1", "حمص 1"]);
+  await expect.poll(() => stillToSend(second)).toEqual(["فتوش 1", "حمص 1"]);
+  await sendButton(second).click();
+  await toast(second, 2).waitFor();
+  await expect.poll(() => stillToSend(phone)).toEqual([]);
+  expect(await atTill(2)).toEqual({ rounds: 2, items: ["عصير برتقال 2", "فتوش 1", "حمص 1"] });
+  await second.close();
+
+  // Table 3: the till stores the juice but the reply is dropped; a dish is tapped; the resend
+  // stalls and the server refuses it. The juice stays held as it was, the fattoush apart.
+  await backToTables(phone);
+  await table(phone, 3).click();
+  await tap(phone, "عصير برتقال");
+  await tap(phone, "عصير برتقال");
+  held = relay.holdNext("POST", SEND);
+  await sendButton(phone).click();
+  expect(await held.answered).toBe(200);
+  held.drop();
+  await expect.poll(() => buttonText(phone), { timeout: 15_000 }).toBe("أعد الإرسال");
+  await tap(phone, "فتوش");
+  relay.stallNext("POST", SEND);
+  await sendButton(phone).click();
+  await phone.locator(".wtr-send .wtr-error").waitFor({ timeout: 30_000 });
+  await expect.poll(() => buttonText(phone), { timeout: 30_000 }).toBe("أعد الإرسال");
+  expect(await stillToSend(phone)).toEqual(["عصير برتقال 2", "فتوش 1"]);
+  expect(await phone.getByRole("button", { name: "زيادة عصير برتقال" }).count()).toBe(0);
+  expect(await atTill(3)).toEqual({ rounds: 1, items: ["عصير برتقال 2"] });
+  await sendButton(phone).click();
+  await toast(phone, 3).waitFor();
+  await expect.poll(() => stillToSend(phone)).toEqual([]);
+  expect(await atTill(3)).toEqual({ rounds: 2, items: ["عصير برتقال 2", "فتوش 1"] });
+
+  expect(errors).toEqual([]);
+}, 180_000);
