@@ -57,8 +57,12 @@
     return box.width > 0 && box.height > 0 && box.bottom > 0 && box.top < innerHeight &&
       !element.disabled && element !== document.activeElement && element.getAttribute("aria-invalid") !== "true";
   };
-  const nameOf = (element) =>
-    (element.closest("label")?.textContent || element.getAttribute("aria-label") || "").trim().slice(0, 40);
+  // A control's words: its label's own text (not a drop-down's options), else its aria-label.
+  const nameOf = (element) => {
+    const label = element.closest("label");
+    const words = label ? [...label.childNodes].filter((node) => node.nodeType === Node.TEXT_NODE).map((node) => node.textContent).join(" ") : "";
+    return (words.trim() || element.getAttribute("aria-label") || "").trim().slice(0, 40);
+  };
   function unlike(kind, element, properties) {
     const look = lookOf(element, properties);
     if (!firstLooks.has(kind)) firstLooks.set(kind, { look, name: nameOf(element) });
