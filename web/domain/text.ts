@@ -1,6 +1,10 @@
 /** Limits on texts people type count characters as people see them: code points, not UTF-16 units. */
 
-const graphemes = new Intl.Segmenter(undefined, { granularity: "grapheme" });
+// An older phone's browser may lack the grapheme splitter; it then cuts between code points.
+const graphemes =
+  typeof Intl.Segmenter === "function"
+    ? new Intl.Segmenter(undefined, { granularity: "grapheme" })
+    : null;
 
 /**
  * The text cut to at most `max` code points, and only between the characters a reader sees: an
@@ -9,12 +13,15 @@ const graphemes = new Intl.Segmenter(undefined, { granularity: "grapheme" });
  */
 export function cutToCodePoints(text: string, max: number): string {
   if (text.length <= max) return text;
+  const pieces = graphemes
+    ? Array.from(graphemes.segment(text), (piece) => piece.segment)
+    : Array.from(text);
   let kept = "";
   let count = 0;
-  for (const { segment } of graphemes.segment(text)) {
-    count += Array.from(segment).length;
+  for (const piece of pieces) {
+    count += Array.from(piece).length;
     if (count > max) break;
-    kept += segment;
+    kept += piece;
   }
   return kept;
 }
