@@ -144,7 +144,8 @@ TEST_P(PagesInView, EveryStopIsPhotographedWithItsPrimaryButtonsInsideTheWindowA
          {"restaurant-sales", "restaurant-settings-device", "restaurant-settings-printer",
           "restaurant-settings-tills", "shop-sales", "shop-invoices", "shop-client-statement",
           "shop-settings", "shop-reports-drawer-count", "shop-client-statement-calendar",
-          "shop-purchase", "shop-purchase-calendar", "linked-sales", "linked-settings"}) {
+          "shop-purchase", "shop-purchase-calendar", "shop-labels", "shop-sales-previous-invoice",
+          "restaurant-recipe-editor", "linked-sales", "linked-settings"}) {
         EXPECT_NE(std::find(photos.begin(), photos.end(), name), photos.end()) << name;
     }
 }

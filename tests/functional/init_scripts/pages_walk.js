@@ -40,13 +40,68 @@
     return problemsOf(label, element);
   }
 
+  // One look for one kind of control, on every stop: each check box looks like the first one the
+  // walk met in the same state, a drop-down is drawn by the page (not the engine) like the text
+  // fields, and the top bar hides what scrolls under it.
+  const LOOK = ["appearance", "accent-color", "width", "height", "border-top-width", "border-top-color",
+    "border-top-left-radius", "background-color", "background-image"];
+  const FIELD_LOOK = ["background-color", "border-top-width", "border-top-color", "border-top-left-radius"];
+  const firstLooks = new Map();
+  const lookOf = (element, properties) => {
+    const style = getComputedStyle(element);
+    return Object.fromEntries(properties.map((property) => [property, style.getPropertyValue(property)]));
+  };
+  // On screen, and in its resting state (focus, a refusal and a disabled control look their own).
+  const shown = (element) => {
+    const box = element.getBoundingClientRect();
+    return box.width > 0 && box.height > 0 && box.bottom > 0 && box.top < innerHeight &&
+      !element.disabled && element !== document.activeElement && element.getAttribute("aria-invalid") !== "true";
+  };
+  // A control's words: its label's own text (not a drop-down's options), else its aria-label.
+  const nameOf = (element) => {
+    const label = element.closest("label");
+    const words = label ? [...label.childNodes].filter((node) => node.nodeType === Node.TEXT_NODE).map((node) => node.textContent).join(" ") : "";
+    return (words.trim() || element.getAttribute("aria-label") || "").trim().slice(0, 40);
+  };
+  function unlike(kind, element, properties) {
+    const look = lookOf(element, properties);
+    if (!firstLooks.has(kind)) firstLooks.set(kind, { look, name: nameOf(element) });
+    const first = firstLooks.get(kind);
+    return properties
+      .filter((property) => look[property] !== first.look[property])
+      .map((property) => `${kind} "${nameOf(element)}": ${property} ${look[property]}, while "${first.name}" has ${first.look[property]}`);
+  }
+  const alpha = (colour) => {
+    const parts = colour.match(/rgba\(([^)]+)\)/);
+    return parts ? Number(parts[1].split(",")[3]) : colour === "transparent" ? 0 : 1;
+  };
+  function lookProblems() {
+    const problems = [];
+    for (const box of document.querySelectorAll('input[type="checkbox"]')) {
+      if (shown(box)) problems.push(...unlike(`check box ${box.checked ? "on" : "off"}`, box, LOOK));
+    }
+    const fields = [...document.querySelectorAll('label > input:is(:not([type]), [type="text"])')].filter(shown);
+    for (const field of fields) unlike("text field", field, FIELD_LOOK);
+    for (const select of document.querySelectorAll("select")) {
+      if (!shown(select)) continue;
+      if (getComputedStyle(select).appearance !== "none") problems.push(`drop-down "${nameOf(select)}" drawn by the engine`);
+      if (firstLooks.has("text field")) problems.push(...unlike("text field", select, FIELD_LOOK));
+    }
+    const bar = document.querySelector(".topbar");
+    if (bar && shown(bar)) {
+      const style = getComputedStyle(bar);
+      if (alpha(style.backgroundColor) < 1) problems.push(`the top bar is see-through: ${style.backgroundColor}`);
+    }
+    return problems;
+  }
+
   let stop = 0;
   let dataDir = "";
   async function photo(name, { problems = [], ...extra } = {}) {
     stop += 1;
     await frames();
     await sleep(250);
-    report(`walk-${stop}`, { photo: name, problems, ...extra });
+    report(`walk-${stop}`, { photo: name, problems: [...problems, ...lookProblems()], ...extra });
     while (!(await hostInvoke("fs_exists", { path: `${dataDir}/shot-walk-${stop}.done` }))) await sleep(100);
   }
   const toTop = async () => {
@@ -99,6 +154,105 @@
       ];
     });
 
+  // Rows of text a node's own text takes (a text node or an element).
+  const textRows = (node) => {
+    const range = document.createRange();
+    range.selectNodeContents(node);
+    return new Set([...range.getClientRects()].filter((rect) => rect.width > 0).map((rect) => Math.round(rect.top))).size;
+  };
+  const overlap = (a, b) => a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+
+  // The recipe editor's title, with the marker band drawn 4 px beyond it, stands clear of its back
+  // button.
+  async function recipeEditorStop() {
+    await click("a dish without a recipe", () => find(".no-recipe button", "شاورما دجاج"));
+    const editor = await waitFor("recipe editor", () => document.querySelector(".recipe-editor"));
+    await toTop();
+    const back = find(".recipe-editor .page-head button", "رجوع");
+    const title = editor.querySelector(".page-head h2");
+    const band = title && title.getBoundingClientRect();
+    const clearance = band && { left: band.left - 8, right: band.right + 8, top: band.top, bottom: band.bottom };
+    const problems = back && title && overlap(back.getBoundingClientRect(), clearance)
+      ? [`the title "${title.textContent.trim()}" runs into رجوع`] : [];
+    await photo("restaurant-recipe-editor", { problems: [...problems, ...problemsOf("رجوع", back)] });
+    await click("back", () => find(".recipe-editor .page-head button", "رجوع"));
+    await waitFor("the recipes list", () => !document.querySelector(".recipe-editor"));
+  }
+
+  // The sales screen's footer offers the previous invoice as a button, not only as F6.
+  async function previousInvoiceStop() {
+    const button = find(".pos-foot button", "الفاتورة السابقة");
+    if (!button) {
+      await photo("shop-sales-previous-invoice", { problems: ["the footer has no الفاتورة السابقة button"] });
+      return;
+    }
+    button.click();
+    const browser = await waitFor("the invoice browser", () => document.querySelector(".modal-layer .browse"));
+    await photo("shop-sales-previous-invoice", { problems: problemsOf("الفاتورة السابقة", browser) });
+    await closeDialog();
+  }
+
+  // A delivery's line: the name in two rows at most, its amount in one, and the two quick amounts
+  // as tall as the field they fill and level with it.
+  function purchaseProblems() {
+    const problems = [];
+    for (const row of document.querySelectorAll(".purchase-form tbody tr")) {
+      const cells = row.querySelectorAll("td");
+      if (cells.length < 5) continue;
+      const name = cells[0].firstChild;
+      if (name && textRows(name) > 2) problems.push(`"${name.textContent.trim()}" takes ${textRows(name)} rows`);
+      const sum = cells[4];
+      if (textRows(sum) > 1) problems.push(`the amount "${sum.textContent.trim()}" takes ${textRows(sum)} rows`);
+    }
+    const paid = field("المدفوع الآن");
+    const quick = ["آجل كله", "مدفوع كله"].map((label) => find(".purchase-form button", label)).filter(Boolean);
+    if (paid) {
+      const box = paid.getBoundingClientRect();
+      for (const button of quick) {
+        const own = button.getBoundingClientRect();
+        if (Math.abs(own.height - box.height) > 1 || Math.abs(own.bottom - box.bottom) > 1) {
+          problems.push(`"${button.textContent.trim()}" is ${Math.round(own.height)} px high beside a field of ${Math.round(box.height)} px`);
+        }
+      }
+    }
+    return problems;
+  }
+
+  // The labels list: headed columns, each column's text starting at one edge in every row, and
+  // level with the row's count field.
+  function labelsProblems() {
+    const screen = document.querySelector(".labels-screen");
+    const headings = [...screen.querySelectorAll("th")].map((cell) => cell.textContent.trim());
+    const problems = ["الصنف", "الرمز", "السعر", "عدد الملصقات"]
+      .filter((heading) => !headings.includes(heading))
+      .map((heading) => `no column heading ${heading}`);
+    const rows = [...screen.querySelectorAll(".label-row")];
+    const leaf = (row, test) =>
+      [...row.querySelectorAll("*")].find((element) => element.children.length === 0 && test(element.textContent.trim()));
+    const textBox = (element) => {
+      const range = document.createRange();
+      range.selectNodeContents(element);
+      return range.getBoundingClientRect();
+    };
+    for (const [column, test] of [
+      ["codes", (text) => /^\d{6,}$/.test(text)],
+      ["prices", (text) => text.endsWith("ل.س")],
+    ]) {
+      const found = rows.map((row) => [row, leaf(row, test)]).filter(([, element]) => element);
+      const edges = new Set(found.map(([, element]) => Math.round(textBox(element).right)));
+      if (edges.size > 1) problems.push(`the ${column} start at ${[...edges].join(", ")}`);
+      for (const [row, element] of found) {
+        const count = row.querySelector("input:not([type=checkbox])");
+        if (!count) continue;
+        const text = textBox(element);
+        const box = count.getBoundingClientRect();
+        const off = Math.round((text.top + text.bottom) / 2 - (box.top + box.bottom) / 2);
+        if (Math.abs(off) > 3) problems.push(`"${element.textContent.trim()}" sits ${off} px off its row's count field`);
+      }
+    }
+    return problems;
+  }
+
   async function restaurantWalk() {
     await db("upsertShop", { table_count: 8 });
     for (const product of PRODUCTS) await db("insertProduct", product);
@@ -126,6 +280,7 @@
 
     await openPage("الوصفات", () => document.querySelector(".recipes-page"));
     await photo("restaurant-recipes");
+    await recipeEditorStop();
     await openPage("الفواتير", () => document.querySelector(".invoices-page"));
     await photo("restaurant-invoices");
     await openPage("العملاء", () => document.querySelector(".clients-page"));
@@ -208,6 +363,7 @@
     await waitFor("shortcuts dialog", () => document.querySelector(".pos-shortcuts"));
     await photo("shop-sales-shortcuts");
     await closeDialog();
+    await previousInvoiceStop();
 
     await openPage("الفواتير", () => document.querySelectorAll(".invoice-row").length >= 3);
     await photo("shop-invoices");
@@ -220,7 +376,7 @@
     await photo("shop-products");
     await click("labels tab", () => find(".ptab2 button", "الملصقات"));
     await waitFor("labels", () => document.querySelector(".labels-screen"));
-    await photo("shop-labels");
+    await photo("shop-labels", { problems: labelsProblems() });
     await click("categories tab", () => find(".ptab2 button", "التصنيفات"));
     await waitFor("categories", () => document.querySelector(".product-categories"));
     await photo("shop-categories");
@@ -254,7 +410,7 @@
     type(search, PRODUCTS[0].code);
     search.dispatchEvent(new KeyboardEvent("keydown", { key: "Enter", bubbles: true }));
     const expiry = await waitFor("expiry field", () => document.querySelector(".purchase-form tbody .day-field"));
-    await photo("shop-purchase", { problems: problemsOf("الصلاحية", expiry) });
+    await photo("shop-purchase", { problems: [...problemsOf("الصلاحية", expiry), ...purchaseProblems()] });
     await photoCalendar("shop-purchase-calendar", expiry);
     await closeDialog();
     await openPage("المصاريف", () => document.querySelector(".expenses-page"));

@@ -47,6 +47,7 @@ describe("the link strip in a linked till's footer", () => {
         todayCount={0}
         backup={null}
         onShortcuts={() => undefined}
+        onPreviousInvoice={() => undefined}
       />,
     );
     const spans = [...rendered.container.querySelectorAll("footer > span")].filter(
@@ -68,6 +69,7 @@ describe("the link strip in a linked till's footer", () => {
         todayCount={0}
         backup={null}
         onShortcuts={() => undefined}
+        onPreviousInvoice={() => undefined}
       />,
     );
     expect(rendered.container.textContent).not.toContain("الجهاز الرئيسي");

@@ -9,9 +9,18 @@ interface PosFooterProps {
   todayCount: number;
   backup: FooterLine[] | null;
   onShortcuts: () => void;
+  /** Opens the invoice browser on the newest invoice, as F6 does. */
+  onPreviousInvoice: () => void;
 }
 
-export function PosFooter({ mainTill, link, todayCount, backup, onShortcuts }: PosFooterProps) {
+export function PosFooter({
+  mainTill,
+  link,
+  todayCount,
+  backup,
+  onShortcuts,
+  onPreviousInvoice,
+}: PosFooterProps) {
   return (
     <footer className="pos-foot">
       {mainTill && <span className="pos-foot-saved">كل الفواتير محفوظة على هذا الجهاز</span>}
@@ -23,9 +32,18 @@ export function PosFooter({ mainTill, link, todayCount, backup, onShortcuts }: P
             {line.text}
           </span>
         ))}
-      <button type="button" className="ghost-button pos-foot-keys" onClick={onShortcuts}>
-        الاختصارات
-      </button>
+      <div className="pos-foot-actions">
+        <button type="button" className="ghost-button pos-foot-keys" onClick={onShortcuts}>
+          الاختصارات <kbd>F1</kbd>
+        </button>
+        <button
+          type="button"
+          className="ghost-button pos-foot-previous"
+          onClick={onPreviousInvoice}
+        >
+          الفاتورة السابقة <kbd>F6</kbd>
+        </button>
+      </div>
     </footer>
   );
 }

@@ -197,4 +197,24 @@ describe("keys of the sales screen", () => {
     await keys(document.body, ["F9"]);
     expect(toast(container)).not.toBe("السلة فارغة");
   });
+
+  it("the footer's previous-invoice button does what F6 does", async () => {
+    const test = await bridgedShop();
+    await addProduct(test, { id: "p", code: "p1", name: "حليب", sell: 1000 });
+    const container = await openSales();
+    const previous = () => find(container, ".pos-foot button", "الفاتورة السابقة")!;
+    await click(previous());
+    expect(toast(container)).toBe("لا توجد فواتير بعد");
+
+    await click(find(container, ".pos-tile", "حليب")!);
+    await keys(document.body, ["F9"]);
+    await waitFor(() => find(container, ".pos-foot", "فواتير اليوم: 1"));
+    const [newest] = await test.query<{ id: string }>(
+      "SELECT id FROM invoices ORDER BY number DESC LIMIT 1",
+    );
+    await click(previous());
+    await waitFor(
+      () => document.querySelector(".modal-head strong")?.textContent === `فاتورة ${newest!.id}`,
+    );
+  });
 });

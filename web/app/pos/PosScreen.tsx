@@ -418,6 +418,7 @@ export function PosScreen(props: PageProps) {
         todayCount={todaysCount(data.invoices, data.shop, new Date())}
         backup={backup ? backupLines(backup) : null}
         onShortcuts={() => setShortcutsOpen(true)}
+        onPreviousInvoice={invoicePanels.browse}
       />
       {invoicePanels.panels}
       {cameraOpen && (

@@ -211,47 +211,63 @@ export function LabelsScreen(props: LabelsScreenProps) {
             : "لا صنف مطابق"}
         </div>
       ) : (
-        <ul className="label-rows">
-          {listed.map((product) => {
-            const count = counts[product.id] ?? 0;
-            return (
-              <li key={product.id} className="label-row">
-                <label className="check-line">
-                  <input
-                    type="checkbox"
-                    checked={count > 0}
-                    onChange={(event) =>
-                      setCount(product.id, event.target.checked ? Math.max(1, count) : 0)
-                    }
-                  />
-                  {product.name}
-                </label>
-                <span className="muted">{codeText(product)}</span>
-                <span>{formatMoney(product.sell)}</span>
-                {needsCode(product) ? (
-                  <button
-                    type="button"
-                    className="secondary-button"
-                    disabled={busy}
-                    onClick={() => void giveCodes([product])}
-                  >
-                    رمز جديد
-                  </button>
-                ) : (
-                  <NumberInput
-                    whole
-                    min={0}
-                    max={maxLabelsFor(product.id, counts)}
-                    maxNote={` (${MAX_LABELS} ملصقًا في الطباعة الواحدة)`}
-                    aria-label={`عدد ملصقات ${product.name}`}
-                    value={count}
-                    onValue={(value) => setCount(product.id, value)}
-                  />
-                )}
-              </li>
-            );
-          })}
-        </ul>
+        <div className="table-wrap">
+          <table className="label-rows">
+            <thead>
+              <tr>
+                <th>الصنف</th>
+                <th>الرمز</th>
+                <th>السعر</th>
+                <th>عدد الملصقات</th>
+              </tr>
+            </thead>
+            <tbody>
+              {listed.map((product) => {
+                const count = counts[product.id] ?? 0;
+                return (
+                  <tr key={product.id} className="label-row">
+                    <td>
+                      <label className="check-line">
+                        <input
+                          type="checkbox"
+                          checked={count > 0}
+                          onChange={(event) =>
+                            setCount(product.id, event.target.checked ? Math.max(1, count) : 0)
+                          }
+                        />
+                        {product.name}
+                      </label>
+                    </td>
+                    <td className="label-code">{codeText(product)}</td>
+                    <td className="label-price">{formatMoney(product.sell)}</td>
+                    <td className="label-count">
+                      {needsCode(product) ? (
+                        <button
+                          type="button"
+                          className="secondary-button"
+                          disabled={busy}
+                          onClick={() => void giveCodes([product])}
+                        >
+                          رمز جديد
+                        </button>
+                      ) : (
+                        <NumberInput
+                          whole
+                          min={0}
+                          max={maxLabelsFor(product.id, counts)}
+                          maxNote={` (${MAX_LABELS} ملصقًا في الطباعة الواحدة)`}
+                          aria-label={`عدد ملصقات ${product.name}`}
+                          value={count}
+                          onValue={(value) => setCount(product.id, value)}
+                        />
+                      )}
+                    </td>
+                  </tr>
+                );
+              })}
+            </tbody>
+          </table>
+        </div>
       )}
       {chosenWithoutCode.length > 0 && (
         <p className="field-error">

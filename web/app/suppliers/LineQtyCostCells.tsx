@@ -13,7 +13,7 @@ export function LineQtyCostCells({
   const bounds = lineBounds(line.qty, line.cost);
   return (
     <>
-      <td>
+      <td className="line-qty">
         <NumberInput
           aria-label={`كمية ${line.name}`}
           value={line.qty}

@@ -92,7 +92,7 @@ export function PurchaseForm({
             ) : (
               lines.map((line) => (
                 <tr key={line.product_id}>
-                  <td>
+                  <td className="purchase-name">
                     {line.name} <small>{line.unit}</small>
                   </td>
                   <LineQtyCostCells
@@ -106,7 +106,7 @@ export function PurchaseForm({
                       onValue={(day) => editLine(line.product_id, { expiry_date: day })}
                     />
                   </td>
-                  <td>{formatMoney(purchaseLineValue(line))}</td>
+                  <td className="purchase-sum">{formatMoney(purchaseLineValue(line))}</td>
                   <RemoveLineCell
                     name={line.name}
                     onRemove={() => setLines(lines.filter((l) => l.product_id !== line.product_id))}
@@ -120,7 +120,7 @@ export function PurchaseForm({
       <p className="panel-total">
         قيمة التوريد <strong>{formatMoney(total)}</strong>
       </p>
-      <div className="g2">
+      <div className="g2 purchase-paid">
         <label>
           المدفوع الآن
           <NumberInput value={paid} {...AMOUNT_BOUNDS} onValue={setPaid} />

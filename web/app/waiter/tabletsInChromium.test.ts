@@ -16,6 +16,8 @@ const HOST = "till.local";
 const PHONE = { width: 390, height: 844 };
 const TABLET = { width: 1024, height: 768 };
 const ARTIFACTS = process.env.DAFREL_ARTIFACTS || join(sourceDir, "test-artifacts");
+/** The longest note the phone takes, with no place to break a line. */
+const UNBROKEN_NOTE = "بدون".repeat(10) + "NOONIONS".repeat(5);
 
 let program: RunningProgram | null = null;
 let browser: Browser | null = null;
@@ -63,6 +65,41 @@ const table = (page: Page, no: number) =>
   page.locator(".wtr-table").filter({ has: page.locator(".wtr-table-no", { hasText: `${no}` }) });
 const product = (page: Page, name: string) => page.locator(".wtr-product", { hasText: name });
 const sendButton = (page: Page) => page.locator(".wtr-send .wtr-primary");
+/** Rows of text the first element a locator finds takes. */
+const rows = (page: Page, selector: string) =>
+  page
+    .locator(selector)
+    .first()
+    .evaluate((element) => {
+      const range = document.createRange();
+      range.selectNodeContents(element);
+      return new Set([...range.getClientRects()].map((rect) => Math.round(rect.top))).size;
+    });
+/** Until a ticket card has slid in, so a photograph shows it as the cook sees it. */
+const settled = (page: Page) =>
+  page.evaluate(() =>
+    Promise.all(
+      document
+        .getAnimations()
+        .filter((animation) => (animation as CSSAnimation).animationName === "kds-in")
+        .map((animation) => animation.finished),
+    ).then(() => undefined),
+  );
+/** Typed texts that reach out of their box: "<text>: <px>" each. */
+const outside = (page: Page, texts: string, box: string) =>
+  page.evaluate(
+    ([texts, box]) =>
+      [...document.querySelectorAll(texts)].flatMap((element) => {
+        const own = element.getBoundingClientRect();
+        const frame = element.closest(box)!.getBoundingClientRect();
+        const out = Math.max(frame.left - own.left, own.right - frame.right);
+        return out > 0.5 ? [`${element.textContent}: ${Math.round(out)} px`] : [];
+      }),
+    [texts, box] as const,
+  );
+/** How far the page reaches past the viewport's right or left edge: 0 when nothing scrolls sideways. */
+const sideways = (page: Page) =>
+  page.evaluate(() => document.documentElement.scrollWidth - document.documentElement.clientWidth);
 
 it("pairs a waiter's phone and a kitchen tablet, takes a round to the kitchen and back, survives a lost reply, a revoke and a server stop", async () => {
   const port = await freePort();
@@ -123,8 +160,19 @@ it("pairs a waiter's phone and a kitchen tablet, takes a round to the kitchen an
     .poll(() => sendButton(w).textContent(), { timeout: 15_000 })
     .toBe("أرسل إلى المطبخ (4)");
   expect((await stored()).request_id).toBe(before.request_id);
+
+  // A note with no place to break wraps inside its line, on the phone and on a tablet.
+  await w.getByRole("button", { name: "ملاحظة للمطبخ: لحمة مشوية" }).click();
+  await w.locator(".wtr-note-form input").fill(UNBROKEN_NOTE);
+  await w.getByRole("button", { name: "حفظ الملاحظة" }).click();
+  await w.locator(".wtr-note", { hasText: UNBROKEN_NOTE }).waitFor();
+  const waiterTexts = [".wtr-line-text, .wtr-note", ".wtr-order"] as const;
+  expect(await sideways(w)).toBe(0);
+  expect(await outside(w, ...waiterTexts)).toEqual([]);
   await shot(w, "tablet-waiter-table-phone");
   await w.setViewportSize(TABLET);
+  expect(await sideways(w)).toBe(0);
+  expect(await outside(w, ...waiterTexts)).toEqual([]);
   await shot(w, "tablet-waiter-table-tablet");
   await sendButton(w).click();
   await w.locator(".wtr-toast", { hasText: /^أُرسل للمطبخ · طاولة 2 · طلب \d+$/ }).waitFor();
@@ -139,6 +187,10 @@ it("pairs a waiter's phone and a kitchen tablet, takes a round to the kitchen an
   // The kitchen tablet gets the ticket and marks it ready; the cash desk hears it.
   const card = k.locator(".kds-card", { hasText: "طاولة 2" });
   await card.waitFor({ timeout: 15_000 });
+  await card.locator(".kds-item-note", { hasText: UNBROKEN_NOTE }).waitFor();
+  expect(await sideways(k)).toBe(0);
+  expect(await outside(k, ".kds-name, .kds-mods, .kds-item-note", ".kds-card")).toEqual([]);
+  await settled(k);
   await shot(k, "tablet-kitchen-tablet");
   await card.locator(".kds-done").click();
   expect(await step("owner-toast")).toMatch(/^طلب \d+ جاهز$/);
@@ -184,6 +236,9 @@ it("pairs a waiter's phone and a kitchen tablet, takes a round to the kitchen an
   expect(await step("owner-stopped")).toMatchObject({ running: false });
   const offline = k.locator(".kds-warn", { hasText: "لا اتصال بكمبيوتر الكاشير" });
   await offline.waitFor({ timeout: 15_000 });
+  // The warning beside the count leaves "بالانتظار: 2" on one line.
+  expect(await rows(k, ".kds-count")).toBe(1);
+  await settled(k);
   await shot(k, "tablet-kitchen-offline-tablet");
   go("start");
   expect(await step("owner-started")).toMatchObject({ running: true, port });

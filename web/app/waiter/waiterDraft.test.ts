@@ -48,6 +48,15 @@ describe("waiter draft", () => {
     expect(draft.lines.map((l) => [l.qty, l.note])).toEqual([[3, "بدون بصل"]]);
   });
 
+  it.each<[string, string, string]>([
+    ["an unbroken note of 80 kept whole", "ب".repeat(85), "ب".repeat(80)],
+    ["an emoji across the 80th unit kept whole", `${"x".repeat(79)}🍕🍕`, `${"x".repeat(79)}🍕`],
+    ["a flag across the cut left out", `${"x".repeat(79)}🇸🇾`, "x".repeat(79)],
+  ])("a note is cut at 80 characters: %s", (_case, typed, kept) => {
+    const draft = addProduct(emptyDraft(), shawarma, []);
+    expect(setNote(draft, draft.lines[0]!.key, typed).lines[0]!.note).toBe(kept);
+  });
+
   it("extras are part of the line and its price", () => {
     const draft = addProduct(emptyDraft(), shawarma, ["M1"]);
     expect(draft.lines[0]).toMatchObject({ key: "P1|M1|", price: 650, modifier_names: ["جبنة"] });

@@ -1,10 +1,12 @@
 import { isPlainObject } from "../../domain/json";
+import { MAX_NOTE_CHARS } from "../../domain/tables/roundLines";
+import { cutToCodePoints } from "../../domain/text";
 // A table's round as the waiter builds it, kept in local storage across reloads. A round whose
 // send failed keeps its request_id and its lines exactly, so a retry is the same round (the cash
 // desk counts a repeated id once). A round is held from the moment it goes out, so lines added
 // during the send or after a lost reply go into a new draft with a new id.
 export const DRAFT_KEY_PREFIX = "dafrel.waiter.draft.";
-export const NOTE_MAX = 80;
+export const NOTE_MAX = MAX_NOTE_CHARS;
 const FRACTIONAL_UNITS = new Set(["كيلو", "لتر"]);
 
 export interface DraftLine {
@@ -111,7 +113,7 @@ export function changeQty(draft: Draft, key: string, delta: number): Draft {
 }
 
 export function setNote(draft: Draft, key: string, text: string): Draft {
-  const note = text.trim().slice(0, NOTE_MAX);
+  const note = cutToCodePoints(text.trim(), NOTE_MAX);
   const line = draft.lines.find((l) => l.key === key);
   if (!line) return draft;
   const newKey = lineKey(line.product_id, line.modifier_ids, note);
