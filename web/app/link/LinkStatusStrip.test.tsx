@@ -142,6 +142,7 @@ describe("changes whose answer was lost, in the strip", () => {
         todayCount={0}
         backup={null}
         onShortcuts={() => undefined}
+        onPreviousInvoice={() => undefined}
       />,
     );
     const shown = rendered.container.querySelector(".link-outcome")!;
@@ -162,6 +163,7 @@ describe("changes whose answer was lost, in the strip", () => {
         todayCount={0}
         backup={null}
         onShortcuts={() => undefined}
+        onPreviousInvoice={() => undefined}
       />,
     );
     await click(buttonByText(rendered.container, "اطبع الإيصال"));
