@@ -225,6 +225,10 @@ it("pairs a waiter's phone and a kitchen tablet, takes a round to the kitchen an
     ["عصير برتقال", 1],
   ]);
 
+  // The kitchen has table 3's rounds before the server stops, so its offline bar stands beside
+  // a waiting count.
+  await k.locator(".kds-card", { hasText: "طاولة 3" }).first().waitFor({ timeout: 15_000 });
+
   // Revoked on the cash desk: the phone is back on pairing at its next poll, without its token.
   go("revoke");
   await step("owner-revoked");
