@@ -1,6 +1,6 @@
 // A backup's check reads only its own copy, so it runs outside the main queue: sales go on while
 // it runs, while runs still never overlap and a restore waits for the run under way.
-import { readdirSync } from "node:fs";
+import { copyFileSync, readdirSync } from "node:fs";
 import { basename, join } from "node:path";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import type { HostDriver } from "../../test/hostDriver";
@@ -12,6 +12,8 @@ import {
   startOn,
 } from "../testing/interruptedShop";
 import type { TestBackend } from "../testing/backendHarness";
+import { createdAtOfName, snapshotFileName } from "./snapshotNames";
+import { BACKUP_GONE_MESSAGE } from "./restoreFrom";
 
 afterEach(() => {
   vi.restoreAllMocks();
@@ -182,5 +184,46 @@ describe("a restore asked for during a backup's check", () => {
     expect(checks.steps.indexOf(`rename ${run.internal.file}.partial`)).toBeLessThan(restoreBegins);
     const status = await test.call("auth.status", {});
     expect(status.users.map((user) => user.name)).toEqual(["سامر"]);
+  });
+
+  it("checks the owner again when the wait ends: a cashier signed in meanwhile is refused", async () => {
+    const { test, checks, snapshot } = await startHeld();
+    const backup = test.call("backupNow", {});
+    const check = await checks.next();
+    const restore = test.invoke("restoreBackup", { path: snapshot });
+    await test.call("auth.logout", {});
+    const { users } = await test.call("auth.status", {});
+    const cashier = users.find((user) => user.name === "ليلى")!;
+    await test.call("auth.login", { user_id: cashier.id, pin: "5678" });
+
+    check.pass();
+    await backup;
+    // A restore that went ahead would hold at its own backup's check: let that one pass.
+    void checks.next().then((next) => next.pass());
+    await expect(restore).resolves.toMatchObject({ ok: false, code: "FORBIDDEN" });
+    expect(checks.steps).not.toContain(`check ${basename(snapshot)}`);
+    const after = await test.call("auth.status", {});
+    expect(after.users.map((user) => user.name).sort()).toEqual(["سامر", "ليلى"]);
+  });
+
+  it("of a snapshot the run it waited behind pruned says the backup is gone", async () => {
+    const { test, checks, snapshot, backups } = await startHeld();
+    // Thirty snapshots newer than the one to restore: the run's pruning takes it.
+    const taken = Date.parse(createdAtOfName(basename(snapshot)));
+    for (let i = 1; i <= 30; i++) {
+      copyFileSync(snapshot, join(backups, snapshotFileName(taken + i * 60_000)));
+    }
+    const backup = test.call("backupNow", {});
+    const check = await checks.next();
+    const restore = test.invoke("restoreBackup", { path: snapshot });
+    check.pass();
+    await backup;
+
+    await expect(restore).resolves.toEqual({
+      ok: false,
+      code: "NOT_FOUND",
+      message: BACKUP_GONE_MESSAGE,
+    });
+    expect(readdirSync(backups)).toHaveLength(30);
   });
 });

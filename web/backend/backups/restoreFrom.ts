@@ -4,6 +4,8 @@ import type { BackupPlatform } from "./backupTypes";
 import type { BackupService } from "./backupService";
 
 export const NOT_A_BACKUP_MESSAGE = "هذا الملف ليس نسخة احتياطية سليمة من Dafrel";
+export const BACKUP_GONE_MESSAGE =
+  "هذه النسخة لم تعد موجودة، ربما حُذفت مع النسخ القديمة. اعرض النسخ المتاحة من جديد واختر غيرها";
 export const LIVE_DATABASE_MESSAGE = "هذا الملف هو قاعدة البيانات المفتوحة نفسها";
 
 export interface RestoreResult {
@@ -25,6 +27,8 @@ export interface RestoreParts {
 }
 
 async function requireSoundBackup(platform: BackupPlatform, source: string): Promise<void> {
+  // A snapshot picked from the list may have been pruned by the run the restore waited behind.
+  if (!(await platform.fs.exists(source))) throw new DomainError("NOT_FOUND", BACKUP_GONE_MESSAGE);
   try {
     await platform.verifyDb(source);
   } catch (error) {
