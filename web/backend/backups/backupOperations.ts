@@ -146,7 +146,9 @@ export const backupOperations = defineOperations({
     const source = await knownBackupPath(env, payload.path);
     // The owner may have signed out while the restore waited for a backup under way.
     return new QueuedJob(runAtOnce, () =>
-      restoreQueued(env, source, () => requireOwner(env.session)),
+      restoreQueued(env, source, () => {
+        requireOwner(env.session);
+      }),
     );
   },
 
