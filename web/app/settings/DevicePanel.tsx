@@ -11,7 +11,9 @@ import { UsersSection } from "../signin/UsersSection";
 import { LegacyImportSection } from "./LegacyImportSection";
 import { PrinterSettingsPanel } from "./PrinterSettingsPanel";
 import {
+  backupRunWord,
   deviceAgeText,
+  type ActionWord,
   fileSizeText,
   mergedBackups,
   snapshotDateText,
@@ -68,13 +70,17 @@ export function DevicePanel({
     refresh().catch((error) => notify(messageOf(error, "تعذّر التنفيذ"), "err"));
   }, [refresh, notify]);
 
-  /** One action with the panel busy; its success text shows and the facts and users reload. */
-  const runAction = async (run: () => Promise<string | null>) => {
+  /**
+   * One action with the panel busy; its word shows (a success, or a part that failed) and the
+   * facts and users reload.
+   */
+  const runAction = async (run: () => Promise<ActionWord>) => {
     setBusy(true);
     try {
-      const success = await run();
-      if (success !== null) {
-        notify(success, "ok");
+      const word = await run();
+      if (word !== null) {
+        if (typeof word === "string") notify(word, "ok");
+        else notify(word.failed, "err");
         await refresh();
       }
     } catch (error) {
@@ -85,14 +91,12 @@ export function DevicePanel({
   };
 
   const backupNow = () =>
-    runAction(async () => {
-      await desktopCall("backupNow");
-      return "تم أخذ نسخة احتياطية";
-    });
+    runAction(async () => backupRunWord(await desktopCall("backupNow"), "تم أخذ نسخة احتياطية"));
   const chooseFolder = () =>
-    runAction(async () =>
-      (await desktopCall("chooseExternalBackup")) === null ? null : "تم حفظ مكان النسخ وأُخذت نسخة",
-    );
+    runAction(async () => {
+      const run = await desktopCall("chooseExternalBackup");
+      return run === null ? null : backupRunWord(run, "تم حفظ مكان النسخ وأُخذت نسخة");
+    });
   const exportBackup = () =>
     runAction(async () => {
       const answer = await desktopCall("backupExport");
