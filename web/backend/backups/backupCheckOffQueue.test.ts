@@ -1,12 +1,13 @@
 // A backup's check reads only its own copy, so it runs outside the main queue: sales go on while
 // it runs, while runs still never overlap and a restore waits for the run under way.
-import { copyFileSync, readdirSync } from "node:fs";
+import { copyFileSync, mkdirSync, readdirSync, writeFileSync } from "node:fs";
 import { basename, join } from "node:path";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import type { HostDriver } from "../../test/hostDriver";
 import { salePayload } from "../../test/postingFixture";
 import {
   copyOfFolder,
+  rowsIn,
   shopFolderWithSnapshot,
   signInOwner,
   startOn,
@@ -81,14 +82,22 @@ async function sell(test: TestBackend): Promise<string> {
   return (answer as { invoice: { id: string } }).invoice.id;
 }
 
-async function startHeld() {
+async function startHeld(options: { stick?: boolean } = {}) {
   const shop = await shopFolderWithSnapshot();
   const dataDir = copyOfFolder(shop.dataDir);
+  const stick = join(dataDir, "stick");
+  if (options.stick) {
+    mkdirSync(stick);
+    writeFileSync(
+      join(dataDir, "device-config.json"),
+      JSON.stringify({ external_backup_dir: stick }),
+    );
+  }
   const checks = heldChecks();
   const test = await startOn(dataDir, { wrap: checks.wrap });
   await signInOwner(test);
   const backups = join(dataDir, "backups");
-  return { test, checks, snapshot: join(backups, basename(shop.snapshot)), backups };
+  return { test, checks, snapshot: join(backups, basename(shop.snapshot)), backups, stick };
 }
 
 describe("a backup's check", () => {
@@ -130,6 +139,26 @@ describe("a backup's check", () => {
 });
 
 describe("backup runs", () => {
+  it("copy to the stick the snapshot they checked: both copies hold the same invoices", async () => {
+    const { test, checks } = await startHeld({ stick: true });
+    await sell(test);
+    const backup = test.call("backupNow", {});
+    const internalCheck = await checks.next();
+    // Sold while the internal copy is checked: in neither copy of this run.
+    const soldDuring = await sell(test);
+    internalCheck.pass();
+    (await checks.next()).pass();
+    const run = await backup;
+
+    expect(run.external).toMatchObject({ ok: true, backup: { file: run.internal.file } });
+    const invoices = async (path: string) =>
+      (await rowsIn<{ id: string }>(path, "SELECT id FROM invoices ORDER BY id")).map((r) => r.id);
+    const internal = await invoices(run.internal.path);
+    expect(internal).toHaveLength(1);
+    expect(internal).not.toContain(soldDuring);
+    if (run.external?.ok) expect(await invoices(run.external.backup.path)).toEqual(internal);
+  });
+
   it("asked for at once are one run, answered alike", async () => {
     const { test, checks, backups } = await startHeld();
     const before = readdirSync(backups).length;

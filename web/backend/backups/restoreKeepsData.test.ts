@@ -4,10 +4,9 @@
 import { copyFileSync, existsSync, readdirSync } from "node:fs";
 import { basename, join } from "node:path";
 import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
-import { startHostDriver } from "../../test/hostDriver";
 import {
   copyOfFolder,
-  newFolder,
+  rowsIn,
   shopFolderWithSnapshot,
   signInOwner,
   startOn,
@@ -25,22 +24,8 @@ afterEach(() => {
   vi.restoreAllMocks();
 });
 
-/** The users a database file holds, read from a copy so the file itself is left as it is. */
-async function usersIn(path: string): Promise<string[]> {
-  const copy = join(newFolder(), "look.db");
-  copyFileSync(path, copy);
-  const driver = startHostDriver();
-  try {
-    await driver.invoke("db_open", { path: copy });
-    const rows = (await driver.invoke("db_all", {
-      sql: "SELECT name FROM users",
-      params: [],
-    })) as Array<{ name: string }>;
-    return rows.map((row) => row.name).sort();
-  } finally {
-    await driver.close();
-  }
-}
+const usersIn = async (path: string) =>
+  (await rowsIn<{ name: string }>(path, "SELECT name FROM users")).map((row) => row.name).sort();
 
 /** Thirty snapshot names a year ahead of `now`, as a clock once set ahead left them. */
 function snapshotsAhead(backups: string, now: number): string[] {
