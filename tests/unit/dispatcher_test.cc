@@ -5,6 +5,7 @@
 #include <atomic>
 #include <future>
 #include <set>
+#include <system_error>
 
 #include "commands.hh"
 
@@ -420,6 +421,32 @@ TEST(Dispatcher, AsynchronousCommandsReturnBeforeTheirWorkIsDone) {
     auto outcome = future.get();
     EXPECT_TRUE(outcome.ok);
     EXPECT_EQ(outcome.value, "opened");
+}
+
+TEST(Dispatcher, ATaskThatCannotStartIsAnsweredAndNotCountedAsInFlight) {
+    HostContext host{platform::make_system_spooler(), platform::make_system_link_opener()};
+    int tries = 0;
+    Dispatcher dispatcher(host, [&tries](std::function<void()> task) {
+        // The second task starts: the count must be back to what it was after the first failed.
+        if (++tries == 1) throw std::system_error(EAGAIN, std::generic_category());
+        Dispatcher::start_detached_thread(std::move(task));
+    });
+    dispatcher.register_body("open_kitchen",
+                             [](const CommandArgs&, CommandContext&) { return Json("opened"); });
+    std::optional<CommandOutcome> refused;
+    dispatcher.dispatch({"open_kitchen", {{"auto", false}}, "main"},
+                        [&](CommandOutcome outcome) { refused = outcome; });
+    ASSERT_TRUE(refused);
+    EXPECT_FALSE(refused->ok);
+    EXPECT_EQ(refused->error, std::string(task_not_started_text) +
+                                  std::system_error(EAGAIN, std::generic_category()).what());
+
+    std::promise<CommandOutcome> answer;
+    dispatcher.dispatch({"open_kitchen", {{"auto", false}}, "main"},
+                        [&](CommandOutcome outcome) { answer.set_value(outcome); });
+    auto drained = std::async(std::launch::async, [&] { dispatcher.drain(); });
+    ASSERT_EQ(drained.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    EXPECT_EQ(answer.get_future().get().value, "opened");
 }
 
 TEST(Dispatcher, UnknownNamesAreAnsweredAtOnce) {
