@@ -186,8 +186,9 @@ std::string describe(const CommandEntry& entry) {
 }
 
 // The documented command table, with the shell's commands and each window's grants after it.
-// Rows differ from the plain table on purpose: print_network and db_verify run as tasks of their
-// own, so a dead printer or the check of a large snapshot never holds the ordered commands; the
+// Rows differ from the plain table on purpose: print_network, db_vacuum_into, db_verify and
+// fs_copy run as tasks of their own, so a dead printer or the snapshot, check or copy of a large
+// shop never holds the ordered commands; the
 // verify and file commands serve only the backend, which lives in the main window.
 const std::vector<std::string> documented_commands = {
     "app_info | none | S | any",
@@ -195,7 +196,7 @@ const std::vector<std::string> documented_commands = {
     "db_run | sql: text, params: params | S | main",
     "db_all | sql: text, params: params | S | main",
     "db_close | none | S | main",
-    "db_vacuum_into | path: path | S | main",
+    "db_vacuum_into | path: path | A | main",
     "db_verify | path: path | A | main",
     "fs_exists | path: path | S | main",
     "fs_mkdir | path: path | S | main",
@@ -203,7 +204,7 @@ const std::vector<std::string> documented_commands = {
     "fs_size | path: path | S | main",
     "fs_rename | from: path, to: path | S | main",
     "fs_remove | path: path | S | main",
-    "fs_copy | from: path, to: path | S | main",
+    "fs_copy | from: path, to: path | A | main",
     "fs_read_text | path: path | S | main",
     "fs_write_text | path: path, text: payload | S | main",
     "fs_write_bytes | path: path, bytes: bytes | S | main",

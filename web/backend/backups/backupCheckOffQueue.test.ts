@@ -138,6 +138,33 @@ describe("a backup's check", () => {
   });
 });
 
+describe("a backup's snapshot", () => {
+  it("lets a sale sent while it is made be answered before it ends, and holds none of it", async () => {
+    const shop = await shopFolderWithSnapshot();
+    let release: () => void = () => undefined;
+    let begun: () => void = () => undefined;
+    const snapshotBegun = new Promise<void>((wake) => (begun = wake));
+    const test = await startOn(copyOfFolder(shop.dataDir), {
+      wrap: (invoke) => async (cmd, args, window) => {
+        if (cmd === "db_vacuum_into") {
+          begun();
+          await new Promise<void>((go) => (release = go));
+        }
+        return invoke(cmd, args, window);
+      },
+    });
+    await signInOwner(test);
+    const backup = test.call("backupNow", {});
+    await snapshotBegun;
+
+    const sold = await sell(test);
+    release();
+    const run = await backup;
+    const invoices = await rowsIn<{ id: string }>(run.internal.path, "SELECT id FROM invoices");
+    expect(invoices.map((row) => row.id)).toContain(sold);
+  });
+});
+
 describe("backup runs", () => {
   it("copy to the stick the snapshot they checked: both copies hold the same invoices", async () => {
     const { test, checks } = await startHeld({ stick: true });

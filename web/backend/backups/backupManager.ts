@@ -54,19 +54,10 @@ export function createBackupManager(platform: BackupPlatform) {
   }
 
   /**
-   * The stamp of a snapshot taken at `time`: its time, unless the clock stands behind a snapshot
-   * already there (set back, or standing still), when it is the millisecond after the newest. So
-   * the names sort in the order the snapshots were made, pruning never takes the newest made, and
-   * a name is never taken twice.
-   */
-  async function stampFor(folders: readonly string[], time: number): Promise<number> {
-    return Math.max(time, (await newestStamp(folders)) + 1);
-  }
-
-  /**
    * One verified snapshot of the live database in `folder`, named by the moment it is taken
    * (read from `now` just before the copy); the name sorts after every snapshot in
-   * `namingFolders` too. The copy and the naming run in `locked`, the check outside it.
+   * `namingFolders` too. The copy reads on a connection of its own and the check reads only the
+   * copy, so both run outside `locked`; looking at the names and giving the copy its own run in it.
    */
   async function snapshot(
     dbPath: string,
@@ -75,16 +66,20 @@ export function createBackupManager(platform: BackupPlatform) {
     now: () => number,
     locked: Runner,
   ): Promise<BackupFile> {
-    const staged = await locked(async () => {
+    const newest = await locked(async () => {
       await fs.mkdir(folder);
-      const stamp = await stampFor([folder, ...(await namingFolders())], now());
-      const file = snapshotFileName(stamp);
-      const path = platform.join(folder, file);
-      const partial = path + ".partial";
-      await stageCopy(platform, partial, () => platform.vacuumInto(dbPath, partial));
-      return { stamp, file, path, partial };
+      return newestStamp([folder, ...(await namingFolders())]);
     });
-    return nameChecked(staged, locked);
+    // Its time, unless the clock stands behind a snapshot already there (set back, or standing
+    // still): then the millisecond after the newest. So names sort in the order the snapshots
+    // were made, pruning never takes the newest made, and a name is never taken twice. Runs
+    // never overlap: no other snapshot is named between the look and the copy.
+    const stamp = Math.max(now(), newest + 1);
+    const file = snapshotFileName(stamp);
+    const path = platform.join(folder, file);
+    const partial = path + ".partial";
+    await stageCopy(platform, partial, () => platform.vacuumInto(dbPath, partial), locked);
+    return nameChecked({ stamp, file, path, partial }, locked);
   }
 
   /** Checks a staged copy outside `locked`, then gives it its name inside. */
@@ -115,7 +110,7 @@ export function createBackupManager(platform: BackupPlatform) {
     await locked(async () => {
       if (await fs.exists(path)) throw SNAPSHOT_NAME_TAKEN;
     });
-    await stageCopy(platform, partial, () => fs.copy(source.path, partial));
+    await stageCopy(platform, partial, () => fs.copy(source.path, partial), locked);
     return nameChecked({ stamp, file: source.file, path, partial }, locked);
   }
 
