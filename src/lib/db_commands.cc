@@ -63,7 +63,7 @@ Json db_close(const CommandArgs&, CommandContext& context) {
     return nullptr;
 }
 
-// A task of its own: the copy is made on a read-only connection of its own, whose read
+// A task of its own: the copy is made on a connection of its own, whose read
 // transaction sees everything committed before it began while the sales' connection goes on
 // writing beside it (WAL). The lock is held only to learn which file is open.
 Json db_vacuum_into(const CommandArgs& args, CommandContext& context) {

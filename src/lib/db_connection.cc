@@ -115,8 +115,10 @@ std::string DbConnection::file_name() const {
 void vacuum_file_into(const std::string& live, const std::string& path) {
     sqlite3* raw = nullptr;
     // Never creates: a file gone since it was opened fails instead of copying an empty database.
+    // Read-write although it only reads (VACUUM INTO takes a read transaction): SQLite copies
+    // through a read-only connection several times slower and less compactly.
     int rc =
-        sqlite3_open_v2(live.c_str(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+        sqlite3_open_v2(live.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     SqlitePtr db(raw);
     if (rc != SQLITE_OK) throw CommandError(raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc));
     sqlite3_busy_timeout(raw, busy_timeout_ms);

@@ -51,8 +51,8 @@ class DbConnection {
     bool m_transaction_lost = false;
 };
 
-// Writes a compact copy of the database file at `live` to `path` through a read-only connection
-// of its own (one read transaction). Throws CommandError with SQLite's text.
+// Writes a compact copy of the database file at `live` to `path` through a connection of its own
+// that only reads (one read transaction). Throws CommandError with SQLite's text.
 void vacuum_file_into(const std::string& live, const std::string& path);
 
 // The fixed text of statements refused after SQLite ended a transaction on its own.
