@@ -40,11 +40,17 @@ export function ageOfNewest(records: readonly BackupFile[], now: number): number
 export function createBackupManager(platform: BackupPlatform) {
   const { fs } = platform;
 
-  /** The newest time written in a snapshot name of the folders; a folder that cannot be read adds none. */
-  async function newestStamp(folders: readonly string[]): Promise<number> {
+  /**
+   * The newest time written in a snapshot name of the folders. A folder to name after that cannot
+   * be read (a stick pulled out meanwhile) adds none; its copy reports the failure.
+   */
+  async function newestStamp(folder: string, alsoAfter: readonly string[]): Promise<number> {
     let newest = -Infinity;
-    for (const folder of folders) {
-      const names = await fs.list(folder).catch(() => [] as string[]);
+    const lists = [
+      await fs.list(folder),
+      ...(await Promise.all(alsoAfter.map((other) => fs.list(other).catch(() => [] as string[])))),
+    ];
+    for (const names of lists) {
       for (const name of names.filter(isSnapshotName)) {
         const time = Date.parse(createdAtOfName(name));
         if (time > 0 && time > newest) newest = time;
@@ -68,7 +74,7 @@ export function createBackupManager(platform: BackupPlatform) {
   ): Promise<BackupFile> {
     const newest = await locked(async () => {
       await fs.mkdir(folder);
-      return newestStamp([folder, ...(await namingFolders())]);
+      return newestStamp(folder, await namingFolders());
     });
     // Its time, unless the clock stands behind a snapshot already there (set back, or standing
     // still): then the millisecond after the newest. So names sort in the order the snapshots
