@@ -1,8 +1,9 @@
 // Backups on two shops through the real backend and host: a year of sales (about 150 MB) and the
 // large shop of large-shop.mjs (a million invoices, about 1.4 GB, reusing its cache). For each it
 // times backupNow with its snapshot (db_vacuum_into) and check (db_verify) as the run itself makes
-// them, and how long a cash sale sent 50 ms into a backup waits for its answer. Prints figures;
-// asserts nothing.
+// them, and how long a cash sale sent 50 ms into a backup waits for its answer (median and worst of
+// the rounds; the snapshot reads on a connection of its own, so the sale should not wait for it).
+// Prints figures; asserts nothing.
 //
 //   node bench/backup.mjs [--shop year|large|both] [--dir <data folder>] [--cache <folder>]
 //                         [--invoices <n>] [--rounds <n>] [--large-rounds <n>]
@@ -28,8 +29,8 @@ const { values: options } = parseArgs({
     dir: { type: "string" },
     cache: { type: "string", default: join(buildDir, "bench-cache") },
     invoices: { type: "string", default: "100000" },
-    rounds: { type: "string", default: "3" },
-    "large-rounds": { type: "string", default: "2" },
+    rounds: { type: "string", default: "5" },
+    "large-rounds": { type: "string", default: "3" },
   },
 });
 const INVOICES = Number(options.invoices);
@@ -174,18 +175,21 @@ async function measure(label, dataDir, rounds, signIn) {
     }
 
     const alone = median(saleAlone);
+    const waits = results.map((r) => r.saleWait);
     console.log(`\n${label}: live file ${megabytes(statSync(join(dataDir, "dafrel.db")).size)}, snapshot ${megabytes(results[0].size)}`);
     console.log(`  5-line cash sale via completeSaleFast alone: median ${millis(alone)}`);
+    console.log(
+      `  a sale sent ${SALE_DELAY_MS} ms into a backup waited: median ${millis(median(waits))}, worst ${millis(Math.max(...waits))} ` +
+        `of ${rounds} rounds, beside a snapshot (db_vacuum_into) of median ${seconds(median(results.map((r) => r.snapshot)))}`,
+    );
     console.log(`  median of ${rounds}: backupNow ${seconds(median(results.map((r) => r.backup)))}, ` +
-      `snapshot (db_vacuum_into) ${seconds(median(results.map((r) => r.snapshot)))}, ` +
-      `check (db_verify) ${seconds(median(results.map((r) => r.check)))}, ` +
-      `sale sent ${SALE_DELAY_MS} ms in answered after ${seconds(median(results.map((r) => r.saleWait)))}, ` +
-      `${millis(median(results.map((r) => r.afterSnapshot)))} after the snapshot ended`);
+      `check (db_verify) ${seconds(median(results.map((r) => r.check)))}`);
     for (const [i, r] of results.entries()) {
+      // Negative when the sale was answered before the snapshot ended.
       console.log(
         `  round ${i + 1}: backupNow ${seconds(r.backup)} (snapshot ${seconds(r.snapshot)}, check ${seconds(r.check)}); ` +
-          `a sale sent ${SALE_DELAY_MS} ms in was answered after ${seconds(r.saleWait)}, ` +
-          `${millis(r.afterSnapshot)} after the snapshot ended (the sale alone takes ${millis(alone)})`,
+          `a sale sent ${SALE_DELAY_MS} ms in was answered after ${millis(r.saleWait)}, ` +
+          `${millis(r.afterSnapshot)} from the snapshot's end (the sale alone takes ${millis(alone)})`,
       );
     }
   } finally {

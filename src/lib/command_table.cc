@@ -17,7 +17,9 @@ const std::vector<CommandEntry>& table() {
         {"db_run", sync, main_database, {{"sql", T::text}, {"params", T::params}}},
         {"db_all", sync, main_database, {{"sql", T::text}, {"params", T::params}}},
         {"db_close", sync, main_database, {}},
-        {"db_vacuum_into", sync, main_database, {{"path", T::path}}},
+        // A task of its own on a connection of its own: a backup's snapshot of a large shop never
+        // holds the sales' statements.
+        {"db_vacuum_into", async, main_database, {{"path", T::path}}},
         // File commands and the verify check serve only the backend, which lives in the main
         // window; the kitchen page never needs them. The check reads only the file it is given,
         // on a connection of its own: a task of its own, so checking a large snapshot never
@@ -29,7 +31,8 @@ const std::vector<CommandEntry>& table() {
         {"fs_size", sync, main_database, {{"path", T::path}}},
         {"fs_rename", sync, main_database, {{"from", T::path}, {"to", T::path}}},
         {"fs_remove", sync, main_database, {{"path", T::path}}},
-        {"fs_copy", sync, main_database, {{"from", T::path}, {"to", T::path}}},
+        // A task of its own: copying a large snapshot to a stick never holds the sales' statements.
+        {"fs_copy", async, main_database, {{"from", T::path}, {"to", T::path}}},
         {"fs_read_text", sync, main_database, {{"path", T::path}}},
         {"fs_write_text", sync, main_database, {{"path", T::path}, {"text", T::payload}}},
         {"fs_write_bytes", sync, main_database, {{"path", T::path}, {"bytes", T::bytes}}},

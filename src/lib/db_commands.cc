@@ -63,11 +63,18 @@ Json db_close(const CommandArgs&, CommandContext& context) {
     return nullptr;
 }
 
+// A task of its own: the copy is made on a connection of its own, whose read
+// transaction sees everything committed before it began while the sales' connection goes on
+// writing beside it (WAL). The lock is held only to learn which file is open.
 Json db_vacuum_into(const CommandArgs& args, CommandContext& context) {
     DbState& db = *context.host.db;
-    std::lock_guard lock(db.mutex);
+    std::string live;
+    {
+        std::lock_guard lock(db.mutex);
+        live = open_connection(db).file_name();
+    }
     const std::string& path = args.text("path");
-    open_connection(db).vacuum_into(path);
+    vacuum_file_into(live, path);
     // VACUUM INTO leaves its copy in the page cache; a snapshot must be on disk before it is named.
     platform::sync_file(path);
     return nullptr;

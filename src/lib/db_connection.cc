@@ -107,7 +107,29 @@ std::string DbConnection::all(const std::string& sql, const std::vector<SqlValue
     return rows;
 }
 
-void DbConnection::vacuum_into(const std::string& path) { run("VACUUM INTO ?1", {path}); }
+std::string DbConnection::file_name() const {
+    const char* name = sqlite3_db_filename(m_db.get(), "main");
+    return name ? name : "";
+}
+
+void vacuum_file_into(const std::string& live, const std::string& path) {
+    sqlite3* raw = nullptr;
+    // Never creates: a file gone since it was opened fails instead of copying an empty database.
+    // Read-write although it only reads (VACUUM INTO takes a read transaction): SQLite copies
+    // through a read-only connection several times slower and less compactly.
+    int rc =
+        sqlite3_open_v2(live.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    SqlitePtr db(raw);
+    if (rc != SQLITE_OK) throw CommandError(raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc));
+    sqlite3_busy_timeout(raw, busy_timeout_ms);
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(raw, "VACUUM INTO ?1", -1, &statement, nullptr) != SQLITE_OK) {
+        throw CommandError(sqlite3_errmsg(raw));
+    }
+    StatementPtr vacuum(statement);
+    sqlite3_bind_text(statement, 1, path.c_str(), static_cast<int>(path.size()), SQLITE_TRANSIENT);
+    if (sqlite3_step(statement) != SQLITE_DONE) throw CommandError(sqlite3_errmsg(raw));
+}
 
 std::optional<std::string> DbConnection::close() {
     m_statements.clear();

@@ -25,8 +25,8 @@ class DbConnection {
     void run(const std::string& sql, const std::vector<SqlValue>& values);
     // Runs one statement and answers its rows as a JSON array of objects, written as text.
     std::string all(const std::string& sql, const std::vector<SqlValue>& values);
-    // Writes a compact copy of the database to `path`.
-    void vacuum_into(const std::string& path);
+    // The path of the open database file.
+    std::string file_name() const;
 
     // Finalises the statements and closes; the error text when SQLite refuses the close.
     std::optional<std::string> close();
@@ -50,6 +50,10 @@ class DbConnection {
     // A failed statement made SQLite roll the backend's open transaction back by itself.
     bool m_transaction_lost = false;
 };
+
+// Writes a compact copy of the database file at `live` to `path` through a connection of its own
+// that only reads (one read transaction). Throws CommandError with SQLite's text.
+void vacuum_file_into(const std::string& live, const std::string& path);
 
 // The fixed text of statements refused after SQLite ended a transaction on its own.
 inline constexpr std::string_view transaction_lost_text =

@@ -40,8 +40,14 @@ void check_window(WindowRule rule, std::string_view window) {
 
 }  // namespace
 
-Dispatcher::Dispatcher(HostContext& host)
-    : m_host(host), m_sync_worker([this] { sync_worker_loop(); }) {
+void Dispatcher::start_detached_thread(std::function<void()> task) {
+    std::thread(std::move(task)).detach();
+}
+
+Dispatcher::Dispatcher(HostContext& host, TaskStarter start_task)
+    : m_host(host),
+      m_start_task(std::move(start_task)),
+      m_sync_worker([this] { sync_worker_loop(); }) {
     command_entries();
     find_command("");  // builds the index now, so a name listed twice stops the start
 }
@@ -123,10 +129,21 @@ void Dispatcher::dispatch(CommandCall call, Responder respond) {
             return;
         }
     }
-    std::thread([this, entry, call = std::move(call), respond = std::move(respond)]() mutable {
-        execute(*entry, call, respond);
+    // Shared, so the call can still be answered when its task cannot be started.
+    auto job =
+        std::make_shared<std::pair<CommandCall, Responder>>(std::move(call), std::move(respond));
+    try {
+        m_start_task([this, entry, job] {
+            execute(*entry, job->first, job->second);
+            finish_one();
+        });
+    } catch (const std::exception& error) {
+        // Counted down, or a drain would wait for ever for a task that never ran.
         finish_one();
-    }).detach();
+        if (job->second) {
+            job->second(CommandOutcome::failure(std::string(task_not_started_text) + error.what()));
+        }
+    }
 }
 
 void Dispatcher::sync_worker_loop() {

@@ -40,7 +40,10 @@ using LaterBody = std::function<void(const CommandArgs&, CommandContext&, Respon
 // at once on the calling (windows') thread.
 class Dispatcher {
   public:
-    explicit Dispatcher(HostContext& host);
+    // Runs an asynchronous command's task; throws when it cannot (no thread could be created).
+    using TaskStarter = std::function<void(std::function<void()>)>;
+
+    explicit Dispatcher(HostContext& host, TaskStarter start_task = start_detached_thread);
     ~Dispatcher();
     Dispatcher(const Dispatcher&) = delete;
     Dispatcher& operator=(const Dispatcher&) = delete;
@@ -58,6 +61,9 @@ class Dispatcher {
     // Waits until every accepted synchronous and asynchronous call has been answered.
     void drain();
 
+    // The default task starter: a detached thread of its own.
+    static void start_detached_thread(std::function<void()> task);
+
   private:
     // Exactly one of the two is set.
     struct Body {
@@ -71,6 +77,7 @@ class Dispatcher {
     void finish_one();
 
     HostContext& m_host;
+    TaskStarter m_start_task;
     std::map<std::string, Body, std::less<>> m_bodies;
 
     std::mutex m_mutex;
@@ -87,6 +94,9 @@ std::string not_found_text(std::string_view name);
 // The answer to a call the calling window cannot reach: no such command, or a shell command
 // outside the window's grant.
 std::string unreachable_text(const CommandCall& call);
+
+// The start of the answer to an asynchronous call whose task could not be started.
+inline constexpr std::string_view task_not_started_text = "تعذّر تشغيل الأمر: ";
 
 // A command of the table whose body this build does not have.
 inline constexpr std::string_view command_unavailable_text = "هذا الأمر غير متاح في هذه النسخة";

@@ -259,8 +259,6 @@ TEST_P(DbLostTransaction, RefusesEveryStatementButRollbackUntilTheBackendRollsBa
     EXPECT_EQ(error(run("INSERT INTO t(v) VALUES ('after')")), transaction_lost);
     EXPECT_EQ(error(all("SELECT * FROM t")), transaction_lost);
     EXPECT_EQ(error(run("COMMIT")), transaction_lost);
-    EXPECT_EQ(error(host.call("db_vacuum_into", {{"path", folder.path("copy.db")}})),
-              transaction_lost);
 
     EXPECT_EQ(ok(run("ROLLBACK")), nullptr);
     EXPECT_EQ(count("t"), 0);
@@ -367,6 +365,19 @@ TEST_F(DbCommands, VacuumIntoWritesACopyAndRefusesAFileThatHasContents) {
     EXPECT_EQ(ok(all("SELECT v FROM t")).dump(), R"([{"v":"sold"}])");
     EXPECT_EQ(error(host.call("db_vacuum_into", {{"path", folder.path("shop.db")}})),
               "output file already exists");
+}
+
+// The snapshot reads on a connection of its own: what is committed, never a transaction still
+// open on the sales' connection, which goes on and commits after it.
+TEST_F(DbCommands, VacuumIntoCopiesWhatIsCommittedBesideAnOpenWriteTransaction) {
+    ok(run("INSERT INTO t(v) VALUES ('sold')"));
+    ok(run("BEGIN IMMEDIATE"));
+    ok(run("INSERT INTO t(v) VALUES ('still being sold')"));
+    ok(host.call("db_vacuum_into", {{"path", folder.path("snapshot.db")}}));
+    ok(run("COMMIT"));
+    EXPECT_EQ(count("t"), 2);
+    open(folder.path("snapshot.db"));
+    EXPECT_EQ(ok(all("SELECT v FROM t")).dump(), R"([{"v":"sold"}])");
 }
 
 TEST_F(DbCommands, EveryDatabaseCommandRefusesTheKitchenWindow) {

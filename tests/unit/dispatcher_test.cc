@@ -5,6 +5,7 @@
 #include <atomic>
 #include <future>
 #include <set>
+#include <system_error>
 
 #include "commands.hh"
 
@@ -185,8 +186,9 @@ std::string describe(const CommandEntry& entry) {
 }
 
 // The documented command table, with the shell's commands and each window's grants after it.
-// Rows differ from the plain table on purpose: print_network and db_verify run as tasks of their
-// own, so a dead printer or the check of a large snapshot never holds the ordered commands; the
+// Rows differ from the plain table on purpose: print_network, db_vacuum_into, db_verify and
+// fs_copy run as tasks of their own, so a dead printer or the snapshot, check or copy of a large
+// shop never holds the ordered commands; the
 // verify and file commands serve only the backend, which lives in the main window.
 const std::vector<std::string> documented_commands = {
     "app_info | none | S | any",
@@ -194,7 +196,7 @@ const std::vector<std::string> documented_commands = {
     "db_run | sql: text, params: params | S | main",
     "db_all | sql: text, params: params | S | main",
     "db_close | none | S | main",
-    "db_vacuum_into | path: path | S | main",
+    "db_vacuum_into | path: path | A | main",
     "db_verify | path: path | A | main",
     "fs_exists | path: path | S | main",
     "fs_mkdir | path: path | S | main",
@@ -202,7 +204,7 @@ const std::vector<std::string> documented_commands = {
     "fs_size | path: path | S | main",
     "fs_rename | from: path, to: path | S | main",
     "fs_remove | path: path | S | main",
-    "fs_copy | from: path, to: path | S | main",
+    "fs_copy | from: path, to: path | A | main",
     "fs_read_text | path: path | S | main",
     "fs_write_text | path: path, text: payload | S | main",
     "fs_write_bytes | path: path, bytes: bytes | S | main",
@@ -420,6 +422,32 @@ TEST(Dispatcher, AsynchronousCommandsReturnBeforeTheirWorkIsDone) {
     auto outcome = future.get();
     EXPECT_TRUE(outcome.ok);
     EXPECT_EQ(outcome.value, "opened");
+}
+
+TEST(Dispatcher, ATaskThatCannotStartIsAnsweredAndNotCountedAsInFlight) {
+    HostContext host{platform::make_system_spooler(), platform::make_system_link_opener()};
+    int tries = 0;
+    Dispatcher dispatcher(host, [&tries](std::function<void()> task) {
+        // The second task starts: the count must be back to what it was after the first failed.
+        if (++tries == 1) throw std::system_error(EAGAIN, std::generic_category());
+        Dispatcher::start_detached_thread(std::move(task));
+    });
+    dispatcher.register_body("open_kitchen",
+                             [](const CommandArgs&, CommandContext&) { return Json("opened"); });
+    std::optional<CommandOutcome> refused;
+    dispatcher.dispatch({"open_kitchen", {{"auto", false}}, "main"},
+                        [&](CommandOutcome outcome) { refused = outcome; });
+    ASSERT_TRUE(refused);
+    EXPECT_FALSE(refused->ok);
+    EXPECT_EQ(refused->error, std::string(task_not_started_text) +
+                                  std::system_error(EAGAIN, std::generic_category()).what());
+
+    std::promise<CommandOutcome> answer;
+    dispatcher.dispatch({"open_kitchen", {{"auto", false}}, "main"},
+                        [&](CommandOutcome outcome) { answer.set_value(outcome); });
+    auto drained = std::async(std::launch::async, [&] { dispatcher.drain(); });
+    ASSERT_EQ(drained.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    EXPECT_EQ(answer.get_future().get().value, "opened");
 }
 
 TEST(Dispatcher, UnknownNamesAreAnsweredAtOnce) {

@@ -1,4 +1,6 @@
 // @vitest-environment happy-dom
+import { writeFileSync } from "node:fs";
+import { join } from "node:path";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import {
   bridgedShop,
@@ -86,6 +88,29 @@ describe("the device panel", () => {
       ["لم تُحفظ النسخة", "err"],
       ["القرص ممتلئ", "err"],
     ]);
+  });
+
+  it("says at once that the copy to the stick failed, after choosing it and after a backup", async () => {
+    const test = await bridgedShop();
+    // A file where the stick's folder should be: every copy into it fails with the system's text.
+    const stick = join(test.driver.dataDir, "stick-is-a-file");
+    writeFileSync(stick, "not a folder");
+    vi.spyOn(test.platform, "pickFolder").mockResolvedValue(stick);
+    vi.spyOn(console, "error").mockImplementation(() => undefined);
+    const { scope, toasts } = await openPanel(test);
+
+    await click(buttonByText(scope, "اختيار مجلد الفلاشة"));
+    await waitFor(() => toasts.length === 1);
+    await waitFor(() => find(scope, "li", "على الفلاشة")?.textContent?.includes("os error"));
+    await click(buttonByText(scope, "نسخة الآن"));
+    await waitFor(() => toasts.length === 2);
+    const failed =
+      "حُفظت النسخة على هذا الجهاز، وتعذّر نسخها إلى الفلاشة: Not a directory (os error 20)";
+    expect(toasts).toEqual([
+      [failed, "err"],
+      [failed, "err"],
+    ]);
+    expect(find(scope, "li", "على الفلاشة")?.className).toContain("warn");
   });
 
   it("opens no file picker when the restore confirmation is cancelled", async () => {

@@ -11,7 +11,9 @@ import { UsersSection } from "../signin/UsersSection";
 import { LegacyImportSection } from "./LegacyImportSection";
 import { PrinterSettingsPanel } from "./PrinterSettingsPanel";
 import {
+  backupRunWord,
   deviceAgeText,
+  type ActionWord,
   fileSizeText,
   mergedBackups,
   snapshotDateText,
@@ -68,13 +70,17 @@ export function DevicePanel({
     refresh().catch((error) => notify(messageOf(error, "تعذّر التنفيذ"), "err"));
   }, [refresh, notify]);
 
-  /** One action with the panel busy; its success text shows and the facts and users reload. */
-  const runAction = async (run: () => Promise<string | null>) => {
+  /**
+   * One action with the panel busy; its word shows (a success, or a part that failed) and the
+   * facts and users reload.
+   */
+  const runAction = async (run: () => Promise<ActionWord>) => {
     setBusy(true);
     try {
-      const success = await run();
-      if (success !== null) {
-        notify(success, "ok");
+      const word = await run();
+      if (word !== null) {
+        if (typeof word === "string") notify(word, "ok");
+        else notify(word.failed, "err");
         await refresh();
       }
     } catch (error) {
@@ -85,14 +91,12 @@ export function DevicePanel({
   };
 
   const backupNow = () =>
-    runAction(async () => {
-      await desktopCall("backupNow");
-      return "تم أخذ نسخة احتياطية";
-    });
+    runAction(async () => backupRunWord(await desktopCall("backupNow"), "تم أخذ نسخة احتياطية"));
   const chooseFolder = () =>
-    runAction(async () =>
-      (await desktopCall("chooseExternalBackup")) === null ? null : "تم حفظ مكان النسخ وأُخذت نسخة",
-    );
+    runAction(async () => {
+      const run = await desktopCall("chooseExternalBackup");
+      return run === null ? null : backupRunWord(run, "تم حفظ مكان النسخ وأُخذت نسخة");
+    });
   const exportBackup = () =>
     runAction(async () => {
       const answer = await desktopCall("backupExport");
@@ -125,7 +129,7 @@ export function DevicePanel({
     const confirmed = await confirmAction(
       "استعادة نسخة " +
         what +
-        "؟\nكل ما سُجّل بعدها سيختفي من الشاشات (يبقى محفوظًا جانبًا على الجهاز).",
+        "؟\nكل ما سُجّل بعدها سيختفي من الشاشات (يبقى في نسخة على الجهاز تُؤخذ قبل الاستعادة).",
       { confirm: "استعادة", danger: true },
     );
     if (!confirmed) return;
@@ -247,8 +251,8 @@ export function DevicePanel({
 
       <h3>استعادة نسخة</h3>
       <p className="device-note">
-        تستبدل بيانات هذا الجهاز بنسخة سابقة. البيانات الحالية لا تُحذف: تُحفظ جانبًا، وتُؤخذ نسخة
-        منها قبل الاستعادة. بعد الاستعادة يطلب البرنامج الدخول من جديد.
+        تستبدل بيانات هذا الجهاز بنسخة سابقة. البيانات الحالية لا تضيع: تُؤخذ منها قبل الاستعادة
+        نسخة تظهر في قائمة النسخ. بعد الاستعادة يطلب البرنامج الدخول من جديد.
       </p>
       {list === null ? (
         <div className="device-actions">

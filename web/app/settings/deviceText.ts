@@ -1,4 +1,4 @@
-import type { BackupFile } from "../../backend/backups/backupTypes";
+import type { BackupFile, BackupRun } from "../../backend/backups/backupTypes";
 import { rightToLeft } from "../../domain/isolates";
 import { formatNumber } from "../format/format";
 
@@ -55,4 +55,13 @@ export function snapshotDateText(iso: string): string {
 
 export function supportLink(message: string): string {
   return `https://wa.me/${SUPPORT_WHATSAPP_NUMBER}?text=${encodeURIComponent(message)}`;
+}
+
+/** What an action says when done: a success text, a part of it that failed, or nothing. */
+export type ActionWord = string | { failed: string } | null;
+
+/** A run whose copy to the stick failed says so, in the run's own words, not as a success. */
+export function backupRunWord(run: BackupRun, success: string): ActionWord {
+  if (run.external === null || run.external.ok) return success;
+  return { failed: "حُفظت النسخة على هذا الجهاز، وتعذّر نسخها إلى الفلاشة: " + run.external.error };
 }

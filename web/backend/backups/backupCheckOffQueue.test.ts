@@ -1,17 +1,20 @@
 // A backup's check reads only its own copy, so it runs outside the main queue: sales go on while
 // it runs, while runs still never overlap and a restore waits for the run under way.
-import { readdirSync } from "node:fs";
+import { copyFileSync, mkdirSync, readdirSync, writeFileSync } from "node:fs";
 import { basename, join } from "node:path";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import type { HostDriver } from "../../test/hostDriver";
 import { salePayload } from "../../test/postingFixture";
 import {
   copyOfFolder,
+  rowsIn,
   shopFolderWithSnapshot,
   signInOwner,
   startOn,
 } from "../testing/interruptedShop";
 import type { TestBackend } from "../testing/backendHarness";
+import { createdAtOfName, snapshotFileName } from "./snapshotNames";
+import { BACKUP_GONE_MESSAGE } from "./restoreFrom";
 
 afterEach(() => {
   vi.restoreAllMocks();
@@ -79,14 +82,22 @@ async function sell(test: TestBackend): Promise<string> {
   return (answer as { invoice: { id: string } }).invoice.id;
 }
 
-async function startHeld() {
+async function startHeld(options: { stick?: boolean } = {}) {
   const shop = await shopFolderWithSnapshot();
   const dataDir = copyOfFolder(shop.dataDir);
+  const stick = join(dataDir, "stick");
+  if (options.stick) {
+    mkdirSync(stick);
+    writeFileSync(
+      join(dataDir, "device-config.json"),
+      JSON.stringify({ external_backup_dir: stick }),
+    );
+  }
   const checks = heldChecks();
   const test = await startOn(dataDir, { wrap: checks.wrap });
   await signInOwner(test);
   const backups = join(dataDir, "backups");
-  return { test, checks, snapshot: join(backups, basename(shop.snapshot)), backups };
+  return { test, checks, snapshot: join(backups, basename(shop.snapshot)), backups, stick };
 }
 
 describe("a backup's check", () => {
@@ -127,7 +138,54 @@ describe("a backup's check", () => {
   });
 });
 
+describe("a backup's snapshot", () => {
+  it("lets a sale sent while it is made be answered before it ends, and holds none of it", async () => {
+    const shop = await shopFolderWithSnapshot();
+    let release: () => void = () => undefined;
+    let begun: () => void = () => undefined;
+    const snapshotBegun = new Promise<void>((wake) => (begun = wake));
+    const test = await startOn(copyOfFolder(shop.dataDir), {
+      wrap: (invoke) => async (cmd, args, window) => {
+        if (cmd === "db_vacuum_into") {
+          begun();
+          await new Promise<void>((go) => (release = go));
+        }
+        return invoke(cmd, args, window);
+      },
+    });
+    await signInOwner(test);
+    const backup = test.call("backupNow", {});
+    await snapshotBegun;
+
+    const sold = await sell(test);
+    release();
+    const run = await backup;
+    const invoices = await rowsIn<{ id: string }>(run.internal.path, "SELECT id FROM invoices");
+    expect(invoices.map((row) => row.id)).toContain(sold);
+  });
+});
+
 describe("backup runs", () => {
+  it("copy to the stick the snapshot they checked: both copies hold the same invoices", async () => {
+    const { test, checks } = await startHeld({ stick: true });
+    await sell(test);
+    const backup = test.call("backupNow", {});
+    const internalCheck = await checks.next();
+    // Sold while the internal copy is checked: in neither copy of this run.
+    const soldDuring = await sell(test);
+    internalCheck.pass();
+    (await checks.next()).pass();
+    const run = await backup;
+
+    expect(run.external).toMatchObject({ ok: true, backup: { file: run.internal.file } });
+    const invoices = async (path: string) =>
+      (await rowsIn<{ id: string }>(path, "SELECT id FROM invoices ORDER BY id")).map((r) => r.id);
+    const internal = await invoices(run.internal.path);
+    expect(internal).toHaveLength(1);
+    expect(internal).not.toContain(soldDuring);
+    if (run.external?.ok) expect(await invoices(run.external.backup.path)).toEqual(internal);
+  });
+
   it("asked for at once are one run, answered alike", async () => {
     const { test, checks, backups } = await startHeld();
     const before = readdirSync(backups).length;
@@ -182,5 +240,46 @@ describe("a restore asked for during a backup's check", () => {
     expect(checks.steps.indexOf(`rename ${run.internal.file}.partial`)).toBeLessThan(restoreBegins);
     const status = await test.call("auth.status", {});
     expect(status.users.map((user) => user.name)).toEqual(["سامر"]);
+  });
+
+  it("checks the owner again when the wait ends: a cashier signed in meanwhile is refused", async () => {
+    const { test, checks, snapshot } = await startHeld();
+    const backup = test.call("backupNow", {});
+    const check = await checks.next();
+    const restore = test.invoke("restoreBackup", { path: snapshot });
+    await test.call("auth.logout", {});
+    const { users } = await test.call("auth.status", {});
+    const cashier = users.find((user) => user.name === "ليلى")!;
+    await test.call("auth.login", { user_id: cashier.id, pin: "5678" });
+
+    check.pass();
+    await backup;
+    // A restore that went ahead would hold at its own backup's check: let that one pass.
+    void checks.next().then((next) => next.pass());
+    await expect(restore).resolves.toMatchObject({ ok: false, code: "FORBIDDEN" });
+    expect(checks.steps).not.toContain(`check ${basename(snapshot)}`);
+    const after = await test.call("auth.status", {});
+    expect(after.users.map((user) => user.name).sort()).toEqual(["سامر", "ليلى"]);
+  });
+
+  it("of a snapshot the run it waited behind pruned says the backup is gone", async () => {
+    const { test, checks, snapshot, backups } = await startHeld();
+    // Thirty snapshots newer than the one to restore: the run's pruning takes it.
+    const taken = Date.parse(createdAtOfName(basename(snapshot)));
+    for (let i = 1; i <= 30; i++) {
+      copyFileSync(snapshot, join(backups, snapshotFileName(taken + i * 60_000)));
+    }
+    const backup = test.call("backupNow", {});
+    const check = await checks.next();
+    const restore = test.invoke("restoreBackup", { path: snapshot });
+    check.pass();
+    await backup;
+
+    await expect(restore).resolves.toEqual({
+      ok: false,
+      code: "NOT_FOUND",
+      message: BACKUP_GONE_MESSAGE,
+    });
+    expect(readdirSync(backups)).toHaveLength(30);
   });
 });

@@ -127,7 +127,7 @@ describe("backup manager", () => {
       dbPath: "unused",
       internalDir: folder,
       externalDir: null,
-      time: T0,
+      now: () => T0,
     });
     expect(run).toEqual({
       internal: expect.objectContaining({ file: snapshotFileName(T0) }),
@@ -148,7 +148,12 @@ describe("backup manager", () => {
     const manager = createBackupManager(platform);
     const internalDir = newFolder();
     const externalDir = newFolder();
-    const run = await manager.runBackups({ dbPath: "unused", internalDir, externalDir, time: T0 });
+    const run = await manager.runBackups({
+      dbPath: "unused",
+      internalDir,
+      externalDir,
+      now: () => T0,
+    });
     expect(run.external).toEqual({
       ok: true,
       backup: { ...run.internal, path: join(externalDir, run.internal.file) },
@@ -160,7 +165,7 @@ describe("backup manager", () => {
       dbPath: "unused",
       internalDir,
       externalDir,
-      time: T0 + 10,
+      now: () => T0 + 10,
     });
     expect(clash.internal.file).toBe(snapshotFileName(T0 + 11));
     expect(clash.external).toEqual({
@@ -173,7 +178,7 @@ describe("backup manager", () => {
       dbPath: "unused",
       internalDir,
       externalDir: missing,
-      time: T0 + 1,
+      now: () => T0 + 12,
     });
     expect(unplugged.external).toEqual({ ok: false, error: EXTERNAL_MISSING });
     expect(existsSync(missing)).toBe(false);
@@ -182,16 +187,19 @@ describe("backup manager", () => {
     const readOnly = newFolder();
     const failing = {
       ...platform,
-      vacuumInto: (source: string, target: string) =>
-        target.startsWith(readOnly)
-          ? Promise.reject("Read-only file system (os error 30)")
-          : platform.vacuumInto(source, target),
+      fs: {
+        ...platform.fs,
+        copy: (from: string, to: string) =>
+          to.startsWith(readOnly)
+            ? Promise.reject("Read-only file system (os error 30)")
+            : platform.fs.copy(from, to),
+      },
     };
     const refused = await createBackupManager(failing).runBackups({
       dbPath: "unused",
       internalDir,
       externalDir: readOnly,
-      time: T0 + 2,
+      now: () => T0 + 13,
     });
     expect(refused.external).toEqual({ ok: false, error: "Read-only file system (os error 30)" });
     expect(existsSync(refused.internal.path)).toBe(true);

@@ -5,13 +5,15 @@ import { checkStaged, stageCopy } from "./stagedCopy";
 import { createdAtOfName, isLeftoverName, isSnapshotName, snapshotFileName } from "./snapshotNames";
 
 export const EXTERNAL_MISSING = "المجلد الخارجي غير موجود (هل الفلاشة موصولة؟)";
+export const SNAPSHOT_NAME_TAKEN = "على الفلاشة نسخة بالاسم نفسه؛ لم تُنسخ هذه";
 
 export interface RunBackupsRequest {
   dbPath: string;
   internalDir: string;
   externalDir: string | null;
   keep?: number;
-  time: number;
+  /** The clock, read the moment the snapshot is taken. */
+  now: () => number;
   /** A snapshot that pruning must leave in place (the one a restore is about to read). */
   spare?: string;
   /**
@@ -38,45 +40,100 @@ export function ageOfNewest(records: readonly BackupFile[], now: number): number
 export function createBackupManager(platform: BackupPlatform) {
   const { fs } = platform;
 
-  /** The first stamp from `time` on whose snapshot name is free in every folder given. */
-  async function freeStamp(folders: readonly string[], time: number): Promise<number> {
-    let stamp = time;
-    for (;;) {
-      const taken = await Promise.all(
-        folders.map((folder) => fs.exists(platform.join(folder, snapshotFileName(stamp)))),
-      );
-      if (!taken.includes(true)) return stamp;
-      stamp += 1;
+  /**
+   * The newest time written in a snapshot name of the folders. A folder to name after that cannot
+   * be read (a stick pulled out meanwhile) adds none; its copy reports the failure.
+   */
+  async function newestStamp(folder: string, alsoAfter: readonly string[]): Promise<number> {
+    let newest = -Infinity;
+    const lists = [
+      await fs.list(folder),
+      ...(await Promise.all(alsoAfter.map((other) => fs.list(other).catch(() => [] as string[])))),
+    ];
+    for (const names of lists) {
+      for (const name of names.filter(isSnapshotName)) {
+        const time = Date.parse(createdAtOfName(name));
+        if (time > 0 && time > newest) newest = time;
+      }
     }
+    return newest;
   }
 
   /**
-   * One verified snapshot in the folder; the file only gets its final name once verified. The
-   * copy and the naming run in `locked`, the check between them outside it.
+   * One verified snapshot of the live database in `folder`, named by the moment it is taken
+   * (read from `now` just before the copy); the name sorts after every snapshot in
+   * `namingFolders` too. The copy reads on a connection of its own and the check reads only the
+   * copy, so both run outside `locked`; looking at the names and giving the copy its own run in it.
    */
-  async function createBackup(
+  async function snapshot(
     dbPath: string,
     folder: string,
-    time: number,
-    locked: Runner = runAtOnce,
+    namingFolders: () => Promise<readonly string[]>,
+    now: () => number,
+    locked: Runner,
   ): Promise<BackupFile> {
-    const staged = await locked(async () => {
+    const newest = await locked(async () => {
       await fs.mkdir(folder);
-      // Never replace a snapshot: with a clock that stands still (or a restore's own backup in
-      // the same millisecond as the snapshot it restores) take the next free millisecond.
-      const stamp = await freeStamp([folder], time);
-      const file = snapshotFileName(stamp);
-      const path = platform.join(folder, file);
-      const partial = path + ".partial";
-      await stageCopy(platform, partial, () => platform.vacuumInto(dbPath, partial));
-      return { stamp, file, path, partial };
+      return newestStamp(folder, await namingFolders());
     });
+    // Its time, unless the clock stands behind a snapshot already there (set back, or standing
+    // still): then the millisecond after the newest. So names sort in the order the snapshots
+    // were made, pruning never takes the newest made, and a name is never taken twice. Runs
+    // never overlap: no other snapshot is named between the look and the copy.
+    const stamp = Math.max(now(), newest + 1);
+    const file = snapshotFileName(stamp);
+    const path = platform.join(folder, file);
+    const partial = path + ".partial";
+    await stageCopy(platform, partial, () => platform.vacuumInto(dbPath, partial), locked);
+    return nameChecked({ stamp, file, path, partial }, locked);
+  }
+
+  /** Checks a staged copy outside `locked`, then gives it its name inside. */
+  async function nameChecked(
+    staged: { stamp: number; file: string; path: string; partial: string },
+    locked: Runner,
+  ): Promise<BackupFile> {
     await checkStaged(platform, staged.partial, locked);
     return locked(async () => {
       const { stamp, file, path } = staged;
       await fs.rename(staged.partial, path);
       return { file, path, size: await fs.size(path), created_at: new Date(stamp).toISOString() };
     });
+  }
+
+  /**
+   * A copy of a checked snapshot in another folder under the same name: the very file, so both
+   * hold the same data, made durable and checked again where it lands.
+   */
+  async function copySnapshot(
+    source: BackupFile,
+    folder: string,
+    locked: Runner,
+  ): Promise<BackupFile> {
+    const stamp = Date.parse(source.created_at);
+    const path = platform.join(folder, source.file);
+    const partial = path + ".partial";
+    await locked(async () => {
+      if (await fs.exists(path)) throw SNAPSHOT_NAME_TAKEN;
+    });
+    await stageCopy(platform, partial, () => fs.copy(source.path, partial), locked);
+    return nameChecked({ stamp, file: source.file, path, partial }, locked);
+  }
+
+  /** One verified snapshot in the folder, named by `time` (or after the folder's newest). */
+  function createBackup(
+    dbPath: string,
+    folder: string,
+    time: number,
+    locked: Runner = runAtOnce,
+  ): Promise<BackupFile> {
+    return snapshot(
+      dbPath,
+      folder,
+      async () => [],
+      () => time,
+      locked,
+    );
   }
 
   /** The folder's snapshots, newest name first; none when the folder does not exist. */
@@ -92,17 +149,23 @@ export function createBackupManager(platform: BackupPlatform) {
   }
 
   /**
-   * Deletes all but the newest `keep` snapshots, never `spare`, and what interrupted copies left;
-   * answers the deleted snapshot names. Runs between copies, so no partial file is being written.
+   * Deletes all but the newest `keep` snapshots, never those in `spare`, and what interrupted
+   * copies left; answers the deleted snapshot names. Runs between copies, so no partial file is
+   * being written.
    */
-  async function pruneBackups(folder: string, keep: number, spare?: string): Promise<string[]> {
+  async function pruneBackups(
+    folder: string,
+    keep: number,
+    spare: string | readonly string[] = [],
+  ): Promise<string[]> {
     if (!(await fs.exists(folder))) return [];
+    const spared = typeof spare === "string" ? [spare] : spare;
     for (const name of (await fs.list(folder)).filter(isLeftoverName)) {
       await fs.remove(platform.join(folder, name));
     }
     const deleted: string[] = [];
     for (const record of (await listBackups(folder)).slice(keep)) {
-      if (record.path === spare) continue;
+      if (spared.includes(record.path)) continue;
       await fs.remove(record.path);
       deleted.push(record.file);
     }
@@ -113,26 +176,24 @@ export function createBackupManager(platform: BackupPlatform) {
     const keep = request.keep ?? BACKUPS_KEPT;
     const locked = request.locked ?? runAtOnce;
     const external = request.externalDir;
-    // Both copies of one run carry one name, free in both folders.
-    const time = await locked(async () => {
-      const reachable = external !== null && (await fs.exists(external));
-      return freeStamp(
-        reachable ? [request.internalDir, external] : [request.internalDir],
-        request.time,
-      );
-    });
-    const internal = await createBackup(request.dbPath, request.internalDir, time, locked);
-    await locked(() => pruneBackups(request.internalDir, keep, request.spare));
+    const spare = request.spare === undefined ? [] : [request.spare];
+    // Both copies of one run carry one name, after every snapshot in both folders.
+    const reachableExternal = async () =>
+      external !== null && (await fs.exists(external)) ? [external] : [];
+    const internal = await snapshot(
+      request.dbPath,
+      request.internalDir,
+      reachableExternal,
+      request.now,
+      locked,
+    );
+    // The snapshot just made is never pruned, whatever its name.
+    await locked(() => pruneBackups(request.internalDir, keep, [...spare, internal.path]));
     if (external === null) return { internal, external: null };
     try {
       if (!(await locked(() => fs.exists(external)))) throw EXTERNAL_MISSING;
-      const backup = await createBackup(
-        request.dbPath,
-        external,
-        Date.parse(internal.created_at),
-        locked,
-      );
-      await locked(() => pruneBackups(external, keep, request.spare));
+      const backup = await copySnapshot(internal, external, locked);
+      await locked(() => pruneBackups(external, keep, [...spare, backup.path]));
       return { internal, external: { ok: true, backup } };
     } catch (error) {
       // An unplugged stick must not cost the shop its internal backup.

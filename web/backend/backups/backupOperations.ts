@@ -32,12 +32,13 @@ function restoreParts(env: OperationEnv) {
 
 /**
  * A restore: it waits for a backup under way (whose check runs outside the main queue), then
- * takes the main queue for the whole swap, where `allowed` checks the user again.
+ * takes the main queue for the whole swap, where `allowed` checks the user again: whoever asked
+ * may have signed out meanwhile.
  */
 function restoreQueued(
   env: OperationEnv,
   source: string,
-  allowed: () => Promise<void> | void = () => undefined,
+  allowed: () => Promise<void> | void,
 ): Promise<RestoreResult> {
   return env.backups.exclusive(() =>
     env.queues.mainQueue(async () => {
@@ -143,7 +144,12 @@ export const backupOperations = defineOperations({
   async restoreBackup(payload: { path: string }, env) {
     requireOwner(env.session);
     const source = await knownBackupPath(env, payload.path);
-    return new QueuedJob(runAtOnce, () => restoreQueued(env, source));
+    // The owner may have signed out while the restore waited for a backup under way.
+    return new QueuedJob(runAtOnce, () =>
+      restoreQueued(env, source, () => {
+        requireOwner(env.session);
+      }),
+    );
   },
 
   async restoreFromFile(_payload: Record<string, never>, env) {

@@ -57,15 +57,14 @@ export function createBackupService(parts: BackupServiceParts): BackupService {
   let asked: Promise<BackupRun> | null = null;
 
   async function runWith(locked: Runner, options: { spare?: string } = {}): Promise<BackupRun> {
-    // The time and the external folder are those of the moment the run's first step begins.
-    const start = await locked(async () => ({
-      externalDir: await parts.deviceConfig.externalBackupDir(),
-      time: parts.now(),
-    }));
+    // The external folder is the one of the moment the run's first step begins; the snapshot is
+    // named by the moment it is taken.
+    const externalDir = await locked(() => parts.deviceConfig.externalBackupDir());
     const result = await manager.runBackups({
       dbPath: parts.dbPath,
       internalDir: parts.internalDir,
-      ...start,
+      externalDir,
+      now: parts.now,
       spare: options.spare,
       locked,
     });

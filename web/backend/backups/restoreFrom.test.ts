@@ -7,7 +7,7 @@ import {
   startTestBackend,
   type TestBackend,
 } from "../testing/backendHarness";
-import { LIVE_DATABASE_MESSAGE, NOT_A_BACKUP_MESSAGE } from "./restoreFrom";
+import { BACKUP_GONE_MESSAGE, LIVE_DATABASE_MESSAGE, NOT_A_BACKUP_MESSAGE } from "./restoreFrom";
 import { snapshotFileName } from "./snapshotNames";
 
 const HOUR = 3_600_000;
@@ -90,26 +90,35 @@ describe("restoreBackup", () => {
     [
       "outside both folders",
       (dir: string) => join(dir, "elsewhere", "dafrel-x.db"),
+      "INVALID",
       "هذه النسخة ليست من مجلدات النسخ المعروفة",
     ],
     [
       "in a folder that only begins with the folder's name",
       (dir: string) => join(dir, "backups-old", "dafrel-x.db"),
+      "INVALID",
       "هذه النسخة ليست من مجلدات النسخ المعروفة",
     ],
     [
       "climbing out of the backups folder",
       (dir: string) => join(dir, "backups", "..", "dafrel.db"),
+      "INVALID",
       "هذه النسخة ليست من مجلدات النسخ المعروفة",
     ],
-    ["missing", () => undefined, "هذه النسخة ليست من مجلدات النسخ المعروفة"],
+    ["missing", () => undefined, "INVALID", "هذه النسخة ليست من مجلدات النسخ المعروفة"],
     [
       "not a database",
       (dir: string) => join(dir, "backups", "dafrel-notes.db"),
+      "INVALID",
       NOT_A_BACKUP_MESSAGE,
     ],
-    ["not there", (dir: string) => join(dir, "backups", "dafrel-gone.db"), NOT_A_BACKUP_MESSAGE],
-  ])("refuses a path %s with INVALID and changes nothing", async (_case, pathIn, message) => {
+    [
+      "not there",
+      (dir: string) => join(dir, "backups", "dafrel-gone.db"),
+      "NOT_FOUND",
+      BACKUP_GONE_MESSAGE,
+    ],
+  ])("refuses a path %s with %s and changes nothing", async (_case, pathIn, code, message) => {
     const test = await shopWithSnapshot();
     writeFileSync(join(test.backupsDir, "dafrel-notes.db"), "لا شيء هنا");
     mkdirSync(join(test.driver.dataDir, "backups-old"));
@@ -121,7 +130,7 @@ describe("restoreBackup", () => {
       test.invoke("restoreBackup", { path: pathIn(test.driver.dataDir) }),
     ).resolves.toEqual({
       ok: false,
-      code: "INVALID",
+      code,
       message,
     });
     expect(readdirSync(test.backupsDir).sort()).toEqual(before);

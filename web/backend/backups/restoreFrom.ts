@@ -4,6 +4,8 @@ import type { BackupPlatform } from "./backupTypes";
 import type { BackupService } from "./backupService";
 
 export const NOT_A_BACKUP_MESSAGE = "هذا الملف ليس نسخة احتياطية سليمة من Dafrel";
+export const BACKUP_GONE_MESSAGE =
+  "هذه النسخة لم تعد موجودة، ربما حُذفت مع النسخ القديمة. اعرض النسخ المتاحة من جديد واختر غيرها";
 export const LIVE_DATABASE_MESSAGE = "هذا الملف هو قاعدة البيانات المفتوحة نفسها";
 
 export interface RestoreResult {
@@ -25,11 +27,25 @@ export interface RestoreParts {
 }
 
 async function requireSoundBackup(platform: BackupPlatform, source: string): Promise<void> {
+  // A snapshot picked from the list may have been pruned by the run the restore waited behind.
+  if (!(await platform.fs.exists(source))) throw new DomainError("NOT_FOUND", BACKUP_GONE_MESSAGE);
   try {
     await platform.verifyDb(source);
   } catch (error) {
     console.error("[dafrel] restore refused a file that failed its check:", error);
     throw new DomainError("INVALID", NOT_A_BACKUP_MESSAGE);
+  }
+}
+
+/** Whether a file is there and passes its check. */
+async function isSound(platform: BackupPlatform, path: string): Promise<boolean> {
+  try {
+    if (!(await platform.fs.exists(path))) throw "missing";
+    await platform.verifyDb(path);
+    return true;
+  } catch (error) {
+    console.error("[dafrel] the backup taken before the restore is not sound:", path, error);
+    return false;
   }
 }
 
@@ -49,7 +65,8 @@ async function reopenOriginal(parts: RestoreParts): Promise<void> {
 /**
  * Replaces the live database with a verified snapshot: a fresh backup first (which never prunes
  * the source), then the swap, then a new handle and session; once the restore stands, its
- * set-aside copy of the old file goes, the fresh backup holding the same data. A file that does not open, migrate
+ * set-aside copy of the old file goes when the fresh backup, holding the same data, is on disk and
+ * sound, and stays otherwise. A file that does not open, migrate
  * or hold every table of its version is taken away again and the original files reopened before
  * the error is answered.
  */
@@ -83,11 +100,16 @@ export async function restoreFrom(parts: RestoreParts, source: string): Promise<
       }
       throw error;
     }
+    if (swapped.previous === null) return { restored: source, previous: null };
+    // The set-aside copy goes only once the backup that replaces it is there and sound.
+    const previous = (await isSound(parts.platform, before.internal.path))
+      ? before.internal.path
+      : swapped.previous;
     // A marker left by a failure here only makes the next start check the restored file again.
-    await swapped
-      .finish()
-      .catch((error) => console.error("[dafrel] finishing the restore failed", error));
-    return { restored: source, previous: swapped.previous === null ? null : before.internal.path };
+    await (previous === swapped.previous ? swapped.keepAside() : swapped.finish()).catch((error) =>
+      console.error("[dafrel] finishing the restore failed", error),
+    );
+    return { restored: source, previous };
   } catch (error) {
     await reopenOriginal(parts);
     throw error;

@@ -24,10 +24,13 @@ export interface SwappedIn {
   /** Puts the set-aside database back in place of the restored one (which must be closed). */
   undo(): Promise<void>;
   /**
-   * The restore stands: the set-aside copy goes (the backup taken before the restore holds the
-   * same data), then the marker, so a cut between them leaves a marker naming nothing.
+   * The restore stands and the backup taken before it is on disk and sound: the set-aside copy
+   * goes (that backup holds the same data), then the marker, so a cut between them leaves a
+   * marker naming nothing.
    */
   finish(): Promise<void>;
+  /** The restore stands, but the set-aside copy stays: only the marker goes. */
+  keepAside(): Promise<void>;
 }
 
 type Files = BackupPlatform["fs"];
@@ -97,6 +100,9 @@ export async function restoreSnapshot(
     async finish() {
       // A copy that was never opened: it has no -wal or -shm of its own.
       if (previous !== null) await fs.remove(previous);
+      await fs.remove(marker);
+    },
+    async keepAside() {
       await fs.remove(marker);
     },
   };

@@ -20,20 +20,21 @@ async function removeFailedCopy(fs: Files, partial: string): Promise<void> {
 }
 
 /**
- * Writes a copy under `partial` with `produce`, unchecked. A failure leaves nothing under the
- * partial name and passes the error on.
+ * Writes a copy under `partial` with `produce`, unchecked; the copy runs outside `locked`, which
+ * takes the removals. A failure leaves nothing under the partial name and passes the error on.
  */
 export async function stageCopy(
   platform: BackupPlatform,
   partial: string,
   produce: () => Promise<unknown>,
+  locked: Runner = runAtOnce,
 ): Promise<void> {
   // A leftover of an earlier failure would make the copy fail or be mistaken for it.
-  await removeWithCompanions(platform.fs, partial);
+  await locked(() => removeWithCompanions(platform.fs, partial));
   try {
     await produce();
   } catch (error) {
-    await removeFailedCopy(platform.fs, partial);
+    await locked(() => removeFailedCopy(platform.fs, partial));
     throw error;
   }
 }

@@ -1,5 +1,5 @@
 // Shops whose host process dies part way through an operation, and the start that follows.
-import { cpSync, existsSync, mkdtempSync, readdirSync, rmSync } from "node:fs";
+import { copyFileSync, cpSync, existsSync, mkdtempSync, readdirSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { afterAll } from "vitest";
@@ -31,6 +31,19 @@ export async function writeDatabase(path: string, statements: readonly string[])
     await driver.invoke("db_open", { path });
     for (const sql of statements) await driver.invoke("db_run", { sql, params: [] });
     await driver.invoke("db_close");
+  } finally {
+    await driver.close();
+  }
+}
+
+/** The rows a query answers on a database file, read from a copy so the file stays as it is. */
+export async function rowsIn<T>(path: string, sql: string): Promise<T[]> {
+  const copy = join(newFolder(), "look.db");
+  copyFileSync(path, copy);
+  const driver = startHostDriver();
+  try {
+    await driver.invoke("db_open", { path: copy });
+    return (await driver.invoke("db_all", { sql, params: [] })) as T[];
   } finally {
     await driver.close();
   }

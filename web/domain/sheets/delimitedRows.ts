@@ -1,3 +1,4 @@
+import { CellBudget } from "./sheetErrors";
 import type { SheetRows } from "./sheetRows";
 
 const DELIMITERS = ["\t", ";", ","] as const;
@@ -14,15 +15,20 @@ function guessDelimiter(text: string): string {
   return best;
 }
 
-/** Rows of CSV or TSV text with the usual double-quote rules; every field trimmed. */
+/**
+ * Rows of CSV or TSV text with the usual double-quote rules; every field trimmed. Cells are
+ * counted as they are split, so a file past the sheet limits is refused before it is held whole.
+ */
 export function delimitedRows(text: string): SheetRows {
   const delimiter = guessDelimiter(text);
+  const budget = new CellBudget();
   const rows: SheetRows = [];
   let row: string[] = [];
   let field = "";
   let quoted = false;
   let fieldStarted = false;
   const endField = () => {
+    budget.spend(1);
     row.push(field.trim());
     field = "";
     fieldStarted = false;

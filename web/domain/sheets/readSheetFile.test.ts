@@ -3,7 +3,7 @@ import { readFileSync } from "node:fs";
 import { dirname, join } from "node:path";
 import { deflateRawSync } from "node:zlib";
 import { fileURLToPath } from "node:url";
-import { describe, expect, it } from "vitest";
+import { afterEach, describe, expect, it, vi } from "vitest";
 import { buildZip, worksheetXml, xlsxWithSheet } from "../../test/zipBuilder";
 import { readProductRows } from "./candidateRows";
 import { findHeaderRow } from "./headerRow";
@@ -203,4 +203,61 @@ describe("damaged and hostile files", () => {
       "b.txt": "deflated",
     });
   });
+});
+
+describe("large text files", () => {
+  afterEach(() => {
+    vi.restoreAllMocks();
+  });
+
+  // One cell past the 3,000,000 a sheet may fill, in rows of 1,000 cells, or a cell to a row.
+  it.each([
+    ["comma-separated", ",", 1000],
+    ["tab-separated", "\t", 1000],
+    ["one cell a row", ",", 1],
+  ])("a %s file is refused as it is split", async (_case, delimiter, perRow) => {
+    const row = Array.from({ length: perRow }, () => "7").join(delimiter) + "\n";
+    const text = row.repeat(3_000_000 / perRow) + "7";
+    await expect(readSheetFile(new TextEncoder().encode(text))).rejects.toMatchObject(
+      badFile(FILE_TOO_LARGE),
+    );
+  });
+
+  const workbook = (rows: string) =>
+    `<?xml version="1.0"?><?mso-application progid="Excel.Sheet"?>
+<Workbook xmlns="urn:schemas-microsoft-com:office:spreadsheet" xmlns:ss="urn:schemas-microsoft-com:office:spreadsheet">
+<Worksheet ss:Name="أصناف"><Table>${rows}</Table></Worksheet></Workbook>`;
+  const rows = Array.from(
+    { length: 20_000 },
+    (_, i) =>
+      `<Row><Cell><Data ss:Type="String">سكر ${i}</Data></Cell><Cell><Data>${i}</Data></Cell></Row>`,
+  ).join("\n");
+  const utf16 = (text: string) => {
+    const bytes = new Uint8Array(2 + text.length * 2);
+    bytes.set([0xff, 0xfe]);
+    for (let i = 0; i < text.length; i++) {
+      bytes[2 + 2 * i] = text.charCodeAt(i) & 0xff;
+      bytes[3 + 2 * i] = text.charCodeAt(i) >> 8;
+    }
+    return bytes;
+  };
+
+  it.each([
+    ["UTF-8", (text: string) => new TextEncoder().encode(text)],
+    ["UTF-16 with its mark", utf16],
+  ])(
+    "an Excel 2003 XML workbook in %s is read in parts, its text never decoded whole",
+    async (_case, encode) => {
+      const bytes = encode(workbook(rows));
+      expect(bytes.length).toBeGreaterThan(1024 * 1024);
+      const decode = vi.spyOn(TextDecoder.prototype, "decode");
+      const read = await readSheetFile(bytes);
+      expect(read).toHaveLength(20_000);
+      expect(read[19_999]).toEqual(["سكر 19999", "19999"]);
+      const longest = Math.max(
+        ...decode.mock.calls.map(([input]) => (input as Uint8Array | undefined)?.length ?? 0),
+      );
+      expect(longest).toBeLessThanOrEqual(64 * 1024);
+    },
+  );
 });

@@ -4,12 +4,14 @@ import { htmlTableRows } from "./htmlTableRows";
 import { readXlsx } from "./readXlsx";
 import { OLD_EXCEL_MESSAGE } from "./sheetErrors";
 import type { SheetRows } from "./sheetRows";
-import { decodeSheetText } from "./sheetText";
+import { decodeSheetText, sheetEncoding, sheetTextHead, utf8Parts } from "./sheetText";
 import { spreadsheetMlRows } from "./spreadsheetMlRows";
 
 const SPREADSHEET_ML = /urn:schemas-microsoft-com:office:spreadsheet/i;
 const WORKBOOK_ELEMENT = /<(?:ss:)?Workbook[\s>/]/;
 const TABLE_ELEMENT = /<table[\s>/]/i;
+/** Where a workbook's kind must show: its declaration, processing instructions and first element. */
+const HEAD_BYTES = 64 * 1024;
 
 /** The rows of a picked file: xlsx, Excel 2003 XML, an HTML export, or CSV/TSV text. */
 export async function readSheetFile(bytes: Uint8Array): Promise<SheetRows> {
@@ -17,8 +19,14 @@ export async function readSheetFile(bytes: Uint8Array): Promise<SheetRows> {
   if (bytes[0] === 0xd0 && bytes[1] === 0xcf && bytes[2] === 0x11 && bytes[3] === 0xe0) {
     throw new DomainError("OLD_EXCEL", OLD_EXCEL_MESSAGE);
   }
-  const text = decodeSheetText(bytes);
-  if (SPREADSHEET_ML.test(text) && WORKBOOK_ELEMENT.test(text)) return spreadsheetMlRows(text);
+  const encoding = sheetEncoding(bytes);
+  // A workbook names its kind in its first element: it is then read from the bytes in parts, its
+  // text never held whole.
+  const head = sheetTextHead(bytes, encoding, HEAD_BYTES);
+  if (SPREADSHEET_ML.test(head) && WORKBOOK_ELEMENT.test(head)) {
+    return spreadsheetMlRows(utf8Parts(bytes, encoding));
+  }
+  const text = decodeSheetText(bytes, encoding);
   if (TABLE_ELEMENT.test(text)) return htmlTableRows(text);
   return delimitedRows(text);
 }

@@ -38,19 +38,65 @@ function unmarkedUtf16(bytes: Uint8Array): "utf-16le" | "utf-16be" | null {
   return null;
 }
 
-/** The text of a file from its byte-order mark, its zero bytes, or strict UTF-8, else windows-1256. */
-export function decodeSheetText(bytes: Uint8Array): string {
-  const [b0, b1, b2] = bytes;
-  if (b0 === 0xff && b1 === 0xfe) return decoded(bytes.subarray(2), "utf-16le");
-  if (b0 === 0xfe && b1 === 0xff) return decoded(bytes.subarray(2), "utf-16be");
-  if (b0 === 0xef && b1 === 0xbb && b2 === 0xbf) return decoded(bytes.subarray(3), "utf-8");
-  const utf16 = unmarkedUtf16(bytes);
-  if (utf16) return decoded(bytes, utf16);
+/** How a file's text is written: its encoding and the bytes of its byte-order mark. */
+export interface SheetEncoding {
+  label: "utf-8" | "utf-16le" | "utf-16be" | "windows-1256";
+  skip: number;
+}
+
+const PART_BYTES = 64 * 1024;
+
+/** Whether the bytes are strict UTF-8, decoded in parts so the text is never held whole. */
+function isUtf8(bytes: Uint8Array): boolean {
+  const decoder = new TextDecoder("utf-8", { fatal: true, ignoreBOM: true });
   try {
-    return decoded(bytes, "utf-8", true);
+    for (let at = 0; at < bytes.length; at += PART_BYTES) {
+      decoder.decode(bytes.subarray(at, at + PART_BYTES), { stream: true });
+    }
+    decoder.decode();
+    return true;
   } catch {
-    return decoded(bytes, "windows-1256");
+    return false;
   }
+}
+
+/** The encoding from the byte-order mark, the zero bytes, or strict UTF-8, else windows-1256. */
+export function sheetEncoding(bytes: Uint8Array): SheetEncoding {
+  const [b0, b1, b2] = bytes;
+  if (b0 === 0xff && b1 === 0xfe) return { label: "utf-16le", skip: 2 };
+  if (b0 === 0xfe && b1 === 0xff) return { label: "utf-16be", skip: 2 };
+  if (b0 === 0xef && b1 === 0xbb && b2 === 0xbf) return { label: "utf-8", skip: 3 };
+  const utf16 = unmarkedUtf16(bytes);
+  if (utf16) return { label: utf16, skip: 0 };
+  return { label: isUtf8(bytes) ? "utf-8" : "windows-1256", skip: 0 };
+}
+
+/** The text of a file from its byte-order mark, its zero bytes, or strict UTF-8, else windows-1256. */
+export function decodeSheetText(bytes: Uint8Array, encoding = sheetEncoding(bytes)): string {
+  return decoded(bytes.subarray(encoding.skip), encoding.label);
+}
+
+/** The text of the file's first `byteCount` bytes (a character cut at the end is dropped). */
+export function sheetTextHead(bytes: Uint8Array, encoding: SheetEncoding, byteCount: number) {
+  const decoder = new TextDecoder(encoding.label, { ignoreBOM: true });
+  return decoder.decode(bytes.subarray(encoding.skip, encoding.skip + byteCount), { stream: true });
+}
+
+const encoder = new TextEncoder();
+
+/** The file's text as UTF-8 in parts, never whole: UTF-8 files as they stand, others decoded. */
+export function* utf8Parts(bytes: Uint8Array, encoding: SheetEncoding): Generator<Uint8Array> {
+  if (encoding.label === "utf-8") {
+    for (let at = encoding.skip; at < bytes.length; at += PART_BYTES) {
+      yield bytes.subarray(at, Math.min(bytes.length, at + PART_BYTES));
+    }
+    return;
+  }
+  const decoder = new TextDecoder(encoding.label, { ignoreBOM: true });
+  for (let at = encoding.skip; at < bytes.length; at += PART_BYTES) {
+    yield encoder.encode(decoder.decode(bytes.subarray(at, at + PART_BYTES), { stream: true }));
+  }
+  yield encoder.encode(decoder.decode());
 }
 
 export function decodeEntities(text: string): string {

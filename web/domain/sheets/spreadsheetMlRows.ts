@@ -6,25 +6,30 @@ const PART_CHARACTERS = 64 * 1024;
 const SPACE = new Uint8Array([0x20]);
 const encoder = new TextEncoder();
 
-/** Hands the text to the scanner in parts, so its UTF-8 bytes are never all held at once. */
-function scanText(text: string, handler: XmlHandler): void {
-  const scanner = new XmlScanner(handler);
+/** A text as UTF-8 in parts, a pair of surrogates kept in one part. */
+function* textParts(text: string): Generator<Uint8Array> {
   for (let at = 0; at < text.length; ) {
     let end = Math.min(text.length, at + PART_CHARACTERS);
-    // A pair of surrogates stays in one part.
     const last = text.charCodeAt(end - 1);
     if (end < text.length && last >= 0xd800 && last < 0xdc00) end--;
-    scanner.push(encoder.encode(text.slice(at, end)));
+    yield encoder.encode(text.slice(at, end));
     at = end;
   }
+}
+
+/** Hands the document to the scanner in parts, so it is never all held at once. */
+function scan(source: string | Iterable<Uint8Array>, handler: XmlHandler): void {
+  const scanner = new XmlScanner(handler);
+  for (const part of typeof source === "string" ? textParts(source) : source) scanner.push(part);
   scanner.end();
 }
 
 /**
  * The first worksheet of an Excel 2003 XML workbook (the whole document when it has none), read
- * as the text is scanned, cells counted as they come; row index attributes are not read.
+ * as the document is scanned (its text, or its UTF-8 bytes in parts), cells counted as they come;
+ * row index attributes are not read.
  */
-export function spreadsheetMlRows(text: string): SheetRows {
+export function spreadsheetMlRows(source: string | Iterable<Uint8Array>): SheetRows {
   let rows: SheetRows = [];
   let budget = new CellBudget();
   const data = new TextCollector(SHEET_LIMITS.cellTextBytes);
@@ -39,7 +44,7 @@ export function spreadsheetMlRows(text: string): SheetRows {
   let dataDepth = 0;
   let breakDepth = 0;
 
-  scanText(text, {
+  scan(source, {
     open(tag) {
       depth++;
       if (sheet === "after") return;
