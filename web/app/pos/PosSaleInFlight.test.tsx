@@ -4,7 +4,7 @@
 // refused, or stored with its answer lost). After each sequence every stored invoice is a cart the
 // cashier saw at a press, and every piece tapped is in exactly one place.
 import { act } from "react";
-import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { afterEach, beforeEach, describe, it } from "vitest";
 import type { OpResult } from "../../backend/envelope";
 import { AppRoot } from "../root/AppRoot";
 import {
@@ -16,7 +16,13 @@ import {
   waitFor,
 } from "../testing/desktopBackend";
 import { DialogHost } from "../ui/dialogs/DialogHost";
-import { buttonByText, click, renderInDom, type Rendered, typeInto } from "../ui/testing/renderInDom";
+import {
+  buttonByText,
+  click,
+  renderInDom,
+  type Rendered,
+  typeInto,
+} from "../ui/testing/renderInDom";
 import { forgetCarts } from "./cartMemory";
 
 let rendered: Rendered | null = null;
@@ -46,7 +52,11 @@ const REFUSED: OpResult = {
   code: "OFFERS_CHANGED",
   message: "تغيّرت العروض منذ فُتحت السلة. راجع الإجمالي ثم ادفع.",
 } as OpResult;
-const LOST: OpResult = { ok: false, code: "OFFLINE", message: "لا جواب من الجهاز الرئيسي" } as OpResult;
+const LOST: OpResult = {
+  ok: false,
+  code: "OFFLINE",
+  message: "لا جواب من الجهاز الرئيسي",
+} as OpResult;
 
 interface HeldCall {
   action: string;
@@ -62,6 +72,7 @@ function holdAnswers(outcome: (action: string) => Outcome) {
   const inner = bridge.invoke.bind(bridge);
   const held: HeldCall[] = [];
   const calls = new Map<string, number>();
+  const stored = new Set<string>();
   let running = 0;
   bridge.invoke = async (op: string, payload: unknown = {}) => {
     const action = op === "db" ? (payload as { action?: string }).action : undefined;
@@ -74,7 +85,11 @@ function holdAnswers(outcome: (action: string) => Outcome) {
       }
     }
     calls.set(action, (calls.get(action) ?? 0) + 1);
-    const fate = outcome(action);
+    // A sale sent again under an id the backend stored is answered from what is stored.
+    const saleId = (payload as { payload?: { invoice?: { id?: string } } }).payload?.invoice?.id;
+    const known = saleId !== undefined && stored.has(saleId);
+    const fate = known ? "saved" : outcome(action);
+    if (saleId !== undefined && fate !== "refused") stored.add(saleId);
     const answer = fate === "refused" ? Promise.resolve(REFUSED) : inner(op, payload as never);
     let release = () => undefined as void;
     await new Promise<void>((resolve) => {
@@ -147,10 +162,35 @@ function screenCart(container: HTMLElement, soldOnly = false): Counts {
   return counts;
 }
 
+/**
+ * The cart on screen less what the table it shows already holds: those goods are counted on the
+ * table. A line lowered below what was sent takes nothing away from the table.
+ */
+async function notSent(run: Run): Promise<Counts> {
+  const counts = screenCart(run.container);
+  for (const [name, qty] of await sentToShownTable(run))
+    counts.set(name, Math.max(0, (counts.get(name) ?? 0) - qty));
+  return counts;
+}
+
+/** What the table on screen already holds at the desk. */
+async function sentToShownTable(run: Run): Promise<Counts> {
+  const sent: Counts = new Map();
+  const shown = /طاولة (\d+)/.exec(run.container.querySelector(".pos-cart h2")?.textContent ?? "");
+  if (!shown) return sent;
+  for (const row of await run.test.query<{ items: string }>(
+    "SELECT items_json AS items FROM table_orders WHERE status = 'open' AND table_no = ?",
+    [Number(shown[1])],
+  ))
+    countsOfItems(row.items, sent);
+  return sent;
+}
+
 interface Run {
   test: BridgedBackend;
   container: HTMLElement;
   hold: ReturnType<typeof holdAnswers>;
+  ending: { now: boolean };
   restaurant: boolean;
   away: boolean;
   tapped: Counts;
@@ -181,7 +221,9 @@ async function openDetails(container: HTMLElement) {
 
 async function pressKey(key: string, repeat = false) {
   await act(async () => {
-    window.dispatchEvent(new KeyboardEvent("keydown", { key, repeat, bubbles: true, cancelable: true }));
+    window.dispatchEvent(
+      new KeyboardEvent("keydown", { key, repeat, bubbles: true, cancelable: true }),
+    );
   });
 }
 
@@ -213,16 +255,22 @@ async function step(run: Run, command: string): Promise<boolean> {
   const product = PRODUCTS.find((candidate) => candidate.id === arg);
   // Taking away what a sale already holds takes nothing away: those goods are sold.
   const edit = async (work: () => Promise<void>) => {
-    const before = screenCart(container);
+    const before = await notSent(run);
     await work();
     await quiet(run.hold);
-    const after = screenCart(container);
+    const after = await notSent(run);
     for (const name of new Set([...before.keys(), ...after.keys()])) {
       const delta = (after.get(name) ?? 0) - (before.get(name) ?? 0);
       const free = (before.get(name) ?? 0) - (run.selling?.lines.get(name) ?? 0);
       add(run.edited, name, Math.max(delta, -Math.max(0, free)));
     }
   };
+  // Lowering what a table already holds is taken off at the payment only, and forgotten when the
+  // table is left: the model leaves that to the table tests.
+  if (["down", "remove", "empty"].includes(verb)) {
+    const sent = await sentToShownTable(run);
+    if (verb === "empty" ? sent.size > 0 : (sent.get(product!.name) ?? 0) > 0) return false;
+  }
   switch (verb) {
     case "tap":
       await click(find(container, ".pos-tile", product!.name)!);
@@ -282,7 +330,8 @@ async function step(run: Run, command: string): Promise<boolean> {
     }
     case "table": {
       const chips = container.querySelector(".pos-free-tables");
-      const chip = chips && [...chips.querySelectorAll("button")].find((b) => b.textContent === arg);
+      const chip =
+        chips && [...chips.querySelectorAll("button")].find((b) => b.textContent === arg);
       if (!chip) return false;
       await click(chip);
       break;
@@ -340,8 +389,7 @@ async function step(run: Run, command: string): Promise<boolean> {
       const sales = run.hold.started("completeSaleFast") + run.hold.started("sendTableOrder");
       await act(async () => undefined);
       if (verb === "pay") {
-        const button = find<HTMLButtonElement>(container.querySelector(".pos-pay")!, "button", "دفع نقدي")!;
-        await click(button);
+        await click(container.querySelector(".pos-pay .pos-pay-cash")!);
       } else await pressKey("F9");
       await quiet(run.hold);
       if (run.hold.started("completeSaleFast") + run.hold.started("sendTableOrder") > sales)
@@ -358,6 +406,11 @@ async function step(run: Run, command: string): Promise<boolean> {
       throw new Error(`unknown step ${command}`);
   }
   await quiet(run.hold);
+  // DAFREL_CART_TRACE=1 prints the screen after each step, to follow a seed that failed.
+  if (process.env.DAFREL_CART_TRACE)
+    console.log(
+      `STEP ${command} → ${JSON.stringify(sorted(screenCart(container)))} ${container.querySelector(".pos-cart h2")?.textContent} held:${run.hold.held.map((h) => h.action).join("/")} | ${toastText(container)}`,
+    );
   if (run.selling && !run.away) checkSelling(run, command);
   return true;
 }
@@ -379,7 +432,8 @@ async function startRun(restaurant: boolean, outcome: (action: string) => Outcom
   const test = await bridgedShop(
     restaurant ? { business_type: "restaurant", shop_name: "مطعم", table_count: 4 } : {},
   );
-  if (restaurant) await test.call("db", { action: "upsertShop", payload: { kitchen_screen: true } });
+  if (restaurant)
+    await test.call("db", { action: "upsertShop", payload: { kitchen_screen: true } });
   for (const product of PRODUCTS)
     await test.call("db", {
       action: "insertProduct",
@@ -395,11 +449,14 @@ async function startRun(restaurant: boolean, outcome: (action: string) => Outcom
   await waitFor(() => container.querySelector(".pos .pos-tile"));
   if (restaurant) await waitFor(() => find(container, ".pos-order", "صالة"));
   await openDetails(container);
-  const hold = holdAnswers(outcome);
+  // In the end every answer comes, so what an unsure sale did is known.
+  const ending = { now: false };
+  const hold = holdAnswers((action) => (ending.now ? "saved" : outcome(action)));
   return {
     test,
     container,
     hold,
+    ending,
     restaurant,
     away: false,
     tapped: new Map(),
@@ -411,15 +468,21 @@ async function startRun(restaurant: boolean, outcome: (action: string) => Outcom
   };
 }
 
+/** A sale whose answer was lost waits on screen to be sent again. */
+const unsure = (container: HTMLElement) =>
+  container.querySelector(".pos-pay-cash")?.textContent?.includes("أعد إرسال البيع") === true;
+
 /** Lets every held answer go and every dialog close, as the cashier would in the end. */
 async function finish(run: Run) {
+  run.ending.now = true;
   for (let round = 0; round < 50; round += 1) {
     const dialog = document.querySelector(".modal-layer");
     if (dialog) await step(run, "answer");
-    else if (!run.hold.releaseOldest()) break;
-    await quiet(run.hold);
+    else if (run.hold.held.length > 0) await step(run, "release");
+    else if (run.away) await step(run, "back");
+    else if (unsure(run.container)) await step(run, "pay");
+    else break;
   }
-  if (run.away) await step(run, "back");
   await quiet(run.hold);
   await settleBridge();
 }
@@ -439,13 +502,20 @@ function countsOfItems(json: string, into: Counts) {
 }
 
 const sorted = (counts: Counts) =>
-  Object.fromEntries([...counts].filter(([, qty]) => qty !== 0).sort(([a], [b]) => a.localeCompare(b)));
+  Object.fromEntries(
+    [...counts].filter(([, qty]) => qty !== 0).sort(([a], [b]) => a.localeCompare(b)),
+  );
 
 /** What must hold after any sequence; a list of what did not, empty when all held. */
 async function broken(run: Run): Promise<string[]> {
   const { test } = run;
   const faults: string[] = [...run.faults];
-  const invoices = await test.query<{ id: string; discount_minor: number; sub_total_minor: number; client: string | null }>(
+  const invoices = await test.query<{
+    id: string;
+    discount_minor: number;
+    sub_total_minor: number;
+    client: string | null;
+  }>(
     `SELECT i.id, i.discount_minor, i.sub_total_minor, c.name AS client
        FROM invoices i LEFT JOIN clients c ON c.id = i.client_id
       WHERE i.status = 'posted' ORDER BY i.number`,
@@ -485,7 +555,7 @@ async function broken(run: Run): Promise<string[]> {
     "SELECT items_json AS items FROM table_orders WHERE status = 'open'",
   ))
     countsOfItems(row.items, tables);
-  const screen = screenCart(run.container);
+  const screen = await notSent(run);
   for (const { name } of PRODUCTS) {
     const expected = (run.tapped.get(name) ?? 0) + (run.edited.get(name) ?? 0);
     const found = {
@@ -496,20 +566,37 @@ async function broken(run: Run): Promise<string[]> {
     };
     const total = found.invoices + found.screen + found.held + found.tables;
     if (Math.abs(total - expected) > 1e-9)
-      faults.push(`${name}: tapped and edited to ${expected}, found ${total} ${JSON.stringify(found)}`);
+      faults.push(
+        `${name}: tapped and edited to ${expected}, found ${total} ${JSON.stringify(found)}`,
+      );
   }
   return faults;
 }
 
+/**
+ * Runs the steps (a fixed list, or a source of steps tried until that many applied) and answers
+ * what did not hold.
+ */
 async function runSequence(
   restaurant: boolean,
-  steps: readonly string[],
+  steps: readonly string[] | { next: () => string; count: number },
   outcome: (action: string) => Outcome = () => "saved",
 ): Promise<string[]> {
   const run = await startRun(restaurant, outcome);
-  for (const command of steps) if (await step(run, command)) run.log.push(command);
+  if (Array.isArray(steps)) {
+    for (const command of steps) if (await step(run, command)) run.log.push(command);
+  } else {
+    const { next, count } = steps as { next: () => string; count: number };
+    for (let tries = 0; run.log.length < count && tries < count * 6; tries += 1) {
+      const command = next();
+      if (await step(run, command)) run.log.push(command);
+    }
+  }
   await finish(run);
-  return broken(run);
+  const faults = await broken(run);
+  return faults.length > 0
+    ? [...faults, `steps taken: ${run.log.join(", ")}`, `last word: ${toastText(run.container)}`]
+    : [];
 }
 
 const lostSale = (action: string): Outcome => (action === "completeSaleFast" ? "lost" : "saved");
@@ -528,34 +615,214 @@ describe("what the cashier does while a sale, a parking or a round is out", () =
       true,
       ["dineIn", "table 2", "tap t", "pay", "dropTable", "release", "release", "pay", "release"],
     ],
-    ["leaving the page and coming back before the answer", false, ["tap t", "pay", "leave", "back", "release", "pay", "release"]],
-    ["pay pressed while the cart is being parked", false, ["tap t", "newCustomer", "pay", "release", "release", "resume", "release", "pay", "release"]],
-    ["a line tapped while the cart is being parked", false, ["tap t", "newCustomer", "tap c", "release"]],
-    ["a line tapped while a held cart is brought back", false, ["tap t", "newCustomer", "release", "resume", "tap c", "release"]],
-    ["a line removed and tapped again during the sale", false, ["tap t", "pay", "empty", "tap t", "release"]],
+    [
+      "leaving the page and coming back before the answer",
+      false,
+      ["tap t", "pay", "leave", "back", "release", "pay", "release"],
+    ],
+    [
+      "pay pressed while the cart is being parked",
+      false,
+      ["tap t", "newCustomer", "pay", "release", "release", "resume", "release", "pay", "release"],
+    ],
+    [
+      "a line tapped while the cart is being parked",
+      false,
+      ["tap t", "newCustomer", "tap c", "release"],
+    ],
+    [
+      "a line tapped while a held cart is brought back",
+      false,
+      ["tap t", "newCustomer", "release", "resume", "tap c", "release"],
+    ],
+    [
+      "a line removed and tapped again during the sale",
+      false,
+      ["tap t", "pay", "empty", "tap t", "release"],
+    ],
     [
       "a kitchen note written during the sale",
       true,
       ["takeaway", "tap t", "pay", "note t", "answer", "release", "pay", "release"],
     ],
-    ["the note dialog answered after the cart emptied", true, ["takeaway", "tap t", "pay", "note t", "release", "answer"]],
-    ["\"زبون جديد\" pressed twice", false, ["tap t", "newCustomer", "newCustomer", "release", "release"]],
+    [
+      "the note dialog answered after the cart emptied",
+      true,
+      ["takeaway", "tap t", "pay", "note t", "release", "answer"],
+    ],
+    [
+      '"زبون جديد" pressed twice',
+      false,
+      ["tap t", "newCustomer", "newCustomer", "release", "release"],
+    ],
     ["F11 held down", false, ["tap t", "f11held", "release", "release", "release"]],
-    ["a waiting table picked while the cart is parked", true, ["dineIn", "table 1", "tap c", "send", "release", "takeaway", "tap t", "waiting 1", "waiting 1", "release", "release"]],
-    ["a held cart brought back twice (strip, then F8)", false, ["tap t", "newCustomer", "release", "tap c", "resume", "f8", "release", "release", "release", "release"]],
-    ["leaving the page while a cart is parked", false, ["tap t", "newCustomer", "leave", "back", "release", "pay", "release"]],
-    ["leaving the page while a held cart is brought back", false, ["tap t", "newCustomer", "release", "resume", "leave", "back", "release", "release", "tap c"]],
+    [
+      "a waiting table picked while the cart is parked",
+      true,
+      [
+        "dineIn",
+        "table 1",
+        "tap c",
+        "send",
+        "release",
+        "takeaway",
+        "tap t",
+        "waiting 1",
+        "waiting 1",
+        "release",
+        "release",
+      ],
+    ],
+    [
+      "a held cart brought back twice (strip, then F8)",
+      false,
+      [
+        "tap t",
+        "newCustomer",
+        "release",
+        "tap c",
+        "resume",
+        "f8",
+        "release",
+        "release",
+        "release",
+        "release",
+      ],
+    ],
+    [
+      "leaving the page while a cart is parked",
+      false,
+      ["tap t", "newCustomer", "leave", "back", "release", "pay", "release"],
+    ],
+    [
+      "leaving the page while a held cart is brought back",
+      false,
+      ["tap t", "newCustomer", "release", "resume", "leave", "back", "release", "release", "tap c"],
+    ],
     ["a line lowered during the sale", false, ["tap t", "tap t", "pay", "down t", "release"]],
-    ["a discount typed for this customer during the sale", false, ["tap t", "pay", "discount 500", "release", "tap c", "pay", "release"]],
-    ["a lost answer, then pay again", false, ["tap t", "pay", "release", "pay", "release"], lostSale],
-    ["a refused sale with a line tapped meanwhile", false, ["tap t", "pay", "tap c", "release", "pay", "release"], refusedSale],
+    [
+      "a discount typed for this customer during the sale",
+      false,
+      ["tap t", "pay", "discount 500", "release", "tap c", "pay", "release"],
+    ],
+    [
+      "a lost answer, then pay again",
+      false,
+      ["tap t", "pay", "release", "pay", "release"],
+      lostSale,
+    ],
+    [
+      "a refused sale with a line tapped meanwhile",
+      false,
+      ["tap t", "pay", "tap c", "release", "pay", "release"],
+      refusedSale,
+    ],
     [
       "another table opened while the paid table is refused",
       true,
-      ["dineIn", "table 1", "tap t", "send", "release", "waiting 1", "tap c", "pay", "release", "waiting 1", "release"],
+      [
+        "dineIn",
+        "table 1",
+        "tap t",
+        "send",
+        "release",
+        "waiting 1",
+        "tap c",
+        "pay",
+        "release",
+        "waiting 1",
+        "release",
+      ],
       refusedSale,
     ],
   ])("%s", async (_, restaurant, steps, outcome) => {
-    expect(await runSequence(restaurant, steps, outcome)).toEqual([]);
+    const faults = await runSequence(restaurant, steps, outcome);
+    if (faults.length > 0) throw new Error(faults.join("\n"));
   });
+});
+
+const SHOP_STEPS: ReadonlyArray<[string, number]> = [
+  ["tap t", 6],
+  ["tap c", 4],
+  ["scan t", 3],
+  ["scan c", 2],
+  ["up t", 1],
+  ["down t", 1],
+  ["down c", 1],
+  ["remove c", 1],
+  ["empty", 1],
+  ["name سامر", 1],
+  ["name ", 1],
+  ["discount 500", 1],
+  ["discount 0", 1],
+  ["newCustomer", 2],
+  ["f11held", 1],
+  ["resume", 2],
+  ["f8", 1],
+  ["leave", 1],
+  ["back", 2],
+  ["pay", 4],
+  ["f9", 1],
+  ["release", 8],
+];
+
+const RESTAURANT_STEPS: ReadonlyArray<[string, number]> = [
+  ...SHOP_STEPS,
+  ["dineIn", 3],
+  ["takeaway", 1],
+  ["table 1", 3],
+  ["table 2", 3],
+  ["dropTable", 1],
+  ["waiting 1", 3],
+  ["waiting 2", 3],
+  ["send", 4],
+  ["note t", 1],
+  ["answer", 2],
+];
+
+function pick(random: () => number, weighted: ReadonlyArray<[string, number]>): string {
+  const total = weighted.reduce((sum, [, weight]) => sum + weight, 0);
+  let at = random() * total;
+  for (const [step, weight] of weighted) {
+    at -= weight;
+    if (at < 0) return step;
+  }
+  return weighted[weighted.length - 1][0];
+}
+
+const SEQUENCES = Number(process.env.DAFREL_CART_SEQUENCES ?? "24");
+const FIRST_SEED = Number(process.env.DAFREL_CART_SEED ?? "4801");
+const STEPS_PER_SEQUENCE = 28;
+
+describe("seeded random sequences on the sales screen", () => {
+  it(
+    `keeps every sale as seen at its press and every tap in one place (${SEQUENCES} sequences from seed ${FIRST_SEED})`,
+    async () => {
+      for (let seed = FIRST_SEED; seed < FIRST_SEED + SEQUENCES; seed += 1) {
+        const random = seeded(seed);
+        const restaurant = seed % 2 === 1;
+        const steps = {
+          next: () => pick(random, restaurant ? RESTAURANT_STEPS : SHOP_STEPS),
+          count: STEPS_PER_SEQUENCE,
+        };
+        const fate = (action: string): Outcome => {
+          if (action !== "completeSaleFast") return "saved";
+          const roll = random();
+          return roll < 0.7 ? "saved" : roll < 0.85 ? "refused" : "lost";
+        };
+        const faults = await runSequence(restaurant, steps, fate);
+        if (faults.length > 0)
+          throw new Error(
+            `seed ${seed} (run again with DAFREL_CART_SEED=${seed} DAFREL_CART_SEQUENCES=1):\n` +
+              faults.join("\n"),
+          );
+        await settleBridge();
+        await rendered?.unmount();
+        rendered = null;
+        forgetCarts();
+        window.localStorage.clear();
+      }
+    },
+    Math.max(120_000, SEQUENCES * 3_000),
+  );
 });
