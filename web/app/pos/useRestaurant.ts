@@ -140,8 +140,9 @@ export function useRestaurant({
     if (change(onTable)) notify(`طاولة ${order.table_no}: راجع الطلب ثم ادفع`);
   };
 
+  // A resumed held cart put on a table is that table's order now, not the held one.
   const chooseTable = (tableNo: number) =>
-    void change((before) => ({ ...before, tableOrder: newTableOrder(tableNo) }));
+    void change((before) => ({ ...before, tableOrder: newTableOrder(tableNo), heldLabel: "" }));
   const dropTable = () => void change((before) => ({ ...before, tableOrder: null }));
   const leaveTable = () => change((before) => ({ ...before, lines: [], tableOrder: null }));
 
