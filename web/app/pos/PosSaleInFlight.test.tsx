@@ -42,7 +42,7 @@ const PRODUCTS = [
 ] as const;
 const nameOf = (id: string) => PRODUCTS.find((product) => product.id === id)?.name ?? id;
 
-type Outcome = "saved" | "refused" | "lost";
+type Outcome = "saved" | "refused" | "lost" | "tableChanged" | "tableClosed";
 
 /** Calls whose answers the cashier waits for; each is held until a step releases it. */
 const HELD_ACTIONS = new Set(["completeSaleFast", "holdCart", "resumeHeldCart", "sendTableOrder"]);
@@ -52,6 +52,19 @@ const REFUSED: OpResult = {
   code: "OFFERS_CHANGED",
   message: "تغيّرت العروض منذ فُتحت السلة. راجع الإجمالي ثم ادفع.",
 } as OpResult;
+const REFUSALS: Partial<Record<Outcome, OpResult>> = {
+  refused: REFUSED,
+  tableChanged: {
+    ok: false,
+    code: "TABLE_CHANGED",
+    message: "أرسل الويتر طلبًا جديدًا لطاولة 1. افتحها من جديد وراجعها ثم ادفع",
+  } as OpResult,
+  tableClosed: {
+    ok: false,
+    code: "TABLE_CLOSED",
+    message: "هذه الطاولة دُفعت أو أُلغيت",
+  } as OpResult,
+};
 const LOST: OpResult = {
   ok: false,
   code: "OFFLINE",
@@ -89,8 +102,9 @@ function holdAnswers(outcome: (action: string) => Outcome) {
     const saleId = (payload as { payload?: { invoice?: { id?: string } } }).payload?.invoice?.id;
     const known = saleId !== undefined && stored.has(saleId);
     const fate = known ? "saved" : outcome(action);
-    if (saleId !== undefined && fate !== "refused") stored.add(saleId);
-    const answer = fate === "refused" ? Promise.resolve(REFUSED) : inner(op, payload as never);
+    const refusal = REFUSALS[fate];
+    if (saleId !== undefined && !refusal) stored.add(saleId);
+    const answer = refusal ? Promise.resolve(refusal) : inner(op, payload as never);
     let release = () => undefined as void;
     await new Promise<void>((resolve) => {
       release = resolve;
@@ -718,6 +732,28 @@ describe("what the cashier does while a sale, a parking or a round is out", () =
       refusedSale,
     ],
     [
+      "another table opened while the paid table is answered as closed",
+      true,
+      [
+        "dineIn",
+        "table 1",
+        "tap t",
+        "send",
+        "release",
+        "dineIn",
+        "table 2",
+        "tap c",
+        "send",
+        "release",
+        "waiting 1",
+        "pay",
+        "waiting 2",
+        "tap t",
+        "release",
+      ],
+      (action: string): Outcome => (action === "completeSaleFast" ? "tableClosed" : "saved"),
+    ],
+    [
       "another table opened while the paid table is refused",
       true,
       [
@@ -808,7 +844,10 @@ describe("seeded random sequences on the sales screen", () => {
         const fate = (action: string): Outcome => {
           if (action !== "completeSaleFast") return "saved";
           const roll = random();
-          return roll < 0.7 ? "saved" : roll < 0.85 ? "refused" : "lost";
+          if (roll < 0.7) return "saved";
+          if (roll < 0.8) return "refused";
+          if (roll < 0.9) return "lost";
+          return roll < 0.95 ? "tableChanged" : "tableClosed";
         };
         const faults = await runSequence(restaurant, steps, fate);
         if (faults.length > 0)
