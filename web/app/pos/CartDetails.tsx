@@ -8,6 +8,8 @@ interface CartDetailsProps {
   open: boolean;
   onToggle: () => void;
   onChange: (patch: Partial<CartState>) => void;
+  /** While the cart waits for an answer its fields stay as they were sent. */
+  locked: boolean;
 }
 
 function filled(cart: CartState): boolean {
@@ -20,7 +22,7 @@ function filled(cart: CartState): boolean {
   );
 }
 
-export function CartDetails({ cart, open, onToggle, onChange }: CartDetailsProps) {
+export function CartDetails({ cart, open, onToggle, onChange, locked }: CartDetailsProps) {
   return (
     <div className="pos-details">
       <button
@@ -36,6 +38,7 @@ export function CartDetails({ cart, open, onToggle, onChange }: CartDetailsProps
           <label>
             اسم الزبون
             <input
+              disabled={locked}
               value={cart.customerName}
               onChange={(event) => onChange({ customerName: event.target.value })}
             />
@@ -43,6 +46,7 @@ export function CartDetails({ cart, open, onToggle, onChange }: CartDetailsProps
           <label>
             هاتف الزبون
             <input
+              disabled={locked}
               type="tel"
               inputMode="tel"
               placeholder="مطلوب للبيع الآجل"
@@ -53,6 +57,7 @@ export function CartDetails({ cart, open, onToggle, onChange }: CartDetailsProps
           <label>
             الخصم (ل.س)
             <NumberInput
+              disabled={locked}
               {...AMOUNT_BOUNDS}
               value={cart.discount}
               onValue={(discount) => onChange({ discount })}
@@ -61,6 +66,7 @@ export function CartDetails({ cart, open, onToggle, onChange }: CartDetailsProps
           <label>
             الضريبة %
             <NumberInput
+              disabled={locked}
               {...PERCENT_BOUNDS}
               value={cart.vatRate}
               onValue={(vatRate) => onChange({ vatRate })}
@@ -69,6 +75,7 @@ export function CartDetails({ cart, open, onToggle, onChange }: CartDetailsProps
           <label>
             التقريب
             <select
+              disabled={locked}
               value={cart.roundingStep}
               onChange={(event) => onChange({ roundingStep: Number(event.target.value) })}
             >
@@ -82,6 +89,7 @@ export function CartDetails({ cart, open, onToggle, onChange }: CartDetailsProps
           <label className="pos-notes">
             ملاحظات
             <textarea
+              disabled={locked}
               rows={2}
               value={cart.notes}
               onChange={(event) => onChange({ notes: event.target.value })}

@@ -12,12 +12,23 @@ interface CartLineRowProps {
   onRemove: () => void;
   /** Restaurant lines with an unsent part get a kitchen note. */
   onNote?: () => void;
+  /** While the cart waits for an answer its lines stay as they are. */
+  locked?: boolean;
+  /** A line tapped meanwhile, for what follows the answer. */
+  next?: boolean;
 }
 
-export function CartLineRow({ line, onQty, onRemove, onNote }: CartLineRowProps) {
+export function CartLineRow({
+  line,
+  onQty,
+  onRemove,
+  onNote,
+  locked = false,
+  next = false,
+}: CartLineRowProps) {
   const { extras, note } = splitModifiers(line.modifiers);
   return (
-    <div className="pos-ln">
+    <div className={next ? "pos-ln pos-ln-next" : "pos-ln"}>
       <div className="pos-ln-text">
         <strong>{line.name}</strong>
         <small>{extras || `${formatMoney(line.price)} للوحدة`}</small>
@@ -27,6 +38,7 @@ export function CartLineRow({ line, onQty, onRemove, onNote }: CartLineRowProps)
         {isMeasured(line.unit) ? (
           <NumberInput
             aria-label={`كمية ${line.name}`}
+            disabled={locked}
             {...lineBounds(line.qty, line.price).qty}
             value={line.qty}
             onValue={onQty}
@@ -37,6 +49,7 @@ export function CartLineRow({ line, onQty, onRemove, onNote }: CartLineRowProps)
               type="button"
               className="icon-button"
               aria-label={`أنقص ${line.name}`}
+              disabled={locked}
               onClick={() => onQty(line.qty - 1)}
             >
               <Minus size={16} aria-hidden="true" />
@@ -46,6 +59,7 @@ export function CartLineRow({ line, onQty, onRemove, onNote }: CartLineRowProps)
               type="button"
               className="icon-button"
               aria-label={`زد ${line.name}`}
+              disabled={locked}
               onClick={() => onQty(line.qty + 1)}
             >
               <Plus size={16} aria-hidden="true" />
@@ -55,7 +69,12 @@ export function CartLineRow({ line, onQty, onRemove, onNote }: CartLineRowProps)
       </div>
       <strong className="pos-ln-total">{formatMoney(round2(line.price * line.qty))}</strong>
       {onNote && (
-        <button type="button" className="row-action pos-ln-note-button" onClick={onNote}>
+        <button
+          type="button"
+          className="row-action pos-ln-note-button"
+          disabled={locked}
+          onClick={onNote}
+        >
           ملاحظة
         </button>
       )}
@@ -63,6 +82,7 @@ export function CartLineRow({ line, onQty, onRemove, onNote }: CartLineRowProps)
         type="button"
         className="icon-button pos-ln-remove"
         aria-label={`احذف ${line.name}`}
+        disabled={locked}
         onClick={onRemove}
       >
         <X size={16} aria-hidden="true" />

@@ -14,11 +14,13 @@ const METHODS: ReadonlyArray<{
 
 interface PayButtonsProps {
   busy: boolean;
+  /** The cash button's words while a sale is out or must be sent again. */
+  cashLabel?: string;
   onPay: (method: PaymentMethod) => void;
 }
 
 export const PayButtons = forwardRef<HTMLDivElement, PayButtonsProps>(function PayButtons(
-  { busy, onPay },
+  { busy, cashLabel, onPay },
   ref,
 ) {
   return (
@@ -31,7 +33,7 @@ export const PayButtons = forwardRef<HTMLDivElement, PayButtonsProps>(function P
           disabled={busy}
           onClick={() => onPay(method)}
         >
-          {label} <kbd>{key}</kbd>
+          {method === "cash" && cashLabel ? cashLabel : label} <kbd>{key}</kbd>
         </button>
       ))}
     </div>

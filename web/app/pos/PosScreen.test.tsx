@@ -14,6 +14,7 @@ import { DialogHost } from "../ui/dialogs/DialogHost";
 import {
   buttonByText,
   click,
+  pressKey,
   renderInDom,
   type Rendered,
   typeInto,
@@ -329,7 +330,7 @@ describe("a sale while the cashier keeps scanning", () => {
       "SELECT invoice_id, product_id, qty_milli FROM invoice_lines ORDER BY invoice_id, product_id",
     );
 
-  it("removes only what was sold and keeps a line scanned, a quantity raised and a field typed meanwhile", async () => {
+  it("sells the cart of the press and keeps what is scanned or tapped meanwhile for the next sale; the fields wait", async () => {
     const test = await bridgedShop();
     await addProduct(test, { id: "t1", code: "111", name: "شاي", sell: 3000 });
     await addProduct(test, { id: "c1", code: "222", name: "قهوة", sell: 5000 });
@@ -342,10 +343,15 @@ describe("a sale while the cashier keeps scanning", () => {
     const release = holdNextSale(test);
     await click(pay(container, "دفع نقدي"));
     await waitFor(() => saleSent(test));
+    expect(pay(container, "جارٍ حفظ البيع").disabled).toBe(true);
     await scan("222");
     await click(tile(container, "شاي"));
-    await typeInto(inputLabelled(container, "هاتف الزبون"), "0933111222");
-    await waitFor(() => cartLines(container).length === 2);
+    await waitFor(() => cartLines(container).length === 3);
+    expect(container.querySelectorAll(".pos-ln-next")).toHaveLength(2);
+    expect(find(container, ".pos-work-note", "ما تضيفه الآن يبقى للطلب التالي")).not.toBeNull();
+    // The customer and the discount are the sale's until its answer.
+    expect(inputLabelled(container, "هاتف الزبون").disabled).toBe(true);
+    expect(container.querySelector<HTMLButtonElement>(".pos-ln-remove")!.disabled).toBe(true);
     release();
 
     await waitFor(() => toast(container).startsWith("تم حفظ الفاتورة"));
@@ -355,12 +361,13 @@ describe("a sale while the cashier keeps scanning", () => {
     );
     expect(first).toMatchObject({ total_minor: 250000, discount_minor: 50000 });
     expect(cartLines(container)).toEqual([
-      ["شاي", "1"],
       ["قهوة", "1"],
+      ["شاي", "1"],
     ]);
+    expect(container.querySelector(".pos-ln-next")).toBeNull();
     expect(inputLabelled(container, "اسم الزبون").value).toBe("");
     expect(inputLabelled(container, "الخصم (ل.س)").value).toBe("");
-    expect(inputLabelled(container, "هاتف الزبون").value).toBe("0933111222");
+    expect(inputLabelled(container, "هاتف الزبون").disabled).toBe(false);
 
     await click(pay(container, "دفع نقدي"));
     await waitFor(async () => (await invoices(test)).length === 2);
@@ -375,10 +382,11 @@ describe("a sale while the cashier keeps scanning", () => {
   });
 
   it.each([
-    ["a new customer", (container: HTMLElement) => buttonByText(container, "زبون جديد")],
+    // The button waits with the pay buttons; the key says why.
+    ["a new customer (F11)", () => pressKey(window, "F11")],
     [
       "bringing back a held cart",
-      (container: HTMLElement) => find(container, ".pos-held .pos-table-pick", "زبون 1")!,
+      () => click(find(document.body, ".pos-held .pos-table-pick", "زبون 1")!),
     ],
   ])(
     "keeps the cart being paid on screen when %s is asked meanwhile, so it is sold once",
@@ -395,7 +403,8 @@ describe("a sale while the cashier keeps scanning", () => {
       const release = holdNextSale(test);
       await click(pay(container, "دفع نقدي"));
       await waitFor(() => saleSent(test));
-      await click(trigger(container));
+      expect(buttonByText(container, "زبون جديد").disabled).toBe(true);
+      await trigger();
       await waitFor(() => toast(container) === "انتظر حتى يُحفظ البيع الجاري");
       expect(cartLines(container)).toEqual([["شاي", "1"]]);
       release();
@@ -431,7 +440,9 @@ describe("a sale while the cashier keeps scanning", () => {
     release();
 
     await waitFor(
-      () => toast(container) === "تغيّرت العروض منذ فُتحت السلة. راجع الإجمالي ثم ادفع.",
+      () =>
+        toast(container) ===
+        "تغيّرت العروض منذ فُتحت السلة. راجع الإجمالي ثم ادفع. وأُضيف إلى الطلب ما أضفته أثناء الحفظ",
     );
     expect(await invoices(test)).toEqual([]);
     expect(cartLines(container)).toEqual([

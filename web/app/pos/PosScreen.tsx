@@ -7,7 +7,7 @@ import { formatMoney } from "../format/format";
 import { shopBusinessType } from "../navigation/businessTypes";
 import type { PageProps } from "../root/pageProps";
 import {
-  addToCart,
+  type CartLine,
   isMeasured,
   lineOfProduct,
   qtyByProduct,
@@ -34,8 +34,10 @@ import { usePosCart } from "./usePosCart";
 import { useMostlyVisible } from "./useMostlyVisible";
 import { OrderControls, SendRoundButton, TablesStrip } from "./RestaurantControls";
 import { useRestaurant } from "./useRestaurant";
-import { EMPTY_CART_STATE } from "./cartMemory";
-import { discardHeld, type HeldCartEntry, holdCurrent, resumeHeld } from "./heldCarts";
+import type { CartState } from "./cartMemory";
+import { PAY_BUSY, WORK_NOTE, WORK_WAIT } from "./cartWorkText";
+import { discardHeld, type HeldCartEntry } from "./heldCarts";
+import { cartParking } from "./cartParking";
 import { HeldCartsStrip } from "./HeldCartsStrip";
 import { useHeldCarts } from "./useHeldCarts";
 import { cameraAvailable } from "./barcodeReader";
@@ -60,7 +62,17 @@ export function PosScreen(props: PageProps) {
   const { session, data, notify, openPage, openMenu } = props;
   const userKey = session.staff?.id ?? "owner";
   const restaurant = shopBusinessType(data.shop?.business_type, true) === "restaurant";
-  const [cart, updateCart, readCart] = usePosCart(userKey, restaurant);
+  const { cart, entry, desk } = usePosCart(userKey, restaurant);
+  const { work } = entry;
+  /** A change of the cashier's; while the cart waits for an answer it says why it does not happen. */
+  const updateCart = useCallback(
+    (change: (before: CartState) => CartState) => {
+      if (desk.change(change)) return;
+      const running = desk.read().work;
+      if (running) notify(WORK_WAIT[running], "err");
+    },
+    [desk, notify],
+  );
   const [search, setSearch] = useState("");
   const [detailsOpen, setDetailsOpen] = useState(false);
   const searchBox = useRef<HTMLInputElement>(null);
@@ -111,34 +123,24 @@ export function PosScreen(props: PageProps) {
       }
       const modifiers = await askModifiers(product);
       if (modifiers === null) return;
-      updateCart((before) => ({
-        ...before,
-        lines: addToCart(before.lines, lineOfProduct(product, qty.value, modifiers)),
-      }));
+      desk.add(lineOfProduct(product, qty.value, modifiers));
       setSearch("");
       const warning = stockWarning(product, new Date());
       if (warning) notify(warning, "err");
     },
-    [notify, updateCart],
+    [notify, desk],
   );
   // One function for every tile, so a reload redraws only the tiles whose product changed.
   const addTile = useCallback((product: ProductRecord) => void addProduct(product), [addProduct]);
 
   const [held, reloadHeld] = useHeldCarts();
-  // Set once the pay hook exists; a cart being paid must not be parked, or it could be sold twice.
-  const saleOut = useRef<() => boolean>(() => false);
-  /** Parks a cart that is not a table's and empties the screen; false when it stayed. */
-  const holdPlainCart = async (): Promise<boolean> => {
-    if (saleOut.current()) {
-      notify("انتظر حتى يُحفظ البيع الجاري", "err");
-      return false;
-    }
-    if (cart.lines.length === 0) return true;
-    const parked = await holdCurrent(cart, notify);
-    reloadHeld();
-    if (parked) updateCart(() => EMPTY_CART_STATE);
-    return parked;
-  };
+  const parking = cartParking({
+    desk,
+    notify,
+    reloadHeld,
+    leaveTable: () => restaurantPart.leaveForHold(),
+    openDetails: () => setDetailsOpen(true),
+  });
 
   const tableCount = typeof data.shop?.table_count === "number" ? data.shop.table_count : 0;
   const kitchenScreen = data.shop?.kitchen_screen === true;
@@ -146,34 +148,30 @@ export function PosScreen(props: PageProps) {
     active: restaurant && tableCount > 0,
     kitchenScreen,
     cart,
-    updateCart,
+    desk,
     notify,
-    holdCart: holdPlainCart,
+    parkThen: parking.parkThen,
   });
-  const holdScreenCart = (): Promise<boolean> =>
-    cart.tableOrder ? restaurantPart.leaveForHold() : holdPlainCart();
   const owner = session.merchant._isOwner;
 
-  const { busy, pay, paying } = usePaySale({
+  const { pay } = usePaySale({
     props,
-    cart,
+    userKey,
+    desk,
     summary,
     orderType: restaurant ? (cart.tableOrder ? "dine_in" : restaurantPart.orderType) : null,
-    updateCart,
-    readCart,
     openDetails: () => setDetailsOpen(true),
     reloadOffers,
     scrollCartToTop: () => cartScroll.current?.scrollTo?.({ top: 0 }),
     ...(restaurant
       ? {
           settleTable: restaurantPart.settleTable,
-          onTableFailure: restaurantPart.onPayFailure,
-          afterSaved: restaurantPart.reloadTables,
+          tableRefused: restaurantPart.tableRefused,
         }
       : {}),
   });
-
-  saleOut.current = paying;
+  // The pay buttons wait while the cart does, but for a sale to send again.
+  const busy = work !== null && work !== "unsure";
 
   const [shortcutsOpen, setShortcutsOpen] = useState(false);
   const focusSearch = () => {
@@ -182,17 +180,10 @@ export function PosScreen(props: PageProps) {
   };
   const newCustomer = async () => {
     invoicePanels.closeBrowser();
-    if (!(await holdScreenCart())) return;
+    if (!(await parking.newCustomer())) return;
     if (!touchOnly()) focusSearch();
   };
-  const resume = async (entry: HeldCartEntry | null) => {
-    const resumed = await resumeHeld(entry?.id ?? null, holdScreenCart, notify);
-    reloadHeld();
-    if (!resumed) return;
-    updateCart(() => resumed);
-    if (resumed.customerName || resumed.customerPhone || resumed.discount || resumed.notes)
-      setDetailsOpen(true);
-  };
+  const resume = (held: HeldCartEntry | null) => parking.resume(held);
   const discard = async (entry: HeldCartEntry) => {
     await discardHeld(entry, notify);
     reloadHeld();
@@ -235,7 +226,7 @@ export function PosScreen(props: PageProps) {
     });
   usePosKeys({
     searchBox,
-    canPay: !busy && cart.lines.length > 0,
+    canPay: (!busy && cart.lines.length > 0) || work === "unsure",
     lastLineCounted: lastLine !== undefined && !isMeasured(lastLine.unit),
     actions: {
       shortcuts: () => setShortcutsOpen(true),
@@ -317,13 +308,18 @@ export function PosScreen(props: PageProps) {
                 الأصناف
               </button>
               <h2>{title}</h2>
-              <button type="button" className="ghost-button" onClick={() => void newCustomer()}>
+              <button
+                type="button"
+                className="ghost-button"
+                disabled={work !== null}
+                onClick={() => void newCustomer()}
+              >
                 زبون جديد
               </button>
               <button
                 type="button"
                 className="ghost-button"
-                disabled={lineCount === 0}
+                disabled={lineCount === 0 || busy}
                 onClick={() => updateCart((before) => ({ ...before, lines: [] }))}
               >
                 إفراغ
@@ -341,6 +337,11 @@ export function PosScreen(props: PageProps) {
             />
             {restaurant && <TablesStrip restaurant={restaurantPart} owner={owner} />}
 
+            {work && (
+              <p className="pos-work-note" role="status">
+                {WORK_NOTE[work]}
+              </p>
+            )}
             <div className="pos-lines">
               {lineCount === 0 ? (
                 <div className="empty-state compact">اضغط على صنف لإضافته إلى الطلب</div>
@@ -349,6 +350,7 @@ export function PosScreen(props: PageProps) {
                   <CartLineRow
                     key={`${line.product_id}:${index}`}
                     line={line}
+                    locked={work !== null}
                     onQty={(qty) =>
                       updateCart((before) => ({
                         ...before,
@@ -369,6 +371,16 @@ export function PosScreen(props: PageProps) {
                   />
                 ))
               )}
+              {entry.next.map((line: CartLine, index) => (
+                <CartLineRow
+                  key={`next:${line.product_id}:${index}`}
+                  line={line}
+                  locked
+                  next
+                  onQty={() => undefined}
+                  onRemove={() => undefined}
+                />
+              ))}
             </div>
 
             <CartDetails
@@ -376,6 +388,7 @@ export function PosScreen(props: PageProps) {
               open={detailsOpen}
               onToggle={() => setDetailsOpen((open) => !open)}
               onChange={(patch) => updateCart((before) => ({ ...before, ...patch }))}
+              locked={work !== null}
             />
             {restaurant && (
               <OrderControls
@@ -395,7 +408,12 @@ export function PosScreen(props: PageProps) {
                 busy={busy}
               />
             )}
-            <PayButtons ref={payButtons} busy={busy} onPay={(method) => void pay(method)} />
+            <PayButtons
+              ref={payButtons}
+              busy={busy}
+              cashLabel={work ? PAY_BUSY[work] : undefined}
+              onPay={(method) => void pay(method)}
+            />
           </div>
         </section>
       </div>

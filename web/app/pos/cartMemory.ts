@@ -1,5 +1,5 @@
 // The cart survives leaving the sales page while the program runs, kept apart for each user.
-import { type CartLine, unsentLines } from "./cartLines";
+import { addToCart, type CartLine } from "./cartLines";
 
 export interface OpenTableOrder {
   /** Empty for a new table not sent yet. */
@@ -45,46 +45,107 @@ export const EMPTY_CART_STATE: CartState = {
   tableOrder: null,
 };
 
-const carts = new Map<string, CartState>();
+/**
+ * What the cart is waiting for: while one runs, the cart is fixed as it was when it began.
+ * "unsure": a sale sent whose answer was lost; it goes again as it was, under its id.
+ */
+export type CartWork = "sale" | "unsure" | "park" | "resume" | "send";
 
-export function rememberedCart(userKey: string): CartState {
-  return carts.get(userKey) ?? EMPTY_CART_STATE;
+export interface CartEntry {
+  cart: CartState;
+  work: CartWork | null;
+  /** Lines tapped or scanned while the work ran: they go onto the cart it leaves, in order. */
+  next: CartLine[];
 }
 
-export function rememberCart(userKey: string, cart: CartState): void {
-  carts.set(userKey, cart);
+const EMPTY_ENTRY: CartEntry = { cart: EMPTY_CART_STATE, work: null, next: [] };
+const entries = new Map<string, CartEntry>();
+const listeners = new Set<() => void>();
+
+function write(userKey: string, entry: CartEntry): void {
+  entries.set(userKey, entry);
+  for (const listener of listeners) listener();
 }
+
+export function cartEntry(userKey: string): CartEntry {
+  return entries.get(userKey) ?? EMPTY_ENTRY;
+}
+
+export function subscribeCarts(listener: () => void): () => void {
+  listeners.add(listener);
+  return () => listeners.delete(listener);
+}
+
+/** The cart emptied for the next customer; the rounding the cashier chose stays. */
+export const emptiedCart = (cart: CartState): CartState => ({
+  ...EMPTY_CART_STATE,
+  roundingStep: cart.roundingStep,
+});
 
 /**
- * The cart after `sold` was saved, as it is on screen by then (`now`): only what was sold goes.
- * Lines added or raised while the sale was out stay for the next sale, and a field keeps a value
- * typed meanwhile; the rounding the cashier chose stays. A cart that is no longer the sold one
- * (a held cart brought back, another table) stays as it is.
+ * One user's cart as the sales screen changes it. It lives above the page, so a sale, a parking
+ * or a round that answers after the cashier left the page lands on the cart they come back to.
  */
-export function cartAfterSale(
-  now: CartState,
-  sold: CartState,
-): { cart: CartState; kept: CartLine[] } {
-  if (now.heldLabel !== sold.heldLabel || now.tableOrder?.table_no !== sold.tableOrder?.table_no)
-    return { cart: now, kept: [] };
-  const kept = unsentLines(now.lines, sold.lines);
-  const unlessSold = <T>(value: T, soldValue: T, empty: T) => (value === soldValue ? empty : value);
+export interface CartDesk {
+  read: () => CartEntry;
+  /** A change of the cashier's; refused (false) while a work holds the cart. */
+  change: (change: (cart: CartState) => CartState) => boolean;
+  /** A tapped line: into the cart, or kept for what follows the work running. */
+  add: (line: CartLine) => void;
+  /** Starts a work on the cart as it is; false when one already runs. */
+  begin: (work: CartWork) => boolean;
+  /** The running work becomes another (a lost answer, then its sale sent again). */
+  shift: (work: CartWork) => void;
+  /** A change the running work makes to the cart it holds (a round taken by the table). */
+  working: (change: (cart: CartState) => CartState) => void;
+  /** Ends the work: the cart it leaves, then the lines kept meanwhile; answers those lines. */
+  end: (after: (cart: CartState) => CartState) => CartLine[];
+}
+
+export function cartDesk(userKey: string): CartDesk {
+  const read = () => cartEntry(userKey);
   return {
-    kept,
-    cart: {
-      ...EMPTY_CART_STATE,
-      lines: kept,
-      customerName: unlessSold(now.customerName, sold.customerName, ""),
-      customerPhone: unlessSold(now.customerPhone, sold.customerPhone, ""),
-      discount: unlessSold(now.discount, sold.discount, 0),
-      vatRate: unlessSold(now.vatRate, sold.vatRate, 0),
-      notes: unlessSold(now.notes, sold.notes, ""),
-      roundingStep: now.roundingStep,
+    read,
+    change(change) {
+      const entry = read();
+      if (entry.work) return false;
+      write(userKey, { ...entry, cart: change(entry.cart) });
+      return true;
+    },
+    add(line) {
+      const entry = read();
+      if (entry.work) write(userKey, { ...entry, next: addToCart(entry.next, line) });
+      else
+        write(userKey, {
+          ...entry,
+          cart: { ...entry.cart, lines: addToCart(entry.cart.lines, line) },
+        });
+    },
+    begin(work) {
+      const entry = read();
+      if (entry.work) return false;
+      write(userKey, { ...entry, work, next: [] });
+      return true;
+    },
+    shift(work) {
+      const entry = read();
+      if (entry.work) write(userKey, { ...entry, work });
+    },
+    working(change) {
+      const entry = read();
+      write(userKey, { ...entry, cart: change(entry.cart) });
+    },
+    end(after) {
+      const entry = read();
+      const cart = after(entry.cart);
+      const lines = entry.next.reduce(addToCart, cart.lines);
+      write(userKey, { cart: { ...cart, lines }, work: null, next: [] });
+      return entry.next;
     },
   };
 }
 
 /** Tests start each case from a fresh page life. */
 export function forgetCarts(): void {
-  carts.clear();
+  entries.clear();
 }

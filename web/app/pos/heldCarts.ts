@@ -63,22 +63,29 @@ export function heldItemsText(entry: HeldCartEntry): { text: string; all: string
   return { text: rest > 0 ? `${names[0]} +${rest}` : (names[0] ?? ""), all: names.join("، ") };
 }
 
-/** True when the cart was parked; the caller then empties the screen. */
-export async function holdCurrent(cart: CartState, notify: Notify): Promise<boolean> {
+/** A held cart's id ("H" and 12 hexadecimal digits, as the store makes them), made here. */
+export function newHeldId(): string {
+  return `H${globalThis.crypto.randomUUID().replace(/-/g, "").slice(0, 12).toUpperCase()}`;
+}
+
+/**
+ * Parks the cart under an id of its own, so one parking is one held cart; answers its label,
+ * or null when it stayed (the failure is said).
+ */
+export async function holdCurrent(cart: CartState, notify: Notify): Promise<string | null> {
   try {
     const label = cart.heldLabel || freeLabel((await heldList()).map((held) => held.label));
-    await dbCall("holdCart", { label, cart: heldCartOf(cart) });
-    notify(`طلب ${label} محفوظ بالانتظار`);
-    return true;
+    await dbCall("holdCart", { id: newHeldId(), label, cart: heldCartOf(cart) });
+    return label;
   } catch (error) {
     notify(errorText(error, "تعذّر حفظ الطلب بالانتظار"), "err");
-    return false;
+    return null;
   }
 }
 
 /**
  * The held cart (the oldest when no id is given) as the screen's cart, or null. `holdFirst`
- * parks what the screen shows; when it fails nothing is resumed.
+ * parks what the screen shows; when it fails nothing is resumed. The caller says it is back.
  */
 export async function resumeHeld(
   id: string | null,
@@ -97,7 +104,6 @@ export async function resumeHeld(
     }
     if (!(await holdFirst())) return null;
     const resumed = await dbCall("resumeHeldCart", { id: target });
-    notify(resumed.label ? `عدت إلى طلب ${resumed.label}` : "عدت إلى الطلب");
     return cartOfHeld(resumed.cart as Partial<HeldCartFields>, resumed.label);
   } catch (error) {
     notify(errorText(error, "تعذّر استئناف الطلب"), "err");

@@ -1,30 +1,42 @@
-// Paying: the checks before the call, the call, and what a saved or failed sale changes.
-import { useRef, useState } from "react";
+// Paying: the checks before the call, the call, and what a saved or failed sale changes. The cart
+// is fixed from the press to the answer (the cart memory holds the sale as its work), so what is
+// stored is what the cashier saw at the press, whichever screen is open when the answer comes.
+import { useRef } from "react";
 import { dbCall, desktopCall } from "../../boot/desktopCall";
 import type { OrderType } from "../../domain/orderTypes";
 import type { PageProps } from "../root/pageProps";
-import type { CartState } from "./cartMemory";
-import { cartAfterSale } from "./cartMemory";
+import type { CartLine } from "./cartLines";
+import { type CartDesk, type CartState, emptiedCart } from "./cartMemory";
 import type { CartSummary } from "./cartSummary";
-import { buildSale, EMPTY_CART, type PaymentMethod } from "./saleBuilder";
+import { WORK_WAIT } from "./cartWorkText";
+import { type BuiltSale, buildSale, EMPTY_CART, type PaymentMethod } from "./saleBuilder";
+
+/** What the send-before-pay of a table answers: the order to pay, or the cart to give back. */
+export type TableSettled =
+  | { ok: true; order: { id: string; version: number } | null }
+  | { ok: false; after: (cart: CartState) => CartState };
 
 interface PaySaleDeps {
   props: PageProps;
-  cart: CartState;
+  userKey: string;
+  desk: CartDesk;
   summary: CartSummary;
   orderType: OrderType | null;
-  updateCart: (change: (cart: CartState) => CartState) => void;
-  /** The cart as the last change left it. */
-  readCart: () => CartState;
   openDetails: () => void;
   reloadOffers: () => void;
   /** After a sale the cart column, not the window, goes back to its top. */
   scrollCartToTop: () => void;
-  /** Restaurant: sends unsent lines of an open table first; answers the order to pay, or null to stop. */
-  settleTable?: () => Promise<{ id: string; version: number } | null | undefined>;
-  onTableFailure?: (code: string | undefined) => void;
-  afterSaved?: () => void;
+  /** Restaurant: sends unsent lines of an open table first. */
+  settleTable?: () => Promise<TableSettled>;
+  /** Restaurant: the cart given back after a refusal about the table that was paid. */
+  tableRefused?: (
+    code: string | undefined,
+    paid: CartState,
+  ) => Promise<((cart: CartState) => CartState) | null>;
 }
+
+/** A sale whose answer was lost, per user: it goes again exactly as it was sent. */
+const unsureSales = new Map<string, { sale: BuiltSale; lines: CartLine[]; table: boolean }>();
 
 function errorCode(error: unknown): string | undefined {
   const code = error && typeof error === "object" ? (error as { code?: unknown }).code : undefined;
@@ -35,16 +47,98 @@ function messageOf(error: unknown): string {
   return error instanceof Error ? error.message.trim() : "";
 }
 
+/** No answer came (the link or the bridge failed): the sale may have been stored all the same. */
+const fateUnknown = (error: unknown) => {
+  const code = errorCode(error);
+  return code === undefined || code === "OFFLINE";
+};
+
+const asGiven = (cart: CartState) => cart;
+
 export function usePaySale(deps: PaySaleDeps) {
-  const [busy, setBusy] = useState(false);
-  const running = useRef(false);
   const latest = useRef(deps);
   latest.current = deps;
 
-  const pay = async (payment: PaymentMethod) => {
-    const { props, cart, updateCart } = latest.current;
+  /** Sends the sale and applies its answer to the user's cart, wherever the cashier is by then. */
+  const send = async (sale: BuiltSale, lines: CartLine[], table: boolean) => {
+    const { props, userKey, desk } = latest.current;
     const { notify } = props;
-    if (running.current) return;
+    let stored;
+    try {
+      stored = (await dbCall("completeSaleFast", sale.payload)).invoice;
+    } catch (error) {
+      const message = messageOf(error) || "فشل حفظ البيع";
+      if (fateUnknown(error)) {
+        unsureSales.set(userKey, { sale, lines, table });
+        desk.shift("unsure");
+        notify(
+          `${message.replace(/\.\s*$/, "")}. قد يكون البيع حُفظ: أعد إرساله ولن يُحسب مرتين`,
+          "err",
+        );
+        return;
+      }
+      unsureSales.delete(userKey);
+      const code = errorCode(error);
+      if (code === "OFFERS_CHANGED") latest.current.reloadOffers();
+      const paid = desk.read().cart;
+      const after = (await latest.current.tableRefused?.(code, paid)) ?? asGiven;
+      const kept = desk.end(after);
+      notify(
+        kept.length > 0
+          ? `${message.replace(/\.\s*$/, "")}. وأُضيف إلى الطلب ما أضفته أثناء الحفظ`
+          : message,
+        "err",
+      );
+      return;
+    }
+    unsureSales.delete(userKey);
+    props.applySaleLocally(
+      stored,
+      lines,
+      sale.newClient,
+      sale.debt,
+      sale.number,
+      sale.updatedClient,
+    );
+    const kept = desk.end(emptiedCart);
+    if (table) window.dispatchEvent(new Event("dafrel:tables-changed"));
+    const orderNo = stored.order_no;
+    const saved = orderNo
+      ? `طلب ${String(orderNo)} · تم حفظ الفاتورة ${stored.id}`
+      : `تم حفظ الفاتورة ${stored.id}`;
+    notify(kept.length > 0 ? `${saved}. وما أضفته أثناء الحفظ باقٍ للبيع التالي` : saved);
+    latest.current.scrollCartToTop();
+    // The receipt never holds up the next sale.
+    desktopCall("print.afterSale", { invoice_id: stored.id }).catch((error: unknown) => {
+      const text = messageOf(error);
+      notify(
+        errorCode(error) === "DRAWER_FAILED"
+          ? `الفاتورة محفوظة، لكن تعذّر فتح الدرج: ${text}`
+          : `الفاتورة محفوظة، لكن تعذّرت الطباعة: ${text}`,
+        "err",
+      );
+    });
+    void props.refreshAll();
+  };
+
+  const pay = async (payment: PaymentMethod) => {
+    const { props, desk, userKey } = latest.current;
+    const { notify } = props;
+    const { cart, work } = desk.read();
+    if (work === "unsure") {
+      const unsure = unsureSales.get(userKey);
+      if (!unsure) {
+        desk.end(asGiven);
+        return;
+      }
+      desk.shift("sale");
+      await send(unsure.sale, unsure.lines, unsure.table);
+      return;
+    }
+    if (work) {
+      notify(WORK_WAIT[work], "err");
+      return;
+    }
     if (cart.lines.length === 0) {
       notify(EMPTY_CART, "err");
       return;
@@ -54,16 +148,19 @@ export function usePaySale(deps: PaySaleDeps) {
       notify("اكتب اسم الزبون وهاتفه للبيع الآجل", "err");
       return;
     }
-    running.current = true;
-    setBusy(true);
+    // The figures and the order type are those of the press, as the cart is.
+    const { summary, orderType } = latest.current;
+    if (!desk.begin("sale")) return;
     try {
       let tableOrder: { id: string; version: number } | null = null;
       if (latest.current.settleTable) {
         const settled = await latest.current.settleTable();
-        if (settled === null) return;
-        tableOrder = settled ?? null;
+        if (!settled.ok) {
+          desk.end(settled.after);
+          return;
+        }
+        tableOrder = settled.order;
       }
-      const { summary, orderType } = latest.current;
       const built = buildSale({
         lines: cart.lines,
         summary,
@@ -82,56 +179,17 @@ export function usePaySale(deps: PaySaleDeps) {
         now: new Date(),
       });
       if (!built.ok) {
+        desk.end(asGiven);
         notify(built.message, "err");
         return;
       }
-      const { sale } = built;
-      const answer = await dbCall("completeSaleFast", sale.payload);
-      const stored = answer.invoice;
-      props.applySaleLocally(
-        stored,
-        cart.lines,
-        sale.newClient,
-        sale.debt,
-        sale.number,
-        sale.updatedClient,
-      );
-      // Lines scanned or tapped while the sale was out are not in it: they stay for the next one.
-      const after = cartAfterSale(latest.current.readCart(), cart);
-      updateCart(() => after.cart);
-      latest.current.afterSaved?.();
-      const orderNo = stored.order_no;
-      const saved = orderNo
-        ? `طلب ${String(orderNo)} · تم حفظ الفاتورة ${stored.id}`
-        : `تم حفظ الفاتورة ${stored.id}`;
-      notify(after.kept.length > 0 ? `${saved}. وما أضفته أثناء الحفظ باقٍ للبيع التالي` : saved);
-      latest.current.scrollCartToTop();
-      running.current = false;
-      setBusy(false);
-      // The receipt never holds up the next sale.
-      desktopCall("print.afterSale", { invoice_id: stored.id }).catch((error: unknown) => {
-        const text = messageOf(error);
-        notify(
-          errorCode(error) === "DRAWER_FAILED"
-            ? `الفاتورة محفوظة، لكن تعذّر فتح الدرج: ${text}`
-            : `الفاتورة محفوظة، لكن تعذّرت الطباعة: ${text}`,
-          "err",
-        );
-      });
-      void props.refreshAll();
+      await send(built.sale, cart.lines, tableOrder !== null);
     } catch (error) {
+      // Nothing was sent: the cart comes back as it was, with what was tapped meanwhile.
+      if (desk.read().work === "sale") desk.end(asGiven);
       notify(messageOf(error) || "فشل حفظ البيع", "err");
-      const code = errorCode(error);
-      if (code === "OFFERS_CHANGED") latest.current.reloadOffers();
-      latest.current.onTableFailure?.(code);
-    } finally {
-      running.current = false;
-      setBusy(false);
     }
   };
 
-  /** True from the press until the sale's answer is handled. */
-  const paying = () => running.current;
-
-  return { busy, pay, paying };
+  return { pay };
 }

@@ -1,32 +1,21 @@
-import { useCallback, useEffect, useRef, useState } from "react";
-import { type CartState, rememberCart, rememberedCart } from "./cartMemory";
+import { useCallback, useEffect, useMemo, useSyncExternalStore } from "react";
+import { cartDesk, cartEntry, type CartState, subscribeCarts } from "./cartMemory";
 
 /** A cart outside a restaurant belongs to no table, though one was chosen before the kind changed. */
 const withoutTable = (cart: CartState): CartState =>
   cart.tableOrder ? { ...cart, tableOrder: null } : cart;
 
 /**
- * The cart of this user, written back to the page's memory on every change. Changes apply at
- * once, in order, so `read` gives the cart as the last change left it, even before a render.
+ * The cart of this user as the page's memory holds it: every screen reads the one copy, so an
+ * answer that lands after the cashier left the page is on the screen they come back to.
  */
 export function usePosCart(userKey: string, restaurant: boolean) {
-  const [cart, setCart] = useState<CartState>(() => {
-    const remembered = rememberedCart(userKey);
-    return restaurant ? remembered : withoutTable(remembered);
-  });
-  const current = useRef(cart);
-  const update = useCallback(
-    (change: (cart: CartState) => CartState) => {
-      const next = change(current.current);
-      current.current = next;
-      rememberCart(userKey, next);
-      setCart(next);
-    },
-    [userKey],
-  );
+  const read = useCallback(() => cartEntry(userKey), [userKey]);
+  const entry = useSyncExternalStore(subscribeCarts, read, read);
+  const desk = useMemo(() => cartDesk(userKey), [userKey]);
+  const cart = restaurant ? entry.cart : withoutTable(entry.cart);
   useEffect(() => {
-    if (!restaurant && cart.tableOrder) update(withoutTable);
-  }, [restaurant, cart.tableOrder, update]);
-  const read = useCallback(() => current.current, []);
-  return [cart, update, read] as const;
+    if (!restaurant && entry.cart.tableOrder && !entry.work) desk.change(withoutTable);
+  }, [restaurant, entry, desk]);
+  return { cart, entry, desk };
 }

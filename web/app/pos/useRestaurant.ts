@@ -1,6 +1,6 @@
 // A restaurant's part of the sales screen: order type, waiting tables, rounds sent to a table
 // and the table order being paid.
-import { useCallback, useEffect, useRef, useState } from "react";
+import { useEffect, useState } from "react";
 import type { TableOrder } from "../../backend/tables/tableOrderRecords";
 import { dbCall } from "../../boot/desktopCall";
 import type { OrderType } from "../../domain/orderTypes";
@@ -8,8 +8,10 @@ import { ORDER_TYPE_KEY } from "../shared/constants";
 import { loadOrderType } from "../shared/loadOrderType";
 import { confirmAction, promptText } from "../ui/dialogs/dialogQueue";
 import type { ToastType } from "../ui/useToast";
-import { type CartLine, unsentLines } from "./cartLines";
-import { type CartState, EMPTY_CART_STATE, type PendingRound } from "./cartMemory";
+import { sameLine, unsentLines } from "./cartLines";
+import { type CartDesk, type CartState, emptiedCart, type PendingRound } from "./cartMemory";
+import { WORK_WAIT } from "./cartWorkText";
+import type { TableSettled } from "./usePaySale";
 import {
   loweredSentLine,
   newTableOrder,
@@ -29,10 +31,10 @@ interface RestaurantDeps {
   active: boolean;
   kitchenScreen: boolean;
   cart: CartState;
-  updateCart: (change: (cart: CartState) => CartState) => void;
+  desk: CartDesk;
   notify: (text: string, type?: ToastType) => void;
-  /** Parks a cart that is not a table's; false when it stayed on the screen. */
-  holdCart: () => Promise<boolean>;
+  /** Parks a cart that is not a table's, then puts `after` on the screen; false when it stayed. */
+  parkThen: (after: () => CartState) => Promise<boolean>;
 }
 
 function messageOf(error: unknown, fallback: string): string {
@@ -52,17 +54,27 @@ interface RoundsSent {
   order: TableOrder;
   /** The order's version had only the rounds sent from here changed it. */
   expectedVersion: number;
-  /** Lines added to the cart while the rounds were out: not sent yet. */
-  added: CartLine[];
 }
+
+/** The cart showing the table's order as the desk holds it now, or emptied when it is closed. */
+async function tableNow(tableNo: number): Promise<(cart: CartState) => CartState> {
+  const open = await dbCall("getTableOrders", {});
+  const order = open.find((candidate) => candidate.table_no === tableNo);
+  return (before) =>
+    order
+      ? { ...before, lines: openOrderOf(order).items, tableOrder: openOrderOf(order) }
+      : emptiedCart(before);
+}
+
+const tablesChanged = () => window.dispatchEvent(new Event("dafrel:tables-changed"));
 
 export function useRestaurant({
   active,
   kitchenScreen,
   cart,
-  updateCart,
+  desk,
   notify,
-  holdCart,
+  parkThen,
 }: RestaurantDeps) {
   const [orderType, setOrderTypeState] = useState<OrderType>(loadOrderType);
   const [tables, reloadTables] = usePolled<TableOrder[]>(
@@ -81,11 +93,13 @@ export function useRestaurant({
   const unsent = table ? unsentLines(cart.lines, sentOrHeld(table)) : [];
   /** What the next send sends: a round still held, then the lines not sent yet. */
   const toSend = table?.pending ? [...table.pending.lines, ...unsent] : unsent;
-  // Rounds are sent over several awaits; each step reads the cart as it is by then.
-  const latest = useRef(cart);
-  latest.current = cart;
-  const [sending, setSending] = useState(false);
-  const sendingNow = useRef(false);
+  /** A change of the cashier's; while the cart waits for an answer it says why it does not happen. */
+  const change = (next: (cart: CartState) => CartState) => {
+    if (desk.change(next)) return true;
+    const { work } = desk.read();
+    if (work) notify(WORK_WAIT[work], "err");
+    return false;
+  };
 
   const setOrderType = (type: OrderType) => {
     setOrderTypeState(type);
@@ -96,69 +110,71 @@ export function useRestaurant({
     }
   };
 
-  /** Loads one table's current order into the cart, as the waiter left it. */
-  const reloadTable = useCallback(
-    async (tableNo: number) => {
-      try {
-        const open = await dbCall("getTableOrders", {});
-        const order = open.find((candidate) => candidate.table_no === tableNo);
-        updateCart((before) =>
-          order
-            ? { ...before, lines: openOrderOf(order).items, tableOrder: openOrderOf(order) }
-            : { ...EMPTY_CART_STATE, roundingStep: before.roundingStep },
-        );
-      } finally {
-        reloadTables();
-      }
-    },
-    [reloadTables, updateCart],
-  );
-
   const confirmLeavingUnsent = async (): Promise<boolean> =>
     !table ||
     toSend.length === 0 ||
     confirmAction(`في طاولة ${table.table_no} أصناف لم تُرسل بعد. تركها؟`, { confirm: "اتركها" });
 
   const pickWaiting = async (order: TableOrder) => {
-    if (table && table.table_no !== order.table_no) {
-      if (!(await confirmLeavingUnsent())) return;
-    } else if (!table && cart.lines.length > 0 && !(await holdCart())) return;
+    const { work } = desk.read();
+    if (work) {
+      notify(WORK_WAIT[work], "err");
+      return;
+    }
     const opened = openOrderOf(order);
-    updateCart((before) => ({ ...before, lines: opened.items, tableOrder: opened, heldLabel: "" }));
-    notify(`طاولة ${order.table_no}: راجع الطلب ثم ادفع`);
+    const onTable = (before: CartState): CartState => ({
+      ...before,
+      lines: opened.items,
+      tableOrder: opened,
+      heldLabel: "",
+    });
+    // The same table picked again is read anew too: its unsent lines would go as well.
+    if (table) {
+      if (!(await confirmLeavingUnsent())) return;
+    } else if (cart.lines.length > 0) {
+      // The cart on screen is parked first; the table comes once it is.
+      if (await parkThen(() => onTable(emptiedCart(desk.read().cart))))
+        notify(`طاولة ${order.table_no}: راجع الطلب ثم ادفع`);
+      return;
+    }
+    if (change(onTable)) notify(`طاولة ${order.table_no}: راجع الطلب ثم ادفع`);
   };
 
+  // A resumed held cart put on a table is that table's order now, not the held one.
   const chooseTable = (tableNo: number) =>
-    updateCart((before) => ({ ...before, tableOrder: newTableOrder(tableNo) }));
-  const dropTable = () => updateCart((before) => ({ ...before, tableOrder: null }));
-  const leaveTable = () => updateCart((before) => ({ ...before, lines: [], tableOrder: null }));
+    void change((before) => ({ ...before, tableOrder: newTableOrder(tableNo), heldLabel: "" }));
+  const dropTable = () => void change((before) => ({ ...before, tableOrder: null }));
+  const leaveTable = () => change((before) => ({ ...before, lines: [], tableOrder: null }));
 
   /** Holding with a table open leaves it; an order the table already has stays open until paid. */
   const leaveForHold = async (): Promise<boolean> => {
     if (!table) return true;
     if (!(await confirmLeavingUnsent())) return false;
+    if (!leaveTable()) return false;
     if (table.id !== "") notify(`طاولة ${table.table_no} تبقى مفتوحة حتى الدفع`);
-    leaveTable();
     return true;
   };
 
-  const setTable = (
-    change: (table: NonNullable<CartState["tableOrder"]>) => CartState["tableOrder"],
-  ) =>
-    updateCart((before) =>
-      before.tableOrder ? { ...before, tableOrder: change(before.tableOrder) } : before,
-    );
-
   /**
-   * Sends a held round again exactly as it was, then the lines not sent yet. Each round is held
-   * while it is out, so a line added meanwhile stays unsent and a lost answer is re-sent under
-   * the same id (the desk counts it once).
+   * Sends a held round again exactly as it was, then the lines not sent yet. It runs while the
+   * cart waits (a send or a sale), so the cart, and with it the table, cannot change meanwhile;
+   * each round is held on that table while it is out, and a lost answer is re-sent under the
+   * same id (the desk counts it once).
    */
   const sendRounds = async (): Promise<RoundsSent> => {
-    const start = latest.current.tableOrder;
+    const { cart: sending } = desk.read();
+    const start = sending.tableOrder;
     if (!start) throw new Error("no table is open");
+    const setTable = (
+      next: (table: NonNullable<CartState["tableOrder"]>) => CartState["tableOrder"],
+    ) =>
+      desk.working((before) =>
+        before.tableOrder?.table_no === start.table_no
+          ? { ...before, tableOrder: next(before.tableOrder) }
+          : before,
+      );
     const rounds: PendingRound[] = start.pending ? [start.pending] : [];
-    const fresh = unsentLines(latest.current.lines, sentOrHeld(start));
+    const fresh = unsentLines(sending.lines, sentOrHeld(start));
     if (fresh.length > 0) rounds.push({ request_id: newRequestId(), lines: fresh });
     let order: TableOrder | null = null;
     for (const round of rounds) {
@@ -182,52 +198,39 @@ export function useRestaurant({
       setTable((held) => roundTaken(held, round, taken));
     }
     if (!order) throw new Error("تعذّر إرسال طلب الطاولة");
-    const sent = [...start.items, ...rounds.flatMap((round) => round.lines)];
-    const added = unsentLines(latest.current.lines, sent);
-    return { order, expectedVersion: start.version + rounds.length, added };
+    return { order, expectedVersion: start.version + rounds.length };
   };
 
-  /** The table as the desk holds it, with the lines added during the send still to go. */
-  const keepAdded = (order: TableOrder, added: CartLine[]) => {
-    const opened = openOrderOf(order);
-    updateCart((before) => ({ ...before, lines: [...opened.items, ...added], tableOrder: opened }));
-  };
-
-  /** One send at a time: a second press while rounds are out would race the first. */
-  const whileSending = async <T>(work: () => Promise<T>): Promise<T | null> => {
-    if (sendingNow.current) return null;
-    sendingNow.current = true;
-    setSending(true);
+  /** One send at a time: the round is the cart's work until its answer is in. */
+  const send = async () => {
+    if (!table || toSend.length === 0) return;
+    if (!desk.begin("send")) {
+      const { work } = desk.read();
+      if (work) notify(WORK_WAIT[work], "err");
+      return;
+    }
+    const lowered = loweredSentLine(cart.lines, sentOrHeld(table));
     try {
-      return await work();
+      const { order } = await sendRounds();
+      const done = kitchenScreen
+        ? `طاولة ${table.table_no}: أُرسل إلى المطبخ`
+        : `طاولة ${table.table_no}: حُفظ الطلب`;
+      if (desk.read().next.length > 0) {
+        // What was tapped meanwhile goes onto the table as it now is, still to send.
+        const opened = openOrderOf(order);
+        desk.end((before) => ({ ...before, lines: opened.items, tableOrder: opened }));
+        notify(`${done}. وما أضفته أثناء الإرسال لم يُرسل بعد`);
+        return;
+      }
+      desk.end(emptiedCart);
+      notify(lowered ? `${done}. وما أنقصته لم يُحفظ: أنقصه عند الدفع` : done);
+    } catch (error) {
+      desk.end((before) => before);
+      notify(messageOf(error, "تعذّر إرسال طلب الطاولة"), "err");
     } finally {
-      sendingNow.current = false;
-      setSending(false);
+      tablesChanged();
     }
   };
-
-  const send = () =>
-    whileSending(async () => {
-      if (!table || toSend.length === 0) return;
-      const lowered = loweredSentLine(cart.lines, sentOrHeld(table));
-      try {
-        const { order, added } = await sendRounds();
-        const done = kitchenScreen
-          ? `طاولة ${table.table_no}: أُرسل إلى المطبخ`
-          : `طاولة ${table.table_no}: حُفظ الطلب`;
-        if (added.length > 0) {
-          keepAdded(order, added);
-          notify(`${done}. وما أضفته أثناء الإرسال لم يُرسل بعد`);
-          return;
-        }
-        updateCart((before) => ({ ...EMPTY_CART_STATE, roundingStep: before.roundingStep }));
-        notify(lowered ? `${done}. وما أنقصته لم يُحفظ: أنقصه عند الدفع` : done);
-      } catch (error) {
-        notify(messageOf(error, "تعذّر إرسال طلب الطاولة"), "err");
-      } finally {
-        reloadTables();
-      }
-    });
 
   const cancel = async (order: TableOrder) => {
     const sure = await confirmAction(
@@ -240,7 +243,7 @@ export function useRestaurant({
     if (!sure) return;
     try {
       await dbCall("cancelTableOrder", { id: order.id, version: order.version });
-      if (table?.id === order.id) leaveTable();
+      if (desk.read().cart.tableOrder?.id === order.id) leaveTable();
       notify(`أُلغي طلب طاولة ${order.table_no}`);
     } catch (error) {
       notify(messageOf(error, "تعذّر الإلغاء"), "err");
@@ -249,54 +252,66 @@ export function useRestaurant({
     }
   };
 
-  /** Before paying: unsent lines go to the table first; null stops the payment. */
-  const settleTable = async (): Promise<{ id: string; version: number } | null | undefined> => {
-    if (!table) return undefined;
-    if (toSend.length === 0) return table.id ? { id: table.id, version: table.version } : undefined;
-    if (sendingNow.current) {
-      notify(`طاولة ${table.table_no}: الطلب يُرسل الآن. ادفع بعد وصوله`, "err");
-      return null;
+  /**
+   * Before paying (the sale holds the cart): unsent lines go to the table first. The payment
+   * goes on with the answered order, or stops with the cart to give back.
+   */
+  const settleTable = async (): Promise<TableSettled> => {
+    const paying = desk.read().cart.tableOrder;
+    if (!paying) return { ok: true, order: null };
+    const waiting = paying.pending ? [...paying.pending.lines] : [];
+    const unsentNow = unsentLines(desk.read().cart.lines, sentOrHeld(paying));
+    if (waiting.length + unsentNow.length === 0)
+      return { ok: true, order: paying.id ? { id: paying.id, version: paying.version } : null };
+    let sent: RoundsSent;
+    try {
+      sent = await sendRounds();
+    } catch (error) {
+      notify(messageOf(error, "تعذّر إرسال طلب الطاولة"), "err");
+      return { ok: false, after: (before) => before };
+    } finally {
+      tablesChanged();
     }
-    const settled = await whileSending(async () => {
-      let sent: RoundsSent;
-      try {
-        sent = await sendRounds();
-      } catch (error) {
-        notify(messageOf(error, "تعذّر إرسال طلب الطاولة"), "err");
-        return null;
-      }
-      if (sent.added.length > 0) {
-        keepAdded(sent.order, sent.added);
-        notify(`طاولة ${table.table_no}: أضفت أصنافًا أثناء الإرسال. راجع الطلب ثم ادفع`, "err");
-        return null;
-      }
-      if (!roundLanded(latest.current.lines, sent.expectedVersion, sent.order)) {
-        notify(`تغيّر طلب طاولة ${table.table_no}. راجعه ثم ادفع`, "err");
-        await reloadTable(table.table_no);
-        return null;
-      }
-      return { id: sent.order.id, version: sent.order.version };
-    });
-    return settled ?? null;
+    if (!roundLanded(desk.read().cart.lines, sent.expectedVersion, sent.order)) {
+      notify(`تغيّر طلب طاولة ${paying.table_no}. راجعه ثم ادفع`, "err");
+      return { ok: false, after: await tableNow(paying.table_no) };
+    }
+    return { ok: true, order: { id: sent.order.id, version: sent.order.version } };
   };
 
-  const onPayFailure = (code: string | undefined) => {
-    if (!table) return;
-    if (code === "TABLE_CHANGED") void reloadTable(table.table_no);
-    if (code === "TABLE_CLOSED") {
-      updateCart((before) => ({ ...EMPTY_CART_STATE, roundingStep: before.roundingStep }));
-      reloadTables();
+  /** After a refusal about the table that was paid (not the one on screen by then). */
+  const tableRefused = async (
+    code: string | undefined,
+    paid: CartState,
+  ): Promise<((cart: CartState) => CartState) | null> => {
+    const tableNo = paid.tableOrder?.table_no;
+    if (tableNo === undefined) return null;
+    if (code === "TABLE_CHANGED") {
+      tablesChanged();
+      return tableNow(tableNo).catch(() => null);
     }
+    if (code === "TABLE_CLOSED") {
+      tablesChanged();
+      return emptiedCart;
+    }
+    return null;
   };
 
   const editNote = async (index: number) => {
     const line = cart.lines[index];
+    if (!line) return;
     const current = line.modifiers.find((modifier) => modifier.note)?.name ?? "";
     const answer = await promptText(`ملاحظة للمطبخ: ${line.name} (مثل: بدون بصل)`, current);
     if (answer === null) return;
-    updateCart((before) => ({
+    // The cart may have changed while the dialog was open: the note goes to the same line.
+    const at = desk.read().cart.lines.findIndex((candidate) => sameLine(candidate, line));
+    if (at < 0) {
+      notify(`${line.name} لم يعد في الطلب`, "err");
+      return;
+    }
+    change((before) => ({
       ...before,
-      lines: withNote(before.lines, index, answer, before.tableOrder?.items ?? []),
+      lines: withNote(before.lines, at, answer, before.tableOrder?.items ?? []),
     }));
   };
 
@@ -308,7 +323,7 @@ export function useRestaurant({
     table,
     unsent,
     toSend,
-    sending,
+    sending: desk.read().work === "send",
     pickWaiting,
     chooseTable,
     dropTable,
@@ -317,7 +332,7 @@ export function useRestaurant({
     send,
     cancel,
     settleTable,
-    onPayFailure,
+    tableRefused,
     editNote,
   };
 }

@@ -1,0 +1,60 @@
+import { beforeEach, describe, expect, it } from "vitest";
+import type { CartLine } from "./cartLines";
+import { cartDesk, cartEntry, EMPTY_CART_STATE, emptiedCart, forgetCarts } from "./cartMemory";
+
+const line = (product_id: string, qty = 1): CartLine => ({
+  product_id,
+  code: product_id,
+  name: product_id,
+  qty,
+  unit: "قطعة",
+  base_price: 10,
+  price: 10,
+  buy: 5,
+  modifiers: [],
+});
+
+beforeEach(() => forgetCarts());
+
+describe("a cart's work", () => {
+  it("fixes the cart from its start to its end, keeps taps for what follows and refuses a second work", () => {
+    const desk = cartDesk("cashier");
+    desk.add(line("tea"));
+    desk.change((cart) => ({ ...cart, customerName: "سامر", roundingStep: 500 }));
+    expect(desk.begin("sale")).toBe(true);
+    const sold = desk.read().cart;
+
+    expect(desk.begin("park")).toBe(false);
+    expect(desk.change((cart) => ({ ...cart, lines: [] }))).toBe(false);
+    desk.add(line("tea"));
+    desk.add(line("coffee", 2));
+    desk.add(line("tea"));
+    expect(desk.read().cart).toBe(sold);
+    expect(desk.read().next.map((next) => [next.product_id, next.qty])).toEqual([
+      ["tea", 2],
+      ["coffee", 2],
+    ]);
+
+    const kept = desk.end(emptiedCart);
+    expect(kept).toHaveLength(2);
+    expect(desk.read()).toEqual({
+      cart: {
+        ...EMPTY_CART_STATE,
+        roundingStep: 500,
+        lines: [line("tea", 2), line("coffee", 2)],
+      },
+      work: null,
+      next: [],
+    });
+    expect(cartEntry("another cashier").cart).toBe(EMPTY_CART_STATE);
+  });
+
+  it("puts what was tapped meanwhile onto the cart given back, raising its own lines", () => {
+    const desk = cartDesk("cashier");
+    desk.add(line("tea"));
+    desk.begin("park");
+    desk.add(line("tea"));
+    desk.end((cart) => cart);
+    expect(desk.read().cart.lines).toEqual([line("tea", 2)]);
+  });
+});
