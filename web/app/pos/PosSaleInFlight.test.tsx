@@ -65,10 +65,11 @@ const REFUSALS: Partial<Record<Outcome, OpResult>> = {
     message: "هذه الطاولة دُفعت أو أُلغيت",
   } as OpResult,
 };
+// As a linked till answers when the main till's answer to a table's payment was lost.
 const LOST: OpResult = {
   ok: false,
-  code: "OFFLINE",
-  message: "لا جواب من الجهاز الرئيسي",
+  code: "OUTCOME_UNKNOWN",
+  message: "انقطع الاتصال بالجهاز الرئيسي بعد إرسال الدفع، فلا نعرف بعد هل حُفظ.",
 } as OpResult;
 
 interface HeldCall {

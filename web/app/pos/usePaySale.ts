@@ -5,6 +5,7 @@ import { useRef } from "react";
 import { dbCall, desktopCall } from "../../boot/desktopCall";
 import type { OrderType } from "../../domain/orderTypes";
 import type { PageProps } from "../root/pageProps";
+import { answerLost, errorCode } from "./answerLost";
 import type { CartLine } from "./cartLines";
 import { type CartDesk, type CartState, emptiedCart } from "./cartMemory";
 import type { CartSummary } from "./cartSummary";
@@ -38,20 +39,9 @@ interface PaySaleDeps {
 /** A sale whose answer was lost, per user: it goes again exactly as it was sent. */
 const unsureSales = new Map<string, { sale: BuiltSale; lines: CartLine[]; table: boolean }>();
 
-function errorCode(error: unknown): string | undefined {
-  const code = error && typeof error === "object" ? (error as { code?: unknown }).code : undefined;
-  return typeof code === "string" ? code : undefined;
-}
-
 function messageOf(error: unknown): string {
   return error instanceof Error ? error.message.trim() : "";
 }
-
-/** No answer came (the link or the bridge failed): the sale may have been stored all the same. */
-const fateUnknown = (error: unknown) => {
-  const code = errorCode(error);
-  return code === undefined || code === "OFFLINE";
-};
 
 const asGiven = (cart: CartState) => cart;
 
@@ -68,7 +58,7 @@ export function usePaySale(deps: PaySaleDeps) {
       stored = (await dbCall("completeSaleFast", sale.payload)).invoice;
     } catch (error) {
       const message = messageOf(error) || "فشل حفظ البيع";
-      if (fateUnknown(error)) {
+      if (answerLost(error)) {
         unsureSales.set(userKey, { sale, lines, table });
         desk.shift("unsure");
         notify(

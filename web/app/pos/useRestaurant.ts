@@ -8,6 +8,7 @@ import { ORDER_TYPE_KEY } from "../shared/constants";
 import { loadOrderType } from "../shared/loadOrderType";
 import { confirmAction, promptText } from "../ui/dialogs/dialogQueue";
 import type { ToastType } from "../ui/useToast";
+import { answerLost } from "./answerLost";
 import { sameLine, unsentLines } from "./cartLines";
 import { type CartDesk, type CartState, emptiedCart, type PendingRound } from "./cartMemory";
 import { WORK_WAIT } from "./cartWorkText";
@@ -45,9 +46,6 @@ function messageOf(error: unknown, fallback: string): string {
 function newRequestId(): string {
   return globalThis.crypto.randomUUID();
 }
-
-/** No answer from the main till (a linked till): the round may have been stored all the same. */
-const fateUnknown = (error: unknown) => (error as { code?: unknown } | null)?.code === "OFFLINE";
 
 interface RoundsSent {
   /** The table's order as the last round's answer gave it. */
@@ -189,7 +187,7 @@ export function useRestaurant({
           })
         ).order;
       } catch (error) {
-        if (!fateUnknown(error)) setTable((held) => withPending(held, null));
+        if (!answerLost(error)) setTable((held) => withPending(held, null));
         throw error;
       }
       if (!answered) throw new Error("تعذّر إرسال طلب الطاولة");
