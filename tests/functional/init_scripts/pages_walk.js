@@ -6,7 +6,7 @@
 // The last stop says `end`. `problems` lists the primary buttons of that stop that are outside
 // the window or covered.
 (() => {
-  const { report, sleep, waitFor, find, field, type, click, frames, hostInvoke, setUpShop, problemsOf } = window.pageDriver;
+  const { report, sleep, waitFor, find, field, type, click, frames, hostInvoke, setUpShop, problemsOf, drawnOrder } = window.pageDriver;
 
   // The kitchen window would stand over the pictures; it has tests of its own.
   let kitchenBridge;
@@ -228,7 +228,11 @@
     await openPage("العملاء", () => document.querySelector(".clients-page"));
     await photo("shop-clients");
     type(await waitFor("client name", () => document.querySelector(".add-party") && field("الاسم")), "سامر الحلبي");
+    type(field("الهاتف"), "0944 123 456");
     await click("add client", () => find(".add-party button", "إضافة"));
+    // The phone in the client's row is drawn in the order it is dialled.
+    const phone = drawnOrder((await waitFor("client row", () => find(".party-row", "سامر الحلبي"))).querySelector("small"), ["0944", "123", "456"]);
+    const phoneProblems = phone.join(" ") === "0944 123 456" ? [] : [`the client's phone reads ${phone.join(" ")}`];
     await click("statement", () => find(".party-list button", "كشف حساب"));
     const withItems = await waitFor("items box", () => find(".modal-panel label.check-line", "الأصناف تحت كل فاتورة"));
     await waitFor("statement loaded", () => !find(".modal-panel .empty-state", "جارٍ تجهيز الكشف"));
@@ -237,7 +241,9 @@
     const words = document.createRange();
     words.selectNodeContents(withItems.lastChild);
     const gap = Math.round(box.left - words.getBoundingClientRect().right);
-    await photo("shop-client-statement", { problems: gap <= 16 ? [] : [`the items box is ${gap} px from its words`] });
+    await photo("shop-client-statement", {
+      problems: [...phoneProblems, ...(gap <= 16 ? [] : [`the items box is ${gap} px from its words`])],
+    });
     await click("custom period", () => find('.modal-panel [aria-label="الفترة"] button', "من تاريخ إلى تاريخ"));
     const fromDay = await waitFor("period days", () => document.querySelector(".modal-panel .day-field"));
     await photo("shop-client-statement-dates", { problems: problemsOf("من", fromDay) });

@@ -1,4 +1,5 @@
 // Words the invoice screens show for stored values.
+import { leftToRight } from "../../domain/isolates";
 import type { AppShop } from "../root/appData";
 
 export const PAYMENT_LABELS: Readonly<Record<string, string>> = {
@@ -23,5 +24,6 @@ export function workingHoursLine(shop: AppShop | null): string {
   const end = text(shop?.working_hours_end);
   if (!start && !end) return "";
   const days = text(shop?.working_days) || "أوقات العمل";
-  return `${days}: ${start || "--:--"} - ${end || "--:--"}`;
+  // The range reads from its start, as it does written left to right.
+  return `${days}: ${leftToRight(`${start || "--:--"} - ${end || "--:--"}`)}`;
 }
