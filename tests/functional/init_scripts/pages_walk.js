@@ -124,8 +124,14 @@
     await toTop();
     await photo("restaurant-menu-form", { problems: await scrolledProblems("حفظ الصنف", save) });
 
+    // Falafel made of 7,500 of oil sells for 5,000: its cost bar is full and says the true 150%.
+    await db("insertProduct", { id: "r1", code: "r1", name: "زيت", unit: "لتر", buy: 30000, raw_material: true, category: "مواد أولية" });
+    await db("saveRecipe", { product_id: "w2", yield: 1, target_markup_pct: null, lines: [{ ingredient_id: "r1", qty: 0.25 }] });
     await openPage("الوصفات", () => document.querySelector(".recipes-page"));
-    await photo("restaurant-recipes");
+    const share = (await waitFor("cost bar", () => document.querySelector(".dish-row .cost-bar small"))).textContent.trim();
+    await photo("restaurant-recipes", {
+      problems: share === "الكلفة 150% من سعر البيع" ? [] : [`the cost bar of 7,500 at 5,000 says "${share}"`],
+    });
     await openPage("الفواتير", () => document.querySelector(".invoices-page"));
     await photo("restaurant-invoices");
     await openPage("العملاء", () => document.querySelector(".clients-page"));
