@@ -119,7 +119,7 @@ describe("the clients page", () => {
 
     await click(find(container, '[aria-label="عرض"] button', "عليهم ديون")!);
     expect(names(container)).toEqual(["رامي", "أبو سمير"]);
-    expect(container.querySelector(".party-list .panel-title")!.textContent).toContain("2 نتيجة");
+    expect(container.querySelector(".party-list .panel-title")!.textContent).toContain("نتيجتان");
 
     await click(find(container, '[aria-label="عرض"] button', "الكل")!);
     const search = container.querySelector<HTMLInputElement>(".party-search")!;
@@ -134,6 +134,22 @@ describe("the clients page", () => {
     }
     await typeInto(search, "لا أحد");
     expect(container.textContent).toContain("لا يوجد عميل مطابق للبحث");
+  });
+
+  it("says an empty list has nobody yet, not that a search matched nothing, before any search", async () => {
+    await bridgedShop();
+    const container = await openClients();
+    const empty = await waitFor(() => container.querySelector(".party-list .empty-state"));
+    expect(empty.textContent).toBe("لا عملاء ولا موردون بعد. أضفهم من «إضافة» أعلاه.");
+    expect(container.querySelector(".party-list .panel-title")!.textContent).toContain("لا نتائج");
+    await click(find(container, '[aria-label="عرض"] button', "عليهم ديون")!);
+    expect(container.querySelector(".party-list .empty-state")!.textContent).toBe(
+      "لا أحد عليه دين.",
+    );
+    await typeInto(container.querySelector<HTMLInputElement>(".party-search")!, "سمير");
+    expect(container.querySelector(".party-list .empty-state")!.textContent).toBe(
+      "لا يوجد عميل مطابق للبحث",
+    );
   });
 
   async function customerPage() {
