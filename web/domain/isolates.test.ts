@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { leftToRight, numbersInOrder } from "./isolates";
+import { embedded, leftToRight, numbersInOrder, rightToLeft } from "./isolates";
 
 describe("numbers kept in order inside free text", () => {
   it.each([
@@ -23,4 +23,12 @@ describe("numbers kept in order inside free text", () => {
       expect(numbersInOrder(text)).toBe(text);
     },
   );
+});
+
+describe("text for the engine's canvas and placeholders", () => {
+  it("turns each isolate into the embedding of the same direction", () => {
+    expect(embedded(`هاتف ${leftToRight("0944 123 456")} و${rightToLeft("كيلو")}`)).toBe(
+      "هاتف \u202A0944 123 456\u202C و\u202Bكيلو\u202C",
+    );
+  });
 });
