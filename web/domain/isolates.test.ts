@@ -25,7 +25,7 @@ describe("numbers kept in order inside free text", () => {
   );
 });
 
-describe("text for the engine's canvas and placeholders", () => {
+describe("text for the engine's canvas", () => {
   it("turns each isolate into the embedding of the same direction", () => {
     expect(embedded(`هاتف ${leftToRight("0944 123 456")} و${rightToLeft("كيلو")}`)).toBe(
       "هاتف \u202A0944 123 456\u202C و\u202Bكيلو\u202C",

@@ -27,16 +27,15 @@ export function numbersInOrder(text: string): string {
   return text.replace(BROKEN_NUMBER, (run) => (BREAKS_ORDER.test(run) ? leftToRight(run) : run));
 }
 
-// Two drawing paths of the engine, the canvas and a field's placeholder, draw isolates as if they
-// were not there (a phone kept left to right comes out reversed in a right-to-left line) but keep
-// embeddings, which act the same on one line.
+// The engine's canvas draws isolates as if they were not there (a phone kept left to right comes
+// out reversed in a right-to-left line) but keeps embeddings, which act the same on one line.
 const EMBEDDINGS: Readonly<Record<string, string>> = {
   "\u2066": "\u202A",
   "\u2067": "\u202B",
   "\u2069": "\u202C",
 };
 
-/** `text` for the canvas or a placeholder: each isolate made the embedding those paths keep. */
+/** `text` for the canvas: each isolate made the embedding the canvas keeps. */
 export function embedded(text: string): string {
   return text.replace(/[\u2066\u2067\u2069]/g, (mark) => EMBEDDINGS[mark]!);
 }

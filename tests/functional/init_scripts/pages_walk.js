@@ -127,6 +127,7 @@
     // Falafel made of 7,500 of oil sells for 5,000: its cost bar is full and says the true 150%.
     await db("insertProduct", { id: "r1", code: "r1", name: "زيت", unit: "لتر", buy: 30000, raw_material: true, category: "مواد أولية" });
     await db("saveRecipe", { product_id: "w2", yield: 1, target_markup_pct: null, lines: [{ ingredient_id: "r1", qty: 0.25 }] });
+    window.dispatchEvent(new Event("dafrel:sales-changed"));
     await openPage("الوصفات", () => document.querySelector(".recipes-page"));
     const share = (await waitFor("cost bar", () => document.querySelector(".dish-row .cost-bar small"))).textContent.trim();
     await photo("restaurant-recipes", {

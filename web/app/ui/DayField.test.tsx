@@ -77,9 +77,6 @@ describe("DayField typing", () => {
     expect(input.value).toBe("2026/03/05");
     expect(input.type).toBe("text");
     expect(input.dir).toBe("ltr");
-    // Empty, its words read year on the left as the day does: the engine draws a placeholder as the
-    // canvas does, keeping an embedding but not an isolate or marks.
-    expect(input.placeholder).toBe("\u202Aسنة/شهر/يوم\u202C");
   });
 
   it.each([

@@ -1,7 +1,6 @@
 import { CalendarDays } from "lucide-react";
 import { type KeyboardEvent, useRef, useState } from "react";
 import { dayInSentence, dayText, readTypedDay } from "../../domain/typedDay";
-import { embedded, leftToRight } from "../../domain/isolates";
 import { DayCalendar } from "./DayCalendar";
 import { type TypedAnswer, useTypedText } from "./useTypedText";
 
@@ -17,8 +16,9 @@ interface DayFieldProps {
   "aria-label"?: string;
 }
 
-// The words stand where their numbers go, year on the left as in "2026/12/13".
-const PLACEHOLDER = embedded(leftToRight("سنة/شهر/يوم"));
+// The words stand where their numbers go, year on the left: each left-to-right mark keeps the
+// Arabic words from being turned around as one right-to-left run.
+const PLACEHOLDER = "سنة\u200e/شهر\u200e/يوم";
 
 function checkTypedDay(text: string, { min, max, required }: DayFieldProps): TypedAnswer<string> {
   if (text.trim() === "") return required ? { refusal: "التاريخ مطلوب" } : { value: "" };

@@ -50,9 +50,7 @@ describe("TimeField", () => {
     expect(input.dir).toBe("ltr");
     expect(input.value).toBe("");
     expect(input.placeholder).not.toMatch(/\d/);
-    // Hour on the left as in "04:00": the engine draws a placeholder as the canvas does, keeping an
-    // embedding but not an isolate or marks around the words.
-    expect(input.placeholder).toBe("\u202Aساعة:دقيقة\u202C");
+    expect(input.placeholder).toBe("ساعة\u200e:دقيقة");
   });
 
   it.each([

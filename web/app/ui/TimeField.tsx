@@ -1,4 +1,3 @@
-import { embedded, leftToRight } from "../../domain/isolates";
 import { readTypedTime } from "../../domain/typedTime";
 import { useTypedText } from "./useTypedText";
 
@@ -10,9 +9,10 @@ interface TimeFieldProps {
   "aria-label"?: string;
 }
 
-// The words stand where their numbers go, hour on the left as in "04:00". No digits, so an empty
-// field never reads as a time already set.
-const PLACEHOLDER = embedded(leftToRight("ساعة:دقيقة"));
+// The words stand where their numbers go, hour on the left: the left-to-right mark keeps the
+// Arabic words from being turned around as one right-to-left run. No digits, so an empty field
+// never reads as a time already set.
+const PLACEHOLDER = "ساعة\u200e:دقيقة";
 const REFUSAL = "ليس وقتًا: الساعة ثم الدقيقة، من 00:00 إلى 23:59";
 
 /**
