@@ -45,6 +45,7 @@ export function CartDetails({ cart, open, onToggle, onChange }: CartDetailsProps
             <input
               type="tel"
               inputMode="tel"
+              dir="ltr"
               placeholder="مطلوب للبيع الآجل"
               value={cart.customerPhone}
               onChange={(event) => onChange({ customerPhone: event.target.value })}
