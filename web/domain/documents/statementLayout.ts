@@ -158,7 +158,7 @@ function drawPiece(p: Painter, ctx: Context, piece: RowPiece, top: number, heigh
     const middle = top + L.rowHeight / 2;
     if (!row.opening)
       p.text(slashDate(row.date), COLUMN.date, middle, { size: 22, color: C.muted });
-    const label = row.note ? `${row.label} — ${row.note}` : row.label;
+    const label = row.note ? `${row.label} — ${numbersInOrder(row.note)}` : row.label;
     p.text(label, COLUMN.label, middle, {
       size: 22,
       weight: row.opening ? 600 : 400,
