@@ -68,6 +68,24 @@ export const PAGES: CountedNoun = {
   singular: "صفحة",
 };
 
+export const ITEMS: CountedNoun = {
+  none: "لا أصناف",
+  single: "صنف واحد",
+  dual: "صنفان",
+  plural: "أصناف",
+  tamyiz: "صنفًا",
+  singular: "صنف",
+};
+
+export const DIGITS: CountedNoun = {
+  none: "لا أرقام",
+  single: "رقم واحد",
+  dual: "رقمان",
+  plural: "أرقام",
+  tamyiz: "رقمًا",
+  singular: "رقم",
+};
+
 /** Days after a preposition ("منذ يومين", "خلال 3 أيام"). */
 export const DAYS_AFTER: CountedNoun = {
   none: "أقل من يوم",
