@@ -79,7 +79,9 @@ TEST(BooksPages, ACustomerChargedPaidAndMessagedShowsInTheStatementAndTheAuditLo
         << clients->dump();
     ASSERT_EQ((*clients)["owing"].size(), 1u) << clients->dump();
     EXPECT_NE(
-        (*clients)["owing"][0].get<std::string>().find("0944 123 456 · عميل · الرصيد 6,000 ل.س"),
+        // The phone kept left to right inside the Arabic line.
+        (*clients)["owing"][0].get<std::string>().find(
+            "\u20660944 123 456\u2069 · عميل · الرصيد 6,000 ل.س"),
         std::string::npos)
         << clients->dump();
     EXPECT_EQ((*clients)["statement"]["title"], "كشف حساب: أبو سمير");

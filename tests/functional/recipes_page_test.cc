@@ -48,6 +48,8 @@ TEST(RecipesPage, ListsTheDishesAndOpensARecipeInGrams) {
     const std::string first = (*list)["rows"][0].get<std::string>();
     EXPECT_NE(first.find("بطاطا مقلية"), std::string::npos) << first;
     EXPECT_NE(first.find("7,500"), std::string::npos) << first;
+    // Its bar is full; its words give the cost's true share of the price.
+    EXPECT_NE(first.find("الكلفة 150% من سعر البيع"), std::string::npos) << first;
     EXPECT_EQ((*list)["without_recipe"], (json{"شاي"}));
 
     auto editor = photograph("recipe-editor");

@@ -161,7 +161,7 @@ export async function createBackend(
     queues,
     deviceConfig,
     backups,
-    network: { slot: null, random: options.random ?? randomBytes },
+    network: { slot: null, paired: null, random: options.random ?? randomBytes },
     async closeDatabase() {
       // A fold still catching up stops at its next slice instead of reading a closed file.
       dropLedgerFold(db!);

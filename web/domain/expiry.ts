@@ -1,5 +1,6 @@
 /** Expiry states of products and their Arabic sentences. */
 import { parseDay } from "./dates";
+import { countedText, DAYS_AFTER } from "./countedNoun";
 import { DomainError } from "./errors";
 
 export const EXPIRY_SOON_DAYS = 30;
@@ -35,12 +36,7 @@ export function expiryState(
   return { state, days };
 }
 
-function dayWord(n: number): string {
-  if (n === 1) return "يوم";
-  if (n === 2) return "يومين";
-  if (n <= 10) return `${n} أيام`;
-  return `${n} يومًا`;
-}
+const dayWord = (n: number): string => countedText(n, DAYS_AFTER);
 
 /** The expiry sentence shown beside a product; empty without a state. */
 export function expiryText(expiry: unknown, today: unknown, soonDays = EXPIRY_SOON_DAYS): string {

@@ -59,7 +59,7 @@
     });
     thermal.click();
     report("documents-labels-printed", await toastStarting("labels printed", "أُرسل 25"));
-    (await waitFor("pdf button", () => buttonWith(document, "ورقة A4 (PDF) · 2 صفحات"))).click();
+    (await waitFor("pdf button", () => buttonWith(document, "ورقة A4 (PDF) · صفحتان"))).click();
     const saved = await toastStarting("labels saved", "حُفظت الملصقات: ");
     report("documents-labels-pdf", savedPath(saved, "حُفظت الملصقات: "));
   }

@@ -119,7 +119,30 @@
     return problems;
   }
 
+  // The groups of a number written in `element` (in the order they are written), ordered by where
+  // the engine drew them from left to right: the same order when the number reads as written.
+  function drawnOrder(element, groups) {
+    if (!element) return ["missing"];
+    const walker = document.createTreeWalker(element, NodeFilter.SHOW_TEXT);
+    for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+      let from = 0;
+      const found = [];
+      for (const group of groups) {
+        const at = node.data.indexOf(group, from);
+        if (at < 0) break;
+        const range = document.createRange();
+        range.setStart(node, at);
+        range.setEnd(node, at + group.length);
+        found.push({ group, left: range.getBoundingClientRect().left });
+        from = at + group.length;
+      }
+      if (found.length === groups.length) return found.sort((a, b) => a.left - b.left).map(({ group }) => group);
+    }
+    return ["missing"];
+  }
+
   window.pageDriver = {
     report, sleep, waitFor, find, field, type, click, frames, hostInvoke, pauseForPhoto, keySteps, setUpShop, problemsOf,
+    drawnOrder,
   };
 })();

@@ -6,7 +6,7 @@
 // The last stop says `end`. `problems` lists the primary buttons of that stop that are outside
 // the window or covered.
 (() => {
-  const { report, sleep, waitFor, find, field, type, click, frames, hostInvoke, setUpShop, problemsOf } = window.pageDriver;
+  const { report, sleep, waitFor, find, field, type, click, frames, hostInvoke, setUpShop, problemsOf, drawnOrder } = window.pageDriver;
 
   // The kitchen window would stand over the pictures; it has tests of its own.
   let kitchenBridge;
@@ -278,8 +278,15 @@
     await toTop();
     await photo("restaurant-menu-form", { problems: await scrolledProblems("حفظ الصنف", save) });
 
+    // Falafel made of 7,500 of oil sells for 5,000: its cost bar is full and says the true 150%.
+    await db("insertProduct", { id: "r1", code: "r1", name: "زيت", unit: "لتر", buy: 30000, raw_material: true, category: "مواد أولية" });
+    await db("saveRecipe", { product_id: "w2", yield: 1, target_markup_pct: null, lines: [{ ingredient_id: "r1", qty: 0.25 }] });
+    window.dispatchEvent(new Event("dafrel:sales-changed"));
     await openPage("الوصفات", () => document.querySelector(".recipes-page"));
-    await photo("restaurant-recipes");
+    const share = (await waitFor("cost bar", () => document.querySelector(".dish-row .cost-bar small"))).textContent.trim();
+    await photo("restaurant-recipes", {
+      problems: share === "الكلفة 150% من سعر البيع" ? [] : [`the cost bar of 7,500 at 5,000 says "${share}"`],
+    });
     await recipeEditorStop();
     await openPage("الفواتير", () => document.querySelector(".invoices-page"));
     await photo("restaurant-invoices");
@@ -384,7 +391,11 @@
     await openPage("العملاء", () => document.querySelector(".clients-page"));
     await photo("shop-clients");
     type(await waitFor("client name", () => document.querySelector(".add-party") && field("الاسم")), "سامر الحلبي");
+    type(field("الهاتف"), "0944 123 456");
     await click("add client", () => find(".add-party button", "إضافة"));
+    // The phone in the client's row is drawn in the order it is dialled.
+    const phone = drawnOrder((await waitFor("client row", () => find(".party-row", "سامر الحلبي"))).querySelector("small"), ["0944", "123", "456"]);
+    const phoneProblems = phone.join(" ") === "0944 123 456" ? [] : [`the client's phone reads ${phone.join(" ")}`];
     await click("statement", () => find(".party-list button", "كشف حساب"));
     const withItems = await waitFor("items box", () => find(".modal-panel label.check-line", "الأصناف تحت كل فاتورة"));
     await waitFor("statement loaded", () => !find(".modal-panel .empty-state", "جارٍ تجهيز الكشف"));
@@ -393,7 +404,9 @@
     const words = document.createRange();
     words.selectNodeContents(withItems.lastChild);
     const gap = Math.round(box.left - words.getBoundingClientRect().right);
-    await photo("shop-client-statement", { problems: gap <= 16 ? [] : [`the items box is ${gap} px from its words`] });
+    await photo("shop-client-statement", {
+      problems: [...phoneProblems, ...(gap <= 16 ? [] : [`the items box is ${gap} px from its words`])],
+    });
     await click("custom period", () => find('.modal-panel [aria-label="الفترة"] button', "من تاريخ إلى تاريخ"));
     const fromDay = await waitFor("period days", () => document.querySelector(".modal-panel .day-field"));
     await photo("shop-client-statement-dates", { problems: problemsOf("من", fromDay) });

@@ -154,6 +154,10 @@ describe("the journal", () => {
     await tab(container, "القيود");
     const original = () => find(container, ".journal-entry.manual", `قيد يدوي ${id}`)!;
     await waitFor(() => original());
+    // The two amount columns say which side each amount is on.
+    expect(
+      [...original().querySelectorAll(".journal-lines th")].map((head) => head.textContent),
+    ).toEqual(["الرمز", "الحساب", "مدين", "دائن"]);
 
     await click(buttonByText(original(), "عكس"));
     const ask = await waitFor(() => document.querySelector<HTMLElement>(".ask-panel"));

@@ -76,6 +76,14 @@ export function JournalTab({
                 )}
               </div>
               <table className="journal-lines">
+                <thead>
+                  <tr>
+                    <th>الرمز</th>
+                    <th>الحساب</th>
+                    <th>مدين</th>
+                    <th>دائن</th>
+                  </tr>
+                </thead>
                 <tbody>
                   {entry.lines.map((line, index) => (
                     <tr key={index}>

@@ -1,6 +1,7 @@
 // @vitest-environment happy-dom
 import { act } from "react";
 import { afterEach, describe, expect, it } from "vitest";
+import { leftToRight } from "../../domain/isolates";
 import { whatsappLink } from "../../domain/shareLinks";
 import { AppRoot } from "../root/AppRoot";
 import {
@@ -105,10 +106,12 @@ describe("the clients page", () => {
     await waitFor(() => row(container, "أبو سمير"));
 
     expect(row(container, "أبو سمير").textContent).toContain(
-      "0944 111 222 · عميل · الرصيد 6,000 ل.س · نقاط 0 · زيارات 0",
+      `${leftToRight("0944 111 222")} · عميل · الرصيد 6,000 ل.س · نقاط 0 · زيارات 0`,
     );
     expect(row(container, "ليلى").textContent).toContain("- · عميل · الرصيد 0 ل.س");
-    expect(row(container, "مؤسسة النور").textContent).toContain("011 · مورد · لا شيء له علينا");
+    expect(row(container, "مؤسسة النور").textContent).toContain(
+      `${leftToRight("011")} · مورد · لا شيء له علينا`,
+    );
     const chips = [...container.querySelectorAll('[aria-label="عرض"] button')].map(
       (chip) => chip.textContent,
     );
@@ -116,7 +119,7 @@ describe("the clients page", () => {
 
     await click(find(container, '[aria-label="عرض"] button', "عليهم ديون")!);
     expect(names(container)).toEqual(["رامي", "أبو سمير"]);
-    expect(container.querySelector(".party-list .panel-title")!.textContent).toContain("2 نتيجة");
+    expect(container.querySelector(".party-list .panel-title")!.textContent).toContain("نتيجتان");
 
     await click(find(container, '[aria-label="عرض"] button', "الكل")!);
     const search = container.querySelector<HTMLInputElement>(".party-search")!;
@@ -131,6 +134,22 @@ describe("the clients page", () => {
     }
     await typeInto(search, "لا أحد");
     expect(container.textContent).toContain("لا يوجد عميل مطابق للبحث");
+  });
+
+  it("says an empty list has nobody yet, not that a search matched nothing, before any search", async () => {
+    await bridgedShop();
+    const container = await openClients();
+    const empty = await waitFor(() => container.querySelector(".party-list .empty-state"));
+    expect(empty.textContent).toBe("لا عملاء ولا موردون بعد. أضفهم من «إضافة» أعلاه.");
+    expect(container.querySelector(".party-list .panel-title")!.textContent).toContain("لا نتائج");
+    await click(find(container, '[aria-label="عرض"] button', "عليهم ديون")!);
+    expect(container.querySelector(".party-list .empty-state")!.textContent).toBe(
+      "لا أحد عليه دين.",
+    );
+    await typeInto(container.querySelector<HTMLInputElement>(".party-search")!, "سمير");
+    expect(container.querySelector(".party-list .empty-state")!.textContent).toBe(
+      "لا يوجد عميل مطابق للبحث",
+    );
   });
 
   async function customerPage() {
@@ -226,7 +245,7 @@ describe("the clients page", () => {
     await click(buttonByText(container, "إضافة"));
     await waitFor(() => toast(container) === "تمت الإضافة");
     await waitFor(() => row(container, "مؤسسة النور"));
-    expect(row(container, "مؤسسة النور").textContent).toContain("011 222 · مورد");
+    expect(row(container, "مؤسسة النور").textContent).toContain(`${leftToRight("011 222")} · مورد`);
     expect(inputLabelled(container, "الاسم").value).toBe("");
     const [stored] = await test.query<{ id: string; extra_json: string }>(
       "SELECT id, extra_json FROM clients",

@@ -5,6 +5,7 @@ import { openExternal } from "../../boot/openExternal";
 import {
   customerMessage,
   debtBalances,
+  emptyPartiesText,
   isSupplier,
   type ListedParty,
   matchesSearch,
@@ -12,6 +13,7 @@ import {
   type PartyView,
   supplierMessage,
 } from "../../domain/clients/partyList";
+import { countedText, RESULTS } from "../../domain/countedNoun";
 import { whatsappLink, whatsappNumber } from "../../domain/shareLinks";
 import { formatMoney } from "../format/format";
 import type { DbCall } from "../products/productsPageProps";
@@ -110,7 +112,7 @@ export function ClientsScreen({ data, notify, refreshAll, dbCall }: ClientsScree
       <AddPartyForm dbCall={dbCall} notify={notify} onAdded={refreshAll} />
       <section className="panel party-list">
         <div className="panel-title">
-          القائمة <small>{shown.length} نتيجة</small>
+          القائمة <small>{countedText(shown.length, RESULTS)}</small>
         </div>
         <ChoiceChips
           label="عرض"
@@ -132,7 +134,7 @@ export function ClientsScreen({ data, notify, refreshAll, dbCall }: ClientsScree
           onChange={(event) => setSearch(event.target.value)}
         />
         {shown.length === 0 ? (
-          <div className="empty-state compact">لا يوجد عميل مطابق للبحث</div>
+          <div className="empty-state compact">{emptyPartiesText(view, search)}</div>
         ) : (
           <ul className="party-rows">
             {shown.map((party) => (

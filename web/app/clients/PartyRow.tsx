@@ -1,6 +1,7 @@
 import { ClipboardList, FileText, MessageCircle, PackageX, Truck } from "lucide-react";
 import { supplierBalanceText } from "../../domain/documents/statementText";
 import { isSupplier, type ListedParty } from "../../domain/clients/partyList";
+import { leftToRight } from "../../domain/isolates";
 import { formatDateTime, formatMoney, formatNumber } from "../format/format";
 import type { SupplierSummary } from "./useSupplierSummaries";
 
@@ -23,7 +24,9 @@ interface PartyRowProps {
   onAction: (action: PartyAction, party: ListedParty) => void;
 }
 
-const phoneText = (party: ListedParty) => (party.phone ? String(party.phone) : "-");
+// Kept left to right: "0944 123 456" would read "456 123 0944" in the Arabic line.
+const phoneText = (party: ListedParty) =>
+  party.phone && String(party.phone).trim() ? leftToRight(String(party.phone).trim()) : "-";
 
 function metaLine({ party, balance, summary }: PartyRowProps): string {
   if (isSupplier(party)) {

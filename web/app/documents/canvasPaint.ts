@@ -1,4 +1,5 @@
 // Replays a document's drawing steps on a canvas of the page and reads the picture back.
+import { embedded } from "../../domain/isolates";
 import type { DrawnPage, DrawOp, Measure } from "../../domain/documents/drawOps";
 
 function contextOf(canvas: HTMLCanvasElement): CanvasRenderingContext2D {
@@ -13,7 +14,7 @@ let measuring: CanvasRenderingContext2D | null = null;
 export const measureText: Measure = (text, font) => {
   measuring ??= contextOf(document.createElement("canvas"));
   measuring.font = font;
-  return measuring.measureText(text).width;
+  return measuring.measureText(embedded(text)).width;
 };
 
 const SAMPLE = "عA١";
@@ -42,7 +43,7 @@ function paintOp(ctx: CanvasRenderingContext2D, op: DrawOp): void {
     ctx.fillStyle = op.color;
     ctx.textAlign = op.align;
     ctx.direction = op.direction;
-    ctx.fillText(op.text, op.x, op.y);
+    ctx.fillText(embedded(op.text), op.x, op.y);
   }
 }
 

@@ -5,6 +5,7 @@ import { desktopCall } from "../../boot/desktopCall";
 import { round2 } from "../../domain/money";
 import type { InvoiceItem, InvoiceRecord } from "../../domain/sales/invoiceRecord.types";
 import { isNotVoid } from "../../domain/sales/invoiceStatus";
+import { leftToRight, numbersInOrder } from "../../domain/isolates";
 import { formatDateTime, formatMoney, formatNumber } from "../format/format";
 import type { AppShop } from "../root/appData";
 import { modifiersLine, type Modifier } from "../shared/modifiers";
@@ -53,8 +54,12 @@ export function InvoiceViewer({ invoice, shop, onReturn }: InvoiceViewerProps) {
           {logo ? <img src={logo} alt="" /> : <span className="invoice-initial">{initial}</span>}
           <div>
             <strong>{shopName}</strong>
-            {typeof shop?.phone === "string" && shop.phone && <small>{shop.phone}</small>}
-            {typeof shop?.address === "string" && shop.address && <small>{shop.address}</small>}
+            {typeof shop?.phone === "string" && shop.phone.trim() && (
+              <small>{leftToRight(shop.phone.trim())}</small>
+            )}
+            {typeof shop?.address === "string" && shop.address && (
+              <small>{numbersInOrder(shop.address)}</small>
+            )}
             {hours && <small>{hours}</small>}
           </div>
         </div>

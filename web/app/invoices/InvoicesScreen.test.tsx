@@ -313,6 +313,30 @@ describe("voiding an invoice", () => {
   });
 });
 
+describe("an empty invoice list", () => {
+  it("says there are no invoices yet, or none that match, instead of an empty table", async () => {
+    const test = await bridgedShop();
+    await addProduct(test, { id: "p", code: "p", name: "زيت", sell: 5000 });
+    const container = await openApp();
+    await click(find(container, ".nav-list button", "الفواتير")!);
+    await waitFor(() => find(container, ".empty-state", "لا فواتير بعد"));
+    expect(container.querySelector(".invoices-page table")).toBeNull();
+    expect(container.querySelector(".invoice-foot")).toBeNull();
+
+    await click(find(container, ".nav-list button", "البيع")!);
+    await waitFor(() => find(container, ".pos-tile", "زيت"));
+    await sell(container, ["زيت"]);
+    await openInvoicesPage(test, container);
+    await waitFor(() => find(container, ".invoice-foot", "فاتورة واحدة"));
+    const box = container.querySelector<HTMLInputElement>(
+      'input[aria-label="بحث برقم الفاتورة أو اسم الزبون"]',
+    )!;
+    await typeInto(box, "لا يوجد");
+    await waitFor(() => find(container, ".empty-state", "لا فواتير تطابق البحث"));
+    expect(container.querySelector(".invoices-page table")).toBeNull();
+  });
+});
+
 describe("the invoice search", () => {
   it("asks once typing settles, drops an older answer that comes late, and counts the matches", async () => {
     const test = await bridgedShop();
@@ -322,7 +346,7 @@ describe("the invoice search", () => {
     await sell(container, ["زيت"]);
     const [first, second] = await invoiceIds(test);
     await openInvoicesPage(test, container);
-    await waitFor(() => find(container, ".invoice-foot", "2 من 2 فاتورة"));
+    await waitFor(() => find(container, ".invoice-foot", "فاتورتان"));
 
     let release: () => void = () => undefined;
     const held = new Promise<void>((resolve) => (release = resolve));
@@ -350,7 +374,7 @@ describe("the invoice search", () => {
     expect(searches()[0].payload).toMatchObject({ payload: { query: first } });
 
     await typeInto(box, second);
-    await waitFor(() => find(container, ".invoice-foot", "1 من 1 فاتورة مطابقة"));
+    await waitFor(() => find(container, ".invoice-foot", "البحث: فاتورة واحدة"));
     expect(row(container, second)).not.toBeNull();
     release();
     await settleBridge();

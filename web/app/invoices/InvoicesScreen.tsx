@@ -10,6 +10,7 @@ import { Modal } from "../ui/Modal";
 import { PageHead } from "../ui/PageHead";
 import { AmendEditor } from "./AmendEditor";
 import { returnFlow, voidFlow } from "./invoiceChanges";
+import { emptyInvoicesText, invoiceCountText } from "./invoiceLabels";
 import { InvoiceViewer } from "./InvoiceViewer";
 import { PAGE_STEP, useInvoiceList } from "./useInvoiceList";
 
@@ -38,6 +39,7 @@ export function InvoicesScreen({ session, data, notify, refreshAll }: InvoicesSc
   const invoices = list?.invoices ?? data.invoices;
   const matching = list?.matching ?? data.invoices.length;
   const searching = query.trim() !== "";
+  const countText = invoiceCountText(invoices.length, matching, searching);
 
   const voidInvoice = async (invoice: InvoiceRecord) => {
     if (await voidFlow(invoice, notify)) await refreshAll();
@@ -69,85 +71,89 @@ export function InvoicesScreen({ session, data, notify, refreshAll }: InvoicesSc
           }}
         />
       </label>
-      <div className="table-wrap">
-        <table>
-          <thead>
-            <tr>
-              <th>الفاتورة</th>
-              <th>العميل</th>
-              <th>الإجمالي</th>
-              <th>الحالة</th>
-              <th>إجراءات</th>
-            </tr>
-          </thead>
-          <tbody>
-            {invoices.map((invoice) => {
-              const status = invoiceStatusLabel(invoice);
-              const note = statusNote(invoice);
-              const live = isNotVoid(invoice);
-              return (
-                <tr key={invoice.id} className="invoice-row">
-                  <td>
-                    <strong>{invoice.id}</strong>
-                    <small>{formatDateTime(invoice.created_at)}</small>
-                  </td>
-                  <td>
-                    {typeof invoice.client_name === "string" && invoice.client_name
-                      ? invoice.client_name
-                      : "-"}
-                  </td>
-                  <td>{formatMoney(invoice.total)}</td>
-                  <td>
-                    <span className={`status-chip ${status.tone}`}>{status.label}</span>
-                    {note && <small>{note}</small>}
-                  </td>
-                  <td className="invoice-row-actions">
-                    <button
-                      type="button"
-                      className="row-action"
-                      onClick={() => setViewing(invoice)}
-                    >
-                      عرض
-                    </button>
-                    {live && mayAmend && (
+      {countText === null ? (
+        <div className="empty-state">{emptyInvoicesText(searching)}</div>
+      ) : (
+        <div className="table-wrap">
+          <table>
+            <thead>
+              <tr>
+                <th>الفاتورة</th>
+                <th>العميل</th>
+                <th>الإجمالي</th>
+                <th>الحالة</th>
+                <th>إجراءات</th>
+              </tr>
+            </thead>
+            <tbody>
+              {invoices.map((invoice) => {
+                const status = invoiceStatusLabel(invoice);
+                const note = statusNote(invoice);
+                const live = isNotVoid(invoice);
+                return (
+                  <tr key={invoice.id} className="invoice-row">
+                    <td>
+                      <strong>{invoice.id}</strong>
+                      <small>{formatDateTime(invoice.created_at)}</small>
+                    </td>
+                    <td>
+                      {typeof invoice.client_name === "string" && invoice.client_name
+                        ? invoice.client_name
+                        : "-"}
+                    </td>
+                    <td>{formatMoney(invoice.total)}</td>
+                    <td>
+                      <span className={`status-chip ${status.tone}`}>{status.label}</span>
+                      {note && <small>{note}</small>}
+                    </td>
+                    <td className="invoice-row-actions">
                       <button
                         type="button"
                         className="row-action"
-                        onClick={() => setAmending(invoice)}
+                        onClick={() => setViewing(invoice)}
                       >
-                        تعديل
+                        عرض
                       </button>
-                    )}
-                    {live && owner && (
-                      <button
-                        type="button"
-                        className="row-action danger"
-                        onClick={() => void voidInvoice(invoice)}
-                      >
-                        إلغاء
-                      </button>
-                    )}
-                  </td>
-                </tr>
-              );
-            })}
-          </tbody>
-        </table>
-      </div>
-      <div className="invoice-foot">
-        <span>
-          {invoices.length} من {matching} فاتورة{searching ? " مطابقة" : ""}
-        </span>
-        {invoices.length < matching && (
-          <button
-            type="button"
-            className="ghost-button"
-            onClick={() => setLimit(limit + PAGE_STEP)}
-          >
-            عرض المزيد
-          </button>
-        )}
-      </div>
+                      {live && mayAmend && (
+                        <button
+                          type="button"
+                          className="row-action"
+                          onClick={() => setAmending(invoice)}
+                        >
+                          تعديل
+                        </button>
+                      )}
+                      {live && owner && (
+                        <button
+                          type="button"
+                          className="row-action danger"
+                          onClick={() => void voidInvoice(invoice)}
+                        >
+                          إلغاء
+                        </button>
+                      )}
+                    </td>
+                  </tr>
+                );
+              })}
+            </tbody>
+          </table>
+        </div>
+      )}
+      {countText !== null && (
+        <div className="invoice-foot">
+          <span>{countText}</span>
+          {invoices.length < matching && (
+            <button
+              type="button"
+              className="ghost-button"
+              onClick={() => setLimit(limit + PAGE_STEP)}
+            >
+              عرض المزيد
+            </button>
+          )}
+        </div>
+      )}
       {viewing && (
         <Modal title={viewing.id} onClose={() => setViewing(null)}>
           <InvoiceViewer

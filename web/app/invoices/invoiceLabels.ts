@@ -1,4 +1,6 @@
 // Words the invoice screens show for stored values.
+import { countedText, INVOICES } from "../../domain/countedNoun";
+import { leftToRight } from "../../domain/isolates";
 import type { AppShop } from "../root/appData";
 
 export const PAYMENT_LABELS: Readonly<Record<string, string>> = {
@@ -23,5 +25,22 @@ export function workingHoursLine(shop: AppShop | null): string {
   const end = text(shop?.working_hours_end);
   if (!start && !end) return "";
   const days = text(shop?.working_days) || "أوقات العمل";
-  return `${days}: ${start || "--:--"} - ${end || "--:--"}`;
+  // The range reads from its start, as it does written left to right.
+  return `${days}: ${leftToRight(`${start || "--:--"} - ${end || "--:--"}`)}`;
 }
+
+/** Under the list: how many it shows of how many match; null when none match (the list is empty). */
+export function invoiceCountText(
+  shown: number,
+  matching: number,
+  searching: boolean,
+): string | null {
+  if (matching === 0) return null;
+  const count = countedText(matching, INVOICES);
+  const text = shown < matching ? `${shown.toLocaleString("en-US")} من ${count}` : count;
+  return searching ? `البحث: ${text}` : text;
+}
+
+/** The list's place when no invoice is there to show. */
+export const emptyInvoicesText = (searching: boolean): string =>
+  searching ? "لا فواتير تطابق البحث" : "لا فواتير بعد. كل بيعة تُحفظ تظهر هنا.";

@@ -1,12 +1,8 @@
 // Words the link's screens share.
 import type { AwaitedOutcome } from "../../backend/link/linkStatus";
+import { countedText, SALES } from "../../domain/countedNoun";
 
-export function salesCountText(n: number): string {
-  if (n === 1) return "بيعة واحدة";
-  if (n === 2) return "بيعتان";
-  if (n >= 3 && n <= 10) return `${n} بيعات`;
-  return `${n} بيعة`;
-}
+export const salesCountText = (n: number): string => countedText(n, SALES);
 
 /** The sales screen's chip on a linked till. */
 export function linkChipText(online: boolean, pending: number): string {

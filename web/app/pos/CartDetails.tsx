@@ -49,6 +49,7 @@ export function CartDetails({ cart, open, onToggle, onChange, locked }: CartDeta
               disabled={locked}
               type="tel"
               inputMode="tel"
+              dir="ltr"
               placeholder="مطلوب للبيع الآجل"
               value={cart.customerPhone}
               onChange={(event) => onChange({ customerPhone: event.target.value })}

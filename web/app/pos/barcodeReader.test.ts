@@ -1,12 +1,22 @@
 import { fileURLToPath } from "node:url";
 import { build, type Rollup } from "vite";
 import { describe, expect, it, vi } from "vitest";
-import { cameraFailureText, startBarcodeReader } from "./barcodeReader";
+import {
+  CAMERA_GONE,
+  CameraGoneError,
+  cameraFailureText,
+  startBarcodeReader,
+} from "./barcodeReader";
 
 // A reader that plays a stand-in stream into the video and notes what the video holds when the
 // camera is stopped. `frame` answers a frame's decoding error as the package's scan loop does:
 // the callback hears it, and the loop stops the camera itself unless it tries the next frame.
-const reader = vi.hoisted(() => ({ seen: [] as string[], frame: (_error: unknown) => {} }));
+// `unplug` ends the camera's track as the engine does when the device goes.
+const reader = vi.hoisted(() => ({
+  seen: [] as string[],
+  frame: (_error: unknown) => {},
+  unplug: () => {},
+}));
 const seen = reader.seen;
 vi.mock("./screenBarcodeReader", () => ({
   screenBarcodeReader: () => ({
@@ -15,7 +25,9 @@ vi.mock("./screenBarcodeReader", () => ({
       video: HTMLVideoElement,
       callback: (result: undefined, error: unknown) => void,
     ) => {
-      video.srcObject = { id: "camera" } as MediaStream;
+      const track = new EventTarget();
+      video.srcObject = { id: "camera", getVideoTracks: () => [track] } as unknown as MediaStream;
+      reader.unplug = () => track.dispatchEvent(new Event("ended"));
       const stopCamera = () =>
         reader.seen.push(`camera stopped, video ${video.srcObject ? "playing it" : "empty"}`);
       reader.frame = (error) => {
@@ -91,6 +103,25 @@ describe("the camera's barcode decoder", () => {
     reader.frame(failure);
     expect(seen).toEqual(["video paused", "camera stopped, video empty"]);
     expect(gaveUp).toEqual([failure]);
+  });
+
+  it("takes the stream off the video, stops the reader and says the camera went when it is unplugged", async () => {
+    seen.length = 0;
+    const video = stubVideo();
+    const gaveUp: unknown[] = [];
+    const controls = await startBarcodeReader(
+      video,
+      () => undefined,
+      (error) => gaveUp.push(error),
+    );
+    reader.unplug();
+    expect(seen).toEqual(["video paused", "camera stopped, video empty"]);
+    expect(gaveUp).toHaveLength(1);
+    expect(gaveUp[0]).toBeInstanceOf(CameraGoneError);
+    expect(cameraFailureText(gaveUp[0])).toBe(CAMERA_GONE);
+    // Closing the overlay afterwards stops nothing twice.
+    controls.stop();
+    expect(seen).toHaveLength(2);
   });
 
   it.each([

@@ -50,12 +50,28 @@ function triesNextFrame(error: unknown): boolean {
   return typeof kind === "string" && NEXT_FRAME_KINDS.has(kind);
 }
 
+export const CAMERA_GONE = "انقطعت الكاميرا. وصّلها ثم افتح قارئ الباركود من جديد";
+
+/** The camera's track ended while the reader was reading: unplugged, or taken by the system. */
+export class CameraGoneError extends Error {
+  constructor() {
+    super(CAMERA_GONE);
+    this.name = "CameraGoneError";
+  }
+}
+
+const videoTracks = (video: HTMLVideoElement): MediaStreamTrack[] => {
+  const stream = video.srcObject as MediaStream | null;
+  return typeof stream?.getVideoTracks === "function" ? stream.getVideoTracks() : [];
+};
+
 /**
  * Starts reading the camera into the video element; each decoded text goes to `onText`, and
- * `onGiveUp` hears of an error after which the reader stops on its own. Every stop takes the
- * stream off the video before the camera stops: with compositing off (a till without a graphics
- * driver) each video frame waits for the page's thread to draw it, and a camera stopped under a
- * playing video left the two waiting on each other, the page frozen for good.
+ * `onGiveUp` hears of an error after which the reader stops on its own, or of a `CameraGoneError`
+ * when the camera's track ends. Every stop takes the stream off the video before the camera
+ * stops: with compositing off (a till without a graphics driver) each video frame waits for the
+ * page's thread to draw it, and a camera stopped (or unplugged) under a playing video left the
+ * two waiting on each other, the page frozen for good.
  */
 export async function startBarcodeReader(
   video: HTMLVideoElement,
@@ -77,13 +93,21 @@ export async function startBarcodeReader(
     const text = result?.getText().trim();
     if (text) onText(text);
   });
-  return {
-    ...controls,
-    stop: () => {
-      detachVideo();
-      controls.stop();
-    },
+  let stopped = false;
+  const stop = () => {
+    if (stopped) return;
+    stopped = true;
+    detachVideo();
+    controls.stop();
   };
+  const tracks = videoTracks(video);
+  const ended = () => {
+    if (stopped) return;
+    stop();
+    onGiveUp(new CameraGoneError());
+  };
+  for (const track of tracks) track.addEventListener("ended", ended, { once: true });
+  return { ...controls, stop };
 }
 
 export function cameraAvailable(): boolean {
@@ -94,6 +118,7 @@ export function cameraAvailable(): boolean {
 
 /** The words of a failed start: a refused camera says how to allow it. */
 export function cameraFailureText(error: unknown): string {
+  if (error instanceof CameraGoneError) return CAMERA_GONE;
   const name = error && typeof error === "object" ? (error as { name?: unknown }).name : "";
   return name === "NotAllowedError" || name === "PermissionDeniedError"
     ? "اسمح للكاميرا حتى يعمل الباركود"

@@ -36,7 +36,7 @@ describe("backup status in the footer", () => {
       { can_export: true, exported_age_ms: 8 * D },
       [
         ["آخر نسخة احتياطية: منذ 2 س", false],
-        ["خارج الجهاز: منذ 8 يوم", true],
+        ["خارج الجهاز: منذ 8 أيام", true],
       ],
     ],
     [
@@ -52,7 +52,7 @@ describe("backup status in the footer", () => {
       { external_dir: "/media/usb", external_age_ms: 4 * D },
       [
         ["آخر نسخة احتياطية: منذ 2 س", false],
-        ["على الفلاشة: منذ 4 يوم", true],
+        ["على الفلاشة: منذ 4 أيام", true],
       ],
     ],
     [

@@ -1,4 +1,5 @@
 // The footer's words: today's invoices and where the last backups stand.
+import { countedText, DAYS_AFTER } from "../../domain/countedNoun";
 import { businessDate, dayStartMinute } from "../../domain/dates";
 
 const MINUTE = 60_000;
@@ -11,7 +12,7 @@ export function agoText(ms: number | null | undefined): string {
   if (ms < MINUTE) return "الآن";
   if (ms < HOUR) return `منذ ${Math.floor(ms / MINUTE)} د`;
   if (ms < DAY) return `منذ ${Math.floor(ms / HOUR)} س`;
-  return `منذ ${Math.floor(ms / DAY)} يوم`;
+  return `منذ ${countedText(Math.floor(ms / DAY), DAYS_AFTER)}`;
 }
 
 export interface BackupStatusFields {

@@ -176,7 +176,7 @@ describe("the labels screen", () => {
       rowOf(container, "رز بسمتي")!.querySelector('input[aria-label^="عدد ملصقات"]')!,
       "25",
     );
-    const save = buttonByText(container, "ورقة A4 (PDF) · 2 صفحات");
+    const save = buttonByText(container, "ورقة A4 (PDF) · صفحتان");
     await click(save);
     await waitFor(() => toast() === "حُفظت الملصقات: \u2066/home/shop/labels.pdf\u2069");
     const sent = test.sent.find((call) => call.op === "files.save")!.payload as Record<

@@ -1,4 +1,5 @@
 import { FileDown, Printer, Tag } from "lucide-react";
+import { countedText, PAGES } from "../../domain/countedNoun";
 import { savedFileText } from "../shared/savedPath";
 import { useEffect, useMemo, useState } from "react";
 import type { PrinterConfig } from "../../backend/printing/printerConfig";
@@ -294,7 +295,7 @@ export function LabelsScreen(props: LabelsScreenProps) {
           onClick={savePdf}
         >
           <FileDown size={16} aria-hidden="true" /> ورقة A4 (PDF)
-          {sheets > 1 ? ` · ${sheets} صفحات` : ""}
+          {sheets > 1 ? ` · ${countedText(sheets, PAGES)}` : ""}
         </button>
       </div>
       {config?.mode === "none" && <p className="muted">حدّد الطابعة من الإعدادات ← هذا الجهاز.</p>}

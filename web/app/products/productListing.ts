@@ -1,5 +1,6 @@
 /** What the products list shows: search, expiry and zero-stock hints. */
 import type { ProductRecord } from "../../backend/products/productRecords";
+import { countedText, ITEMS } from "../../domain/countedNoun";
 import { expiryState } from "../../domain/expiry";
 import { DEFAULT_CATEGORY } from "../shared/constants";
 
@@ -75,5 +76,5 @@ export function makeToOrderQuestion(items: readonly ProductRecord[]): string {
 }
 
 export function madeToOrderText(count: number): string {
-  return `صار ${count} ${count === 1 ? "صنف يُحضَّر" : "أصناف تُحضَّر"} عند الطلب`;
+  return `يُحضَّر عند الطلب الآن: ${countedText(count, ITEMS)}`;
 }

@@ -5,7 +5,7 @@ import { RefusalNote } from "../ui/RefusalNote";
 import { AMOUNT_BOUNDS, MARKUP_BOUNDS, refusalOf } from "../ui/typedNumber";
 import { CostBar } from "./CostBar";
 import type { DraftFigures } from "./recipeDraft";
-import { profitUnitName } from "./recipeTexts";
+import { pricePartsText, profitUnitName } from "./recipeTexts";
 
 interface RecipePricingProps {
   product: ProductRecord;
@@ -69,12 +69,7 @@ export function RecipePricing(props: RecipePricingProps) {
         </span>
       </div>
       <CostBar cost={cost} price={price} />
-      {price > 0 && (
-        <p className="derived-note">
-          من كل {formatMoney(price)}: {formatMoney(cost)} كلفة، و{formatMoney(Math.max(0, profit))}{" "}
-          ربح.
-        </p>
-      )}
+      {price > 0 && <p className="derived-note">{pricePartsText(price, cost, profit)}</p>}
       {markup.trim() !== "" && suggested > 0 && (
         <p className="derived-note suggested-price">
           لربح {markup.trim()}% فوق الكلفة: {formatMoney(suggested)}

@@ -310,7 +310,9 @@ describe("the dishes list", () => {
       ["أرز", "تمام"],
     ]);
     expect(rows[0].querySelector(".cost-bar")!.className).toBe("cost-bar loss");
-    expect(rows[0].textContent).toContain("الكلفة 100% من سعر البيع");
+    // Twice its price: the bar is full and its words say the true share.
+    expect(rows[0].textContent).toContain("الكلفة 200% من سعر البيع");
+    expect(rows[0].querySelector<HTMLElement>(".cost-bar-track span")!.style.width).toBe("100%");
     expect(container.querySelector(".stock-hint")!.textContent).toBe(
       "2 أطباق ربحها أقل مما حددته أو تخسر. تجدها أول القائمة.",
     );

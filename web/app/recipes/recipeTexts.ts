@@ -26,6 +26,12 @@ export function withCostChanges(text: string, changes: readonly CostChangeAnswer
   return moved ? `${text} ${moved}` : text;
 }
 
+/** What each sale price is made of; a loss is named as one, never written as a profit of 0. */
+export function pricePartsText(price: number, cost: number, profit: number): string {
+  const rest = profit < 0 ? `وخسارة ${formatMoney(-profit)}` : `و${formatMoney(profit)} ربح`;
+  return `من كل ${formatMoney(price)}: ${formatMoney(cost)} كلفة، ${rest}.`;
+}
+
 /** The alert over the dishes when some lose money or earn less than their target. */
 export function dishesAlertText(count: number): string {
   const one = count === 1;

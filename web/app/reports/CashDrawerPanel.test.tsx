@@ -109,6 +109,11 @@ describe("the cash drawer panel", () => {
     expect(container.querySelector(".drawer-status")?.textContent).toBe(
       "عجز 10 ل.س · تأخذ 7,990 ل.س",
     );
+    // A float above the count is not "تأخذ 0".
+    await typeInto(inputLabelled(container, "تترك فيه فكّة"), "9000");
+    expect(container.querySelector(".drawer-status")?.textContent).toBe(
+      "عجز 10 ل.س · الفكّة أكثر مما عددت",
+    );
     await typeInto(inputLabelled(container, "تترك فيه فكّة"), "500");
     await typeInto(inputLabelled(container, "ملاحظة"), "آخر الوردية");
 

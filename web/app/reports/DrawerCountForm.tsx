@@ -49,7 +49,9 @@ export function DrawerCountForm({
   const countedAmount = countedRefusal === null ? (readTypedNumber(counted) ?? 0) : 0;
   const floatAmount = floatRefusal === null ? (readTypedNumber(float) ?? 0) : 0;
   const difference = round2(countedAmount - drawer.expected);
-  const taken = Math.max(0, round2(countedAmount - floatAmount));
+  // What the count leaves to take; a float above the count is said as such, not as "تأخذ 0".
+  const taken = round2(countedAmount - floatAmount);
+  const takenText = taken < 0 ? "الفكّة أكثر مما عددت" : `تأخذ ${formatMoney(taken)}`;
 
   const save = async (event: FormEvent) => {
     event.preventDefault();
@@ -128,7 +130,7 @@ export function DrawerCountForm({
       </div>
       {counted.trim() !== "" && countedRefusal === null && (
         <p className={`drawer-status ${differenceTone(difference)}`}>
-          <strong>{drawerDifferenceText(difference)}</strong> · تأخذ {formatMoney(taken)}
+          <strong>{drawerDifferenceText(difference)}</strong> · {takenText}
         </p>
       )}
       <div className="g2">

@@ -1,4 +1,5 @@
 import type { SalesReport } from "../../backend/reports/reportForUi";
+import { countedText, INVOICES } from "../../domain/countedNoun";
 import { parseDay } from "../../domain/dates";
 import { barHeight, barValues, chartPoints } from "../../domain/reports/reportChart";
 import { formatMoney } from "../format/format";
@@ -15,7 +16,7 @@ const FULL_DATE = dateFormat({ weekday: "long", day: "numeric", month: "long" })
 
 const onDay = (day: string) => new Date(parseDay(day) ?? Number.NaN);
 const hourLabel = (hour: string) => HOUR.format(new Date(2000, 0, 1, Number(hour)));
-const invoicesText = (n: number) => (n === 1 ? `${n} فاتورة` : `${n} فواتير`);
+const invoicesText = (n: number) => countedText(n, INVOICES);
 
 /** Sales by hour of a day or by date of a week or month; a date's bar opens that day's report. */
 export function ReportChart(props: {

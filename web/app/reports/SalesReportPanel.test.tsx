@@ -95,7 +95,7 @@ describe("the sales report panel", () => {
     const container = await open();
     const sales = container.querySelector(".metric-card.blue")!;
     expect(sales.querySelector("strong")?.textContent).toContain("2,000");
-    expect(sales.textContent).toContain("2 فواتير");
+    expect(sales.textContent).toContain("فاتورتان");
     expect(sales.textContent).toContain("أمس: ");
     expect(when(container).startsWith("اليوم")).toBe(true);
     expect(container.querySelectorAll(".chart-column")).toHaveLength(12);

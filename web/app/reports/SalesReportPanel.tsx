@@ -1,4 +1,5 @@
 import { ChevronLeft, ChevronRight, FileSpreadsheet, MessageCircle, Printer } from "lucide-react";
+import { countedText, INVOICES } from "../../domain/countedNoun";
 import { useCallback, useState } from "react";
 import type { SalesReport } from "../../backend/reports/reportForUi";
 import { dbCall } from "../../boot/desktopCall";
@@ -43,7 +44,7 @@ const WORDS = {
   month: ["الشهر السابق", "الشهر التالي", "إلى هذا الشهر", "لا مبيعات في هذا الشهر"],
 } as const;
 
-const invoicesText = (n: number) => (n === 1 ? `${n} فاتورة` : `${n} فواتير`);
+const invoicesText = (n: number) => countedText(n, INVOICES);
 
 function Metrics({ report }: { report: SalesReport }) {
   const before = previousPeriodLabel(report);

@@ -121,6 +121,11 @@ describe("the cashier devices panel", () => {
     await waitFor(() => find(scope, "p", "لم أجد عنوان هذا الكمبيوتر على الشبكة"));
     expect(find(scope, "p", "جدار حماية")?.textContent).toContain("TCP 9000");
     expect(scope.textContent).not.toContain("ويندوز");
+    // Only computers run this program: the panel offers no phone or tablet as a till.
+    expect(find(scope, "p", "كل واحد على جهازه")?.textContent).toContain(
+      "كل واحد على جهازه: كمبيوتر آخر يعمل عليه Dafrel على شبكة المحل نفسها.",
+    );
+    expect(scope.textContent).not.toMatch(/أندرويد|جوال|تابلت/);
   });
 
   it("switches the network on and off through the page's save, the server and their toasts", async () => {
@@ -258,7 +263,7 @@ describe("the cashier devices panel", () => {
       />,
     );
     expect(rendered.container.textContent).toBe(
-      "الجهاز الرئيسي يكون كمبيوترًا يعمل عليه Dafrel. الجوال يكون جهاز كاشير إضافيًا فقط.",
+      "ربط أجهزة الكاشير من برنامج Dafrel على الكمبيوتر: الجهاز الرئيسي وكل جهاز كاشير إضافي كمبيوتر يعمل عليه Dafrel.",
     );
   });
 });

@@ -54,7 +54,7 @@ export function CashierDevicesPanel({ shop, notify, saveShop }: CashierDevicesPa
     }
   }, []);
 
-  const pairing = usePairingCode(cashiers.devices, reloadCashiers, notify);
+  const pairing = usePairingCode(reloadCashiers, notify);
   const network = useShopNetwork(shop, saveShop, notify, NETWORK_WORDS, pairing.drop);
 
   useEffect(() => {

@@ -89,7 +89,7 @@ export function ShopForm({
       <div className="g2">
         <label>
           الهاتف
-          <input {...field("phone")} />
+          <input {...field("phone")} inputMode="tel" dir="ltr" />
         </label>
         <label>
           العنوان

@@ -268,6 +268,28 @@ describe("the tables and tablets panel", () => {
     expect(container.querySelectorAll(".lan-device")).toHaveLength(1);
   });
 
+  it("keeps a new code on show while the tablet of the code before it turns up", async () => {
+    const { test, container, notify } = await openPanel();
+    await switchNetwork(container, true);
+    await click(buttonByText(container, "ربط آيباد ويتر"));
+    const first = (await waitFor(() => shownCode(container)?.querySelector("b")?.textContent))!;
+    // The tablet pairs with the first code, and the owner asks for the next one before the
+    // panel has read the list again.
+    await pairTablet(test, first, "آيباد الصالة");
+    await click(buttonByText(container, "ربط آيباد ويتر"));
+    const second = (await waitFor(() => shownCode(container)?.querySelector("b")?.textContent))!;
+    await advance(2_000);
+    await waitFor(() => find(container, ".lan-device", "آيباد الصالة"));
+    await advance(2_000);
+    expect(shownCode(container)?.querySelector("b")?.textContent).toBe(second);
+    expect(toasts(notify).filter((text) => text.startsWith("رُبط"))).toEqual([]);
+
+    await pairTablet(test, second, "آيباد التراس");
+    await advance(2_000);
+    expect(shownCode(container)).toBeNull();
+    expect(toasts(notify).filter((text) => text.startsWith("رُبط"))).toEqual(["رُبط آيباد التراس"]);
+  });
+
   it("drops a code that five wrong tries have spent, and says so", async () => {
     const { test, container, notify } = await openPanel();
     await switchNetwork(container, true);

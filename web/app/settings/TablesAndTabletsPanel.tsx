@@ -56,7 +56,7 @@ export function TablesAndTabletsPanel({ shop, notify, saveShop }: TablesAndTable
     reloadDevices();
   }, [reloadDevices]);
 
-  const pairing = usePairingCode(devices, reloadDevices, notify);
+  const pairing = usePairingCode(reloadDevices, notify);
   const network = useShopNetwork(shop, saveShop, notify, NETWORK_WORDS, pairing.drop);
 
   // Saving holds the count within 0 to MAX_TABLES; the note says so while typing.

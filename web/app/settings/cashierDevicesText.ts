@@ -1,15 +1,16 @@
-// Words of the cashier devices panel. This program runs on any computer, so the main till is any
-// computer running it; the firewall note is the one the other shop-network panel writes.
+// Words of the cashier devices panel. This program is built for computers only, so the main till
+// and every till linked to it are computers running it; the firewall note is the one the other
+// shop-network panel writes.
 import type { ListedDevice } from "../../backend/network/deviceStore";
 import type { SyncReject } from "../../backend/network/syncRejects";
 import { formatDateTime, formatMoney } from "../format/format";
 import { firewallNote } from "./lanText";
 
 export const NO_LAN_BRIDGE_NOTE =
-  "الجهاز الرئيسي يكون كمبيوترًا يعمل عليه Dafrel. الجوال يكون جهاز كاشير إضافيًا فقط.";
+  "ربط أجهزة الكاشير من برنامج Dafrel على الكمبيوتر: الجهاز الرئيسي وكل جهاز كاشير إضافي كمبيوتر يعمل عليه Dafrel.";
 
 export const CASHIERS_INTRO =
-  "أكثر من كاشير يبيعون معًا، كل واحد على جهازه: كمبيوتر يعمل عليه Dafrel أو جوال وتابلت أندرويد. هذا الجهاز هو الرئيسي: عنده كل الفواتير والتقارير والنسخ الاحتياطية، ومنه تُعدَّل الأصناف والأسعار. إن انقطعت الشبكة تتابع الأجهزة البيع، وتصل بيعاتها حين تعود.";
+  "أكثر من كاشير يبيعون معًا، كل واحد على جهازه: كمبيوتر آخر يعمل عليه Dafrel على شبكة المحل نفسها. هذا الجهاز هو الرئيسي: عنده كل الفواتير والتقارير والنسخ الاحتياطية، ومنه تُعدَّل الأصناف والأسعار. إن انقطعت الشبكة تتابع الأجهزة البيع، وتصل بيعاتها حين تعود.";
 
 export function networkNotes(port: number | null): string[] {
   return [

@@ -1,9 +1,9 @@
-// A pairing code on show: made by `lan.pairStart`, gone when its time is up, when the new device
-// turns up in the list (with a toast naming it), when wrong tries have spent it, or when another
-// panel makes a code, since the main computer holds one code at a time and the old one would only
-// count a wrong attempt.
+// A pairing code on show: made by `lan.pairStart`, gone when its time is up, when a device paired
+// with it (with a toast naming it), when wrong tries have spent it, or when another panel makes a
+// code, since the main computer holds one code at a time and the old one would only count a wrong
+// attempt. Which device paired is the main computer's answer for this code: a device that turns up
+// in the list may have paired with an earlier code just before this one was made.
 import { useCallback, useEffect, useId, useRef, useState } from "react";
-import type { ListedDevice } from "../../backend/network/deviceStore";
 import type { DeviceRole } from "../../backend/network/pairingSlot";
 import { desktopCall } from "../../boot/desktopCall";
 import type { ToastType } from "../ui/useToast";
@@ -20,10 +20,6 @@ export interface ShownCode {
   expires_at: string;
 }
 
-interface Shown extends ShownCode {
-  known: ReadonlySet<string>;
-}
-
 export interface PairingCode {
   shown: ShownCode | null;
   /** The clock the remaining time is counted from. */
@@ -35,23 +31,17 @@ export interface PairingCode {
 const messageOf = (error: unknown, fallback: string) =>
   error instanceof Error && error.message ? error.message : fallback;
 
-/**
- * `devices` is the list the panel shows; `reloadDevices` loads it again and answers it, or null
- * when it could not be read.
- */
+/** `reloadDevices` loads the list the panel shows again, so a new device is listed at once. */
 export function usePairingCode(
-  devices: readonly ListedDevice[],
-  reloadDevices: () => Promise<readonly ListedDevice[] | null>,
+  reloadDevices: () => Promise<unknown>,
   notify: (text: string, type?: ToastType) => void,
 ): PairingCode {
   const self = useId();
-  const [shown, setShown] = useState<Shown | null>(null);
+  const [shown, setShown] = useState<ShownCode | null>(null);
   const [now, setNow] = useState(() => Date.now());
-  const current = useRef<Shown | null>(null);
-  const listed = useRef(devices);
-  listed.current = devices;
+  const current = useRef<ShownCode | null>(null);
 
-  const show = useCallback((next: Shown | null) => {
+  const show = useCallback((next: ShownCode | null) => {
     current.current = next;
     setShown(next);
   }, []);
@@ -69,7 +59,7 @@ export function usePairingCode(
     async (role: DeviceRole) => {
       try {
         const answer = await desktopCall("lan.pairStart", { role });
-        show({ ...answer, known: new Set(listed.current.map((device) => device.id)) });
+        show(answer);
         setNow(Date.now());
         window.dispatchEvent(new CustomEvent(CODE_MADE, { detail: self }));
       } catch (error) {
@@ -94,20 +84,14 @@ export function usePairingCode(
     if (!shown) return;
     const timer = setInterval(async () => {
       if (codeExpired(shown.expires_at, Date.now())) return;
-      const fresh = await reloadDevices().catch(() => null);
-      // The code may have gone while the list was loading.
-      if (!fresh || current.current !== shown) return;
-      const paired = fresh.find((device) => !shown.known.has(device.id));
-      if (paired) {
-        drop();
-        notify(`رُبط ${paired.name}`, "ok");
-        return;
-      }
-      // Five wrong tries spend a code before its time: it is no longer offered.
-      const still = await desktopCall("lan.pairOpen", { code: shown.code }).catch(() => null);
-      if (still === null || still.open || current.current !== shown) return;
+      const state = await desktopCall("lan.pairOpen", { code: shown.code }).catch(() => null);
+      await reloadDevices().catch(() => null);
+      // The code may have gone while the answers were on their way.
+      if (state === null || state.open || current.current !== shown) return;
       drop();
-      notify(CODE_SPENT, "err");
+      if (state.paired) notify(`رُبط ${state.paired.name}`, "ok");
+      // Five wrong tries spend a code before its time: it is no longer offered.
+      else notify(CODE_SPENT, "err");
     }, PAIRING_POLL_MS);
     return () => clearInterval(timer);
   }, [shown, reloadDevices, drop, notify]);

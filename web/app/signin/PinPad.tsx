@@ -1,4 +1,5 @@
 import { useEffect, useRef } from "react";
+import { countedText, DIGITS } from "../../domain/countedNoun";
 import { latinDigits } from "../../domain/numbers";
 import type { SignedInUser } from "./localSession";
 import { MIN_PIN } from "./signInText";
@@ -62,7 +63,11 @@ export function PinPad({
         </p>
       )}
       <p className="pin-note">أدخل رمز الدخول</p>
-      <div className="pin-dots" role="group" aria-label={`أُدخل ${pin.length} أرقام`}>
+      <div
+        className="pin-dots"
+        role="group"
+        aria-label={`أُدخل: ${countedText(pin.length, DIGITS)}`}
+      >
         {Array.from({ length: dots }, (_, index) => (
           <span key={index} className={index < pin.length ? "pin-dot on" : "pin-dot"} />
         ))}

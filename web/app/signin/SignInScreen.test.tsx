@@ -223,7 +223,7 @@ describe("the PIN pad", () => {
     await pressKey(window, "3");
     await pressKey(window, "Enter");
     expect(test.sent.filter((call) => call.op === "auth.login")).toEqual([]);
-    expect(container.querySelector(".pin-dots")?.getAttribute("aria-label")).toBe("أُدخل 3 أرقام");
+    expect(container.querySelector(".pin-dots")?.getAttribute("aria-label")).toBe("أُدخل: 3 أرقام");
 
     await typePin(container, "4567");
     expect(dots(container)).toBe(6);

@@ -33,7 +33,7 @@ afterEach(async () => {
   vi.restoreAllMocks();
 });
 
-const SHOP = { name: "بقالية الخير", phone: "011222333", address: "دمشق" };
+const SHOP = { name: "بقالية الخير", phone: "011 222 333", address: "دمشق" };
 
 function Host(props: Pick<StatementPanelProps, "person" | "party" | "onChange">) {
   const { toast, notify } = useToast();
@@ -198,6 +198,8 @@ describe("the statement panel", () => {
     expect(canvas.encoded).toEqual([expect.stringMatching(/^image\/png 1240x\d+$/)]);
     expect(canvas.texts).toContain("كشف حساب");
     expect(canvas.texts).toContain("الرصيد: عليه 2,000 ل.س");
+    // The engine's canvas keeps an embedding, not an isolate, around the shop's phone.
+    expect(canvas.texts).toContain("\u202A011 222 333\u202C   دمشق");
   });
 
   it("refuses a picture taller than the engine draws and copies nothing", async () => {

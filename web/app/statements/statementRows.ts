@@ -1,4 +1,5 @@
 // The statement as the panel gets it from either action, and the lines of its table.
+import { numbersInOrder } from "../../domain/isolates";
 import {
   balanceCell,
   slashDate,
@@ -65,7 +66,7 @@ export function tableLines(
       key: row.id,
       day: slashDate(row.date),
       time: timeHHMM(row.date),
-      text: (row.note ? `${row.label} — ${row.note}` : row.label) + voided,
+      text: (row.note ? `${row.label} — ${numbersInOrder(row.note)}` : row.label) + voided,
       up: statementFigure(row.debit),
       down: statementFigure(row.credit),
       balance: balanceCell(row.balance, words),

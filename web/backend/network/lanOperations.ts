@@ -33,15 +33,18 @@ export const lanOperations = defineOperations({
     const owner = requireOwner(env.session);
     const slot = newPairingSlot(payload.role, owner.id, env.now(), env.network.random);
     env.network.slot = slot;
+    env.network.paired = null;
     return { code: slot.code, role: slot.role, expires_at: new Date(slot.expires).toISOString() };
   },
 
-  // Whether the code on show can still pair: not past its time, not worn out, not replaced.
+  // Whether the code on show can still pair (not past its time, not worn out, not replaced), and
+  // the device that paired with it, if one did.
   async "lan.pairOpen"(payload: { code?: unknown }, env) {
     requireOwner(env.session);
-    const { slot } = env.network;
-    const open = slotUsable(slot, env.now()) && slot.code === fieldText(payload.code);
-    return { open };
+    const { slot, paired } = env.network;
+    const code = fieldText(payload.code);
+    const open = slotUsable(slot, env.now()) && slot.code === code;
+    return { open, paired: paired !== null && paired.code === code ? paired.device : null };
   },
 
   async "lan.devices"(_payload: Record<string, never>, env) {

@@ -68,8 +68,10 @@ export async function handleLanRequest(env: RouterEnv, request: LanRequest): Pro
   try {
     const route = `${method} ${path}`;
     if (route === "POST /lan/api/cashier/pair") {
-      const answer = await pairTill(db, network.slot, body, nowMs, now, network.random);
+      const code = network.slot?.code ?? "";
+      const { answer, device } = await pairTill(db, network.slot, body, nowMs, now, network.random);
       network.slot = null;
+      network.paired = { code, device };
       return ok(answer);
     }
     if (route === "POST /lan/api/cashier") {
@@ -83,8 +85,10 @@ export async function handleLanRequest(env: RouterEnv, request: LanRequest): Pro
       });
     }
     if (route === "POST /lan/api/pair") {
+      const code = network.slot?.code ?? "";
       const answer = await pairTablet(db, network.slot, body, nowMs, now, network.random);
       network.slot = null;
+      network.paired = { code, device: { id: answer.device.id, name: answer.device.name } };
       return ok(answer);
     }
 

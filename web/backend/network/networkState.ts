@@ -1,8 +1,18 @@
 import type { RandomSource } from "./bytes";
 import type { PairingSlot } from "./pairingSlot";
 
-/** What the shop network keeps per backend: the open pairing slot and its source of randomness. */
+/** The device that the last code made by `lan.pairStart` paired, named by that code. */
+export interface PairedWithCode {
+  code: string;
+  device: { id: string; name: string };
+}
+
+/**
+ * What the shop network keeps per backend: the open pairing slot, what the code on show paired
+ * (so the screen tells its own pairing from any other) and the source of randomness.
+ */
 export interface NetworkState {
   slot: PairingSlot | null;
+  paired: PairedWithCode | null;
   readonly random: RandomSource;
 }

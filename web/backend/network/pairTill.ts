@@ -33,6 +33,11 @@ export interface PairedTillAnswer {
   box: string;
 }
 
+export interface PairedTill {
+  answer: PairedTillAnswer;
+  device: { id: string; name: string };
+}
+
 export async function pairTill(
   db: DbHandle,
   slot: PairingSlot | null,
@@ -40,7 +45,7 @@ export async function pairTill(
   nowMs: number,
   now: string,
   random: RandomSource,
-): Promise<PairedTillAnswer> {
+): Promise<PairedTill> {
   if (!slotUsable(slot, nowMs)) throw new DomainError("PAIRING_EXPIRED", TILL_PAIRING_EXPIRED);
   const request = plainObject<{
     pub?: unknown;
@@ -100,5 +105,5 @@ export async function pairTill(
       { name, role: "cashier", device_no: deviceNo },
     );
   });
-  return { pub: mainPub, proof, box };
+  return { answer: { pub: mainPub, proof, box }, device: { id, name } };
 }

@@ -183,8 +183,15 @@ describe("a tablet's pairing", () => {
     shop.clock.now += 600_001;
     expect(await isOpen(third)).toBe(false);
     const fourth = await startPairing(shop, "kitchen");
-    await pairTablet(shop, fourth);
-    expect(await isOpen(fourth)).toBe(false);
+    await pairTablet(shop, fourth, "مطبخ");
+    expect(await shop.call("lan.pairOpen", { code: fourth })).toEqual({
+      open: false,
+      paired: { id: expect.stringMatching(/^D/), name: "مطبخ" },
+    });
+    // The next code was not the one the kitchen tablet used.
+    const fifth = await startPairing(shop, "waiter");
+    expect(await shop.call("lan.pairOpen", { code: fifth })).toEqual({ open: true, paired: null });
+    expect((await shop.call("lan.pairOpen", { code: fourth })).paired).toBeNull();
   });
 
   it("a new code kills the old one, whose try counts against the new code", async () => {

@@ -54,6 +54,18 @@ export function matchesSearch(party: ListedParty, search: string): boolean {
   return wanted === "" || joinedText(party).includes(wanted);
 }
 
+const EMPTY_VIEWS: Readonly<Record<PartyView, string>> = {
+  all: "لا عملاء ولا موردون بعد. أضفهم من «إضافة» أعلاه.",
+  customers: "لا زبائن بعد. أضفهم من «إضافة» أعلاه.",
+  suppliers: "لا موردون بعد. أضفهم من «إضافة» أعلاه، والنوع «مورد».",
+  owing: "لا أحد عليه دين.",
+};
+
+/** What an empty list says: a search that matched nothing, or a view with nobody in it yet. */
+export function emptyPartiesText(view: PartyView, search: string): string {
+  return search.trim() === "" ? EMPTY_VIEWS[view] : "لا يوجد عميل مطابق للبحث";
+}
+
 const shopOrDefault = (shop: string | null | undefined): string => shop?.trim() || "المتجر";
 
 export function customerMessage(name: string, shop: string | null | undefined, balance: string) {

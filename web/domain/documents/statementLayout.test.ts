@@ -1,4 +1,5 @@
 import { describe, expect, it } from "vitest";
+import { leftToRight } from "../isolates";
 import { halfEm, textOf, textsOf } from "./documentTesting";
 import { statementLayout, type StatementInput, type StatementRowInput } from "./statementLayout";
 import { CLIENT_STATEMENT_WORDS, SUPPLIER_STATEMENT_WORDS } from "./statementText";
@@ -90,6 +91,16 @@ describe("the unpaged statement", () => {
     const label = textOf(page, "دفعة — ")!;
     expect(label.text.endsWith("…")).toBe(true);
     expect(halfEm(label.text, label.font)).toBeLessThanOrEqual(370);
+  });
+
+  it("keeps a phone in a note and the shop's phone left to right inside the Arabic lines", () => {
+    const row = { ...sale(0), label: "دفعة", note: "حوّلها على 0944 123 456" };
+    const withPhone = { ...shop, phone: "011 222 333" };
+    const [page] = statementLayout(statement([row]), withPhone, clientOptions(false), halfEm);
+    expect(textOf(page, "دفعة — ")!.text).toBe(`دفعة — حوّلها على ${leftToRight("0944 123 456")}`);
+    expect(textOf(page, leftToRight("011 222 333"))!.text).toBe(
+      `${leftToRight("011 222 333")}   دمشق`,
+    );
   });
 
   it("refuses a picture taller than the engine draws, pointing to the PDF", () => {

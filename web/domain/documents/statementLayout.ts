@@ -3,7 +3,7 @@
  * `planStatementPages` (a long invoice continues on the next page; the totals never overlap the
  * page number).
  */
-import { leftToRight } from "../isolates";
+import { leftToRight, numbersInOrder } from "../isolates";
 import { canvasFont, Painter, type DrawnPage, type Measure } from "./drawOps";
 import {
   pieceHeight,
@@ -120,7 +120,7 @@ function drawHeader(p: Painter, ctx: Context, first: boolean): number {
     return L.nextHeader;
   }
   const phone = shop.phone?.trim() ? leftToRight(shop.phone.trim()) : "";
-  const contact = [phone, shop.address?.trim() ?? ""].filter(Boolean).join("   ");
+  const contact = [phone, numbersInOrder(shop.address?.trim() ?? "")].filter(Boolean).join("   ");
   p.text(contact, RIGHT, 116, { size: 22, color: C.muted });
   const printed = slashDate(ctx.options.printedAt ?? new Date());
   p.text(`تاريخ الكشف: ${printed}`, L.margin, 116, { size: 22, color: C.muted, align: "left" });
@@ -158,7 +158,7 @@ function drawPiece(p: Painter, ctx: Context, piece: RowPiece, top: number, heigh
     const middle = top + L.rowHeight / 2;
     if (!row.opening)
       p.text(slashDate(row.date), COLUMN.date, middle, { size: 22, color: C.muted });
-    const label = row.note ? `${row.label} — ${row.note}` : row.label;
+    const label = row.note ? `${row.label} — ${numbersInOrder(row.note)}` : row.label;
     p.text(label, COLUMN.label, middle, {
       size: 22,
       weight: row.opening ? 600 : 400,

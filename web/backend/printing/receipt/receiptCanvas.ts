@@ -1,4 +1,5 @@
 // The thin drawing layer: replays a computed layout on a canvas and reads the pixels back.
+import { embedded } from "../../../domain/isolates";
 import { RECEIPT_FONT, type ReceiptLayout, type ReceiptOp } from "./receiptLayout";
 
 /** The part of a 2D context the receipt uses; a page canvas and an offscreen canvas both have it. */
@@ -47,7 +48,7 @@ function drawOp(ctx: ReceiptContext, op: ReceiptOp): void {
       ctx.font = receiptFont(op.size, op.bold);
       ctx.direction = op.direction;
       ctx.textAlign = op.align;
-      ctx.fillText(op.text, op.x, op.y);
+      ctx.fillText(embedded(op.text), op.x, op.y);
       return;
     case "rule":
       ctx.lineWidth = op.width;

@@ -1,4 +1,5 @@
 import { describe, expect, it } from "vitest";
+import { leftToRight } from "../../../domain/isolates";
 import { invoiceCheckDigits } from "../../../domain/sales/invoiceCode";
 import { sampleInvoice, type ReceiptDocument, type ReceiptInvoice } from "./receiptDocument";
 import {
@@ -61,7 +62,7 @@ describe("layoutReceipt", () => {
     expect(textList(l)).toEqual([
       "بقالة الأمل",
       "دمشق، المزة",
-      "0933 123 456",
+      leftToRight("0933 123 456"),
       "طباعة تجريبية",
       "فاتورة 0",
       "2026/03/05 07:04",
@@ -93,7 +94,7 @@ describe("layoutReceipt", () => {
     });
     expect(find(l, "25,000")).toMatchObject({ align: "left", x: 10, direction: "ltr" });
     expect(find(l, "2")).toMatchObject({ align: "center", x: 10 + 0.375 * 556 });
-    expect(find(l, "0933 123 456")).toMatchObject({ align: "center", x: 288, direction: "ltr" });
+    expect(find(l, leftToRight("0933 123 456"))).toMatchObject({ align: "center", x: 288 });
     expect(find(l, "بقالة الأمل")).toMatchObject({ bold: true, size: 36, y: 8 });
     expect(find(l, "الإجمالي")).toMatchObject({ bold: true, size: 36 });
     expect(l.ops.filter((op) => op.kind === "frame")).toEqual([

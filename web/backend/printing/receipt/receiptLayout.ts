@@ -1,5 +1,6 @@
 // Where every line of a receipt goes, computed without a canvas: the drawing layer only replays
 // these operations, and the canvas is made exactly as tall as the layout says.
+import { leftToRight, numbersInOrder } from "../../../domain/isolates";
 import { readNumber } from "../../../domain/numbers";
 import { code128Bars } from "../../../domain/sales/code128";
 import { receiptBarcode } from "../../../domain/sales/invoiceCode";
@@ -150,11 +151,11 @@ export function layoutReceipt(
   centred(shop.name || "Dafrel", g.shopName, true);
   advance(g.shopName);
   if (shop.address) {
-    centred(shop.address, g.meta);
+    centred(numbersInOrder(shop.address), g.meta);
     advance(g.meta);
   }
   if (shop.phone) {
-    centred(shop.phone, g.meta, false, "ltr");
+    centred(leftToRight(shop.phone), g.meta);
     advance(g.meta);
   }
   rule(2, true);
@@ -227,11 +228,11 @@ export function layoutReceipt(
   const notes = textOf(invoice.notes).trim();
   if (notes) {
     for (const line of wrapWords(notes, inner, (t) => measure(t, g.meta, false))) {
-      centred(line, g.meta);
+      centred(numbersInOrder(line), g.meta);
       advance(g.meta);
     }
   }
-  centred(shop.footer || "شكرًا لزيارتكم", g.meta);
+  centred(numbersInOrder(shop.footer || "شكرًا لزيارتكم"), g.meta);
   advance(g.meta);
 
   const code = receiptBarcode({ id: invoice.id, number: invoice.number }, options);

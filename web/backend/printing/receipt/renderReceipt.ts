@@ -1,5 +1,6 @@
 // The receipt renderer: fonts first, then a measuring pass that lays the receipt out, then one
 // drawing on a canvas exactly that tall, read back as PNG and as the printer's 1-bit image.
+import { embedded } from "../../../domain/isolates";
 import { toMonoBitmap, trimBlankRows, type MonoBitmap } from "../../../domain/printing/escpos";
 import { drawReceipt, pageCanvas, receiptFont, type CanvasFactory } from "./receiptCanvas";
 import type { ReceiptDocument } from "./receiptDocument";
@@ -42,7 +43,7 @@ export function createReceiptRenderer(parts: RendererParts): ReceiptRenderer {
     const measurer = parts.createCanvas(1, 1).context;
     const measure = (text: string, size: number, bold: boolean) => {
       measurer.font = receiptFont(size, bold);
-      return measurer.measureText(text).width;
+      return measurer.measureText(embedded(text)).width;
     };
     const layout = layoutReceipt(document, measure, parts.now ? parts.now() : new Date());
     const canvas = drawReceipt(layout, parts.createCanvas);

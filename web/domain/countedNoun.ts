@@ -1,0 +1,97 @@
+// A count and its noun as Arabic writes them: the noun's form follows the number (none, one, two,
+// three to ten, eleven to ninety-nine, then by the last two digits past a hundred).
+
+/** A noun's forms; the caller picks the case its sentence needs ("يومين" after "منذ"). */
+export interface CountedNoun {
+  /** No such thing: "لا فواتير". */
+  none: string;
+  /** Exactly one, without the figure: "فاتورة واحدة". */
+  single: string;
+  /** Exactly two, without the figure: "فاتورتان". */
+  dual: string;
+  /** After 3 to 10: "فواتير". */
+  plural: string;
+  /** After 11 to 99: "فاتورة", "طبقًا". */
+  tamyiz: string;
+  /** After a whole hundred and after 101 and 102: "فاتورة". */
+  singular: string;
+}
+
+const figure = (n: number) => n.toLocaleString("en-US");
+
+/** "لا فواتير", "فاتورة واحدة", "فاتورتان", "3 فواتير", "11 فاتورة", "103 فواتير", "1,500 فاتورة". */
+export function countedText(n: number, noun: CountedNoun): string {
+  if (!Number.isInteger(n) || n < 0) return `${figure(n)} ${noun.singular}`;
+  if (n === 0) return noun.none;
+  if (n === 1) return noun.single;
+  if (n === 2) return noun.dual;
+  const lastTwo = n % 100;
+  if (n > 100 && lastTwo <= 2) return `${figure(n)} ${noun.singular}`;
+  if (lastTwo >= 3 && lastTwo <= 10) return `${figure(n)} ${noun.plural}`;
+  if (lastTwo >= 11) return `${figure(n)} ${noun.tamyiz}`;
+  return `${figure(n)} ${noun.singular}`;
+}
+
+export const INVOICES: CountedNoun = {
+  none: "لا فواتير",
+  single: "فاتورة واحدة",
+  dual: "فاتورتان",
+  plural: "فواتير",
+  tamyiz: "فاتورة",
+  singular: "فاتورة",
+};
+
+export const RESULTS: CountedNoun = {
+  none: "لا نتائج",
+  single: "نتيجة واحدة",
+  dual: "نتيجتان",
+  plural: "نتائج",
+  tamyiz: "نتيجة",
+  singular: "نتيجة",
+};
+
+export const SALES: CountedNoun = {
+  none: "لا بيعات",
+  single: "بيعة واحدة",
+  dual: "بيعتان",
+  plural: "بيعات",
+  tamyiz: "بيعة",
+  singular: "بيعة",
+};
+
+export const PAGES: CountedNoun = {
+  none: "لا صفحات",
+  single: "صفحة واحدة",
+  dual: "صفحتان",
+  plural: "صفحات",
+  tamyiz: "صفحة",
+  singular: "صفحة",
+};
+
+export const ITEMS: CountedNoun = {
+  none: "لا أصناف",
+  single: "صنف واحد",
+  dual: "صنفان",
+  plural: "أصناف",
+  tamyiz: "صنفًا",
+  singular: "صنف",
+};
+
+export const DIGITS: CountedNoun = {
+  none: "لا أرقام",
+  single: "رقم واحد",
+  dual: "رقمان",
+  plural: "أرقام",
+  tamyiz: "رقمًا",
+  singular: "رقم",
+};
+
+/** Days after a preposition ("منذ يومين", "خلال 3 أيام"). */
+export const DAYS_AFTER: CountedNoun = {
+  none: "أقل من يوم",
+  single: "يوم",
+  dual: "يومين",
+  plural: "أيام",
+  tamyiz: "يومًا",
+  singular: "يوم",
+};
