@@ -1,10 +1,10 @@
 // @vitest-environment happy-dom
 // The cashier as a model: sequences of what can be done on the sales screen while a sale, a
 // parking or a round is out, with each answer held and released at some later step (saved,
-// refused, or stored with its answer lost). After each sequence every stored invoice is a cart the
+// refused, stored with its answer lost, or a table's payment left to the link strip). After each sequence every stored invoice is a cart the
 // cashier saw at a press, and every piece tapped is in exactly one place.
 import { act } from "react";
-import { afterEach, beforeEach, describe, it } from "vitest";
+import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import type { OpResult } from "../../backend/envelope";
 import { AppRoot } from "../root/AppRoot";
 import {
@@ -42,7 +42,18 @@ const PRODUCTS = [
 ] as const;
 const nameOf = (id: string) => PRODUCTS.find((product) => product.id === id)?.name ?? id;
 
-type Outcome = "saved" | "refused" | "lost" | "tableChanged" | "tableClosed";
+/**
+ * "lost": no answer on the bridge, so the sale may be stored; "unknown": a table's payment sent on
+ * to the main till whose answer the linked till lost (stored or not), which the link strip follows.
+ */
+type Outcome =
+  | "saved"
+  | "refused"
+  | "lost"
+  | "unknown"
+  | "unknownUnmade"
+  | "tableChanged"
+  | "tableClosed";
 
 /** Calls whose answers the cashier waits for; each is held until a step releases it. */
 const HELD_ACTIONS = new Set(["completeSaleFast", "holdCart", "resumeHeldCart", "sendTableOrder"]);
@@ -65,11 +76,17 @@ const REFUSALS: Partial<Record<Outcome, OpResult>> = {
     message: "هذه الطاولة دُفعت أو أُلغيت",
   } as OpResult,
 };
-// As a linked till answers when the main till's answer to a table's payment was lost.
 const LOST: OpResult = {
   ok: false,
+  code: "OFFLINE",
+  message: "لا جواب من الجهاز الرئيسي",
+} as OpResult;
+// As a linked till answers when the main till's answer to a table's payment was lost.
+const UNKNOWN: OpResult = {
+  ok: false,
   code: "OUTCOME_UNKNOWN",
-  message: "انقطع الاتصال بالجهاز الرئيسي بعد إرسال الدفع، فلا نعرف بعد هل حُفظ.",
+  message:
+    "انقطع الاتصال بالجهاز الرئيسي بعد إرسال الدفع، فلا نعرف بعد هل حُفظ. لا تبعه من جديد: تظهر النتيجة ومعها الإيصال في شريط الاتصال أسفل شاشة البيع حين يعود الاتصال.",
 } as OpResult;
 
 interface HeldCall {
@@ -78,8 +95,10 @@ interface HeldCall {
 }
 
 /**
- * Holds every answer the cashier waits for. A refused sale never reaches the backend; a lost one
- * is stored and answered as lost. `outcome` picks, at the call, what its answer will be.
+ * Holds every answer the cashier waits for. A refused sale, or a table's payment never made, does
+ * not reach the backend; a lost one is stored and answered as lost. `outcome` picks, at the call,
+ * what its answer will be. Only a table's payment goes to the main till, so only it can be
+ * answered "unknown"; a plain sale's answer is lost on the bridge instead.
  */
 function holdAnswers(outcome: (action: string) => Outcome) {
   const bridge = window.dafrelDesktop!;
@@ -100,10 +119,13 @@ function holdAnswers(outcome: (action: string) => Outcome) {
     }
     calls.set(action, (calls.get(action) ?? 0) + 1);
     // A sale sent again under an id the backend stored is answered from what is stored.
-    const saleId = (payload as { payload?: { invoice?: { id?: string } } }).payload?.invoice?.id;
+    const sale = (payload as { payload?: { invoice?: { id?: string }; table_order?: unknown } })
+      .payload;
+    const saleId = sale?.invoice?.id;
     const known = saleId !== undefined && stored.has(saleId);
-    const fate = known ? "saved" : outcome(action);
-    const refusal = REFUSALS[fate];
+    const picked = known ? "saved" : outcome(action);
+    const fate = picked.startsWith("unknown") && sale?.table_order == null ? "lost" : picked;
+    const refusal = fate === "unknownUnmade" ? UNKNOWN : REFUSALS[fate];
     if (saleId !== undefined && !refusal) stored.add(saleId);
     const answer = refusal ? Promise.resolve(refusal) : inner(op, payload as never);
     let release = () => undefined as void;
@@ -114,7 +136,7 @@ function holdAnswers(outcome: (action: string) => Outcome) {
     running += 1;
     try {
       const result = await answer;
-      return fate === "lost" ? LOST : result;
+      return fate === "lost" ? LOST : fate === "unknown" ? UNKNOWN : result;
     } finally {
       running -= 1;
     }
@@ -778,6 +800,52 @@ describe("what the cashier does while a sale, a parking or a round is out", () =
   });
 });
 
+describe("a table's payment whose answer the linked till lost", () => {
+  const invoices = async (run: Run) =>
+    (await run.test.query<{ n: number }>("SELECT COUNT(*) AS n FROM invoices"))[0].n;
+  const openTables = async (run: Run) =>
+    (
+      await run.test.query<{ n: number }>(
+        "SELECT COUNT(*) AS n FROM table_orders WHERE status = 'open'",
+      )
+    )[0].n;
+
+  it.each<[string, Outcome]>([
+    ["stored", "unknown"],
+    ["never made", "unknownUnmade"],
+  ])(
+    "payment %s: the link strip follows it and the cashier sells the next customer at once",
+    async (_, fate) => {
+      let payments = 0;
+      const run = await startRun(true, (action) =>
+        action === "completeSaleFast" && (payments += 1) === 1 ? fate : "saved",
+      );
+      const play = async (commands: string[]) => {
+        for (const command of commands)
+          if (!(await step(run, command))) throw new Error(`"${command}" did not apply`);
+      };
+      await play([
+        ...["dineIn", "table 1", "tap t", "send", "release", "waiting 1"],
+        ...["pay", "tap c", "release"],
+      ]);
+      // The sale is the strip's now: the cart is free, the tap made meanwhile is the next cart.
+      expect(unsure(run.container)).toBe(false);
+      expect(toastText(run.container)).toContain("شريط الاتصال أسفل شاشة البيع");
+      expect(sorted(screenCart(run.container))).toEqual({ قهوة: 1 });
+      expect(run.container.querySelector(".pos-cart h2")?.textContent).not.toMatch(/طاولة/);
+      await play(["takeaway", "tap t", "pay", "release"]);
+      expect(await invoices(run)).toBe(fate === "unknown" ? 2 : 1);
+      expect(await openTables(run)).toBe(fate === "unknown" ? 0 : 1);
+      // A payment never made leaves the table open at the desk, to be paid again.
+      if (fate === "unknownUnmade") await play(["waiting 1", "pay", "release"]);
+      expect(await openTables(run)).toBe(0);
+      await finish(run);
+      expect(await broken(run)).toEqual([]);
+      expect(await invoices(run)).toBe(2);
+    },
+  );
+});
+
 const SHOP_STEPS: ReadonlyArray<[string, number]> = [
   ["tap t", 6],
   ["tap c", 4],
@@ -847,7 +915,8 @@ describe("seeded random sequences on the sales screen", () => {
           const roll = random();
           if (roll < 0.7) return "saved";
           if (roll < 0.8) return "refused";
-          if (roll < 0.9) return "lost";
+          if (roll < 0.85) return "lost";
+          if (roll < 0.9) return roll < 0.875 ? "unknown" : "unknownUnmade";
           return roll < 0.95 ? "tableChanged" : "tableClosed";
         };
         const faults = await runSequence(restaurant, steps, fate);

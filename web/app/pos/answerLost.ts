@@ -1,5 +1,6 @@
 // Whether a failed call may still have been carried out: no answer came back (the bridge failed, or
-// a linked till lost the main till's answer), so what was sent is kept and sent again under its id.
+// a linked till lost the main till's answer), so what was sent is kept and sent again under its id,
+// unless the linked till follows its outcome itself.
 export function errorCode(error: unknown): string | undefined {
   const code = error && typeof error === "object" ? (error as { code?: unknown }).code : undefined;
   return typeof code === "string" ? code : undefined;
@@ -12,3 +13,9 @@ const LOST_ANSWER_CODES: ReadonlySet<string | undefined> = new Set([
 ]);
 
 export const answerLost = (error: unknown): boolean => LOST_ANSWER_CODES.has(errorCode(error));
+
+/**
+ * A lost answer the linked till follows by the change's id (a table's payment sent to the main
+ * till): its link strip tells the outcome, so the screen need not hold the change to send again.
+ */
+export const outcomeFollowed = (error: unknown): boolean => errorCode(error) === "OUTCOME_UNKNOWN";

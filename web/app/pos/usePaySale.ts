@@ -5,7 +5,7 @@ import { useRef } from "react";
 import { dbCall, desktopCall } from "../../boot/desktopCall";
 import type { OrderType } from "../../domain/orderTypes";
 import type { PageProps } from "../root/pageProps";
-import { answerLost, errorCode } from "./answerLost";
+import { answerLost, errorCode, outcomeFollowed } from "./answerLost";
 import type { CartLine } from "./cartLines";
 import { type CartDesk, type CartState, emptiedCart } from "./cartMemory";
 import type { CartSummary } from "./cartSummary";
@@ -58,6 +58,10 @@ export function usePaySale(deps: PaySaleDeps) {
       stored = (await dbCall("completeSaleFast", sale.payload)).invoice;
     } catch (error) {
       const message = messageOf(error) || "فشل حفظ البيع";
+      if (outcomeFollowed(error)) {
+        handOver(message, table);
+        return;
+      }
       if (answerLost(error)) {
         unsureSales.set(userKey, { sale, lines, table });
         desk.shift("unsure");
@@ -109,6 +113,25 @@ export function usePaySale(deps: PaySaleDeps) {
       );
     });
     void props.refreshAll();
+  };
+
+  /**
+   * A table's payment whose fate the link strip will tell, with the receipt: the cart lets it go
+   * and serves the next customer. Its lines are on the table's order at the main till already, so
+   * a payment never made leaves the table open there to be paid again.
+   */
+  const handOver = (message: string, table: boolean) => {
+    const { props, userKey, desk } = latest.current;
+    unsureSales.delete(userKey);
+    const kept = desk.end(emptiedCart);
+    if (table) window.dispatchEvent(new Event("dafrel:tables-changed"));
+    props.notify(
+      kept.length > 0
+        ? `${message.replace(/\s*$/, "")} وما أضفته أثناء الحفظ باقٍ للبيع التالي`
+        : message,
+      "err",
+    );
+    latest.current.scrollCartToTop();
   };
 
   const pay = async (payment: PaymentMethod) => {
