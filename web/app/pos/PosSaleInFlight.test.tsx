@@ -1,8 +1,9 @@
 // @vitest-environment happy-dom
 // The cashier as a model: sequences of what can be done on the sales screen while a sale, a
 // parking or a round is out, with each answer held and released at some later step (saved,
-// refused, stored with its answer lost, or a table's payment left to the link strip). After each sequence every stored invoice is a cart the
-// cashier saw at a press, and every piece tapped is in exactly one place.
+// refused, stored with its answer lost, or a table's payment left to the link strip). After each
+// sequence every stored invoice is a cart the cashier saw at a press, and every piece tapped is in
+// exactly one place.
 import { act } from "react";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import type { OpResult } from "../../backend/envelope";
