@@ -157,6 +157,9 @@ describe("a restaurant's tables on the sales screen", () => {
 
 describe("a round sent from the sales screen", () => {
   /** Holds the answer of the next round until `release`; `lose` turns it into a lost reply. */
+  const LOST_ROUND =
+    "انقطع الاتصال بالجهاز الرئيسي بعد إرسال الطلب، فلا نعرف بعد هل وصل. تظهر النتيجة في شريط الاتصال أسفل شاشة البيع حين يعود الاتصال.";
+
   function holdNextRound(test: BridgedBackend, lose: boolean) {
     let release = () => undefined as void;
     const released = new Promise<void>((resolve) => (release = resolve));
@@ -167,7 +170,7 @@ describe("a round sent from the sales screen", () => {
       held = true;
       await released;
       // The desk stored the round; a linked till that lost the main till's answer says this.
-      return lose ? { ok: false, code: "OFFLINE", message: "لا جواب من الجهاز الرئيسي" } : result;
+      return lose ? { ok: false, code: "OUTCOME_UNKNOWN", message: LOST_ROUND } : result;
     });
     return () => release();
   }
@@ -257,7 +260,7 @@ describe("a round sent from the sales screen", () => {
     await waitFor(() => sentRounds(test).length === 1);
     await click(find(container, ".pos-tile", "شاي")!);
     release();
-    await waitFor(() => toast(container) === "لا جواب من الجهاز الرئيسي");
+    await waitFor(() => toast(container) === LOST_ROUND);
     // The round that may have arrived goes again as it was; the tea is still to send.
     await waitFor(() => find(container, "button", "أرسل إلى المطبخ (2)"));
 

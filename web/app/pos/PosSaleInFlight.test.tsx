@@ -53,6 +53,7 @@ type Outcome =
   | "lost"
   | "unknown"
   | "unknownUnmade"
+  | "notSent"
   | "tableChanged"
   | "tableClosed";
 
@@ -64,8 +65,15 @@ const REFUSED: OpResult = {
   code: "OFFERS_CHANGED",
   message: "تغيّرت العروض منذ فُتحت السلة. راجع الإجمالي ثم ادفع.",
 } as OpResult;
+// A linked till that could not reach the main till sent nothing: the cart comes back to the cashier.
+const NOT_SENT: OpResult = {
+  ok: false,
+  code: "OFFLINE",
+  message: "هذا يحتاج الاتصال بالجهاز الرئيسي. البيع يعمل دونه.",
+} as OpResult;
 const REFUSALS: Partial<Record<Outcome, OpResult>> = {
   refused: REFUSED,
+  notSent: NOT_SENT,
   tableChanged: {
     ok: false,
     code: "TABLE_CHANGED",
@@ -77,11 +85,8 @@ const REFUSALS: Partial<Record<Outcome, OpResult>> = {
     message: "هذه الطاولة دُفعت أو أُلغيت",
   } as OpResult,
 };
-const LOST: OpResult = {
-  ok: false,
-  code: "OFFLINE",
-  message: "لا جواب من الجهاز الرئيسي",
-} as OpResult;
+/** The bridge lost the answer of a call the backend carried out. */
+const lostAnswer = () => Promise.reject(new Error("انقطع الجواب"));
 // As a linked till answers when the main till's answer to a table's payment was lost.
 const UNKNOWN: OpResult = {
   ok: false,
@@ -137,7 +142,8 @@ function holdAnswers(outcome: (action: string) => Outcome) {
     running += 1;
     try {
       const result = await answer;
-      return fate === "lost" ? LOST : fate === "unknown" ? UNKNOWN : result;
+      if (fate === "lost") return await lostAnswer();
+      return fate === "unknown" ? UNKNOWN : result;
     } finally {
       running -= 1;
     }
@@ -755,6 +761,7 @@ describe("what the cashier does while a sale, a parking or a round is out", () =
       ["tap t", "pay", "tap c", "release", "pay", "release"],
       refusedSale,
     ],
+
     [
       "another table opened while the paid table is answered as closed",
       true,
@@ -845,6 +852,25 @@ describe("a table's payment whose answer the linked till lost", () => {
       expect(await invoices(run)).toBe(2);
     },
   );
+
+  it("a payment the linked till could not send gives the cart back, free to park or pay", async () => {
+    let payments = 0;
+    const run = await startRun(false, (action) =>
+      action === "completeSaleFast" && (payments += 1) === 1 ? "notSent" : "saved",
+    );
+    const play = async (commands: string[]) => {
+      for (const command of commands)
+        if (!(await step(run, command))) throw new Error(`"${command}" did not apply`);
+    };
+    await play(["tap t", "pay", "tap c", "release"]);
+    expect(unsure(run.container)).toBe(false);
+    expect(toastText(run.container)).toContain("البيع يعمل دونه");
+    expect(sorted(screenCart(run.container))).toEqual({ شاي: 1, قهوة: 1 });
+    await play(["newCustomer", "release", "tap c", "pay", "release"]);
+    await finish(run);
+    expect(await broken(run)).toEqual([]);
+    expect(await invoices(run)).toBe(1);
+  });
 });
 
 const SHOP_STEPS: ReadonlyArray<[string, number]> = [
@@ -915,7 +941,7 @@ describe("seeded random sequences on the sales screen", () => {
           if (action !== "completeSaleFast") return "saved";
           const roll = random();
           if (roll < 0.7) return "saved";
-          if (roll < 0.8) return "refused";
+          if (roll < 0.8) return roll < 0.75 ? "refused" : "notSent";
           if (roll < 0.85) return "lost";
           if (roll < 0.9) return roll < 0.875 ? "unknown" : "unknownUnmade";
           return roll < 0.95 ? "tableChanged" : "tableClosed";

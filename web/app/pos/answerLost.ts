@@ -1,16 +1,12 @@
 // Whether a failed call may still have been carried out: no answer came back (the bridge failed, or
 // a linked till lost the main till's answer), so what was sent is kept and sent again under its id,
-// unless the linked till follows its outcome itself.
+// unless the linked till follows its outcome itself. A linked till's OFFLINE says nothing was sent.
 export function errorCode(error: unknown): string | undefined {
   const code = error && typeof error === "object" ? (error as { code?: unknown }).code : undefined;
   return typeof code === "string" ? code : undefined;
 }
 
-const LOST_ANSWER_CODES: ReadonlySet<string | undefined> = new Set([
-  undefined,
-  "OFFLINE",
-  "OUTCOME_UNKNOWN",
-]);
+const LOST_ANSWER_CODES: ReadonlySet<string | undefined> = new Set([undefined, "OUTCOME_UNKNOWN"]);
 
 export const answerLost = (error: unknown): boolean => LOST_ANSWER_CODES.has(errorCode(error));
 
