@@ -60,6 +60,22 @@ async function addOffer(payload: Record<string, unknown>) {
   );
 }
 
+/** A meal of A and B for 140.00, and 30 % off A: without B the meal lapses and A gets more off. */
+async function addMealAndThirdOffA() {
+  await addOffer({
+    kind: "combo",
+    name: "وجبة",
+    rule: {
+      items: [
+        { product_id: "A", qty: 1 },
+        { product_id: "B", qty: 1 },
+      ],
+      price: 140,
+    },
+  });
+  await addOffer({ kind: "price", name: "ثلث A", rule: { product_id: "A", percent: 30 } });
+}
+
 const A_AND_B = [
   { product_id: "A", qty: 1, price: 100 },
   { product_id: "B", qty: 1, price: 10 },
@@ -102,18 +118,7 @@ describe("a manual discount shared over the goods", () => {
   });
 
   it("never leaves the manual part and the offers adding up to more or less than the discount", async () => {
-    await addOffer({
-      kind: "combo",
-      name: "وجبة",
-      rule: {
-        items: [
-          { product_id: "A", qty: 1 },
-          { product_id: "B", qty: 1 },
-        ],
-        price: 140,
-      },
-    });
-    await addOffer({ kind: "price", name: "ثلث A", rule: { product_id: "A", percent: 30 } });
+    await addMealAndThirdOffA();
     await sell("INV-1", [
       { product_id: "A", qty: 1, price: 100 },
       { product_id: "B", qty: 1, price: 50 },
@@ -147,18 +152,7 @@ describe("offers on a return", () => {
   ])(
     "never raises the discount when the offers would give a smaller cart more: %s",
     async (_order, positions, refunds, left) => {
-      await addOffer({
-        kind: "combo",
-        name: "وجبة",
-        rule: {
-          items: [
-            { product_id: "A", qty: 1 },
-            { product_id: "B", qty: 1 },
-          ],
-          price: 140,
-        },
-      });
-      await addOffer({ kind: "price", name: "ثلث A", rule: { product_id: "A", percent: 30 } });
+      await addMealAndThirdOffA();
       // The combo takes one A and B (10.00 off), the price offer the other A (30.00 off).
       const sale = await sell("INV-1", [
         { product_id: "A", qty: 2, price: 100 },
