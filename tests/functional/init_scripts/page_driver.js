@@ -141,8 +141,23 @@
     return ["missing"];
   }
 
+  // A picture handed over as base64 PNG (a receipt's, a label's), decoded; `ink(x, y)`: whether
+  // that pixel is dark.
+  async function pixelsOf(pngBase64) {
+    const image = new Image();
+    image.src = `data:image/png;base64,${pngBase64}`;
+    await image.decode();
+    const canvas = document.createElement("canvas");
+    canvas.width = image.width;
+    canvas.height = image.height;
+    const context = canvas.getContext("2d");
+    context.drawImage(image, 0, 0);
+    const data = context.getImageData(0, 0, image.width, image.height).data;
+    return { width: image.width, height: image.height, ink: (x, y) => data[(y * image.width + x) * 4] < 128 };
+  }
+
   window.pageDriver = {
     report, sleep, waitFor, find, field, type, click, frames, hostInvoke, pauseForPhoto, keySteps, setUpShop, problemsOf,
-    drawnOrder,
+    drawnOrder, pixelsOf,
   };
 })();
