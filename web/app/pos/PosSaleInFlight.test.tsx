@@ -6,6 +6,7 @@
 import { act } from "react";
 import { afterEach, beforeEach, describe, it } from "vitest";
 import type { OpResult } from "../../backend/envelope";
+import { seeded } from "../../test/seededRandom";
 import { AppRoot } from "../root/AppRoot";
 import {
   type BridgedBackend,
@@ -141,17 +142,6 @@ async function quiet(hold: { busy: () => boolean }) {
     });
     calm = hold.busy() ? 0 : calm + 1;
   }
-}
-
-function seeded(seed: number) {
-  let state = seed >>> 0;
-  return () => {
-    state = (state + 0x6d2b79f5) >>> 0;
-    let t = state;
-    t = Math.imul(t ^ (t >>> 15), t | 1);
-    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-  };
 }
 
 interface Seen {
