@@ -4,10 +4,9 @@
 // refused, or stored with its answer lost). After each sequence every stored invoice is a cart the
 // cashier saw at a press, and every piece tapped is in exactly one place.
 import { act } from "react";
-import { afterEach, beforeEach, describe, it } from "vitest";
+import { describe, it } from "vitest";
 import type { OpResult } from "../../backend/envelope";
 import { seeded } from "../../test/seededRandom";
-import { AppRoot } from "../root/AppRoot";
 import {
   type BridgedBackend,
   bridgedShop,
@@ -16,26 +15,10 @@ import {
   settleBridge,
   waitFor,
 } from "../testing/desktopBackend";
-import { DialogHost } from "../ui/dialogs/DialogHost";
-import {
-  buttonByText,
-  click,
-  renderInDom,
-  type Rendered,
-  typeInto,
-} from "../ui/testing/renderInDom";
-import { forgetCarts } from "./cartMemory";
+import { useSalesScreen } from "../testing/salesScreen";
+import { buttonByText, click, typeInto } from "../ui/testing/renderInDom";
 
-let rendered: Rendered | null = null;
-beforeEach(() => {
-  forgetCarts();
-  window.localStorage.clear();
-});
-afterEach(async () => {
-  await settleBridge();
-  await rendered?.unmount();
-  rendered = null;
-});
+const salesScreen = useSalesScreen();
 
 const PRODUCTS = [
   { id: "t", code: "111", name: "شاي", sell: 3000 },
@@ -444,14 +427,7 @@ async function startRun(restaurant: boolean, outcome: (action: string) => Outcom
       action: "insertProduct",
       payload: { ...product, qty: 500, unit: "قطعة" } as never,
     });
-  rendered = await renderInDom(
-    <>
-      <AppRoot boot={{ kind: "running" }} />
-      <DialogHost />
-    </>,
-  );
-  const container = rendered.container;
-  await waitFor(() => container.querySelector(".pos .pos-tile"));
+  const container = await salesScreen.open();
   if (restaurant) await waitFor(() => find(container, ".pos-order", "صالة"));
   await openDetails(container);
   // In the end every answer comes, so what an unsure sale did is known.
@@ -846,11 +822,7 @@ describe("seeded random sequences on the sales screen", () => {
             `seed ${seed} (run again with DAFREL_CART_SEED=${seed} DAFREL_CART_SEQUENCES=1):\n` +
               faults.join("\n"),
           );
-        await settleBridge();
-        await rendered?.unmount();
-        rendered = null;
-        forgetCarts();
-        window.localStorage.clear();
+        await salesScreen.restart();
       }
     },
     Math.max(120_000, SEQUENCES * 3_000),
