@@ -63,13 +63,19 @@ it("every dish tapped reaches the till once, across a table reopened and a secon
     return order && { rounds: order.rounds, items: order.items.map((i) => `${i.name} ${i.qty}`) };
   };
 
+  /** Two juices sent from a table, the till's answer held back once the till has given it. */
+  const juicesSentAndHeld = async (tableNo: number) => {
+    await table(phone, tableNo).click();
+    await tap(phone, "عصير برتقال");
+    await tap(phone, "عصير برتقال");
+    const held = relay.holdNext("POST", SEND);
+    await sendButton(phone).click();
+    expect(await held.answered).toBe(200);
+    return held;
+  };
+
   // Table 1, left and opened again while its send is out; the answer comes after two more taps.
-  await table(phone, 1).click();
-  await tap(phone, "عصير برتقال");
-  await tap(phone, "عصير برتقال");
-  let held = relay.holdNext("POST", SEND);
-  await sendButton(phone).click();
-  expect(await held.answered).toBe(200);
+  let held = await juicesSentAndHeld(1);
   await backToTables(phone);
   await table(phone, 1).click();
   await expect.poll(() => buttonText(phone), { timeout: 15_000 }).toBe("يُرسَل…");
@@ -83,12 +89,7 @@ it("every dish tapped reaches the till once, across a table reopened and a secon
   expect(await atTill(1)).toEqual({ rounds: 2, items: ["عصير برتقال 2", "فتوش 1", "حمص 1"] });
 
   // Table 2 in a second tab while the first tab's send is out.
-  await table(phone, 2).click();
-  await tap(phone, "عصير برتقال");
-  await tap(phone, "عصير برتقال");
-  held = relay.holdNext("POST", SEND);
-  await sendButton(phone).click();
-  expect(await held.answered).toBe(200);
+  held = await juicesSentAndHeld(2);
   const second = await openPhone(context, url);
   await table(second, 2).click();
   await expect.poll(() => stillToSend(second)).toEqual(["عصير برتقال 2"]);
@@ -108,12 +109,7 @@ it("every dish tapped reaches the till once, across a table reopened and a secon
   // Table 3: the till stores the juice but the reply is dropped; a dish is tapped; the resend
   // stalls and the server refuses it. The juice stays held as it was, the fattoush apart.
   await backToTables(phone);
-  await table(phone, 3).click();
-  await tap(phone, "عصير برتقال");
-  await tap(phone, "عصير برتقال");
-  held = relay.holdNext("POST", SEND);
-  await sendButton(phone).click();
-  expect(await held.answered).toBe(200);
+  held = await juicesSentAndHeld(3);
   held.drop();
   await expect.poll(() => buttonText(phone), { timeout: 15_000 }).toBe("أعد الإرسال");
   await tap(phone, "فتوش");
