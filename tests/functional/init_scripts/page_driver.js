@@ -33,6 +33,13 @@
     if (!reply.ok) throw new Error(String(reply.error));
     return reply.value;
   }
+  // One operation of the page's desktop bridge (as the app calls it); its data, or an error naming
+  // the operation and the refusal.
+  async function call(op, payload = {}) {
+    const result = await window.dafrelDesktop.invoke(op, payload);
+    if (!result.ok) throw new Error(`${op}: ${result.code} ${result.message}`);
+    return result.data;
+  }
   // Reports once the page is drawn, then waits until the harness has photographed the window
   // and left "shot-<name>.done" in the data folder.
   async function pauseForPhoto(name, value) {
@@ -158,6 +165,6 @@
 
   window.pageDriver = {
     report, sleep, waitFor, find, field, type, click, frames, hostInvoke, pauseForPhoto, keySteps, setUpShop, problemsOf,
-    drawnOrder, pixelsOf,
+    drawnOrder, pixelsOf, call,
   };
 })();
