@@ -9,7 +9,6 @@
 import { afterEach, describe, expect, it, onTestFinished, vi } from "vitest";
 import type { LanRequestEvent } from "../../boot/lanBridge";
 import type { InvoiceRecord } from "../../domain/sales/invoiceRecord.types";
-import type { DbHandle } from "../../storage/dbHandle.types";
 import { insertStockedProduct, salePayload } from "../../test/postingFixture";
 import { seeded } from "../../test/seededRandom";
 import { OWNER_PIN, startTestBackend, type TestBackend } from "../testing/backendHarness";
@@ -17,6 +16,7 @@ import { openBox } from "../network/cryptoBox";
 import type { CompletedSale } from "../sales/completeSale";
 import { RELAY_CUTS, startCuttingRelay, type RelayCut } from "../testing/cuttingRelay";
 import {
+  mainRows,
   restartServingMain,
   restartTill,
   signInOnTill,
@@ -62,9 +62,7 @@ function planFor(sale: number): Planned | null {
 
 async function restaurantMain() {
   const main = await startServingMain({ business_type: "restaurant" });
-  const handle = {
-    run: (sql: string, params: unknown[] = []) => main.driver.invoke("db_run", { sql, params }),
-  } as unknown as DbHandle;
+  const handle = mainRows(main);
   for (const product of PRODUCTS) {
     await insertStockedProduct(handle, {
       id: product.id,
