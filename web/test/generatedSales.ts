@@ -3,8 +3,8 @@
 import fc from "fast-check";
 import type { DbHandle } from "../storage/dbHandle.types";
 
-/** An offer over product indexes; `insertOfferSpecs` puts the case's own product ids in. */
-export interface OfferSpec {
+/** An offer over product indexes; `insertGeneratedOffers` puts the case's own product ids in. */
+export interface GeneratedOffer {
   kind: "price" | "quantity" | "combo" | "invoice";
   rule: Record<string, unknown>;
 }
@@ -21,7 +21,7 @@ export interface OfferLimits {
 }
 
 /** Offers of every kind and rule over products 0, 1 and 2. */
-export function offerSpec(limits: OfferLimits): fc.Arbitrary<OfferSpec> {
+export function generatedOffer(limits: OfferLimits): fc.Arbitrary<GeneratedOffer> {
   const productIndex = fc.integer({ min: 0, max: 2 });
   const price = fc.integer({ min: 0, max: limits.price_minor });
   const buy = fc.integer({ min: 250, max: limits.buy_milli });
@@ -81,10 +81,10 @@ export function caseWindow(n: number): { at: Date; from: string; until: string }
 }
 
 /** Stores case `n`'s offers, running through its window, over its products `productId(index)`. */
-export async function insertOfferSpecs(
+export async function insertGeneratedOffers(
   db: DbHandle,
   n: number,
-  specs: OfferSpec[],
+  specs: GeneratedOffer[],
   productId: (index: number) => string,
 ): Promise<void> {
   const { from, until } = caseWindow(n);

@@ -13,9 +13,9 @@ import type { DbHandle } from "../../storage/dbHandle.types";
 import {
   caseWindow,
   type InvoiceFigures,
-  insertOfferSpecs,
-  offerSpec,
-  type OfferSpec,
+  insertGeneratedOffers,
+  generatedOffer,
+  type GeneratedOffer,
 } from "../../test/generatedSales";
 import { useHostDriver } from "../../test/hostDriver";
 import { insertStockedProduct } from "../../test/postingFixture";
@@ -57,7 +57,7 @@ interface CartCase {
   products: ProductSpec[];
   lines: LineSpec[];
   /** Rules over product indexes; a product index is replaced by the case's own product id. */
-  offers: OfferSpec[];
+  offers: GeneratedOffer[];
   discount_minor: number;
   vat: number;
   /** Pounds. */
@@ -118,7 +118,7 @@ async function sellCase(cart: CartCase) {
       created_at: "2026-01-01T00:00:00.000Z",
     });
   }
-  await insertOfferSpecs(db, n, cart.offers, productId);
+  await insertGeneratedOffers(db, n, cart.offers, productId);
   const context = { user_id: "U1", now: () => at.toISOString() };
   const offers = (await runAction(db, "getActiveOffers", {}, context)) as LoadedOffer[];
 
@@ -243,7 +243,7 @@ describe("the total shown is the total stored", () => {
     amount: fc.integer({ min: 1, max: 12_000 }),
     extra: fc.option(fc.integer({ min: 1, max: 150_000 })),
   });
-  const offer = offerSpec({
+  const offer = generatedOffer({
     price_minor: 2_000_000,
     buy_milli: 3_000,
     min_total_minor: 1_000_000,

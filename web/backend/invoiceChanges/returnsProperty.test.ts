@@ -13,9 +13,9 @@ import type { DbHandle } from "../../storage/dbHandle.types";
 import {
   caseWindow,
   type InvoiceFigures,
-  insertOfferSpecs,
-  offerSpec,
-  type OfferSpec,
+  insertGeneratedOffers,
+  generatedOffer,
+  type GeneratedOffer,
 } from "../../test/generatedSales";
 import { useHostDriver } from "../../test/hostDriver";
 import { insertStockedProduct, salePayload } from "../../test/postingFixture";
@@ -46,7 +46,7 @@ interface LineSpec {
 interface InvoiceCase {
   products: Array<{ price_minor: number; unit: string }>;
   lines: LineSpec[];
-  offers: OfferSpec[];
+  offers: GeneratedOffer[];
   discount_minor: number;
   vat: number;
   /** Pounds. */
@@ -91,7 +91,7 @@ function shareOf(manual: number, over: number, left: number): number {
 
 describe("returns of generated invoices", () => {
   const productIndex = fc.integer({ min: 0, max: 2 });
-  const offer = offerSpec({
+  const offer = generatedOffer({
     price_minor: 400_000,
     buy_milli: 2_000,
     min_total_minor: 500_000,
@@ -161,7 +161,7 @@ async function checkCase(cart: InvoiceCase): Promise<void> {
       qty_milli: 100_000,
     });
   }
-  await insertOfferSpecs(db, n, cart.offers, productId);
+  await insertGeneratedOffers(db, n, cart.offers, productId);
   const offers = await act<OfferRecord[]>("getActiveOffers", {});
 
   const quantities = cart.lines.map((line) =>
