@@ -5,8 +5,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
-#include "program_run.hh"
-#include "screen_shot.hh"
+#include "page_run.hh"
 
 extern char** environ;
 
@@ -27,20 +26,10 @@ int xdotool(std::vector<std::string> args) {
 }
 
 TEST(Clipboard, TheOrderPanelsCopyPutsTheWholeArabicOrderOnTheXClipboard) {
-    PrivateDisplay display(1366, 900);
-    ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
-    setenv("DISPLAY", display.name().c_str(), 1);
+    PageRun run("supplier_order.js");
+    ASSERT_TRUE(run.started()) << "Xvfb did not start";
     ASSERT_TRUE(gtk_init_check(nullptr, nullptr));
-    TempFolders folders;
-    EnvChanges env = folders.environment();
-    env["DISPLAY"] = display.name();
-    env["DAFREL_SELFTEST"] = std::nullopt;
-    env["DAFREL_SELFTEST_UI"] = std::nullopt;
-    const std::string scripts = std::string(DAFREL_SOURCE_DIR) + "/tests/functional/init_scripts/";
-    RunningProgram program(SHELL_PROBE_APP_EXE,
-                           {"--init-script=" + scripts + "page_driver.js",
-                            "--init-script=" + scripts + "supplier_order.js"},
-                           env);
+    RunningProgram& program = run.program();
     auto button = program.wait_for_report("button", 90s);
     ASSERT_TRUE(button.has_value()) << program.output();
     ASSERT_FALSE(button->contains("error")) << button->dump();

@@ -4,16 +4,13 @@
 // order than to the same words the other way round (a few pixels against most of the words).
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
+#include <algorithm>
 
-#include "program_run.hh"
-#include "screen_shot.hh"
+#include "page_run.hh"
 
 namespace dafrel::testing {
 namespace {
 
-namespace fs = std::filesystem;
 using nlohmann::json;
 
 constexpr int ink = 220;
@@ -76,21 +73,9 @@ long distance(const Ink& a, const Ink& b) {
 }
 
 TEST(FieldHints, EmptyTimeAndDayFieldsShowTheirWordsInTheOrderTheValuesAreWritten) {
-    PrivateDisplay display(1366, 900);
-    ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
-    setenv("DISPLAY", display.name().c_str(), 1);
-    TempFolders folders;
-    const fs::path data = folders.root() / "data";
-    const fs::path pictures = artifacts_folder(folders.root() / "pictures");
-    EnvChanges env = folders.environment();
-    env["DISPLAY"] = display.name();
-    env["DAFREL_SELFTEST"] = std::nullopt;
-    env["DAFREL_SELFTEST_UI"] = std::nullopt;
-    const std::string scripts = std::string(DAFREL_SOURCE_DIR) + "/tests/functional/init_scripts/";
-    RunningProgram program(SHELL_PROBE_APP_EXE,
-                           {"--init-script=" + scripts + "page_driver.js",
-                            "--init-script=" + scripts + "field_hints.js"},
-                           env);
+    PageRun run("field_hints.js");
+    ASSERT_TRUE(run.started()) << "Xvfb did not start";
+    RunningProgram& program = run.program();
 
     for (const char* moment : {"field-hints-1", "field-hints-2"}) {
         SCOPED_TRACE(moment);
@@ -98,11 +83,10 @@ TEST(FieldHints, EmptyTimeAndDayFieldsShowTheirWordsInTheOrderTheValuesAreWritte
         ASSERT_TRUE(seen.has_value()) << program.output();
         ASSERT_FALSE(seen->contains("error")) << seen->dump();
         ASSERT_EQ((*seen)["value"], "") << seen->dump();
-        const fs::path shot = pictures / (std::string(moment) + ".png");
         std::string error;
-        ASSERT_TRUE(save_screen_png(shot, error).has_value()) << error;
-        std::ofstream(data / ("shot-" + std::string(moment) + ".done")) << "taken\n";
-        auto picture = Picture::load(shot, error);
+        const auto shot = run.photograph(moment, error);
+        ASSERT_TRUE(shot.has_value()) << error;
+        auto picture = Picture::load(*shot, error);
         ASSERT_TRUE(picture.has_value()) << error;
         auto origin = page_origin(*picture);
         ASSERT_TRUE(origin.has_value()) << "the page's corner is not on the screen";

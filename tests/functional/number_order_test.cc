@@ -5,40 +5,23 @@
 // phone is drawn as written.
 #include <gtest/gtest.h>
 
-#include <fstream>
-
-#include "program_run.hh"
-#include "screen_shot.hh"
+#include "page_run.hh"
 
 namespace dafrel::testing {
 namespace {
 
-namespace fs = std::filesystem;
 using nlohmann::json;
 
 TEST(NumberOrder, PhonesAndRangesAreDrawnInTheOrderTheyAreWrittenInsideArabicLines) {
-    PrivateDisplay display(1366, 900);
-    ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
-    setenv("DISPLAY", display.name().c_str(), 1);
-    TempFolders folders;
-    const fs::path data = folders.root() / "data";
-    const fs::path pictures = artifacts_folder(folders.root() / "pictures");
-    EnvChanges env = folders.environment();
-    env["DISPLAY"] = display.name();
-    env["DAFREL_SELFTEST"] = std::nullopt;
-    env["DAFREL_SELFTEST_UI"] = std::nullopt;
-    const std::string scripts = std::string(DAFREL_SOURCE_DIR) + "/tests/functional/init_scripts/";
-    RunningProgram program(SHELL_PROBE_APP_EXE,
-                           {"--init-script=" + scripts + "page_driver.js",
-                            "--init-script=" + scripts + "number_order.js"},
-                           env);
+    PageRun run("number_order.js");
+    ASSERT_TRUE(run.started()) << "Xvfb did not start";
+    RunningProgram& program = run.program();
 
     auto seen = program.wait_for_report("number-order", 90s);
     ASSERT_TRUE(seen.has_value()) << program.output();
     ASSERT_FALSE(seen->contains("error")) << seen->dump();
     std::string error;
-    EXPECT_TRUE(save_screen_png(pictures / "number-order.png", error).has_value()) << error;
-    std::ofstream(data / "shot-number-order.done") << "taken\n";
+    EXPECT_TRUE(run.photograph("number-order", error).has_value()) << error;
 
     // The reading sees a reversal where the algorithm makes one.
     EXPECT_EQ((*seen)["bare"], (json{"456", "123", "0944"})) << seen->dump();

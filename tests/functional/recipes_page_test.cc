@@ -2,40 +2,23 @@
 // states, and one dish's recipe opened in the editor in grams; both photographed.
 #include <gtest/gtest.h>
 
-#include <fstream>
-
-#include "program_run.hh"
-#include "screen_shot.hh"
+#include "page_run.hh"
 
 namespace dafrel::testing {
 namespace {
 
-namespace fs = std::filesystem;
 using nlohmann::json;
 
 TEST(RecipesPage, ListsTheDishesAndOpensARecipeInGrams) {
-    PrivateDisplay display(1366, 900);
-    ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
-    setenv("DISPLAY", display.name().c_str(), 1);
-    TempFolders folders;
-    const fs::path data = folders.root() / "data";
-    const fs::path pictures = artifacts_folder(folders.root() / "pictures");
-    EnvChanges env = folders.environment();
-    env["DISPLAY"] = display.name();
-    env["DAFREL_SELFTEST"] = std::nullopt;
-    env["DAFREL_SELFTEST_UI"] = std::nullopt;
-    const std::string page_driver = std::string("--init-script=") + DAFREL_SOURCE_DIR +
-                                    "/tests/functional/init_scripts/page_driver.js";
-    const std::string driver = std::string("--init-script=") + DAFREL_SOURCE_DIR +
-                               "/tests/functional/init_scripts/recipes_page.js";
-    RunningProgram program(SHELL_PROBE_APP_EXE, {page_driver, driver}, env);
+    PageRun run("recipes_page.js");
+    ASSERT_TRUE(run.started()) << "Xvfb did not start";
+    RunningProgram& program = run.program();
 
     auto photograph = [&](const std::string& moment) -> std::optional<json> {
         auto seen = program.wait_for_report(moment, 90s);
         if (!seen) return std::nullopt;
         std::string error;
-        EXPECT_TRUE(save_screen_png(pictures / (moment + ".png"), error).has_value()) << error;
-        std::ofstream(data / ("shot-" + moment + ".done")) << "taken\n";
+        EXPECT_TRUE(run.photograph(moment, error).has_value()) << error;
         return seen;
     };
 

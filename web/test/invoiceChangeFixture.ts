@@ -4,6 +4,7 @@ import type { DbHandle } from "../storage/dbHandle.types";
 import type { ActionContext } from "../backend/actions/actionContext";
 import { runAction } from "../backend/actions/runAction";
 import type { CompletedSale } from "../backend/sales/completeSale";
+import type { InvoiceRecord } from "../domain/sales/invoiceRecord.types";
 import { insertStockedProduct, salePayload, type CartLineInput } from "./postingFixture";
 import { refusalOf } from "./refusal";
 import { insertClientRow, insertUser } from "./salesFixture";
@@ -40,6 +41,12 @@ export async function seedShop(db: DbHandle): Promise<void> {
   });
 }
 
+/** What `returnLine` answers. */
+export interface ReturnAnswer {
+  invoice: InvoiceRecord;
+  refund: number;
+}
+
 export interface ChangeBench {
   act<T = unknown>(action: string, payload?: unknown, context?: Partial<ActionContext>): Promise<T>;
   /** Posts a sale at SALE_TIME; `debt` sales go to the customer. */
@@ -52,6 +59,13 @@ export interface ChangeBench {
   refusal(work: Promise<unknown>): Promise<{ code: string; message: string }>;
   rows<T = Record<string, unknown>>(sql: string, params?: unknown[]): Promise<T[]>;
   lineIds(invoiceId: string): Promise<string[]>;
+  /** Returns `qty` of the invoice's line at `position` (the first is 0). */
+  returnAt(
+    invoiceId: string,
+    position: number,
+    qty: unknown,
+    reason?: unknown,
+  ): Promise<ReturnAnswer>;
   stock(): Promise<Record<string, number>>;
   balance(): Promise<number>;
 }
@@ -61,9 +75,21 @@ export function changeBench(db: () => DbHandle): ChangeBench {
     runAction(db(), action, payload, { user_id: "U1", now: () => NOW, ...context }) as Promise<T>;
   const rows = <T = Record<string, unknown>>(sql: string, params: unknown[] = []) =>
     db().all(sql, params as never[]) as Promise<T[]>;
+  const lineIds = async (invoiceId: string) =>
+    (
+      await rows<{ id: string }>(
+        "SELECT id FROM invoice_lines WHERE invoice_id = ? ORDER BY position",
+        [invoiceId],
+      )
+    ).map((row) => row.id);
   return {
     act,
     rows,
+    lineIds,
+    async returnAt(invoiceId, position, qty, reason = "تالف") {
+      const line_id = (await lineIds(invoiceId))[position];
+      return act<ReturnAnswer>("returnLine", { invoice_id: invoiceId, line_id, qty, reason });
+    },
     sell(id, items, invoice = {}) {
       const credit = invoice.payment === "debt" ? { debt_txn: { client_id: CUSTOMER } } : {};
       return act<CompletedSale>(
@@ -72,14 +98,6 @@ export function changeBench(db: () => DbHandle): ChangeBench {
       );
     },
     refusal: (work) => refusalOf(work),
-    async lineIds(invoiceId) {
-      return (
-        await rows<{ id: string }>(
-          "SELECT id FROM invoice_lines WHERE invoice_id = ? ORDER BY position",
-          [invoiceId],
-        )
-      ).map((row) => row.id);
-    },
     async stock() {
       const list = await rows<{ id: string; qty_milli: number }>(
         "SELECT id, qty_milli FROM products WHERE track_stock <> 0 ORDER BY id",

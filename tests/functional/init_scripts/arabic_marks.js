@@ -3,7 +3,7 @@
 // renderer for both sets on paper. Says "[probe] arabic-marks <json>" with the words' boxes, the
 // receipts' pictures and, per receipt item, where its name's baseline lies against its amount.
 (() => {
-  const { report, sleep, waitFor } = window.pageDriver;
+  const { report, sleep, waitFor, pixelsOf } = window.pageDriver;
   const WORDS = ["أهلًا", "جداً", "يُحضّر", "شكرًا"];
   const bare = (word) => word.replace(/[\u064B-\u0652]/g, "");
   const WEIGHTS = [400, 500, 600, 700];
@@ -21,21 +21,8 @@
     return (await call("print.preview", { invoice_id: id })).png_base64;
   }
 
-  async function pixelsOf(pngBase64) {
-    const image = new Image();
-    image.src = `data:image/png;base64,${pngBase64}`;
-    await image.decode();
-    const canvas = document.createElement("canvas");
-    canvas.width = image.width;
-    canvas.height = image.height;
-    const context = canvas.getContext("2d");
-    context.drawImage(image, 0, 0);
-    return { width: image.width, height: image.height, data: context.getImageData(0, 0, image.width, image.height).data };
-  }
-
-  const inkAt = (picture, x, y) => picture.data[(y * picture.width + x) * 4] < 128;
   const rowHasInk = (picture, y, fromX, toX) => {
-    for (let x = fromX; x < toX; x++) if (inkAt(picture, x, y)) return true;
+    for (let x = fromX; x < toX; x++) if (picture.ink(x, y)) return true;
     return false;
   };
 
@@ -60,7 +47,7 @@
       let most = 0;
       for (let y = bandTop - 12; y <= bandBottom + 6; y++) {
         let ink = 0;
-        for (let x = nameFrom; x < picture.width - 4; x++) if (inkAt(picture, x, y)) ink++;
+        for (let x = nameFrom; x < picture.width - 4; x++) if (picture.ink(x, y)) ink++;
         if (ink > most) [best, most] = [y, ink];
       }
       return best - bandBottom;

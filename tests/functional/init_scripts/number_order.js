@@ -7,7 +7,8 @@
 // receipt's shop phone is read from its picture.
 // Says "[probe] number-order <json>" and waits for "shot-number-order.done".
 (() => {
-  const { waitFor, find, field, type, click, sleep, frames, pauseForPhoto, setUpShop, drawnOrder } = window.pageDriver;
+  const { waitFor, find, field, type, click, sleep, frames, pauseForPhoto, setUpShop, drawnOrder, pixelsOf } =
+    window.pageDriver;
 
   async function db(action, payload) {
     const answer = await window.dafrelDesktop.invoke("db", { action, payload });
@@ -30,19 +31,6 @@
       return context.getImageData(0, 0, canvas.width, canvas.height).data.join(",");
     };
     return draw(text, "rtl") === draw(digits, "ltr");
-  }
-
-  async function pixelsOf(pngBase64) {
-    const image = new Image();
-    image.src = `data:image/png;base64,${pngBase64}`;
-    await image.decode();
-    const canvas = document.createElement("canvas");
-    canvas.width = image.width;
-    canvas.height = image.height;
-    const context = canvas.getContext("2d");
-    context.drawImage(image, 0, 0);
-    const data = context.getImageData(0, 0, image.width, image.height).data;
-    return { width: image.width, height: image.height, ink: (x, y) => data[(y * image.width + x) * 4] < 128 };
   }
 
   // The receipt's second line of text is the shop's phone "1 22222": the widths of its two inked

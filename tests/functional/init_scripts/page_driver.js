@@ -33,6 +33,13 @@
     if (!reply.ok) throw new Error(String(reply.error));
     return reply.value;
   }
+  // One operation of the page's desktop bridge (as the app calls it); its data, or an error naming
+  // the operation and the refusal.
+  async function call(op, payload = {}) {
+    const result = await window.dafrelDesktop.invoke(op, payload);
+    if (!result.ok) throw new Error(`${op}: ${result.code} ${result.message}`);
+    return result.data;
+  }
   // Reports once the page is drawn, then waits until the harness has photographed the window
   // and left "shot-<name>.done" in the data folder.
   async function pauseForPhoto(name, value) {
@@ -141,8 +148,23 @@
     return ["missing"];
   }
 
+  // A picture handed over as base64 PNG (a receipt's, a label's), decoded; `ink(x, y)`: whether
+  // that pixel is dark.
+  async function pixelsOf(pngBase64) {
+    const image = new Image();
+    image.src = `data:image/png;base64,${pngBase64}`;
+    await image.decode();
+    const canvas = document.createElement("canvas");
+    canvas.width = image.width;
+    canvas.height = image.height;
+    const context = canvas.getContext("2d");
+    context.drawImage(image, 0, 0);
+    const data = context.getImageData(0, 0, image.width, image.height).data;
+    return { width: image.width, height: image.height, ink: (x, y) => data[(y * image.width + x) * 4] < 128 };
+  }
+
   window.pageDriver = {
     report, sleep, waitFor, find, field, type, click, frames, hostInvoke, pauseForPhoto, keySteps, setUpShop, problemsOf,
-    drawnOrder,
+    drawnOrder, pixelsOf, call,
   };
 })();

@@ -4,7 +4,7 @@
 // toast, and acts on files "go-<step>" that the harness writes into the data folder: revoke the
 // waiter's phone, stop the shop network, start it again. Each step is a "[probe] owner-… <json>".
 (() => {
-  const { report, sleep, waitFor, find, field, type, click, hostInvoke, setUpShop } = window.pageDriver;
+  const { report, sleep, waitFor, find, field, type, click, hostInvoke, setUpShop, call } = window.pageDriver;
   const PRODUCTS = [
     {
       id: "w1",
@@ -22,11 +22,6 @@
     { id: "w3", code: "w3", name: "عصير برتقال", unit: "قطعة", sell: 400, category: "مشروبات" },
   ];
 
-  async function call(op, payload = {}) {
-    const result = await window.dafrelDesktop.invoke(op, payload);
-    if (!result.ok) throw new Error(`${op}: ${result.code} ${result.message}`);
-    return result.data;
-  }
   async function seen(role) {
     for (;;) {
       const devices = await call("lan.devices");

@@ -2,18 +2,12 @@
 // stalls the till's answers: first setup of a restaurant, a small menu, the kitchen screen and the
 // shop network on, and one waiter code. Each step is a "[probe] owner-… <json>".
 (() => {
-  const { report, setUpShop, waitFor, find } = window.pageDriver;
+  const { report, setUpShop, waitFor, find, call } = window.pageDriver;
   const PRODUCTS = [
     { id: "juice", code: "r1", name: "عصير برتقال", unit: "قطعة", sell: 400, category: "مشروبات" },
     { id: "fattoush", code: "r2", name: "فتوش", unit: "قطعة", sell: 700, category: "مقبلات" },
     { id: "hummus", code: "r3", name: "حمص", unit: "قطعة", sell: 500, category: "مقبلات" },
   ];
-
-  async function call(op, payload = {}) {
-    const result = await window.dafrelDesktop.invoke(op, payload);
-    if (!result.ok) throw new Error(`${op}: ${result.code} ${result.message}`);
-    return result.data;
-  }
 
   async function run() {
     await waitFor("setup heading", () => find("h1", "أهلًا بك في Dafrel"));

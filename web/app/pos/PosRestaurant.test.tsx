@@ -1,27 +1,10 @@
 // @vitest-environment happy-dom
-import { afterEach, beforeEach, describe, expect, it } from "vitest";
-import { AppRoot } from "../root/AppRoot";
-import {
-  type BridgedBackend,
-  bridgedShop,
-  find,
-  settleBridge,
-  waitFor,
-} from "../testing/desktopBackend";
-import { DialogHost } from "../ui/dialogs/DialogHost";
-import { buttonByText, click, renderInDom, type Rendered } from "../ui/testing/renderInDom";
-import { forgetCarts } from "./cartMemory";
+import { describe, expect, it } from "vitest";
+import { type BridgedBackend, bridgedShop, find, waitFor } from "../testing/desktopBackend";
+import { useSalesScreen } from "../testing/salesScreen";
+import { buttonByText, click } from "../ui/testing/renderInDom";
 
-let rendered: Rendered | null = null;
-beforeEach(() => {
-  forgetCarts();
-  window.localStorage.clear();
-});
-afterEach(async () => {
-  await settleBridge();
-  await rendered?.unmount();
-  rendered = null;
-});
+const salesScreen = useSalesScreen();
 
 async function restaurant(tableCount: number): Promise<BridgedBackend> {
   const test = await bridgedShop({
@@ -37,19 +20,7 @@ async function restaurant(tableCount: number): Promise<BridgedBackend> {
   return test;
 }
 
-async function openSales() {
-  rendered = await renderInDom(
-    <>
-      <AppRoot boot={{ kind: "running" }} />
-      <DialogHost />
-    </>,
-  );
-  const container = rendered.container;
-  await waitFor(
-    () => container.querySelector(".pos .pos-tile") && find(container, ".pos-order", "صالة"),
-  );
-  return container;
-}
+const openSales = () => salesScreen.open((container) => find(container, ".pos-order", "صالة"));
 
 const toast = (scope: ParentNode) => scope.querySelector(".toast")?.textContent ?? "";
 const title = (scope: ParentNode) => scope.querySelector(".pos-cart h2")?.textContent ?? "";

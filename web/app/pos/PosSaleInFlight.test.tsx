@@ -5,9 +5,9 @@
 // sequence every stored invoice is a cart the cashier saw at a press, and every piece tapped is in
 // exactly one place.
 import { act } from "react";
-import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { describe, expect, it } from "vitest";
 import type { OpResult } from "../../backend/envelope";
-import { AppRoot } from "../root/AppRoot";
+import { seeded } from "../../test/seededRandom";
 import {
   type BridgedBackend,
   bridgedShop,
@@ -16,26 +16,10 @@ import {
   settleBridge,
   waitFor,
 } from "../testing/desktopBackend";
-import { DialogHost } from "../ui/dialogs/DialogHost";
-import {
-  buttonByText,
-  click,
-  renderInDom,
-  type Rendered,
-  typeInto,
-} from "../ui/testing/renderInDom";
-import { forgetCarts } from "./cartMemory";
+import { useSalesScreen } from "../testing/salesScreen";
+import { buttonByText, click, typeInto } from "../ui/testing/renderInDom";
 
-let rendered: Rendered | null = null;
-beforeEach(() => {
-  forgetCarts();
-  window.localStorage.clear();
-});
-afterEach(async () => {
-  await settleBridge();
-  await rendered?.unmount();
-  rendered = null;
-});
+const salesScreen = useSalesScreen();
 
 const PRODUCTS = [
   { id: "t", code: "111", name: "شاي", sell: 3000 },
@@ -170,17 +154,6 @@ async function quiet(hold: { busy: () => boolean }) {
     });
     calm = hold.busy() ? 0 : calm + 1;
   }
-}
-
-function seeded(seed: number) {
-  let state = seed >>> 0;
-  return () => {
-    state = (state + 0x6d2b79f5) >>> 0;
-    let t = state;
-    t = Math.imul(t ^ (t >>> 15), t | 1);
-    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-  };
 }
 
 interface Seen {
@@ -483,14 +456,7 @@ async function startRun(restaurant: boolean, outcome: (action: string) => Outcom
       action: "insertProduct",
       payload: { ...product, qty: 500, unit: "قطعة" } as never,
     });
-  rendered = await renderInDom(
-    <>
-      <AppRoot boot={{ kind: "running" }} />
-      <DialogHost />
-    </>,
-  );
-  const container = rendered.container;
-  await waitFor(() => container.querySelector(".pos .pos-tile"));
+  const container = await salesScreen.open();
   if (restaurant) await waitFor(() => find(container, ".pos-order", "صالة"));
   await openDetails(container);
   // In the end every answer comes, so what an unsure sale did is known.
@@ -952,11 +918,7 @@ describe("seeded random sequences on the sales screen", () => {
             `seed ${seed} (run again with DAFREL_CART_SEED=${seed} DAFREL_CART_SEQUENCES=1):\n` +
               faults.join("\n"),
           );
-        await settleBridge();
-        await rendered?.unmount();
-        rendered = null;
-        forgetCarts();
-        window.localStorage.clear();
+        await salesScreen.restart();
       }
     },
     Math.max(120_000, SEQUENCES * 3_000),

@@ -5,7 +5,7 @@ import { DomainError } from "../../domain/errors";
 import { milliOrNaN, minorOrNaN } from "../../domain/money";
 import { readNumber } from "../../domain/numbers";
 import { evaluateOffers, type EvaluableOffer } from "../../domain/sales/evaluateOffers";
-import { baseUnitPrice } from "../../domain/sales/offerRecords";
+import { offerLineOf } from "../../domain/sales/offerRecords";
 import { isActiveAt, type OfferPeriod } from "../../domain/sales/offerState";
 import type { OfferEvaluation } from "../../domain/sales/offerTypes";
 import { type InvoiceTotals, invoiceTotals } from "../../domain/sales/totals";
@@ -75,12 +75,7 @@ export function summarizeCart({
   const rate = readNumber(vatRate);
   try {
     const evaluation = evaluateOffers(
-      stored.map((line) => ({
-        product_id: line.product_id,
-        qty_milli: line.qty_milli,
-        unit_minor: line.unit_price_minor,
-        base_minor: baseUnitPrice(line.unit_price_minor, line.modifiers),
-      })),
+      stored.map(offerLineOf),
       offers.filter((offer) => isActiveAt(offer, at)),
     );
     const subTotal = invoiceTotals(stored).sub_total_minor;

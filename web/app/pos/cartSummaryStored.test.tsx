@@ -10,6 +10,13 @@ import type { CompletedSale } from "../../backend/sales/completeSale";
 import { minorOrNaN, TOTAL_ROUNDING_OPTIONS } from "../../domain/money";
 import { recordedOffers } from "../../domain/sales/offerRecords";
 import type { DbHandle } from "../../storage/dbHandle.types";
+import {
+  caseWindow,
+  type InvoiceFigures,
+  insertGeneratedOffers,
+  generatedOffer,
+  type GeneratedOffer,
+} from "../../test/generatedSales";
 import { useHostDriver } from "../../test/hostDriver";
 import { insertStockedProduct } from "../../test/postingFixture";
 import { insertUser } from "../../test/salesFixture";
@@ -32,7 +39,6 @@ beforeAll(async () => {
 
 const KILO = "كيلو";
 const PIECE = "قطعة";
-const START = Date.parse("2026-03-01T08:00:00.000Z");
 
 interface ProductSpec {
   price_minor: number;
@@ -47,16 +53,11 @@ interface LineSpec {
   extra: number | null;
 }
 
-interface OfferSpec {
-  kind: "price" | "quantity" | "combo" | "invoice";
-  rule: Record<string, unknown>;
-}
-
 interface CartCase {
   products: ProductSpec[];
   lines: LineSpec[];
   /** Rules over product indexes; a product index is replaced by the case's own product id. */
-  offers: OfferSpec[];
+  offers: GeneratedOffer[];
   discount_minor: number;
   vat: number;
   /** Pounds. */
@@ -72,18 +73,8 @@ function shownRows(markup: string): Array<[string, string]> {
   ]);
 }
 
-interface StoredInvoice {
-  [column: string]: unknown;
-  sub_total_minor: number;
-  discount_minor: number;
-  vat_minor: number;
-  rounding_minor: number;
-  total_minor: number;
-  extra_json: string;
-}
-
 /** The rows the stored invoice's figures make, in the summary's order and under its rules. */
-function storedRows(invoice: StoredInvoice): Array<[string, string]> {
+function storedRows(invoice: InvoiceFigures): Array<[string, string]> {
   const money = (minor: number) => formatMoney(minor / 100);
   const offers = recordedOffers(JSON.parse(invoice.extra_json));
   const manual =
@@ -100,9 +91,7 @@ function storedRows(invoice: StoredInvoice): Array<[string, string]> {
 /** Sells the cart as the screen does, in a time window of its own so earlier offers are over. */
 async function sellCase(cart: CartCase) {
   const n = ++cases;
-  const at = new Date(START + n * 60_000);
-  const from = new Date(at.getTime() - 30_000).toISOString();
-  const until = new Date(at.getTime() + 30_000).toISOString();
+  const { at } = caseWindow(n);
   const productId = (index: number) => `K${n}-${index}`;
   const products: ProductRecord[] = [];
   for (const [index, spec] of cart.products.entries()) {
@@ -129,17 +118,7 @@ async function sellCase(cart: CartCase) {
       created_at: "2026-01-01T00:00:00.000Z",
     });
   }
-  for (const [index, offer] of cart.offers.entries()) {
-    const rule = JSON.parse(
-      JSON.stringify(offer.rule, (key, value) =>
-        key === "product_id" && typeof value === "number" ? productId(value) : value,
-      ),
-    );
-    await db.run(
-      "INSERT INTO offers (id, kind, name, rule_json, starts_at, ends_at, created_by, created_at) VALUES (?, ?, ?, ?, ?, ?, 'U1', ?)",
-      [`OF${n}-${index}`, offer.kind, `عرض ${index}`, JSON.stringify(rule), from, until, from],
-    );
-  }
+  await insertGeneratedOffers(db, n, cart.offers, productId);
   const context = { user_id: "U1", now: () => at.toISOString() };
   const offers = (await runAction(db, "getActiveOffers", {}, context)) as LoadedOffer[];
 
@@ -183,7 +162,7 @@ async function sellCase(cart: CartCase) {
     built.sale.payload,
     context,
   )) as CompletedSale;
-  const [stored] = await db.all<StoredInvoice>("SELECT * FROM invoices WHERE id = ?", [
+  const [stored] = await db.all<InvoiceFigures>("SELECT * FROM invoices WHERE id = ?", [
     answer.invoice.id,
   ]);
   const debts = await db.all<{ [column: string]: unknown; amount_minor: number }>(
@@ -264,57 +243,12 @@ describe("the total shown is the total stored", () => {
     amount: fc.integer({ min: 1, max: 12_000 }),
     extra: fc.option(fc.integer({ min: 1, max: 150_000 })),
   });
-  const productIndex = fc.integer({ min: 0, max: 2 });
-  const offer: fc.Arbitrary<OfferSpec> = fc.oneof(
-    fc.record({
-      kind: fc.constant("price" as const),
-      rule: fc.oneof(
-        fc.record({ product_id: productIndex, percent: fc.integer({ min: 1, max: 100 }) }),
-        fc.record({
-          product_id: productIndex,
-          price_minor: fc.integer({ min: 0, max: 2_000_000 }),
-        }),
-      ),
-    }),
-    fc.record({
-      kind: fc.constant("quantity" as const),
-      rule: fc.oneof(
-        fc.record({
-          product_id: productIndex,
-          buy_milli: fc.integer({ min: 250, max: 3_000 }),
-          free_milli: fc.integer({ min: 250, max: 1_000 }),
-        }),
-        fc.record({
-          product_id: productIndex,
-          buy_milli: fc.integer({ min: 250, max: 3_000 }),
-          pay_minor: fc.integer({ min: 0, max: 2_000_000 }),
-        }),
-      ),
-    }),
-    fc.record({
-      kind: fc.constant("combo" as const),
-      rule: fc.record({
-        items: fc.constant([
-          { product_id: 0, qty_milli: 1_000 },
-          { product_id: 1, qty_milli: 500 },
-        ]),
-        price_minor: fc.integer({ min: 0, max: 2_000_000 }),
-      }),
-    }),
-    fc.record({
-      kind: fc.constant("invoice" as const),
-      rule: fc.oneof(
-        fc.record({
-          min_total_minor: fc.integer({ min: 0, max: 1_000_000 }),
-          percent: fc.integer({ min: 1, max: 100 }),
-        }),
-        fc.record({
-          min_total_minor: fc.integer({ min: 0, max: 1_000_000 }),
-          amount_minor: fc.integer({ min: 1, max: 3_000_000 }),
-        }),
-      ),
-    }),
-  );
+  const offer = generatedOffer({
+    price_minor: 2_000_000,
+    buy_milli: 3_000,
+    min_total_minor: 1_000_000,
+    amount_minor: 3_000_000,
+  });
   const cart: fc.Arbitrary<CartCase> = fc.record({
     products: fc.array(product, { minLength: 3, maxLength: 3 }),
     lines: fc.array(line, { minLength: 1, maxLength: 5 }),

@@ -1,21 +1,10 @@
 // @vitest-environment happy-dom
-import { afterEach, beforeEach, expect, it } from "vitest";
-import { AppRoot } from "../root/AppRoot";
-import { bridgedShop, find, settleBridge, waitFor } from "../testing/desktopBackend";
-import { DialogHost } from "../ui/dialogs/DialogHost";
-import { buttonByText, click, renderInDom, type Rendered } from "../ui/testing/renderInDom";
-import { forgetCarts } from "./cartMemory";
+import { expect, it } from "vitest";
+import { bridgedShop, find, waitFor } from "../testing/desktopBackend";
+import { useSalesScreen } from "../testing/salesScreen";
+import { buttonByText, click } from "../ui/testing/renderInDom";
 
-let rendered: Rendered | null = null;
-beforeEach(() => {
-  forgetCarts();
-  window.localStorage.clear();
-});
-afterEach(async () => {
-  await settleBridge();
-  await rendered?.unmount();
-  rendered = null;
-});
+const salesScreen = useSalesScreen();
 
 it("refuses to cancel a table a waiter sent a round to since the desk read it, and says so", async () => {
   const test = await bridgedShop({ business_type: "restaurant", table_count: 4 });
@@ -30,13 +19,7 @@ it("refuses to cancel a table a waiter sent a round to since the desk read it, a
     });
   await round("desk-read-round-1");
 
-  rendered = await renderInDom(
-    <>
-      <AppRoot boot={{ kind: "running" }} />
-      <DialogHost />
-    </>,
-  );
-  const container = rendered.container;
+  const container = await salesScreen.open();
   const waiting = await waitFor(() => find(container, ".pos-table", "طاولة 2"));
   await click(waiting.querySelector(".pos-table-cancel")!);
   const confirm = await waitFor(() => container.querySelector<HTMLElement>(".confirm-panel"));

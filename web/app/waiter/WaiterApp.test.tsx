@@ -146,12 +146,23 @@ async function open() {
   await settle();
 }
 
-async function openTable(tableNo: number) {
-  await open();
-  const table = [...scope().querySelectorAll(".wtr-table")].find(
+const tableButton = (tableNo: number) =>
+  [...scope().querySelectorAll(".wtr-table")].find(
     (button) => button.querySelector(".wtr-table-no")?.textContent === String(tableNo),
   )!;
-  await click(table);
+
+async function openTable(tableNo: number) {
+  await open();
+  await click(tableButton(tableNo));
+}
+
+/** The next request waits until the test answers it. */
+function nextFetchHeld(): (response: Response) => void {
+  let answer: (response: Response) => void = () => undefined;
+  vi.mocked(fetch).mockImplementationOnce(
+    () => new Promise<Response>((resolve) => (answer = resolve)),
+  );
+  return (response) => answer(response);
 }
 
 const pickProduct = (name: string) =>
@@ -486,16 +497,10 @@ describe("waiter app: sending", () => {
     await openTable(4);
     await pickProduct("عصير");
     await click(byLabel("زيادة عصير"));
-    let answer: (r: Response) => void = () => undefined;
-    vi.mocked(fetch).mockImplementationOnce(
-      () => new Promise<Response>((resolve) => (answer = resolve)),
-    );
+    const answer = nextFetchHeld();
     await click(sendButton());
     await click(buttonByText(scope(), "الطاولات"));
-    const table4 = [...scope().querySelectorAll(".wtr-table")].find(
-      (button) => button.querySelector(".wtr-table-no")?.textContent === "4",
-    )!;
-    await click(table4);
+    await click(tableButton(4));
     expect(sendButton().textContent).toBe("يُرسَل…");
     expect(draftQty("عصير")).toEqual(["2"]);
     await pickProduct("شاورما");
@@ -527,17 +532,10 @@ describe("waiter app: sending", () => {
   it("an answer for a table left for another one toasts and leaves the other table on screen", async () => {
     await openTable(1);
     await pickProduct("عصير");
-    let answer: (r: Response) => void = () => undefined;
-    vi.mocked(fetch).mockImplementationOnce(
-      () => new Promise<Response>((resolve) => (answer = resolve)),
-    );
+    const answer = nextFetchHeld();
     await click(sendButton());
     await click(buttonByText(scope(), "الطاولات"));
-    await click(
-      [...scope().querySelectorAll(".wtr-table")].find(
-        (button) => button.querySelector(".wtr-table-no")?.textContent === "3",
-      )!,
-    );
+    await click(tableButton(3));
     await act(async () =>
       answer(
         Response.json({ order: busyOrder(1, { order_no: null }), round: 1, duplicate: false }),
@@ -551,10 +549,7 @@ describe("waiter app: sending", () => {
   it("shows يُرسَل… and takes no second press while a send is out", async () => {
     await openTable(1);
     await pickProduct("شاورما");
-    let answer: (r: Response) => void = () => undefined;
-    vi.mocked(fetch).mockImplementationOnce(
-      () => new Promise<Response>((resolve) => (answer = resolve)),
-    );
+    const answer = nextFetchHeld();
     await click(sendButton());
     expect(sendButton().textContent).toBe("يُرسَل…");
     expect(sendButton().disabled).toBe(true);

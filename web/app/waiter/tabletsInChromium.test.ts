@@ -5,28 +5,18 @@
 // through a relay that can lose a reply after the server has taken the round.
 import { mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { chromium, type Browser, type Page } from "playwright-core";
-import { afterAll, expect, it } from "vitest";
-import { startCuttingRelay, type CuttingRelay } from "../../test/cuttingRelay";
-import { freePort } from "../../test/freePort";
-import { sourceDir, startProgram, type RunningProgram } from "../../test/programRun";
+import type { Browser, Page } from "playwright-core";
+import { expect, it } from "vitest";
+import { sourceDir } from "../../test/programRun";
+import { TILL_HOST, useShopNetworkInChromium } from "../../test/shopNetworkInChromium";
 
-const CHROMIUM = "/usr/bin/chromium";
-const HOST = "till.local";
 const PHONE = { width: 390, height: 844 };
 const TABLET = { width: 1024, height: 768 };
 const ARTIFACTS = process.env.DAFREL_ARTIFACTS || join(sourceDir, "test-artifacts");
 /** The longest note the phone takes, with no place to break a line. */
 const UNBROKEN_NOTE = "بدون".repeat(10) + "NOONIONS".repeat(5);
 
-let program: RunningProgram | null = null;
-let browser: Browser | null = null;
-let relay: CuttingRelay | null = null;
-afterAll(async () => {
-  await browser?.close();
-  await relay?.close();
-  await program?.stop();
-});
+const startShopNetwork = useShopNetworkInChromium();
 
 interface Watched {
   page: Page;
@@ -34,8 +24,8 @@ interface Watched {
   sends: { request_id: string; lines: unknown[] }[];
 }
 
-async function openPage(url: string, viewport: typeof PHONE): Promise<Watched> {
-  const context = await browser!.newContext({ viewport });
+async function openPage(browser: Browser, url: string, viewport: typeof PHONE): Promise<Watched> {
+  const context = await browser.newContext({ viewport });
   const page = await context.newPage();
   const watched: Watched = { page, errors: [], sends: [] };
   page.on("pageerror", (error) => watched.errors.push(String(error)));
@@ -102,32 +92,11 @@ const sideways = (page: Page) =>
   page.evaluate(() => document.documentElement.scrollWidth - document.documentElement.clientWidth);
 
 it("pairs a waiter's phone and a kitchen tablet, takes a round to the kitchen and back, survives a lost reply, a revoke and a server stop", async () => {
-  const port = await freePort();
-  const scripts = join(sourceDir, "tests", "functional", "init_scripts");
-  program = startProgram(
-    [
-      `--init-script=${join(scripts, "page_driver.js")}`,
-      `--init-script=${join(scripts, "tablets_owner.js")}`,
-    ],
-    { DAFREL_LAN_BIND: "127.0.0.1", DAFREL_LAN_PORT: String(port), DAFREL_ALLOW_MULTI: "1" },
-  );
-  const failed = program.report("owner-error", 170_000).then((error) => {
-    throw new Error(`the owner's window failed: ${error}`);
-  });
-  failed.catch(() => undefined);
-  const step = <T>(name: string) =>
-    Promise.race([program!.report(name, 120_000) as Promise<T>, failed]);
-  const go = (name: string) => writeFileSync(join(program!.dataDir, `go-${name}`), "");
-
-  expect(await step("owner-lan")).toMatchObject({ running: true, port });
-  relay = await startCuttingRelay(port);
-  browser = await chromium.launch({
-    executablePath: CHROMIUM,
-    args: ["--no-sandbox", "--disable-gpu", `--host-resolver-rules=MAP ${HOST} 127.0.0.1`],
-  });
+  const { program, port, relay, browser, step } = await startShopNetwork("tablets_owner.js");
+  const go = (name: string) => writeFileSync(join(program.dataDir, `go-${name}`), "");
 
   // Pairing: the waiter's phone (through the relay) and the kitchen tablet with the owner's codes.
-  const waiter = await openPage(`http://${HOST}:${relay.port}/?screen=waiter`, PHONE);
+  const waiter = await openPage(browser, `http://${TILL_HOST}:${relay.port}/?screen=waiter`, PHONE);
   const w = waiter.page;
   await w.getByRole("heading", { name: "اربط الآيباد بالكاشير" }).waitFor();
   await shot(w, "tablet-waiter-pairing-phone");
@@ -135,7 +104,7 @@ it("pairs a waiter's phone and a kitchen tablet, takes a round to the kitchen an
   await expect.poll(() => w.locator(".wtr-table").count(), { timeout: 15_000 }).toBe(6);
   await shot(w, "tablet-waiter-tables-phone");
 
-  const kitchen = await openPage(`http://${HOST}:${port}/?screen=kitchen`, TABLET);
+  const kitchen = await openPage(browser, `http://${TILL_HOST}:${port}/?screen=kitchen`, TABLET);
   const k = kitchen.page;
   await pair(k, (await step<{ code: string }>("owner-kitchen-code")).code, "تابلت المطبخ");
   await k.locator(".kds-bar").waitFor();

@@ -2,24 +2,12 @@
 // relay that holds, drops or stalls the till's answer: a table left and opened again while its
 // send is out, the same table in a second tab, and a lost reply followed by a refused resend.
 // Every dish tapped must reach the till exactly once, or be on the phone as still to send.
-import { chromium, type Browser, type BrowserContext, type Page } from "playwright-core";
-import { join } from "node:path";
-import { afterAll, expect, it } from "vitest";
-import { startCuttingRelay, type CuttingRelay } from "../../test/cuttingRelay";
-import { freePort } from "../../test/freePort";
-import { sourceDir, startProgram, type RunningProgram } from "../../test/programRun";
+import type { BrowserContext, Page } from "playwright-core";
+import { expect, it } from "vitest";
+import { TILL_HOST, useShopNetworkInChromium } from "../../test/shopNetworkInChromium";
 
-const HOST = "till.local";
 const SEND = "/lan/api/table/send";
-
-let program: RunningProgram | null = null;
-let browser: Browser | null = null;
-let relay: CuttingRelay | null = null;
-afterAll(async () => {
-  await browser?.close();
-  await relay?.close();
-  await program?.stop();
-});
+const startShopNetwork = useShopNetworkInChromium();
 
 const errors: string[] = [];
 async function openPhone(context: BrowserContext, url: string): Promise<Page> {
@@ -51,30 +39,9 @@ const stillToSend = (page: Page) =>
 const buttonText = (page: Page) => sendButton(page).textContent();
 
 it("every dish tapped reaches the till once, across a table reopened and a second tab during a send, and a lost reply then a refused resend", async () => {
-  const port = await freePort();
-  const scripts = join(sourceDir, "tests", "functional", "init_scripts");
-  program = startProgram(
-    [
-      `--init-script=${join(scripts, "page_driver.js")}`,
-      `--init-script=${join(scripts, "waiter_rounds_owner.js")}`,
-    ],
-    { DAFREL_LAN_BIND: "127.0.0.1", DAFREL_LAN_PORT: String(port), DAFREL_ALLOW_MULTI: "1" },
-  );
-  const failed = program.report("owner-error", 170_000).then((error) => {
-    throw new Error(`the owner's window failed: ${error}`);
-  });
-  failed.catch(() => undefined);
-  const step = <T>(name: string) =>
-    Promise.race([program!.report(name, 120_000) as Promise<T>, failed]);
-
-  expect(await step("owner-lan")).toMatchObject({ running: true, port });
-  relay = await startCuttingRelay(port);
-  browser = await chromium.launch({
-    executablePath: "/usr/bin/chromium",
-    args: ["--no-sandbox", "--disable-gpu", `--host-resolver-rules=MAP ${HOST} 127.0.0.1`],
-  });
+  const { port, relay, browser, step } = await startShopNetwork("waiter_rounds_owner.js");
   const context = await browser.newContext({ viewport: { width: 390, height: 844 } });
-  const url = `http://${HOST}:${relay.port}/?screen=waiter`;
+  const url = `http://${TILL_HOST}:${relay.port}/?screen=waiter`;
   const phone = await openPhone(context, url);
   await phone
     .getByLabel("رمز الربط")
@@ -96,13 +63,19 @@ it("every dish tapped reaches the till once, across a table reopened and a secon
     return order && { rounds: order.rounds, items: order.items.map((i) => `${i.name} ${i.qty}`) };
   };
 
+  /** Two juices sent from a table, the till's answer held back once the till has given it. */
+  const juicesSentAndHeld = async (tableNo: number) => {
+    await table(phone, tableNo).click();
+    await tap(phone, "عصير برتقال");
+    await tap(phone, "عصير برتقال");
+    const held = relay.holdNext("POST", SEND);
+    await sendButton(phone).click();
+    expect(await held.answered).toBe(200);
+    return held;
+  };
+
   // Table 1, left and opened again while its send is out; the answer comes after two more taps.
-  await table(phone, 1).click();
-  await tap(phone, "عصير برتقال");
-  await tap(phone, "عصير برتقال");
-  let held = relay.holdNext("POST", SEND);
-  await sendButton(phone).click();
-  expect(await held.answered).toBe(200);
+  let held = await juicesSentAndHeld(1);
   await backToTables(phone);
   await table(phone, 1).click();
   await expect.poll(() => buttonText(phone), { timeout: 15_000 }).toBe("يُرسَل…");
@@ -116,12 +89,7 @@ it("every dish tapped reaches the till once, across a table reopened and a secon
   expect(await atTill(1)).toEqual({ rounds: 2, items: ["عصير برتقال 2", "فتوش 1", "حمص 1"] });
 
   // Table 2 in a second tab while the first tab's send is out.
-  await table(phone, 2).click();
-  await tap(phone, "عصير برتقال");
-  await tap(phone, "عصير برتقال");
-  held = relay.holdNext("POST", SEND);
-  await sendButton(phone).click();
-  expect(await held.answered).toBe(200);
+  held = await juicesSentAndHeld(2);
   const second = await openPhone(context, url);
   await table(second, 2).click();
   await expect.poll(() => stillToSend(second)).toEqual(["عصير برتقال 2"]);
@@ -141,12 +109,7 @@ it("every dish tapped reaches the till once, across a table reopened and a secon
   // Table 3: the till stores the juice but the reply is dropped; a dish is tapped; the resend
   // stalls and the server refuses it. The juice stays held as it was, the fattoush apart.
   await backToTables(phone);
-  await table(phone, 3).click();
-  await tap(phone, "عصير برتقال");
-  await tap(phone, "عصير برتقال");
-  held = relay.holdNext("POST", SEND);
-  await sendButton(phone).click();
-  expect(await held.answered).toBe(200);
+  held = await juicesSentAndHeld(3);
   held.drop();
   await expect.poll(() => buttonText(phone), { timeout: 15_000 }).toBe("أعد الإرسال");
   await tap(phone, "فتوش");

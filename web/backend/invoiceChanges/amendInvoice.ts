@@ -7,7 +7,7 @@ import { writeAudit } from "../audit/auditLog";
 import { DomainError } from "../../domain/errors";
 import { DISCOUNT_PART_KEYS, withDiscountParts } from "../../domain/sales/discountParts";
 import { checkSaleLine } from "../../domain/sales/lineChecks";
-import { baseUnitPrice } from "../../domain/sales/offerRecords";
+import { offerLineOf } from "../../domain/sales/offerRecords";
 import { nextRevision } from "../../domain/sales/revisions";
 import { isSameSale } from "../../domain/sales/sameSale";
 import { invoiceTotals } from "../../domain/sales/totals";
@@ -101,16 +101,7 @@ export async function amendInvoice(db: DbHandle, request: AmendRequest): Promise
     if (unchanged(invoice, current, request.lines))
       throw new DomainError("NO_CHANGE", "لم يتغيّر شيء في الفاتورة");
 
-    const repriced = await repriceOffers(
-      db,
-      invoice,
-      request.lines.map((line) => ({
-        product_id: line.product_id || null,
-        qty_milli: line.qty_milli,
-        unit_minor: line.unit_price_minor,
-        base_minor: baseUnitPrice(line.unit_price_minor, line.modifiers),
-      })),
-    );
+    const repriced = await repriceOffers(db, invoice, request.lines.map(offerLineOf));
     // The revision keeps the manual part the invoice has now (a return shrank it by the share of
     // the goods it took back), beside the offers its lines get; both add up to its discount.
     const subTotal = invoiceTotals(request.lines).sub_total_minor;

@@ -9,25 +9,12 @@ import { openMigratedDatabase } from "../../test/testDatabase";
 
 const driver = useHostDriver();
 let db: DbHandle;
-const { act, sell, rows, lineIds, balance } = changeBench(() => db);
+const { act, sell, rows, returnAt, balance } = changeBench(() => db);
 
 beforeEach(async () => {
   db = await openMigratedDatabase(driver);
   await seedShop(db);
 });
-
-interface ReturnAnswer {
-  invoice: InvoiceRecord;
-  refund: number;
-}
-
-const giveBack = async (id: string, position: number, qty: number) =>
-  act<ReturnAnswer>("returnLine", {
-    invoice_id: id,
-    line_id: (await lineIds(id))[position],
-    qty,
-    reason: "رجّعه",
-  });
 
 const amendTo = (id: string, items: Array<{ product_id: string; qty: number; price: number }>) =>
   act<{ invoice: InvoiceRecord; difference: number }>("amendInvoice", {
@@ -60,6 +47,22 @@ async function addOffer(payload: Record<string, unknown>) {
   );
 }
 
+/** A meal of A and B for 140.00, and 30 % off A: without B the meal lapses and A gets more off. */
+async function addMealAndThirdOffA() {
+  await addOffer({
+    kind: "combo",
+    name: "وجبة",
+    rule: {
+      items: [
+        { product_id: "A", qty: 1 },
+        { product_id: "B", qty: 1 },
+      ],
+      price: 140,
+    },
+  });
+  await addOffer({ kind: "price", name: "ثلث A", rule: { product_id: "A", percent: 30 } });
+}
+
 const A_AND_B = [
   { product_id: "A", qty: 1, price: 100 },
   { product_id: "B", qty: 1, price: 10 },
@@ -74,7 +77,7 @@ describe("a manual discount shared over the goods", () => {
     async (_order, positions, refunds) => {
       await sell("INV-1", A_AND_B, { disc_amt: 15 });
       const answers = [];
-      for (const position of positions) answers.push(await giveBack("INV-1", position, 1));
+      for (const position of positions) answers.push(await returnAt("INV-1", position, 1));
       expect(answers.map((answer) => answer.refund)).toEqual(refunds);
       // B alone keeps 1.36 of the 15.00 (10 / 110 of it) and A 13.64, so B is never free.
       expect(answers[0].invoice.total).toBe(positions[0] === 0 ? 8.64 : 86.36);
@@ -92,28 +95,17 @@ describe("a manual discount shared over the goods", () => {
       { disc_amt: 7.77 },
     );
     // 123.49 + 30.03 = 153.52, paid 145.75.
-    const first = await giveBack("INV-1", 1, 1.5);
+    const first = await returnAt("INV-1", 1, 1.5);
     // 15.01 of B goes back: the 138.51 left keeps round(777 × 13851 / 15352) = 701 of the
     // discount, so the refund is 15.01 less the 0.76 B's half took.
     expect(first.refund).toBe(14.25);
     expect(await storedParts("INV-1")).toMatchObject({ discount: 701, manual: 701, total: 13_150 });
-    const rest = [await giveBack("INV-1", 0, 1.235), await giveBack("INV-1", 1, 1.5)];
+    const rest = [await returnAt("INV-1", 0, 1.235), await returnAt("INV-1", 1, 1.5)];
     expect(first.refund + rest[0].refund + rest[1].refund).toBeCloseTo(145.75, 9);
   });
 
   it("never leaves the manual part and the offers adding up to more or less than the discount", async () => {
-    await addOffer({
-      kind: "combo",
-      name: "وجبة",
-      rule: {
-        items: [
-          { product_id: "A", qty: 1 },
-          { product_id: "B", qty: 1 },
-        ],
-        price: 140,
-      },
-    });
-    await addOffer({ kind: "price", name: "ثلث A", rule: { product_id: "A", percent: 30 } });
+    await addMealAndThirdOffA();
     await sell("INV-1", [
       { product_id: "A", qty: 1, price: 100 },
       { product_id: "B", qty: 1, price: 50 },
@@ -126,7 +118,7 @@ describe("a manual discount shared over the goods", () => {
     });
     // Without B the combo lapses and A alone would get 30.00 off; a return never raises the
     // discount, so 10.00 stays and the offer recorded says 10.00, not 30.00.
-    const back = await giveBack("INV-1", 1, 1);
+    const back = await returnAt("INV-1", 1, 1);
     expect(back.refund).toBe(50);
     expect(await storedParts("INV-1")).toEqual({
       discount: 1_000,
@@ -147,18 +139,7 @@ describe("offers on a return", () => {
   ])(
     "never raises the discount when the offers would give a smaller cart more: %s",
     async (_order, positions, refunds, left) => {
-      await addOffer({
-        kind: "combo",
-        name: "وجبة",
-        rule: {
-          items: [
-            { product_id: "A", qty: 1 },
-            { product_id: "B", qty: 1 },
-          ],
-          price: 140,
-        },
-      });
-      await addOffer({ kind: "price", name: "ثلث A", rule: { product_id: "A", percent: 30 } });
+      await addMealAndThirdOffA();
       // The combo takes one A and B (10.00 off), the price offer the other A (30.00 off).
       const sale = await sell("INV-1", [
         { product_id: "A", qty: 2, price: 100 },
@@ -166,7 +147,7 @@ describe("offers on a return", () => {
       ]);
       expect(sale.invoice.total).toBe(210);
       const answers = [];
-      for (const position of positions) answers.push(await giveBack("INV-1", position, 1));
+      for (const position of positions) answers.push(await returnAt("INV-1", position, 1));
       expect(answers.map((answer) => answer.refund)).toEqual(refunds);
       expect(answers[1].invoice.total).toBe(left);
     },
@@ -181,7 +162,7 @@ describe("an amendment after a return", () => {
     if (withOffer)
       await addOffer({ kind: "invoice", name: "5٪", rule: { min_total: 0, percent: 5 } });
     await sell("INV-1", A_AND_B, { disc_amt: 15 });
-    await giveBack("INV-1", 0, 1);
+    await returnAt("INV-1", 0, 1);
     const amended = await amendTo("INV-1", A_AND_B);
     expect(amended.invoice.total).toBe(total);
     const parts = await storedParts(amended.invoice.id);

@@ -1,36 +1,21 @@
 import { beforeEach, describe, expect, it } from "vitest";
-import type { InvoiceRecord } from "../../domain/sales/invoiceRecord.types";
 import type { DbHandle } from "../../storage/dbHandle.types";
 import { useHostDriver } from "../../test/hostDriver";
-import { changeBench, NOW, seedShop } from "../../test/invoiceChangeFixture";
+import { changeBench, NOW, type ReturnAnswer, seedShop } from "../../test/invoiceChangeFixture";
 import { saleRowCounts, type CartLineInput } from "../../test/postingFixture";
 import { openMigratedDatabase } from "../../test/testDatabase";
 
 const driver = useHostDriver();
 let db: DbHandle;
-const { act, sell, refusal, rows, lineIds, stock, balance } = changeBench(() => db);
+const { act, sell, refusal, rows, lineIds, returnAt, stock, balance } = changeBench(() => db);
 
 beforeEach(async () => {
   db = await openMigratedDatabase(driver);
   await seedShop(db);
 });
 
-interface ReturnAnswer {
-  invoice: InvoiceRecord;
-  refund: number;
-}
-
 const giveBack = (invoice_id: string, line_id: string, qty: unknown, reason: unknown = "تالف") =>
   act<ReturnAnswer>("returnLine", { invoice_id, line_id, qty, reason });
-
-async function returnFrom(
-  id: string,
-  position: number,
-  qty: unknown,
-  reason?: unknown,
-): Promise<ReturnAnswer> {
-  return giveBack(id, (await lineIds(id))[position], qty, reason);
-}
 
 const debtRows = () =>
   rows("SELECT type, amount_minor, invoice_id, note FROM debt_txns ORDER BY id");
@@ -172,9 +157,9 @@ describe("returning part of a line", () => {
       ],
       { vat_rate: 5, rounding_step: 25, payment: "debt" },
     );
-    await returnFrom("INV-1001-F", 1, 0.5);
-    await returnFrom("INV-1001-F", 0, 1);
-    const last = await returnFrom("INV-1001-F", 1, 1.5);
+    await returnAt("INV-1001-F", 1, 0.5);
+    await returnAt("INV-1001-F", 0, 1);
+    const last = await returnAt("INV-1001-F", 1, 1.5);
 
     expect(last.invoice).toMatchObject({
       status: "returned",
@@ -217,7 +202,7 @@ describe("a return and the offers of the sale", () => {
       );
       expect(sale.invoice.total).toBe(170);
 
-      const answer = await returnFrom("INV-1001-T", 1, 1);
+      const answer = await returnAt("INV-1001-T", 1, 1);
 
       expect(answer.refund).toBe(-30);
       expect(answer.invoice).toMatchObject({ total: 200, disc_amt: 0 });
@@ -279,7 +264,7 @@ describe("a return and the offers of the sale", () => {
     );
     expect(sale.invoice.total).toBe(140);
 
-    const answer = await returnFrom("INV-1001-U", 1, 1);
+    const answer = await returnAt("INV-1001-U", 1, 1);
     // Alone, A would get 30.00 off; the sale's discount was 10.00 and stays so.
     expect(answer).toMatchObject({ refund: 50, invoice: { disc_amt: 10, total: 90 } });
   });

@@ -6,12 +6,12 @@ import { writeAudit } from "../audit/auditLog";
 import { DomainError } from "../../domain/errors";
 import {
   manualShare,
-  offersWithin,
   SHARED_MANUAL_KEY,
   SHARED_OVER_KEY,
   sharedManual,
   withDiscountParts,
 } from "../../domain/sales/discountParts";
+import { offersWithin } from "../../domain/sales/evaluateOffers";
 import { amountMinor } from "../../domain/money";
 import { type InvoiceTotals, invoiceTotals } from "../../domain/sales/totals";
 import type { DbHandle } from "../../storage/dbHandle.types";

@@ -10,6 +10,13 @@ import type { InvoiceRecord } from "../../domain/sales/invoiceRecord.types";
 import { baseUnitPrice, recordedOffers } from "../../domain/sales/offerRecords";
 import type { OfferRecord } from "../../domain/sales/offerTypes";
 import type { DbHandle } from "../../storage/dbHandle.types";
+import {
+  caseWindow,
+  type InvoiceFigures,
+  insertGeneratedOffers,
+  generatedOffer,
+  type GeneratedOffer,
+} from "../../test/generatedSales";
 import { useHostDriver } from "../../test/hostDriver";
 import { insertStockedProduct, salePayload } from "../../test/postingFixture";
 import { insertClientRow, insertUser } from "../../test/salesFixture";
@@ -27,7 +34,6 @@ beforeAll(async () => {
 });
 
 const KILO = "كيلو";
-const START = Date.parse("2026-03-01T08:00:00.000Z");
 
 interface LineSpec {
   product: number;
@@ -37,15 +43,10 @@ interface LineSpec {
   cut: number;
 }
 
-interface OfferSpec {
-  kind: "price" | "quantity" | "combo" | "invoice";
-  rule: Record<string, unknown>;
-}
-
 interface InvoiceCase {
   products: Array<{ price_minor: number; unit: string }>;
   lines: LineSpec[];
-  offers: OfferSpec[];
+  offers: GeneratedOffer[];
   discount_minor: number;
   vat: number;
   /** Pounds. */
@@ -56,16 +57,6 @@ interface InvoiceCase {
   second: number[];
   /** How many of the first order's returns the second order makes too, in its own order. */
   shared: number;
-}
-
-interface InvoiceRow {
-  [column: string]: unknown;
-  sub_total_minor: number;
-  discount_minor: number;
-  vat_minor: number;
-  rounding_minor: number;
-  total_minor: number;
-  extra_json: string;
 }
 
 interface Step {
@@ -100,53 +91,12 @@ function shareOf(manual: number, over: number, left: number): number {
 
 describe("returns of generated invoices", () => {
   const productIndex = fc.integer({ min: 0, max: 2 });
-  const offer: fc.Arbitrary<OfferSpec> = fc.oneof(
-    fc.record({
-      kind: fc.constant("price" as const),
-      rule: fc.oneof(
-        fc.record({ product_id: productIndex, percent: fc.integer({ min: 1, max: 100 }) }),
-        fc.record({ product_id: productIndex, price_minor: fc.integer({ min: 0, max: 400_000 }) }),
-      ),
-    }),
-    fc.record({
-      kind: fc.constant("quantity" as const),
-      rule: fc.oneof(
-        fc.record({
-          product_id: productIndex,
-          buy_milli: fc.integer({ min: 250, max: 2_000 }),
-          free_milli: fc.integer({ min: 250, max: 1_000 }),
-        }),
-        fc.record({
-          product_id: productIndex,
-          buy_milli: fc.integer({ min: 250, max: 2_000 }),
-          pay_minor: fc.integer({ min: 0, max: 400_000 }),
-        }),
-      ),
-    }),
-    fc.record({
-      kind: fc.constant("combo" as const),
-      rule: fc.record({
-        items: fc.constant([
-          { product_id: 0, qty_milli: 1_000 },
-          { product_id: 1, qty_milli: 500 },
-        ]),
-        price_minor: fc.integer({ min: 0, max: 400_000 }),
-      }),
-    }),
-    fc.record({
-      kind: fc.constant("invoice" as const),
-      rule: fc.oneof(
-        fc.record({
-          min_total_minor: fc.integer({ min: 0, max: 500_000 }),
-          percent: fc.integer({ min: 1, max: 100 }),
-        }),
-        fc.record({
-          min_total_minor: fc.integer({ min: 0, max: 500_000 }),
-          amount_minor: fc.integer({ min: 1, max: 500_000 }),
-        }),
-      ),
-    }),
-  );
+  const offer = generatedOffer({
+    price_minor: 400_000,
+    buy_milli: 2_000,
+    min_total_minor: 500_000,
+    amount_minor: 500_000,
+  });
   const invoiceCase: fc.Arbitrary<InvoiceCase> = fc.record({
     products: fc.array(
       fc.record({
@@ -193,9 +143,7 @@ describe("returns of generated invoices", () => {
 
 async function checkCase(cart: InvoiceCase): Promise<void> {
   const n = ++cases;
-  const at = new Date(START + n * 60_000).toISOString();
-  const from = new Date(Date.parse(at) - 30_000).toISOString();
-  const until = new Date(Date.parse(at) + 30_000).toISOString();
+  const at = caseWindow(n).at.toISOString();
   const client = `C${n}`;
   const productId = (index: number) => `R${n}-${index}`;
   const context = { user_id: "U1", now: () => at };
@@ -213,15 +161,7 @@ async function checkCase(cart: InvoiceCase): Promise<void> {
       qty_milli: 100_000,
     });
   }
-  for (const [index, offer] of cart.offers.entries()) {
-    const rule = JSON.stringify(offer.rule, (key, value) =>
-      key === "product_id" && typeof value === "number" ? productId(value) : value,
-    );
-    await db.run(
-      "INSERT INTO offers (id, kind, name, rule_json, starts_at, ends_at, created_by, created_at) VALUES (?, ?, ?, ?, ?, ?, 'U1', ?)",
-      [`OF${n}-${index}`, offer.kind, `عرض ${index}`, rule, from, until, from],
-    );
-  }
+  await insertGeneratedOffers(db, n, cart.offers, productId);
   const offers = await act<OfferRecord[]>("getActiveOffers", {});
 
   const quantities = cart.lines.map((line) =>
@@ -250,7 +190,7 @@ async function checkCase(cart: InvoiceCase): Promise<void> {
       ),
     );
   const row = async (id: string) =>
-    (await db.all<InvoiceRow>("SELECT * FROM invoices WHERE id = ?", [id]))[0];
+    (await db.all<InvoiceFigures>("SELECT * FROM invoices WHERE id = ?", [id]))[0];
   const lineIds = async (id: string) =>
     (
       await db.all<{ id: string }>(

@@ -9,13 +9,14 @@
 import { afterEach, describe, expect, it, onTestFinished, vi } from "vitest";
 import type { LanRequestEvent } from "../../boot/lanBridge";
 import type { InvoiceRecord } from "../../domain/sales/invoiceRecord.types";
-import type { DbHandle } from "../../storage/dbHandle.types";
 import { insertStockedProduct, salePayload } from "../../test/postingFixture";
+import { seeded } from "../../test/seededRandom";
 import { OWNER_PIN, startTestBackend, type TestBackend } from "../testing/backendHarness";
 import { openBox } from "../network/cryptoBox";
 import type { CompletedSale } from "../sales/completeSale";
 import { RELAY_CUTS, startCuttingRelay, type RelayCut } from "../testing/cuttingRelay";
 import {
+  mainRows,
   restartServingMain,
   restartTill,
   signInOnTill,
@@ -42,18 +43,6 @@ const PRODUCTS = [
 ];
 const CLIENTS = ["CL-1", "CL-2"];
 
-/** A small seeded generator (mulberry32), so a run's faults can be repeated. */
-function seeded(seed: number) {
-  let state = seed >>> 0;
-  return () => {
-    state = (state + 0x6d2b79f5) >>> 0;
-    let t = state;
-    t = Math.imul(t ^ (t >>> 15), t | 1);
-    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-    return ((t ^ (t >>> 14)) >>> 0) / 2 ** 32;
-  };
-}
-
 /** Each sale's place in a round of fifteen decides what befalls the link around it. */
 type Planned = "outage" | "kill-main" | "till-mid-sale" | "till-during-push" | "till-after-answer";
 function planFor(sale: number): Planned | null {
@@ -73,9 +62,7 @@ function planFor(sale: number): Planned | null {
 
 async function restaurantMain() {
   const main = await startServingMain({ business_type: "restaurant" });
-  const handle = {
-    run: (sql: string, params: unknown[] = []) => main.driver.invoke("db_run", { sql, params }),
-  } as unknown as DbHandle;
+  const handle = mainRows(main);
   for (const product of PRODUCTS) {
     await insertStockedProduct(handle, {
       id: product.id,

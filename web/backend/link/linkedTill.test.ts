@@ -5,10 +5,15 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { describe, expect, it, vi } from "vitest";
 import { insertStockedProduct, salePayload, type CartLineInput } from "../../test/postingFixture";
-import type { DbHandle } from "../../storage/dbHandle.types";
 import { startHostDriver } from "../../test/hostDriver";
 import { OWNER_PIN, type TestBackend } from "../testing/backendHarness";
-import { joinTill, signInOnTill, startServingMain, type ServingMain } from "../testing/linkedTills";
+import {
+  joinTill,
+  mainRows,
+  signInOnTill,
+  startServingMain,
+  type ServingMain,
+} from "../testing/linkedTills";
 import type { LinkStatus } from "./linkStatus";
 
 const cola: CartLineInput = { product_id: "P-COLA", name: "كولا", qty: 2, price: 50 };
@@ -17,9 +22,7 @@ const TILL_2_FIRST = 2 * 10_000_000 + 1001;
 
 async function mainWithCatalogue(setup: Parameters<typeof startServingMain>[0] = {}) {
   const main = await startServingMain(setup);
-  const handle = {
-    run: (sql: string, params: unknown[] = []) => main.driver.invoke("db_run", { sql, params }),
-  } as unknown as DbHandle;
+  const handle = mainRows(main);
   await insertStockedProduct(handle, {
     id: "P-COLA",
     name: "كولا",

@@ -3,11 +3,10 @@
 // main till saw it whole. The cashier is told the outcome is not known yet and where it will show,
 // and the next round of the link finds it on the main till by the request's id.
 import { describe, expect, it, onTestFinished } from "vitest";
-import type { DbHandle } from "../../storage/dbHandle.types";
 import { insertStockedProduct, salePayload, type CartLineInput } from "../../test/postingFixture";
 import type { TestBackend } from "../testing/backendHarness";
 import { startCuttingRelay, type RelayCut } from "../testing/cuttingRelay";
-import { signInOnTill, startServingMain } from "../testing/linkedTills";
+import { mainRows, signInOnTill, startServingMain } from "../testing/linkedTills";
 import { startTestBackend } from "../testing/backendHarness";
 import type { AwaitedOutcome, LinkStatus } from "./linkStatus";
 
@@ -18,9 +17,7 @@ const UNKNOWN_PAYMENT =
 
 async function linkedThroughRelay() {
   const main = await startServingMain({ business_type: "restaurant" });
-  const handle = {
-    run: (sql: string, params: unknown[] = []) => main.driver.invoke("db_run", { sql, params }),
-  } as unknown as DbHandle;
+  const handle = mainRows(main);
   await insertStockedProduct(handle, {
     id: "P-FALA",
     name: "فلافل",

@@ -120,21 +120,24 @@ function tracked(action: string, payload: unknown, at: number): Tracked | null {
   const given = plainObject<Record<string, unknown>>(payload);
   const text = (value: unknown) => (typeof value === "string" ? value : "");
   const base = { action, at };
+  // A sale or a round is found by the id it already carries, and by its table if it has one.
+  const byRequestId = (id: string, tableNo: unknown): Tracked | null => {
+    const table = Number(tableNo);
+    return id
+      ? {
+          payload,
+          awaited: {
+            ...base,
+            request_id: id,
+            ...(Number.isInteger(table) && table > 0 ? { table_no: table } : {}),
+          },
+        }
+      : null;
+  };
   switch (action) {
     case "completeSaleFast": {
       const invoice = plainObject<Record<string, unknown>>(given.invoice);
-      const id = text(invoice.id);
-      const table = Number(invoice.table_no);
-      return id
-        ? {
-            payload,
-            awaited: {
-              ...base,
-              request_id: id,
-              ...(Number.isInteger(table) && table > 0 ? { table_no: table } : {}),
-            },
-          }
-        : null;
+      return byRequestId(text(invoice.id), invoice.table_no);
     }
     case "amendInvoice": {
       const request_id = newPrefixedId("RQ");
@@ -143,20 +146,8 @@ function tracked(action: string, payload: unknown, at: number): Tracked | null {
         awaited: { ...base, request_id, invoice_id: text(given.id) },
       };
     }
-    case "sendTableOrder": {
-      const id = text(given.request_id).trim();
-      const table = Number(given.table_no);
-      return id
-        ? {
-            payload,
-            awaited: {
-              ...base,
-              request_id: id,
-              ...(Number.isInteger(table) && table > 0 ? { table_no: table } : {}),
-            },
-          }
-        : null;
-    }
+    case "sendTableOrder":
+      return byRequestId(text(given.request_id).trim(), given.table_no);
     case "insertClient": {
       const id = text(given.id) || newPrefixedId("CL");
       return { payload: { ...given, id }, awaited: { ...base, request_id: id } };

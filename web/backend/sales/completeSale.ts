@@ -13,7 +13,7 @@ import { evaluateOffers } from "../../domain/sales/evaluateOffers";
 import type { InvoiceRecord } from "../../domain/sales/invoiceRecord.types";
 import { invoiceTotals } from "../../domain/sales/totals";
 import { withDiscountParts } from "../../domain/sales/discountParts";
-import { baseUnitPrice, recordedOffers, toRecordedOffers } from "../../domain/sales/offerRecords";
+import { offerLineOf, recordedOffers, toRecordedOffers } from "../../domain/sales/offerRecords";
 import type { OfferRecord, RecordedOffer } from "../../domain/sales/offerTypes";
 import type { DbHandle } from "../../storage/dbHandle.types";
 import type { ActionContext } from "../actions/actionContext";
@@ -91,15 +91,7 @@ function saleOffers(
 ): RecordedOffer[] {
   if (context.replay && context.device_no)
     return recordedOffers({ offers: invoice.offers_recorded });
-  const evaluation = evaluateOffers(
-    lines.map((line) => ({
-      product_id: line.product_id,
-      qty_milli: line.qty_milli,
-      unit_minor: line.unit_price_minor,
-      base_minor: baseUnitPrice(line.unit_price_minor, line.modifiers),
-    })),
-    inForce,
-  );
+  const evaluation = evaluateOffers(lines.map(offerLineOf), inForce);
   const shown = statedOffers(invoice, context);
   if (shown !== null && shown !== evaluation.total_minor) throw offersChanged();
   return toRecordedOffers(evaluation.applied);

@@ -4,6 +4,7 @@ import { createServer } from "node:net";
 import { createLanBridge, type LanRequestEvent } from "../../boot/lanBridge";
 import type { LanStatus } from "../../boot/bridgeGlobals";
 import { startHostDriver } from "../../test/hostDriver";
+import type { DbHandle } from "../../storage/dbHandle.types";
 import type { OpResult } from "../envelope";
 import type { OperationPayload } from "../operations/operationTable";
 import {
@@ -54,6 +55,13 @@ export async function startServingMain(
   const shop = await startSetUpBackend(setup, { driver });
   await shop.call("db", { action: "upsertShop", payload: { lan_enabled: true } });
   return serve(shop);
+}
+
+/** The main till's database for fixture rows written straight in (`run` only). */
+export function mainRows(main: ServingMain): DbHandle {
+  return {
+    run: (sql: string, params: unknown[] = []) => main.driver.invoke("db_run", { sql, params }),
+  } as unknown as DbHandle;
 }
 
 /** The main till started again on its own data folder and port, as after a crash. */

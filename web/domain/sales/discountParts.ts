@@ -4,6 +4,7 @@
  * shares the manual part over the goods in proportion to their amounts, so what is left pays
  * its own share whatever was returned before, and in whatever order.
  */
+import { offersWithin } from "./evaluateOffers";
 import { recordedOffers } from "./offerRecords";
 import type { RecordedOffer } from "./offerTypes";
 
@@ -28,20 +29,6 @@ const sumOf = (offers: readonly RecordedOffer[]): number =>
 
 const wholeAtLeastZero = (value: unknown): value is number =>
   typeof value === "number" && Number.isSafeInteger(value) && value >= 0;
-
-/** The offers, the last ones lowered (and dropped at 0) until they add up to at most `limit`. */
-export function offersWithin(offers: readonly RecordedOffer[], limit: number): RecordedOffer[] {
-  const kept = offers.map((offer) => ({ ...offer }));
-  let excess = sumOf(kept) - Math.max(0, limit);
-  while (excess > 0 && kept.length > 0) {
-    const last = kept[kept.length - 1];
-    const cut = Math.min(excess, last.amount_minor);
-    last.amount_minor -= cut;
-    excess -= cut;
-    if (last.amount_minor <= 0) kept.pop();
-  }
-  return kept;
-}
 
 /**
  * The parts of a stored discount. The recorded manual part when there is one; else (an invoice

@@ -158,20 +158,28 @@ function appliedOf(offer: EvaluableOffer, amount: number, productIds: string[]):
   };
 }
 
-function sumOf(applied: AppliedOffer[]): number {
-  return applied.reduce((sum, offer) => sum + offer.amount_minor, 0);
+function sumOf(offers: readonly { amount_minor: number }[]): number {
+  return offers.reduce((sum, offer) => sum + offer.amount_minor, 0);
 }
 
-/** Offers never take more than the subtotal: the excess comes off the last applied offers. */
-function capToSubtotal(applied: AppliedOffer[], subtotal: number): void {
-  let excess = sumOf(applied) - subtotal;
-  while (excess > 0 && applied.length > 0) {
-    const last = applied[applied.length - 1];
+/**
+ * Offers never take more than they may (the subtotal, or what an invoice keeps of them): the
+ * excess comes off the last ones, each dropped at 0.
+ */
+export function offersWithin<T extends { amount_minor: number }>(
+  offers: readonly T[],
+  limit: number,
+): T[] {
+  const kept = offers.map((offer) => ({ ...offer }));
+  let excess = sumOf(kept) - Math.max(0, limit);
+  while (excess > 0 && kept.length > 0) {
+    const last = kept[kept.length - 1];
     const cut = Math.min(excess, last.amount_minor);
     last.amount_minor -= cut;
     excess -= cut;
-    if (last.amount_minor <= 0) applied.pop();
+    if (last.amount_minor <= 0) kept.pop();
   }
+  return kept;
 }
 
 export function evaluateOffers(lines: OfferCartLine[], offers: EvaluableOffer[]): OfferEvaluation {
@@ -194,6 +202,6 @@ export function evaluateOffers(lines: OfferCartLine[], offers: EvaluableOffer[])
   const invoiceOffer = bestInvoiceOffer(ofKind("invoice"), rest);
   if (invoiceOffer) applied.push(invoiceOffer);
 
-  capToSubtotal(applied, subtotal);
-  return { applied, total_minor: sumOf(applied) };
+  const capped = offersWithin(applied, subtotal);
+  return { applied: capped, total_minor: sumOf(capped) };
 }

@@ -1,6 +1,6 @@
 /** Offers as invoices keep them, and the base price that offers discount. */
 import { readNumber, roundHalfUp } from "../numbers";
-import type { AppliedOffer, RecordedOffer } from "./offerTypes";
+import type { AppliedOffer, OfferCartLine, RecordedOffer } from "./offerTypes";
 import { isPlainObject, plainObject } from "../json";
 
 /** Unit price less the modifiers' surcharges (modifier prices are pounds), never below 0. */
@@ -12,6 +12,21 @@ export function baseUnitPrice(unitMinor: number, modifiers: unknown): number {
       )
     : 0;
   return Math.max(0, unitMinor - extras);
+}
+
+/** A sale line in stored units as offers see it: its unit price, and that price without extras. */
+export function offerLineOf(line: {
+  product_id: string | null;
+  qty_milli: number;
+  unit_price_minor: number;
+  modifiers?: unknown;
+}): OfferCartLine {
+  return {
+    product_id: line.product_id || null,
+    qty_milli: line.qty_milli,
+    unit_minor: line.unit_price_minor,
+    base_minor: baseUnitPrice(line.unit_price_minor, line.modifiers),
+  };
 }
 
 function modifierPrice(modifier: unknown): unknown {
