@@ -203,9 +203,17 @@ describe("moving the old web version's data in", () => {
     const { scope, toasts, reload } = await openPanel(test);
 
     const shown = new Set<string>();
+    const statusLine = () => scope.querySelector('.device-legacy [role="status"]')?.textContent;
     const watcher = new MutationObserver(() => {
-      const line = scope.querySelector('.device-legacy [role="status"]')?.textContent;
+      const line = statusLine();
       if (line) shown.add(line);
+    });
+    // The snapshot before the import waits until the panel says it is being taken, as a real
+    // shop's does; a test shop's is over before the panel could draw it.
+    const snapshot = test.platform.vacuumInto.bind(test.platform);
+    vi.spyOn(test.platform, "vacuumInto").mockImplementation(async (source, target) => {
+      await waitFor(() => statusLine() === "جارٍ أخذ نسخة احتياطية قبل النقل…", 10_000);
+      return snapshot(source, target);
     });
     watcher.observe(scope, { subtree: true, childList: true, characterData: true });
     await click(buttonByText(scope, "اختيار ملف البيانات"));
