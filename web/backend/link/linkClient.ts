@@ -270,7 +270,12 @@ export function createLinkClient(deps: LinkClientDeps) {
       let found: Record<string, unknown>;
       try {
         found = await request(
-          { op: "outcome", action: awaited.action, request_id: awaited.request_id },
+          {
+            op: "outcome",
+            action: awaited.action,
+            request_id: awaited.request_id,
+            ...(awaited.invoice_id ? { invoice_id: awaited.invoice_id } : {}),
+          },
           TIMEOUTS.read,
         );
       } catch (error) {

@@ -15,10 +15,16 @@ export type RequestOutcome = { found: boolean; data?: unknown };
 
 const NOT_FOUND: RequestOutcome = { found: false };
 
-async function amendment(db: DbHandle, requestId: string): Promise<RequestOutcome> {
+// Found among the amended invoice's audit rows (indexed by entity), not by reading every row's
+// detail: the audit log of a busy shop holds millions.
+async function amendment(
+  db: DbHandle,
+  requestId: string,
+  invoiceId: string,
+): Promise<RequestOutcome> {
   const [row] = await db.all<{ entity_id: string; detail_json: string }>(
-    "SELECT entity_id, detail_json FROM audit_log WHERE action = 'amend' AND json_extract(detail_json, '$.request_id') = ?",
-    [requestId],
+    "SELECT entity_id, detail_json FROM audit_log WHERE entity_id = ? AND action = 'amend' AND json_extract(detail_json, '$.request_id') = ?",
+    [invoiceId, requestId],
   );
   if (!row) return NOT_FOUND;
   const detail = parseJsonObject(row.detail_json);
@@ -45,7 +51,7 @@ async function round(db: DbHandle, requestId: string): Promise<RequestOutcome> {
 
 export async function requestOutcome(
   db: DbHandle,
-  message: { action?: unknown; request_id?: unknown },
+  message: { action?: unknown; request_id?: unknown; invoice_id?: unknown },
 ): Promise<RequestOutcome> {
   const id = typeof message.request_id === "string" ? message.request_id : "";
   if (!id) return NOT_FOUND;
@@ -55,7 +61,7 @@ export async function requestOutcome(
       return invoice ? { found: true, data: { ok: true, duplicate: true, invoice } } : NOT_FOUND;
     }
     case "amendInvoice":
-      return amendment(db, id);
+      return amendment(db, id, typeof message.invoice_id === "string" ? message.invoice_id : "");
     case "sendTableOrder":
       return round(db, id);
     case "insertClient": {
