@@ -4,9 +4,9 @@ import type { ProductRecord } from "../../backend/products/productRecords";
 import { productIndex } from "../root/productIndex";
 import { type CartLine, lineOfProduct } from "./cartLines";
 import { summarizeCart } from "./cartSummary";
+import { knownCustomer } from "../../domain/clients/knownCustomer";
 import {
   buildSale,
-  knownCustomer,
   makeInvoiceId,
   nextInvoiceNumber,
   type SaleInput,
