@@ -35,7 +35,8 @@ import { useMostlyVisible } from "./useMostlyVisible";
 import { OrderControls, SendRoundButton, TablesStrip } from "./RestaurantControls";
 import { useRestaurant } from "./useRestaurant";
 import type { CartState } from "./cartMemory";
-import { PAY_BUSY, WORK_NOTE, WORK_WAIT } from "./cartWorkText";
+import { PAY_BUSY, SEND_AGAIN, WORK_NOTE, WORK_WAIT } from "./cartWorkText";
+import { cartUserKey, sayTo } from "./cartWords";
 import { discardHeld, type HeldCartEntry } from "./heldCarts";
 import { cartParking } from "./cartParking";
 import { HeldCartsStrip } from "./HeldCartsStrip";
@@ -60,7 +61,12 @@ function itemsWord(count: number): string {
 
 export function PosScreen(props: PageProps) {
   const { session, data, notify, openPage, openMenu } = props;
-  const userKey = session.staff?.id ?? "owner";
+  const userKey = cartUserKey(session);
+  /** Words about this user's cart reach this user, wherever they are by the time they come. */
+  const say = useCallback(
+    (text: string, type?: "ok" | "err") => sayTo(userKey, text, type),
+    [userKey],
+  );
   const restaurant = shopBusinessType(data.shop?.business_type, true) === "restaurant";
   const { cart, entry, desk } = usePosCart(userKey, restaurant);
   const { work } = entry;
@@ -69,9 +75,9 @@ export function PosScreen(props: PageProps) {
     (change: (before: CartState) => CartState) => {
       if (desk.change(change)) return;
       const running = desk.read().work;
-      if (running) notify(WORK_WAIT[running], "err");
+      if (running) say(WORK_WAIT[running], "err");
     },
-    [desk, notify],
+    [desk, say],
   );
   const [search, setSearch] = useState("");
   const [detailsOpen, setDetailsOpen] = useState(false);
@@ -136,7 +142,7 @@ export function PosScreen(props: PageProps) {
   const [held, reloadHeld] = useHeldCarts();
   const parking = cartParking({
     desk,
-    notify,
+    notify: say,
     reloadHeld,
     leaveTable: () => restaurantPart.leaveForHold(),
     openDetails: () => setDetailsOpen(true),
@@ -149,7 +155,7 @@ export function PosScreen(props: PageProps) {
     kitchenScreen,
     cart,
     desk,
-    notify,
+    notify: say,
     parkThen: parking.parkThen,
   });
   const owner = session.merchant._isOwner;
@@ -254,7 +260,7 @@ export function PosScreen(props: PageProps) {
       ? `طاولة ${table.table_no}${table.order_no !== null ? ` · طلب ${table.order_no}` : ""}`
       : restaurant
         ? "طلب جديد"
-        : `الطلب ${nextInvoiceNumber(data.shop)}`);
+        : `الطلب ${entry.sale?.number ?? nextInvoiceNumber(data.shop)}`);
   const hasUnsent = (index: number) =>
     restaurantPart.unsent.some((line) => sameLine(line, cart.lines[index])) || table === null;
   const lineCount = cart.lines.length;
@@ -311,7 +317,7 @@ export function PosScreen(props: PageProps) {
               <button
                 type="button"
                 className="ghost-button"
-                disabled={work !== null}
+                disabled={work !== null && !SEND_AGAIN.has(work)}
                 onClick={() => void newCustomer()}
               >
                 زبون جديد
@@ -340,6 +346,15 @@ export function PosScreen(props: PageProps) {
             {work && (
               <p className="pos-work-note" role="status">
                 {WORK_NOTE[work]}
+                {SEND_AGAIN.has(work) && (
+                  <button
+                    type="button"
+                    className="ghost-button"
+                    onClick={() => void parking.sendAgain()}
+                  >
+                    أعد الإرسال
+                  </button>
+                )}
               </p>
             )}
             <div className="pos-lines">

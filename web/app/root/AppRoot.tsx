@@ -8,6 +8,7 @@ import { PendingScreen } from "../../boot/screens/PendingScreen";
 import { businessTypeOfKind, type ShopKind, shopKindOf } from "../navigation/businessTypes";
 import { frameBusinessType, visibleTabs } from "../navigation/navTabs";
 import { ShopKindModal } from "../navigation/ShopKindModal";
+import { useCartWords } from "../pos/cartWords";
 import type { Session } from "../signin/localSession";
 import { SignInScreen } from "../signin/SignInScreen";
 import { ErrorBoundary } from "../ui/ErrorBoundary";
@@ -44,6 +45,7 @@ export function AppRoot({ boot }: AppRootProps) {
   const [page, setPage] = useState("sales");
   const [menuOpen, setMenuOpen] = useState(false);
   const { toast, notify } = useToast();
+  useCartWords(session, notify);
   const { data, loading, refreshAll, saveShop, updateProductQty, applySaleLocally, clear } =
     useAppData(session, notify);
 
