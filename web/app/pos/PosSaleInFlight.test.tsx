@@ -984,7 +984,7 @@ describe("lost answers of parkings, bringings back, rounds and sales, two users 
       firstOf("completeSaleFast", "dropped"),
     ],
     [
-      "a cash sale to a customer named without a phone, lost, sent after the other user's",
+      "a cash sale to a customer named without a phone that failed before it was stored, sent after the other user's",
       false,
       [
         ...["tap c", "name ليلى", "pay", "release", "switch"],
