@@ -31,18 +31,19 @@ function newRequestId(): string {
 
 export function cartParking({ desk, notify, reloadHeld, leaveTable, openDetails }: ParkingDeps) {
   /**
-   * Parks the cart as it is under the parking's ids; false when it stayed. A lost answer leaves
-   * the cart as it was, to be parked again by the same request.
+   * Parks the cart as it is under the parking's ids; false when it was not held. A refusal gives
+   * the cart back; a lost answer leaves it as it was, to be parked again by the same request.
    */
   const park = async (parking: Extract<HeldRequest, { kind: "park" }>): Promise<boolean> => {
     desk.sent({ held: parking });
     const held = await holdAs(parking, desk.read().cart, notify);
     reloadHeld();
-    if (!held.ok && held.lost) {
+    if (held.ok) return true;
+    if (held.lost) {
       desk.shift("unsurePark");
       notify(PARK_LOST, "err");
-    }
-    return held.ok;
+    } else desk.end(stayed);
+    return false;
   };
 
   /** Brings the held cart back by the request; lost, it waits to be asked again the same. */
@@ -103,10 +104,11 @@ export function cartParking({ desk, notify, reloadHeld, leaveTable, openDetails 
       return true;
     }
     const parking = await newParking(cart, notify);
-    if (!parking || !(await park(parking))) {
-      if (desk.read().work === "park") desk.end(stayed);
+    if (!parking) {
+      desk.end(stayed);
       return false;
     }
+    if (!(await park(parking))) return false;
     settleParked(parking.label, after);
     return true;
   };
@@ -136,10 +138,7 @@ export function cartParking({ desk, notify, reloadHeld, leaveTable, openDetails 
         return;
       }
       desk.shift("park");
-      if (!(await park(parking))) {
-        if (desk.read().work === "park") desk.end(stayed);
-        return;
-      }
+      if (!(await park(parking))) return;
       notify(`طلب ${parking.label} محفوظ بالانتظار`);
       // The parked cart is held now, not on the screen; the held one comes in its place.
       desk.shift("resume");
