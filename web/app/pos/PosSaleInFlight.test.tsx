@@ -10,7 +10,7 @@ import { describe, expect, it } from "vitest";
 import type { OpResult } from "../../backend/envelope";
 import { OWNER_PIN } from "../../backend/testing/backendHarness";
 import { seeded } from "../../test/seededRandom";
-import { cartEntry } from "./cartMemory";
+import { cartEntry, type CartState } from "./cartMemory";
 import {
   type BridgedBackend,
   bridgedShop,
@@ -121,7 +121,9 @@ function holdAnswers(outcome: (action: string) => Outcome) {
     const picked = known ? "saved" : outcome(action);
     const lostOrNot = picked.startsWith("unknown") && sale?.table_order == null ? "lost" : picked;
     const fate =
-      action === "completeSaleFast" || ["lost", "dropped"].includes(lostOrNot) ? lostOrNot : "saved";
+      action === "completeSaleFast" || ["lost", "dropped"].includes(lostOrNot)
+        ? lostOrNot
+        : "saved";
     const refusal = fate === "unknownUnmade" ? UNKNOWN : REFUSALS[fate];
     if (saleId !== undefined && !refusal && fate !== "dropped") stored.add(saleId);
     const answer = refusal
@@ -192,26 +194,46 @@ function screenCart(container: HTMLElement, soldOnly = false): Counts {
 }
 
 /**
- * The cart on screen less what the table it shows already holds: those goods are counted on the
+ * The cart on screen less what its table already holds from it: those goods are counted on the
  * table. A line lowered below what was sent takes nothing away from the table.
  */
 async function notSent(run: Run): Promise<Counts> {
-  const counts = screenCart(run.container);
-  for (const [name, qty] of await sentToShownTable(run))
+  return lessSent(run, screenCart(run.container), cartEntry(run.user.key).cart);
+}
+
+/** The cart of a user not on screen, from the page's memory, less what its table holds from it. */
+async function notSentOf(run: Run, user: User): Promise<Counts> {
+  const { cart, next } = cartEntry(user.key);
+  const counts: Counts = new Map();
+  for (const line of [...cart.lines, ...next]) add(counts, line.name, line.qty);
+  return lessSent(run, counts, cart);
+}
+
+async function lessSent(run: Run, counts: Counts, cart: CartState): Promise<Counts> {
+  for (const [name, qty] of await sentFromCart(run, cart))
     counts.set(name, Math.max(0, (counts.get(name) ?? 0) - qty));
   return counts;
 }
 
-/** What the table on screen already holds at the desk. */
-async function sentToShownTable(run: Run): Promise<Counts> {
+/**
+ * What the table the cart shows holds from it: the lines it was answered as sent, and a round
+ * whose answer was lost once the table took it. Another user's rounds to the same table are not
+ * on this cart.
+ */
+async function sentFromCart(run: Run, cart: CartState): Promise<Counts> {
   const sent: Counts = new Map();
-  const shown = /طاولة (\d+)/.exec(run.container.querySelector(".pos-cart h2")?.textContent ?? "");
-  if (!shown) return sent;
-  for (const row of await run.test.query<{ items: string }>(
-    "SELECT items_json AS items FROM table_orders WHERE status = 'open' AND table_no = ?",
-    [Number(shown[1])],
-  ))
-    countsOfItems(row.items, sent);
+  const table = cart.tableOrder;
+  if (!table) return sent;
+  for (const line of table.items) add(sent, line.name, line.qty);
+  if (
+    table.pending &&
+    (
+      await run.test.query("SELECT 1 FROM table_order_requests WHERE request_id = ?", [
+        table.pending.request_id,
+      ])
+    ).length > 0
+  )
+    for (const line of table.pending.lines) add(sent, line.name, line.qty);
   return sent;
 }
 
@@ -251,18 +273,22 @@ async function switchUser(run: Run, to?: User) {
   const next = to ?? run.users[(run.users.indexOf(run.user) + 1) % run.users.length];
   await click(buttonByText(container, "خروج"));
   for (;;) {
-    const shown = await waitFor(
-      () =>
-        container.querySelector(".pin-pad") ? "pad" : container.querySelector(".pin-users") && "users",
+    const shown = await waitFor(() =>
+      container.querySelector(".pin-pad")
+        ? "pad"
+        : container.querySelector(".pin-users") && "users",
     );
     if (shown === "users") await click(find(container, ".pin-user", next.name)!);
     else if (container.querySelector(".pin-card h1")?.textContent !== next.name)
       await click(buttonByText(container, "تغيير المستخدم"));
     else break;
   }
-  for (const digit of next.pin) await click(buttonByText(container.querySelector(".pin-pad")!, digit));
+  for (const digit of next.pin)
+    await click(buttonByText(container.querySelector(".pin-pad")!, digit));
   await click(buttonByText(container, "دخول"));
-  await waitFor(() => container.querySelector(".pos .pos-tile") && container.querySelector(".pos-pay"));
+  await waitFor(
+    () => container.querySelector(".pos .pos-tile") && container.querySelector(".pos-pay"),
+  );
   run.user = next;
   run.away = false;
   await quiet(run.hold);
@@ -338,7 +364,7 @@ async function step(run: Run, command: string): Promise<boolean> {
   // Lowering what a table already holds is taken off at the payment only, and forgotten when the
   // table is left: the model leaves that to the table tests.
   if (["down", "remove", "empty"].includes(verb)) {
-    const sent = await sentToShownTable(run);
+    const sent = await sentFromCart(run, cartEntry(run.user.key).cart);
     if (verb === "empty" ? sent.size > 0 : (sent.get(product!.name) ?? 0) > 0) return false;
   }
   switch (verb) {
@@ -677,22 +703,6 @@ async function broken(run: Run): Promise<string[]> {
   return faults;
 }
 
-/** The cart of a user not on screen, from the page's memory, less what its table holds. */
-async function notSentOf(run: Run, user: User): Promise<Counts> {
-  const { cart, next } = cartEntry(user.key);
-  const counts: Counts = new Map();
-  for (const line of [...cart.lines, ...next]) add(counts, line.name, line.qty);
-  if (!cart.tableOrder) return counts;
-  const sent: Counts = new Map();
-  for (const row of await run.test.query<{ items: string }>(
-    "SELECT items_json AS items FROM table_orders WHERE status = 'open' AND table_no = ?",
-    [cart.tableOrder.table_no],
-  ))
-    countsOfItems(row.items, sent);
-  for (const [name, qty] of sent) counts.set(name, Math.max(0, (counts.get(name) ?? 0) - qty));
-  return counts;
-}
-
 /** One account for each customer (by phone, else by name), owing what their credit sales do. */
 async function accountFaults(test: BridgedBackend): Promise<string[]> {
   const clients = await test.query<{ id: string; name: string; phone: string | null }>(
@@ -941,13 +951,33 @@ describe("lost answers of parkings, bringings back, rounds and sales, two users 
     [
       "a parking lost while another user parks and brings it back",
       false,
-      ["tap t", "newCustomer", "release", "switch", "resume", "release", "switch", "again", "release"],
+      [
+        "tap t",
+        "newCustomer",
+        "release",
+        "switch",
+        "resume",
+        "release",
+        "switch",
+        "again",
+        "release",
+      ],
       firstOf("holdCart", "lost"),
     ],
     [
       "a bringing back lost after the held cart was taken",
       false,
-      ["tap t", "newCustomer", "release", "tap c", "resume", "release", "release", "pay", "release"],
+      [
+        "tap t",
+        "newCustomer",
+        "release",
+        "tap c",
+        "resume",
+        "release",
+        "release",
+        "pay",
+        "release",
+      ],
       firstOf("resumeHeldCart", "lost"),
     ],
     [

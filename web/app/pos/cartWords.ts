@@ -35,8 +35,7 @@ export function sayTo(userKey: string, text: string, type: ToastType = "ok"): vo
 function saleOutWord({ work, sale }: CartEntry): Word | null {
   if (!sale) return null;
   const what = `بيع ${sale.who} بمبلغ ${formatMoney(sale.total)}`;
-  if (work === "sale")
-    return { text: `${what} يُحفظ الآن. لا تبع أصنافه من جديد`, type: "err" };
+  if (work === "sale") return { text: `${what} يُحفظ الآن. لا تبع أصنافه من جديد`, type: "err" };
   if (work === "unsure")
     return {
       text: `لم يصل جواب ${what} وقد يكون حُفظ. لا تبع أصنافه من جديد: يعيد ${sale.who} إرساله حين يدخل`,

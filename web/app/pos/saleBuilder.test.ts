@@ -5,12 +5,7 @@ import { productIndex } from "../root/productIndex";
 import { type CartLine, lineOfProduct } from "./cartLines";
 import { summarizeCart } from "./cartSummary";
 import { knownCustomer } from "../../domain/clients/knownCustomer";
-import {
-  buildSale,
-  makeInvoiceId,
-  nextInvoiceNumber,
-  type SaleInput,
-} from "./saleBuilder";
+import { buildSale, makeInvoiceId, nextInvoiceNumber, type SaleInput } from "./saleBuilder";
 
 const TEA = {
   id: "t1",

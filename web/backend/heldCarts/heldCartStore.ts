@@ -164,7 +164,11 @@ async function resumedBy(db: DbHandle, id: string, requestId: string) {
       row.detail_json,
     );
     if (detail.request_id === requestId)
-      return { id, label: detail.label == null ? "" : String(detail.label), cart: plainObject<HeldCart>(detail.cart) };
+      return {
+        id,
+        label: detail.label == null ? "" : String(detail.label),
+        cart: plainObject<HeldCart>(detail.cart),
+      };
   }
   return null;
 }
