@@ -1058,6 +1058,10 @@ describe("lost answers of parkings, bringings back, rounds and sales, two users 
       "لم يصل جواب بيع سامر بمبلغ 3,000 ل.س وقد يكون حُفظ. لا تبع أصنافه من جديد: يعيد سامر إرساله حين يدخل",
     );
     await play(["switch", "pay", "release"]);
+    expect(toastText(run.container)).toMatch(/^تم حفظ الفاتورة INV-1001-.*وما أضفته أثناء الحفظ/);
+    // Nothing is out now, and the owner's words stay with the owner.
+    await play(["switch"]);
+    expect(toastText(run.container)).toBe("");
     await finish(run);
     expect(await broken(run)).toEqual([]);
   });

@@ -44,7 +44,7 @@ export function AppRoot({ boot }: AppRootProps) {
   const [session, setSession] = useState<Session | null>(null);
   const [page, setPage] = useState("sales");
   const [menuOpen, setMenuOpen] = useState(false);
-  const { toast, notify } = useToast();
+  const { toast, notify, dismiss } = useToast();
   useCartWords(session, notify);
   const { data, loading, refreshAll, saveShop, updateProductQty, applySaleLocally, clear } =
     useAppData(session, notify);
@@ -67,6 +67,8 @@ export function AppRoot({ boot }: AppRootProps) {
       );
     }
     setSession(null);
+    // What was said to this user is not for the next one.
+    dismiss();
     clear();
     setMenuOpen(false);
   };
