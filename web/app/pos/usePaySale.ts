@@ -198,6 +198,8 @@ export function usePaySale(deps: PaySaleDeps) {
         notify(built.message, "err");
         return;
       }
+      const sending = send(built.sale, cart.lines, tableOrder !== null);
+      // Once the call is out: the cart's title and other users' words name this sale.
       desk.sent({
         sale: {
           number: built.sale.number,
@@ -205,7 +207,7 @@ export function usePaySale(deps: PaySaleDeps) {
           who: cartUserName(props.session),
         },
       });
-      await send(built.sale, cart.lines, tableOrder !== null);
+      await sending;
     } catch (error) {
       // Nothing was sent: the cart comes back as it was, with what was tapped meanwhile.
       if (desk.read().work === "sale") desk.end(asGiven);
