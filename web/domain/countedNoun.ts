@@ -86,6 +86,15 @@ export const DIGITS: CountedNoun = {
   singular: "رقم",
 };
 
+export const OPERATIONS: CountedNoun = {
+  none: "لا عمليات",
+  single: "عملية واحدة",
+  dual: "عمليتان",
+  plural: "عمليات",
+  tamyiz: "عملية",
+  singular: "عملية",
+};
+
 /** Days after a preposition ("منذ يومين", "خلال 3 أيام"). */
 export const DAYS_AFTER: CountedNoun = {
   none: "أقل من يوم",

@@ -11,7 +11,7 @@ import { buildMirror, mirrorRevision } from "./buildMirror";
 import { openBox, sealBox } from "./cryptoBox";
 import { markDeviceSeen, storeTillReport, tillDevice, type TillDevice } from "./deviceStore";
 import { TILL_REVOKED, TILL_UNPAIRED, type LanAnswer } from "./lanErrors";
-import { remoteAction } from "./remoteAction";
+import { activeTillUser, remoteAction } from "./remoteAction";
 import { requestOutcome } from "./requestOutcome";
 import { replayPushedOps } from "./replayPushedOps";
 import { readShopId } from "../shop/shopId";
@@ -86,8 +86,15 @@ async function answerOp(call: TillCall, till: TillDevice, message: Message): Pro
       const name = String(message.action ?? "");
       return { answer: { data }, changed: !/^(get|list|find)/.test(name) };
     }
-    case "outcome":
-      return { answer: await requestOutcome(db, message), changed: false };
+    case "outcome": {
+      // Asked as the till's user, as its database actions are.
+      const asker = {
+        user_id: await activeTillUser(db, message.user_id),
+        device_no: till.device_no,
+        now,
+      };
+      return { answer: await requestOutcome(db, message, asker), changed: false };
+    }
     default:
       throw new DomainError("UNKNOWN_OP", "عملية غير معروفة");
   }
