@@ -24,7 +24,7 @@
   }
   const cartQty = () => {
     const line = document.querySelector(".pos-ln");
-    return line ? Number(line.querySelector(".pos-ln-count").textContent) : 0;
+    return line ? Number(line.querySelector(".pos-ln-qty input").value) : 0;
   };
   const toast = () => (document.querySelector(".toast") || { textContent: "" }).textContent;
   const dialogTitle = () => {
