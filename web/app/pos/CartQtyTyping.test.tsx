@@ -34,7 +34,7 @@ async function openWithBothLines(test: BridgedBackend) {
   await click(buttonByText(document.querySelector(".modal-layer")!, "موافق"));
   await waitFor(() => field(container, "جبنة"));
   await click(find(container, ".pos-tile", "حليب")!);
-  await waitFor(() => field(container, "حليب"));
+  await waitFor(() => container.querySelectorAll(".pos-ln").length === 2);
   return container;
 }
 
