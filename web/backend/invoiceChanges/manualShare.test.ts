@@ -1,5 +1,6 @@
-// A manual discount belongs to all the goods of a sale in proportion to their amounts: a return
-// refunds the goods less their share, whatever the order, and leaves the rest paying theirs.
+// A manual discount belongs to all the goods of a sale in proportion to what they were charged
+// after their offers: a return refunds the goods less their share, whatever the order, and
+// leaves the rest paying theirs.
 import { beforeEach, describe, expect, it } from "vitest";
 import type { InvoiceRecord } from "../../domain/sales/invoiceRecord.types";
 import type { DbHandle } from "../../storage/dbHandle.types";
