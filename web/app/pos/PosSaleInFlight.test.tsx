@@ -188,7 +188,11 @@ function screenCart(container: HTMLElement, soldOnly = false): Counts {
   );
   for (const row of rows) {
     const name = row.querySelector("strong")?.textContent ?? "";
-    add(counts, name, Number(row.querySelector(".pos-ln-count")?.textContent ?? "0"));
+    add(
+      counts,
+      name,
+      Number(row.querySelector<HTMLInputElement>(".pos-ln-qty input")?.value ?? "0"),
+    );
   }
   return counts;
 }

@@ -27,10 +27,11 @@ import { PosCatalog } from "./PosCatalog";
 import { linkChipText } from "../link/linkText";
 import { useLinkStatus } from "../link/useLinkStatus";
 import { PosFooter } from "./PosFooter";
-import { nextInvoiceNumber } from "./saleBuilder";
+import { nextInvoiceNumber, type PaymentMethod } from "./saleBuilder";
 import { usePaySale } from "./usePaySale";
 import { usePolled, useTick } from "./usePolled";
 import { usePosCart } from "./usePosCart";
+import { quantityWaitText, unfinishedQuantity, useTypedQuantities } from "./typedQuantities";
 import { useMostlyVisible } from "./useMostlyVisible";
 import { OrderControls, SendRoundButton, TablesStrip } from "./RestaurantControls";
 import { useRestaurant } from "./useRestaurant";
@@ -178,6 +179,18 @@ export function PosScreen(props: PageProps) {
   });
   // The pay buttons wait while the cart does, but for a sale to send again.
   const busy = work !== null && work !== "unsure";
+  const typing = useTypedQuantities(userKey);
+  // A new sale waits while a line's quantity is typed and says no quantity yet; a sale sent
+  // before goes again as it was.
+  const typingWait = work === null ? typing.waitingFor : null;
+  const payTyped = (method: PaymentMethod) => {
+    const name = desk.read().work === null ? unfinishedQuantity(userKey) : null;
+    if (name !== null) {
+      notify(quantityWaitText(name), "err");
+      return;
+    }
+    void pay(method);
+  };
 
   const [shortcutsOpen, setShortcutsOpen] = useState(false);
   const focusSearch = () => {
@@ -239,9 +252,9 @@ export function PosScreen(props: PageProps) {
       print: invoicePanels.printLast,
       newCustomer: () => void newCustomer(),
       focusSearch,
-      payCash: () => void pay("cash"),
-      payWallet: () => void pay("wallet"),
-      payDebt: () => void pay("debt"),
+      payCash: () => payTyped("cash"),
+      payWallet: () => payTyped("wallet"),
+      payDebt: () => payTyped("debt"),
       toggleDetails: () => setDetailsOpen((open) => !open),
       browse: invoicePanels.browse,
       resume: () => void resume(null),
@@ -366,6 +379,7 @@ export function PosScreen(props: PageProps) {
                     key={`${line.product_id}:${index}`}
                     line={line}
                     locked={work !== null}
+                    noteTyping={typing.note}
                     onQty={(qty) =>
                       updateCart((before) => ({
                         ...before,
@@ -423,11 +437,16 @@ export function PosScreen(props: PageProps) {
                 busy={busy}
               />
             )}
+            {typingWait !== null && (
+              <p className="pos-work-note" role="status">
+                {quantityWaitText(typingWait)}
+              </p>
+            )}
             <PayButtons
               ref={payButtons}
-              busy={busy}
+              busy={busy || typingWait !== null}
               cashLabel={work ? PAY_BUSY[work] : undefined}
-              onPay={(method) => void pay(method)}
+              onPay={payTyped}
             />
           </div>
         </section>
