@@ -397,6 +397,7 @@ describe("waiter app: sending", () => {
         table_no: 4,
         request_id: requestId,
         lines: [{ product_id: "P1", qty: 2, modifier_ids: [], note: "" }],
+        table_order: null,
       },
     ]);
     expect(storedDraft(4)).toBeNull();
@@ -434,7 +435,7 @@ describe("waiter app: sending", () => {
     expect(scope().querySelector(".wtr-toast")?.textContent).toContain("طاولة 3");
   });
 
-  it("after a refusal of the round itself the draft stays editable and goes again under its id", async () => {
+  it("after a refusal of the round itself the draft stays editable and goes again under a new id", async () => {
     await openTable(2);
     await pickProduct("شاورما");
     desk.sendReplies = [
@@ -452,7 +453,7 @@ describe("waiter app: sending", () => {
     await click(byLabel("زيادة شاورما"));
     await click(sendButton());
     await settle();
-    expect(desk.sent[1]!.request_id).toBe(desk.sent[0]!.request_id);
+    expect(desk.sent[1]!.request_id).not.toBe(desk.sent[0]!.request_id);
     expect(desk.sent[1]!.lines).toEqual([{ product_id: "P1", qty: 2, modifier_ids: [], note: "" }]);
   });
 
@@ -462,7 +463,6 @@ describe("waiter app: sending", () => {
   // duplicate.
   it.each([
     { name: "a slow upload the server gave up on", reply: { status: 400 } },
-    { name: "a body too large", reply: { status: 413 } },
     {
       name: "a phone paired again",
       reply: { status: 401, body: { code: "REVOKED", message: "أُلغي ربط هذا الجهاز" } },

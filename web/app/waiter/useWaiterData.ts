@@ -12,6 +12,8 @@ export interface WaiterData {
   menu: WaiterMenu | null;
   tables: TableSlot[] | null;
   error: string;
+  /** How far this phone's clock runs ahead of the till's, in milliseconds (behind: below 0). */
+  aheadMs: number;
   reloadAll(): void;
   reloadTables(): void;
 }
@@ -20,6 +22,7 @@ export function useWaiterData(onUnpaired: () => void): WaiterData {
   const [menu, setMenu] = useState<WaiterMenu | null>(null);
   const [tables, setTables] = useState<TableSlot[] | null>(null);
   const [error, setError] = useState("");
+  const [aheadMs, setAheadMs] = useState(0);
   const unpaired = useRef(onUnpaired);
   unpaired.current = onUnpaired;
 
@@ -42,7 +45,11 @@ export function useWaiterData(onUnpaired: () => void): WaiterData {
       }),
       menu: singleFlight(async () => {
         try {
-          setMenu(await tabletFetch<WaiterMenu>("/lan/api/menu"));
+          const askedAt = Date.now();
+          const answer = await tabletFetch<WaiterMenu>("/lan/api/menu");
+          const tillNow = Date.parse(String(answer.now ?? ""));
+          if (!Number.isNaN(tillNow)) setAheadMs((askedAt + Date.now()) / 2 - tillNow);
+          setMenu(answer);
           setError("");
         } catch (failure) {
           failed(failure);
@@ -63,5 +70,5 @@ export function useWaiterData(onUnpaired: () => void): WaiterData {
     return () => clearInterval(timer);
   }, [reloadAll, reloadTables]);
 
-  return { menu, tables, error, reloadAll, reloadTables };
+  return { menu, tables, error, aheadMs, reloadAll, reloadTables };
 }
