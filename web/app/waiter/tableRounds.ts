@@ -162,7 +162,10 @@ export function subscribeTableRounds(listener: () => void): () => void {
 
 /** Applies a change to the table's draft as stored now, and stores the result; rejects when the
  * browser would not store it, leaving the draft as it was. */
-export async function changeDraft(tableNo: number, change: (draft: Draft) => Draft): Promise<Draft> {
+export async function changeDraft(
+  tableNo: number,
+  change: (draft: Draft) => Draft,
+): Promise<Draft> {
   const made: { draft?: Draft } = {};
   const text = await drafts().change(tableNo, (stored) => {
     made.draft = change(parseDraft(stored));

@@ -3,7 +3,7 @@
 import { useCallback, useEffect, useRef, useState } from "react";
 import { singleFlight } from "../lan/singleFlight";
 import { LanError, tabletFetch } from "../lan/tabletFetch";
-import type { TableSlot, WaiterMenu } from "./waiterTypes";
+import type { TableOrder, TableSlot, WaiterMenu } from "./waiterTypes";
 
 export const TABLES_RELOAD_MS = 5000;
 export const LOAD_FAILED = "تعذّر الاتصال بكمبيوتر الكاشير";
@@ -16,6 +16,8 @@ export interface WaiterData {
   aheadMs: number;
   reloadAll(): void;
   reloadTables(): void;
+  /** A send's answer: the table's order as the till holds it now, before the next reload. */
+  showOrder(tableNo: number, order: TableOrder | null): void;
 }
 
 export function useWaiterData(onUnpaired: () => void): WaiterData {
@@ -70,5 +72,13 @@ export function useWaiterData(onUnpaired: () => void): WaiterData {
     return () => clearInterval(timer);
   }, [reloadAll, reloadTables]);
 
-  return { menu, tables, error, aheadMs, reloadAll, reloadTables };
+  const showOrder = useCallback((tableNo: number, order: TableOrder | null) => {
+    const open = order?.status === "open" ? order : null;
+    setTables(
+      (list) =>
+        list?.map((slot) => (slot.no === tableNo ? { ...slot, order: open } : slot)) ?? list,
+    );
+  }, []);
+
+  return { menu, tables, error, aheadMs, reloadAll, reloadTables, showOrder };
 }

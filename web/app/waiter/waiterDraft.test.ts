@@ -150,8 +150,9 @@ describe("waiter draft", () => {
     expect(draft.order).toEqual({ id: "T1", version: 1 });
     expect(roundBody(3, draft).table_order).toEqual({ id: "T1", version: 1 });
     // A second tap keeps the order of the first.
-    expect(tapFor(draft, addProduct(draft, cheese, []), { id: "T9", version: 4 }, "p1").order)
-      .toEqual({ id: "T1", version: 1 });
+    expect(
+      tapFor(draft, addProduct(draft, cheese, []), { id: "T9", version: 4 }, "p1").order,
+    ).toEqual({ id: "T1", version: 1 });
 
     // The till would not take it for those guests: the lines wait for the waiter, then go to the
     // table as it is now under a new id.
@@ -172,7 +173,10 @@ describe("waiter draft", () => {
         ...addProduct(emptyDraft(), { ...shawarma, id: `P${index}` }, []).lines[0]!,
         note,
       }));
-    const round = (count: number, note = "") => ({ request_id: newRequestId(), lines: lines(count, note) });
+    const round = (count: number, note = "") => ({
+      request_id: newRequestId(),
+      lines: lines(count, note),
+    });
     expect(roundTooLarge(1, round(100))).toBe(false);
     expect(roundTooLarge(1, round(101))).toBe(true);
     // Ninety lines with long notes pass the server's bytes though not the till's lines.

@@ -210,9 +210,14 @@ describe("sending rounds", () => {
 
     await act(
       "completeSaleFast",
-      salePayload("INV-T2", (await round("tapped-same-2", tappedFor)).order!.items as never, {}, {
-        table_order: { id: tappedFor.id, version: 3 },
-      }),
+      salePayload(
+        "INV-T2",
+        (await round("tapped-same-2", tappedFor)).order!.items as never,
+        {},
+        {
+          table_order: { id: tappedFor.id, version: 3 },
+        },
+      ),
     );
     const closed = { code: "TABLE_CLOSED", message: "هذه الطاولة دُفعت أو أُلغيت" };
     // Paid: the old guests' round opens nothing; with new guests seated it does not join theirs.
