@@ -2,7 +2,7 @@
 // draft failing: two tabs on one table tapping and sending a few milliseconds apart, storage
 // wiped while a round is out, and storage full when a round is sent, followed by a reload. Every
 // dish tapped reaches the kitchen once, or is on the phone as still to send.
-import type { BrowserContext, CDPSession, Page } from "playwright-core";
+import type { BrowserContext, Page } from "playwright-core";
 import { expect, it } from "vitest";
 import { TILL_HOST, useShopNetworkInChromium } from "../../test/shopNetworkInChromium";
 import {
@@ -37,10 +37,28 @@ async function openTab(context: BrowserContext, url: string): Promise<Page> {
   return page;
 }
 
-/** Fills the origin's storage: local storage to its limit, and the quota of the rest to nothing. */
-async function fillStorage(page: Page, cdp: CDPSession, origin: string) {
-  await cdp.send("Storage.overrideQuotaForOrigin", { origin, quotaSize: 0 });
-  await page.evaluate(() => {
+/**
+ * Headless Chromium will not lower the quota of a page's IndexedDB, so while the page's storage
+ * is full its IndexedDB writes are refused here with the error a full disk gives.
+ */
+function storageThatFills(context: BrowserContext) {
+  return context.addInitScript(() => {
+    const put = IDBObjectStore.prototype.put;
+    IDBObjectStore.prototype.put = function (
+      this: IDBObjectStore,
+      ...args: [unknown, IDBValidKey?]
+    ) {
+      if (sessionStorage.getItem("storage-full") === "1")
+        throw new DOMException("The quota has been exceeded.", "QuotaExceededError");
+      return put.apply(this, args);
+    };
+  });
+}
+
+/** Fills the page's storage: local storage to its limit, IndexedDB refusing every write. */
+const fillStorage = (page: Page) =>
+  page.evaluate(() => {
+    sessionStorage.setItem("storage-full", "1");
     let size = 1 << 20;
     for (let index = 0; size > 16; index += 1) {
       try {
@@ -50,15 +68,13 @@ async function fillStorage(page: Page, cdp: CDPSession, origin: string) {
       }
     }
   });
-}
 
-async function freeStorage(page: Page, cdp: CDPSession, origin: string) {
-  await cdp.send("Storage.overrideQuotaForOrigin", { origin });
-  await page.evaluate(() => {
+const freeStorage = (page: Page) =>
+  page.evaluate(() => {
+    sessionStorage.removeItem("storage-full");
     for (const key of Object.keys(localStorage))
       if (key.startsWith("filler.")) localStorage.removeItem(key);
   });
-}
 
 it("two tabs tapping and sending at once, storage wiped while a round is out, and storage full then a reload lose no dish and send none twice", async () => {
   const shop = await startShopNetwork("waiter_rounds_owner.js");
@@ -66,6 +82,7 @@ it("two tabs tapping and sending at once, storage wiped while a round is out, an
   const { kitchen } = cashDesk(shop);
   const origin = `http://${TILL_HOST}:${relay.port}`;
   const context = await browser.newContext({ viewport: { width: 390, height: 844 } });
+  await storageThatFills(context);
   const one = await openTab(context, `${origin}/?screen=waiter`);
   await pairPhone(one, (await step<{ code: string }>("owner-waiter-code")).code, "جوال رامي");
   await expect.poll(() => one.locator(".wtr-table").count(), { timeout: 15_000 }).toBe(6);
@@ -85,7 +102,12 @@ it("two tabs tapping and sending at once, storage wiped while a round is out, an
     }),
   );
   await expect.poll(() => stillToSend(one)).toEqual(["فتوش 10"]);
-  await Promise.all([sendButton(one).click(), sendButton(two).click()]);
+  // A press lands on a button the other tab's send may have emptied a moment before.
+  await Promise.all(
+    [one, two].map((tab) =>
+      sendButton(tab).evaluate((button: HTMLButtonElement) => button.click()),
+    ),
+  );
   for (const tab of [one, two]) {
     await expect
       .poll(
@@ -105,7 +127,7 @@ it("two tabs tapping and sending at once, storage wiped while a round is out, an
 
   // Table 2: two juices out when the browser wipes the phone's storage; the round never got
   // through. The phone still shows it, and it reaches the till once.
-  await backToTables(one);
+  if ((await one.locator(".wtr-order").count()) > 0) await backToTables(one);
   await table(one, 2).click();
   await tap(one, "عصير برتقال");
   await tap(one, "عصير برتقال");
@@ -130,13 +152,13 @@ it("two tabs tapping and sending at once, storage wiped while a round is out, an
   await table(one, 3).click();
   await tap(one, "حمص");
   await expect.poll(() => stillToSend(one)).toEqual(["حمص 1"]);
-  await fillStorage(one, cdp, origin);
+  await fillStorage(one);
   await sendButton(one).click();
   await expect
     .poll(() => one.locator(".wtr-send .wtr-error").textContent(), { timeout: 15_000 })
     .toBe("لم يُرسل الطلب: تعذّر حفظه على هذا الجهاز (ذاكرة المتصفح ممتلئة أو مغلقة)");
   await one.reload();
-  await freeStorage(one, cdp, origin);
+  await freeStorage(one);
   await table(one, 3).click();
   await expect.poll(() => stillToSend(one)).toEqual(["حمص 1"]);
   await tap(one, "فتوش");
