@@ -97,9 +97,17 @@ it("two tabs tapping and sending at once, storage wiped while a round is out, an
   await table(one, 1).click();
   await table(two, 1).click();
   await Promise.all(
-    [one, two].map(async (tab) => {
-      for (let count = 0; count < 5; count += 1) await tap(tab, "فتوش");
-    }),
+    [one, two].map((tab) =>
+      tab.evaluate(async () => {
+        const button = [...document.querySelectorAll<HTMLButtonElement>(".wtr-product")].find(
+          (product) => product.textContent?.includes("فتوش"),
+        )!;
+        for (let count = 0; count < 5; count += 1) {
+          button.click();
+          await new Promise((done) => setTimeout(done, 3));
+        }
+      }),
+    ),
   );
   await expect.poll(() => stillToSend(one)).toEqual(["فتوش 10"]);
   // A press lands on a button the other tab's send may have emptied a moment before.
