@@ -69,3 +69,22 @@ export function cashDesk(shop: ShopNetwork) {
     },
   };
 }
+
+/** The draft of a table as the phone has stored it (once the phone has stored any), or null. */
+export const storedDraft = (page: Page, tableNo: number) =>
+  page.evaluate(
+    (key) =>
+      new Promise<{ request_id: string } | null>((resolve, reject) => {
+        const open = indexedDB.open("dafrel-waiter");
+        open.onerror = () => reject(open.error);
+        open.onsuccess = () => {
+          const read = open.result.transaction("drafts").objectStore("drafts").get(key);
+          read.onerror = () => reject(read.error);
+          read.onsuccess = () => {
+            open.result.close();
+            resolve(JSON.parse(typeof read.result === "string" ? read.result : "null"));
+          };
+        };
+      }),
+    tableNo,
+  );
