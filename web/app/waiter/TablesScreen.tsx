@@ -11,7 +11,8 @@ interface TablesScreenProps {
 
 export function TablesScreen({ data, onOpen }: TablesScreenProps) {
   const { menu, tables, error } = data;
-  const now = Date.now();
+  // Minutes by the till's clock: a phone set a year ahead still says how long a table has waited.
+  const now = Date.now() - data.aheadMs;
   return (
     <div className="wtr">
       <WaiterBar error={error} onRefresh={data.reloadAll}>
