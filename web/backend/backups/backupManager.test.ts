@@ -5,7 +5,7 @@ import { createPlatform, type Platform } from "../../boot/platform";
 import { useHostDriver } from "../../test/hostDriver";
 import { openMigratedDatabase } from "../../test/testDatabase";
 import { createBackupManager, EXTERNAL_MISSING } from "./backupManager";
-import { snapshotFileName } from "./snapshotNames";
+import { snapshotFileName } from "../../domain/backups/snapshotNames";
 
 const driver = useHostDriver();
 let platform: Platform;

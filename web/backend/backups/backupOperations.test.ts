@@ -2,7 +2,7 @@ import { existsSync, mkdirSync, readdirSync, readFileSync, rmSync, statSync } fr
 import { join } from "node:path";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { EXTERNAL_MISSING } from "./backupManager";
-import { snapshotFileName } from "./snapshotNames";
+import { snapshotFileName } from "../../domain/backups/snapshotNames";
 import {
   OWNER_PIN,
   startSetUpBackend,

@@ -8,7 +8,7 @@ import {
   type TestBackend,
 } from "../testing/backendHarness";
 import { BACKUP_GONE_MESSAGE, LIVE_DATABASE_MESSAGE, NOT_A_BACKUP_MESSAGE } from "./restoreFrom";
-import { snapshotFileName } from "./snapshotNames";
+import { beforeRestoreName, snapshotFileName } from "../../domain/backups/snapshotNames";
 
 const HOUR = 3_600_000;
 
@@ -41,7 +41,8 @@ describe("restoreBackup", () => {
 
     await expect(test.call("restoreBackup", { path: test.snapshot.path })).resolves.toEqual({
       restored: test.snapshot.path,
-      previous: join(test.backupsDir, snapshotFileName(test.clock.now)),
+      // The backup taken just before, kept out of the rotation.
+      previous: join(test.backupsDir, beforeRestoreName(snapshotFileName(test.clock.now))),
     });
     await expect(test.invoke("db", { action: "getShop", payload: {} })).resolves.toMatchObject({
       ok: false,
