@@ -203,9 +203,7 @@ export function DevicePanel({
                     folderAgeText(status.external_age_ms, status.external_age_unknown))
               }
               warn={
-                folder === null ||
-                status.external_error !== null ||
-                (status.external_error === null && status.external_age_unknown)
+                folder === null || status.external_error !== null || status.external_age_unknown
               }
             />
           )}
@@ -287,8 +285,7 @@ export function DevicePanel({
         <ul className="device-backups">
           {list.map((record) => (
             <li key={record.place + record.path}>
-              <b>{snapshotTitle(record, now)}</b> {record.place} ·{" "}
-              {fileSizeText(record.size)}{" "}
+              <b>{snapshotTitle(record, now)}</b> {record.place} · {fileSizeText(record.size)}{" "}
               <button
                 type="button"
                 className="row-action"

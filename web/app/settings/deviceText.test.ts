@@ -37,7 +37,12 @@ describe("deviceAgeText", () => {
 /** A snapshot at `order` in the order of making, made when the clock read `made`. */
 const snapshot = (order: number, folder: string, made = order) => {
   const file = snapshotFileName(order, made);
-  return { file, path: `${folder}/${file}`, size: 20_480, created_at: new Date(made).toISOString() };
+  return {
+    file,
+    path: `${folder}/${file}`,
+    size: 20_480,
+    created_at: new Date(made).toISOString(),
+  };
 };
 
 describe("mergedBackups", () => {
@@ -75,7 +80,12 @@ describe("what a restore asks", () => {
     "؟\nكل ما سُجّل بعد أخذها سيختفي من الشاشات (يبقى في نسخة على الجهاز تُؤخذ قبل الاستعادة).";
   it.each([
     ["a snapshot made an hour ago", made, date, "استعادة نسخة " + date + after],
-    ["one made by a clock a year ahead", ahead, "تاريخها غير معروف", "استعادة نسخة تاريخها غير معروف" + after],
+    [
+      "one made by a clock a year ahead",
+      ahead,
+      "تاريخها غير معروف",
+      "استعادة نسخة تاريخها غير معروف" + after,
+    ],
     [
       "the copy taken before a restore",
       { ...made, before_restore: true },

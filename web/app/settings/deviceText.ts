@@ -68,9 +68,7 @@ export function snapshotDateText(iso: string): string {
 /** A snapshot as the list names it: its date, unless the clock that made it stood after now. */
 export function snapshotTitle(record: BackupFile, nowMs: number): string {
   const date =
-    Date.parse(record.created_at) > nowMs
-      ? UNKNOWN_DATE_TEXT
-      : snapshotDateText(record.created_at);
+    Date.parse(record.created_at) > nowMs ? UNKNOWN_DATE_TEXT : snapshotDateText(record.created_at);
   return record.before_restore ? "البيانات قبل استعادة " + date : date;
 }
 

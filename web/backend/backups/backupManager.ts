@@ -40,7 +40,6 @@ export interface RunBackupsRequest {
   locked?: Runner;
 }
 
-
 /**
  * The age of the newest snapshot made, by the clock when it was made: `ms` null when there is
  * none, or when that clock stood after now (it was ahead, or now is behind): the age is unknown.
@@ -206,7 +205,12 @@ export function createBackupManager(platform: BackupPlatform) {
     return Promise.all(
       names.map(async (file) => {
         const path = platform.join(folder, file);
-        const record: BackupFile = { file, path, size: await fs.size(path), created_at: createdAtOfName(file) };
+        const record: BackupFile = {
+          file,
+          path,
+          size: await fs.size(path),
+          created_at: createdAtOfName(file),
+        };
         if (isBeforeRestoreName(file)) record.before_restore = true;
         return record;
       }),

@@ -42,7 +42,12 @@ export async function requireRoom(
   dbPath: string,
   folder: string,
 ): Promise<void> {
-  const { need, free } = await roomNeeded(platform, dbPath, folder, await liveSize(platform, dbPath));
+  const { need, free } = await roomNeeded(
+    platform,
+    dbPath,
+    folder,
+    await liveSize(platform, dbPath),
+  );
   if (free >= need) return;
   throw new DomainError(
     "DISK_FULL",
@@ -72,8 +77,10 @@ export async function roomOnStick(
   if (free >= need) return { deleted: [], left: oldestFirst.length };
   const freeable = oldestFirst.reduce((sum, record) => sum + record.size, 0);
   if (free + freeable < need) {
-    throw `لا تتّسع الفلاشة لهذه النسخة: تحتاج ${wholeMegabytes(need)} ميغابايت فارغة، ` +
-      `والفارغ ${freeMegabytes(free)} ميغابايت ولو حُذفت نسخها القديمة كلها. لم يُحذف منها شيء.`;
+    throw (
+      `لا تتّسع الفلاشة لهذه النسخة: تحتاج ${wholeMegabytes(need)} ميغابايت فارغة، ` +
+      `والفارغ ${freeMegabytes(free)} ميغابايت ولو حُذفت نسخها القديمة كلها. لم يُحذف منها شيء.`
+    );
   }
   const deleted: string[] = [];
   while (free < need && oldestFirst.length > 0) {

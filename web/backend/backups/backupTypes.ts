@@ -13,8 +13,7 @@ export interface BackupFile {
 
 export type ExternalBackupResult =
   /** `made_room`: the oldest snapshots deleted from the folder to make room for this one. */
-  | { ok: true; backup: BackupFile; made_room?: string[] }
-  | { ok: false; error: string };
+  { ok: true; backup: BackupFile; made_room?: string[] } | { ok: false; error: string };
 
 /** The outcome of one backup run: the internal snapshot and the external copy, if one is set. */
 export interface BackupRun {

@@ -10,7 +10,6 @@ import { DISK_FULL_MESSAGE } from "../diskFull";
 import { startSetUpBackend, type TestBackend } from "../testing/backendHarness";
 import {
   copyOfFolder,
-  rowsIn,
   shopFolderWithSnapshot,
   signInOwner,
   startOn,
@@ -35,8 +34,6 @@ const freeBytes = (dir: string) => {
   const space = statfsSync(dir);
   return space.bavail * space.bsize;
 };
-const usersIn = async (path: string) =>
-  (await rowsIn<{ name: string }>(path, "SELECT name FROM users")).map((row) => row.name).sort();
 const startsInArabic = (text: string) => /^[\u0600-\u06FF]/.test(text);
 
 /** Adds `megabytes` of rows the backups must carry, and folds the log into the file. */
@@ -66,7 +63,10 @@ describe.skipIf(refusal !== null)("a stick mounted read-only", () => {
     const stick = disk(8);
     const onStick = join(stick.dir, basename(shop.snapshot));
     copyFileSync(shop.snapshot, onStick);
-    writeFileSync(join(dataDir, "device-config.json"), JSON.stringify({ external_backup_dir: stick.dir }));
+    writeFileSync(
+      join(dataDir, "device-config.json"),
+      JSON.stringify({ external_backup_dir: stick.dir }),
+    );
     stick.readOnly();
     const test = await startOn(dataDir);
     await signInOwner(test);
@@ -104,7 +104,10 @@ describe.skipIf(refusal !== null)("a data folder on a nearly full disk", () => {
     const data = disk(64);
     const test = await startSetUpBackend({}, { driver: startHostDriver({ dataDir: data.dir }) });
     await grow(test, 24);
-    writeFileSync(join(data.dir, "other-files"), Buffer.alloc(Math.max(0, freeBytes(data.dir) - leftMb * MB)));
+    writeFileSync(
+      join(data.dir, "other-files"),
+      Buffer.alloc(Math.max(0, freeBytes(data.dir) - leftMb * MB)),
+    );
     return { test, data };
   }
 
@@ -117,7 +120,9 @@ describe.skipIf(refusal !== null)("a data folder on a nearly full disk", () => {
     const refused = await backup;
     expect(refused).toMatchObject({ ok: false, code: "DISK_FULL" });
     const message = (refused as { message: string }).message;
-    expect(message).toMatch(/^القرص ممتلئ تقريبًا، فلم تُؤخذ النسخة الاحتياطية: تحتاج \d+ ميغابايت فارغة/);
+    expect(message).toMatch(
+      /^القرص ممتلئ تقريبًا، فلم تُؤخذ النسخة الاحتياطية: تحتاج \d+ ميغابايت فارغة/,
+    );
     expect(message).toMatch(/والفارغ 1[56] ميغابايت/);
     expect(await storedSales(test)).toBe(before + 1);
 
@@ -166,7 +171,9 @@ describe.skipIf(refusal !== null)("a stick too small for thirty snapshots", () =
     expect(made.length - onStick.length).toBe(roomMade);
     const status = await test.call("backupStatus", {});
     expect(status.external_error).toBeNull();
-    expect(status.external_note).toMatch(/^لم تتّسع الفلاشة لكل النسخ، فحُذف منها أقدمها \(نسخة واحدة\)/);
+    expect(status.external_note).toMatch(
+      /^لم تتّسع الفلاشة لكل النسخ، فحُذف منها أقدمها \(نسخة واحدة\)/,
+    );
   });
 
   it("keeps its snapshots when deleting them all would not make room", async () => {

@@ -66,7 +66,9 @@ describe("the copy taken before a restore", () => {
     await signInOwner(test);
 
     test.clock.now += HOUR;
-    const first = await test.call("restoreBackup", { path: join(backups, basename(shop.snapshot)) });
+    const first = await test.call("restoreBackup", {
+      path: join(backups, basename(shop.snapshot)),
+    });
     expect(first.previous).not.toBeNull();
     await signInOwner(test);
     for (let run = 0; run < 35; run++) {

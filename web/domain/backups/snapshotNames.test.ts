@@ -38,11 +38,9 @@ describe("snapshot names", () => {
     expect(orderOfName(name)).toBe(order);
     expect(createdAtOfName(name)).toBe(new Date(made).toISOString());
     // Sorts by its place, before a later one and after an earlier one.
-    expect([snapshotFileName(order + 1), name, snapshotFileName(order - 1)].sort().reverse()).toEqual([
-      snapshotFileName(order + 1),
-      name,
-      snapshotFileName(order - 1),
-    ]);
+    expect(
+      [snapshotFileName(order + 1), name, snapshotFileName(order - 1)].sort().reverse(),
+    ).toEqual([snapshotFileName(order + 1), name, snapshotFileName(order - 1)]);
   });
 
   it.each([
@@ -52,7 +50,10 @@ describe("snapshot names", () => {
     const marked = beforeRestoreName(name);
     expect([isBeforeRestoreName(name), isBeforeRestoreName(marked)]).toEqual([false, true]);
     expect(isSnapshotName(marked)).toBe(true);
-    expect([orderOfName(marked), createdAtOfName(marked)]).toEqual([orderOfName(name), createdAtOfName(name)]);
+    expect([orderOfName(marked), createdAtOfName(marked)]).toEqual([
+      orderOfName(name),
+      createdAtOfName(name),
+    ]);
     expect(beforeRestoreName(marked)).toBe(marked);
     expect(ordinaryName(marked)).toBe(name);
     expect(beforeRestoreName("dafrel-manual.db")).toBe("dafrel-manual.db");

@@ -241,7 +241,8 @@ void remove_file(const std::string& path) {
     if (::unlink(c_path(path)) != 0) {
         int error = errno;
         if (error == ENOENT) return;
-        // A read-only file system refuses even a name it does not hold; nothing was there to delete.
+        // A read-only file system refuses even a name it does not hold; nothing was there to
+        // delete.
         struct stat info;
         if (error == EROFS && ::lstat(c_path(path), &info) != 0 && errno == ENOENT) return;
         throw OsError(error);

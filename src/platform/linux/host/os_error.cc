@@ -27,7 +27,7 @@ std::string_view arabic_os_description(int code) {
         case ENOSPC:
             return "لا مساحة كافية على القرص";
         case EROFS:
-            return "القرص أو الفلاشة للقراءة فقط، لا يُكتب عليه (Read-only file system)";
+            return "لا يُكتب على هذا القرص أو الفلاشة: هو للقراءة فقط (Read-only file system)";
         default:
             return {};
     }
