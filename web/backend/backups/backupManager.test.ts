@@ -69,9 +69,14 @@ describe("backup manager", () => {
     const first = await manager.createBackup(dbPath, folder, T0);
     const second = await manager.createBackup(dbPath, folder, T0);
 
+    // Named in the order made, each dated by the clock that made it.
+    expect([first.file, second.file]).toEqual([
+      snapshotFileName(T0 + 1, T0),
+      snapshotFileName(T0 + 2, T0),
+    ]);
     expect([first.created_at, second.created_at]).toEqual([
-      "2026-01-10T08:00:00.001Z",
-      "2026-01-10T08:00:00.002Z",
+      "2026-01-10T08:00:00.000Z",
+      "2026-01-10T08:00:00.000Z",
     ]);
     expect(readFileSync(join(folder, snapshotFileName(T0)), "utf8")).toBe(
       "the snapshot being restored",
