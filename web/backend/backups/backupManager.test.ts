@@ -175,7 +175,7 @@ describe("backup manager", () => {
       externalDir,
       now: () => T0 + 10,
     });
-    expect(clash.internal.file).toBe(snapshotFileName(T0 + 11));
+    expect(clash.internal.file).toBe(snapshotFileName(T0 + 11, T0 + 10));
     expect(clash.external).toEqual({
       ok: true,
       backup: { ...clash.internal, path: join(externalDir, clash.internal.file) },

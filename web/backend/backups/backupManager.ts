@@ -222,10 +222,9 @@ export function createBackupManager(platform: BackupPlatform) {
    * marked before goes back into the rotation. Answers the marked copy's path.
    */
   async function keepBeforeRestore(folder: string, snapshot: BackupFile): Promise<string> {
-    for (const record of await listBackups(folder)) {
-      if (record.before_restore && record.path !== snapshot.path) {
-        await fs.rename(record.path, platform.join(folder, ordinaryName(record.file)));
-      }
+    for (const name of (await fs.list(folder)).filter(isBeforeRestoreName)) {
+      if (name === snapshot.file) continue;
+      await fs.rename(platform.join(folder, name), platform.join(folder, ordinaryName(name)));
     }
     const marked = platform.join(folder, beforeRestoreName(snapshot.file));
     if (marked !== snapshot.path) await fs.rename(snapshot.path, marked);
