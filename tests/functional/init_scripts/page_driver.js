@@ -70,17 +70,22 @@
     // How long before each of the last step's presses (but the first) the one before it came.
     const gaps = () => pressed.slice(1).map(({ key, at }, index) => ({ key, ms: Math.round(at - pressed[index].at) }));
     // A busy machine spreads a burst's presses or bunches them: `step` sends the keys and answers
-    // what they did; it runs again until `meant(gaps)` says they arrived as sent. `undo` puts back
-    // what the other arrivals did, or answers why such an arrival is a fault.
+    // what they did; it runs again, for up to a minute, until `meant(gaps)` says they arrived as
+    // sent. `undo` puts back what the other arrivals did, or answers why such an arrival is a fault.
     async function sendUntil(step, meant, undo) {
-      for (let attempt = 1; attempt <= 6; attempt += 1) {
+      const deadline = performance.now() + 60000;
+      const widest = [];
+      for (let attempt = 1; ; attempt += 1) {
         const outcome = await step();
         const arrived = gaps();
         if (meant(arrived)) return { ...outcome, attempt };
         const fault = await undo(outcome, arrived);
         if (fault) return { ...outcome, error: `${fault} (gaps ${JSON.stringify(arrived)})` };
+        widest.push(Math.max(0, ...arrived.map(({ ms }) => ms)));
+        if (performance.now() > deadline) {
+          return { error: `the presses never arrived as sent (widest gap of each try: ${widest.join(", ")} ms)` };
+        }
       }
-      return { error: "the presses never arrived as sent" };
     }
     return { send, gaps, sendUntil };
   }
