@@ -77,6 +77,25 @@ export const ITEMS: CountedNoun = {
   singular: "صنف",
 };
 
+/** Items after a word they belong to ("أسعار صنفين"). */
+export const ITEMS_AFTER: CountedNoun = {
+  none: "أي صنف",
+  single: "صنف واحد",
+  dual: "صنفين",
+  plural: "أصناف",
+  tamyiz: "صنفًا",
+  singular: "صنف",
+};
+
+export const DISHES: CountedNoun = {
+  none: "لا أطباق",
+  single: "طبق واحد",
+  dual: "طبقان",
+  plural: "أطباق",
+  tamyiz: "طبقًا",
+  singular: "طبق",
+};
+
 export const DIGITS: CountedNoun = {
   none: "لا أرقام",
   single: "رقم واحد",
@@ -94,4 +113,24 @@ export const DAYS_AFTER: CountedNoun = {
   plural: "أيام",
   tamyiz: "يومًا",
   singular: "يوم",
+};
+
+/** Minutes after a preposition ("بعد دقيقتين"). */
+export const MINUTES_AFTER: CountedNoun = {
+  none: "أقل من دقيقة",
+  single: "دقيقة",
+  dual: "دقيقتين",
+  plural: "دقائق",
+  tamyiz: "دقيقة",
+  singular: "دقيقة",
+};
+
+/** Seconds after a preposition ("بعد 5 ثوانٍ"). */
+export const SECONDS_AFTER: CountedNoun = {
+  none: "لحظات",
+  single: "ثانية",
+  dual: "ثانيتين",
+  plural: "ثوانٍ",
+  tamyiz: "ثانية",
+  singular: "ثانية",
 };
