@@ -92,11 +92,11 @@ describe("the cashier devices panel", () => {
     await click(pairButton(scope));
     const box = await waitFor(() => shownCode(scope));
     expect(box.textContent).toContain("رمز الربط. اكتبه مع العنوان على الجهاز الجديد");
-    expect(box.textContent).toContain("ينتهي بعد 10:00");
+    expect(box.textContent).toContain("ينتهي بعد 10 دقائق");
     await advance(1_000);
-    expect(box.textContent).toContain("ينتهي بعد 9:59");
+    expect(box.textContent).toContain("ينتهي بعد 9 دقائق و59 ثانية");
     await advance(598_000);
-    expect(shownCode(scope)?.textContent).toContain("ينتهي بعد 0:01");
+    expect(shownCode(scope)?.textContent).toContain("ينتهي بعد ثانية");
     await advance(1_000);
     expect(shownCode(scope)).toBeNull();
     expect(toasts()).toEqual([]);
