@@ -151,7 +151,7 @@ describe("the settings page", () => {
   });
 
   it.each([
-    ["restaurant" as const, ["شاشة المطبخ", "الطاولات وآيباد الويتر"]],
+    ["restaurant" as const, ["شاشة المطبخ", "الطاولات وأجهزة الويتر"]],
     ["retail" as const, []],
   ])("for a stored %s type shows the panels %j before the import", async (type, titles) => {
     await bridgedShop({ business_type: type });
@@ -160,7 +160,7 @@ describe("the settings page", () => {
       (heading) => heading.textContent,
     );
     expect(
-      headings.filter((text) => text === "شاشة المطبخ" || text === "الطاولات وآيباد الويتر"),
+      headings.filter((text) => text === "شاشة المطبخ" || text === "الطاولات وأجهزة الويتر"),
     ).toEqual(titles);
     const importAt = container.innerHTML.indexOf("import-panel");
     for (const title of titles) expect(container.innerHTML.indexOf(title)).toBeLessThan(importAt);
