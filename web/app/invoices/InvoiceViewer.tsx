@@ -66,7 +66,7 @@ export function InvoiceViewer({ invoice, shop, onReturn }: InvoiceViewerProps) {
         <dl className="info-list">
           <dt>الفاتورة</dt>
           <dd>{invoice.id}</dd>
-          <dt>العميل</dt>
+          <dt>الزبون</dt>
           <dd>{clientName(invoice)}</dd>
           <dt>التاريخ</dt>
           <dd>{formatDateTime(invoice.created_at)}</dd>
