@@ -1,9 +1,10 @@
 import { X } from "lucide-react";
 import type { TableOrder } from "../../backend/tables/tableOrderRecords";
 import { ORDER_TYPE_LABELS, ORDER_TYPES } from "../../domain/orderTypes";
-import { formatMoney } from "../format/format";
+import { formatMoney, formatNumber } from "../format/format";
 import { ChoiceChips } from "../ui/ChoiceChips";
 import type { Restaurant } from "./useRestaurant";
+import { roundPieces } from "./cartLines";
 import { freeTables } from "./tableOrders";
 
 export function TablesStrip({ restaurant, owner }: { restaurant: Restaurant; owner: boolean }) {
@@ -119,7 +120,7 @@ export function SendRoundButton({ restaurant, kitchenScreen, busy }: SendRoundBu
       disabled={busy || restaurant.sending}
       onClick={() => void restaurant.send()}
     >
-      {kitchenScreen ? `أرسل إلى المطبخ (${toSend.length})` : `احفظ على الطاولة (${toSend.length})`}
+      {`${kitchenScreen ? "أرسل إلى المطبخ" : "احفظ على الطاولة"} (${formatNumber(roundPieces(toSend))})`}
     </button>
   );
 }
