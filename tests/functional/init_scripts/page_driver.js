@@ -40,6 +40,28 @@
     if (!result.ok) throw new Error(`${op}: ${result.code} ${result.message}`);
     return result.data;
   }
+  // The loading words on screen: a visible text that starts "جارٍ"/"جاري" (a list or panel still
+  // reading) and the top bar's chip while the shop's data loads.
+  function loadingTexts() {
+    const found = [];
+    const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
+    for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+      const text = node.data.trim();
+      const element = node.parentElement;
+      if (!/^(جارٍ|جاري)\s/.test(text) || !element || element.getClientRects().length === 0) continue;
+      if (getComputedStyle(element).visibility === "hidden") continue;
+      found.push(text);
+    }
+    if (document.querySelector(".top-actions .muted-chip")) found.push("تحميل");
+    return found;
+  }
+  // Waits up to 30 s for the loading words to go; answers those still on screen then.
+  async function untilLoaded() {
+    const deadline = Date.now() + 30000;
+    while (loadingTexts().length > 0 && Date.now() < deadline) await sleep(100);
+    return loadingTexts();
+  }
+
   // Reports once the page is drawn, then waits until the harness has photographed the window
   // and left "shot-<name>.done" in the data folder.
   async function pauseForPhoto(name, value) {
@@ -170,6 +192,6 @@
 
   window.pageDriver = {
     report, sleep, waitFor, find, field, type, click, frames, hostInvoke, pauseForPhoto, keySteps, setUpShop, problemsOf,
-    drawnOrder, pixelsOf, call,
+    drawnOrder, pixelsOf, call, untilLoaded,
   };
 })();
