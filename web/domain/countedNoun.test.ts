@@ -1,5 +1,18 @@
 import { describe, expect, it } from "vitest";
-import { countedText, DAYS_AFTER, INVOICES, RESULTS } from "./countedNoun";
+import {
+  countedText,
+  DAYS_AFTER,
+  DIGITS,
+  DISHES,
+  INVOICES,
+  ITEMS,
+  ITEMS_AFTER,
+  MINUTES_AFTER,
+  PAGES,
+  RESULTS,
+  SALES,
+  SECONDS_AFTER,
+} from "./countedNoun";
 
 describe("a count and its noun", () => {
   it.each([
@@ -30,5 +43,28 @@ describe("a count and its noun", () => {
     [30, "30 يومًا"],
   ])("%i days after a preposition", (n, text) => {
     expect(countedText(n, DAYS_AFTER)).toBe(text);
+  });
+});
+
+describe("every noun the program counts", () => {
+  it.each([
+    ["ITEMS", ITEMS, ["لا أصناف", "صنف واحد", "صنفان", "3 أصناف", "11 صنفًا", "100 صنف"]],
+    ["ITEMS_AFTER", ITEMS_AFTER, ["أي صنف", "صنف واحد", "صنفين", "3 أصناف", "11 صنفًا", "100 صنف"]],
+    ["DISHES", DISHES, ["لا أطباق", "طبق واحد", "طبقان", "3 أطباق", "11 طبقًا", "100 طبق"]],
+    ["SALES", SALES, ["لا بيعات", "بيعة واحدة", "بيعتان", "3 بيعات", "11 بيعة", "100 بيعة"]],
+    ["PAGES", PAGES, ["لا صفحات", "صفحة واحدة", "صفحتان", "3 صفحات", "11 صفحة", "100 صفحة"]],
+    ["DIGITS", DIGITS, ["لا أرقام", "رقم واحد", "رقمان", "3 أرقام", "11 رقمًا", "100 رقم"]],
+    [
+      "MINUTES_AFTER",
+      MINUTES_AFTER,
+      ["أقل من دقيقة", "دقيقة", "دقيقتين", "3 دقائق", "11 دقيقة", "100 دقيقة"],
+    ],
+    [
+      "SECONDS_AFTER",
+      SECONDS_AFTER,
+      ["لحظات", "ثانية", "ثانيتين", "3 ثوانٍ", "11 ثانية", "100 ثانية"],
+    ],
+  ] as const)("%s", (_name, noun, texts) => {
+    expect([0, 1, 2, 3, 11, 100].map((n) => countedText(n, noun))).toEqual(texts);
   });
 });
