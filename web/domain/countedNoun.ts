@@ -115,6 +115,42 @@ export const DAYS_AFTER: CountedNoun = {
   singular: "يوم",
 };
 
+export const LABELS: CountedNoun = {
+  none: "لا ملصقات",
+  single: "ملصق واحد",
+  dual: "ملصقان",
+  plural: "ملصقات",
+  tamyiz: "ملصقًا",
+  singular: "ملصق",
+};
+
+export const CODES: CountedNoun = {
+  none: "لا رموز",
+  single: "رمز واحد",
+  dual: "رمزان",
+  plural: "رموز",
+  tamyiz: "رمزًا",
+  singular: "رمز",
+};
+
+export const ROUNDS: CountedNoun = {
+  none: "لا جولات",
+  single: "جولة واحدة",
+  dual: "جولتان",
+  plural: "جولات",
+  tamyiz: "جولة",
+  singular: "جولة",
+};
+
+export const EXTRAS: CountedNoun = {
+  none: "بلا إضافات",
+  single: "إضافة واحدة",
+  dual: "إضافتان",
+  plural: "إضافات",
+  tamyiz: "إضافة",
+  singular: "إضافة",
+};
+
 /** Minutes after a preposition ("بعد دقيقتين"). */
 export const MINUTES_AFTER: CountedNoun = {
   none: "أقل من دقيقة",

@@ -1,6 +1,7 @@
 import { X } from "lucide-react";
 import type { TableOrder } from "../../backend/tables/tableOrderRecords";
 import { ORDER_TYPE_LABELS, ORDER_TYPES } from "../../domain/orderTypes";
+import { countedText, ROUNDS } from "../../domain/countedNoun";
 import { formatMoney, formatNumber } from "../format/format";
 import { ChoiceChips } from "../ui/ChoiceChips";
 import type { Restaurant } from "./useRestaurant";
@@ -27,7 +28,7 @@ export function TablesStrip({ restaurant, owner }: { restaurant: Restaurant; own
               <span>{formatMoney(order.total)}</span>
               <small>
                 {order.order_no !== null && `طلب ${order.order_no}`}
-                {order.rounds > 1 && ` · ${order.rounds} جولات`}
+                {order.rounds > 1 && ` · ${countedText(order.rounds, ROUNDS)}`}
               </small>
             </button>
             {owner && (

@@ -222,7 +222,7 @@ describe("the cashier devices panel", () => {
     const row = await waitFor(() => find(scope, ".lan-device", "كاشير 2"));
     expect(row.textContent).toContain("الجهاز 2 · آخر اتصال: ");
     expect(row.textContent).not.toContain("لم يتصل بعد");
-    expect(row.textContent).toContain(" · 3 تنتظر الوصول");
+    expect(row.textContent).toContain(" · 3 بيعات تنتظر الوصول");
     const alert = await waitFor(() => scope.querySelector("[role=alert]"));
     expect(alert.textContent).toContain("بيعات لم تُقبل من أجهزة الكاشير.");
     expect(alert.querySelector("li")?.textContent).toMatch(

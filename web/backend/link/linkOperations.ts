@@ -1,4 +1,5 @@
 import { DomainError } from "../../domain/errors";
+import { countedText, SALES } from "../../domain/countedNoun";
 import { defineOperations } from "../operations/operationEnv";
 import { QueuedJob } from "../queues/queuedJob";
 import { runAtOnce } from "../queues/serialQueue";
@@ -47,7 +48,10 @@ export const linkOperations = defineOperations({
     if (!env.link.active) return { forgotten: false as const };
     const { pending } = await outboxState(env.db);
     if (pending > 0 && payload.force !== true) {
-      throw new DomainError("QUEUE_NOT_EMPTY", `بقيت ${pending} بيعة لم تصل إلى الجهاز الرئيسي`);
+      throw new DomainError(
+        "QUEUE_NOT_EMPTY",
+        `بقيت ${countedText(pending, SALES)} لم تصل إلى الجهاز الرئيسي`,
+      );
     }
     return { forgotten: true as const, kept: await setLinkedDatabaseAside(env) };
   },
