@@ -40,15 +40,15 @@
     if (!result.ok) throw new Error(`${op}: ${result.code} ${result.message}`);
     return result.data;
   }
-  // The loading words on screen: a visible text that starts "جارٍ"/"جاري" (a list or panel still
-  // reading) and the top bar's chip while the shop's data loads.
+  // The loading words on screen: a visible text that starts "جارٍ" (a list or panel still reading;
+  // not "جاري", an account's name) and the top bar's chip while the shop's data loads.
   function loadingTexts() {
     const found = [];
     const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
     for (let node = walker.nextNode(); node; node = walker.nextNode()) {
       const text = node.data.trim();
       const element = node.parentElement;
-      if (!/^(جارٍ|جاري)\s/.test(text) || !element || element.getClientRects().length === 0) continue;
+      if (!/^جارٍ\s/.test(text) || !element || element.getClientRects().length === 0) continue;
       if (getComputedStyle(element).visibility === "hidden") continue;
       found.push(text);
     }
