@@ -79,6 +79,34 @@ describe("signed in", () => {
     expect(test.sent.some((call) => call.op === "auth.logout")).toBe(true);
   });
 
+  it("shows no page until the shop's data first came: loading, then a failed load with a retry", async () => {
+    const test = await bridgedShop();
+    let release = () => {};
+    let failing = true;
+    test.editAnswers(async (_op, payload, result) => {
+      if ((payload as { action?: string }).action !== "getProducts") return result;
+      await new Promise<void>((resolve) => (release = resolve));
+      return failing
+        ? { ok: false, code: "INTERNAL", message: "حدث خطأ غير متوقع. لم تُحفظ العملية." }
+        : result;
+    });
+    const container = await showRoot();
+    const content = await waitFor(() => container.querySelector(".page-content"));
+    await waitFor(() => calls(test, "getProducts").length === 1);
+    expect(content.textContent).toBe("جارٍ التحميل…");
+
+    release();
+    const failed = await waitFor(() => content.querySelector(".not-loaded"));
+    expect(failed.textContent).toContain("حدث خطأ غير متوقع. لم تُحفظ العملية.");
+    expect(content.querySelector(".pos")).toBeNull();
+
+    failing = false;
+    await click(buttonByText(failed, "أعد المحاولة"));
+    await waitFor(() => calls(test, "getProducts").length === 2);
+    release();
+    await waitFor(() => content.querySelector(".pos"));
+  });
+
   it("opens each page at its top, wherever the last one was scrolled", async () => {
     await bridgedShop();
     const container = await showRoot();
