@@ -115,6 +115,25 @@ export const DAYS_AFTER: CountedNoun = {
   singular: "يوم",
 };
 
+export const CLIENTS: CountedNoun = {
+  none: "لا زبائن",
+  single: "زبون واحد",
+  dual: "زبونان",
+  plural: "زبائن",
+  tamyiz: "زبونًا",
+  singular: "زبون",
+};
+
+/** Rows of a file. */
+export const ROWS: CountedNoun = {
+  none: "لا أسطر",
+  single: "سطر واحد",
+  dual: "سطران",
+  plural: "أسطر",
+  tamyiz: "سطرًا",
+  singular: "سطر",
+};
+
 export const LABELS: CountedNoun = {
   none: "لا ملصقات",
   single: "ملصق واحد",
