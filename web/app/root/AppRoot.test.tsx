@@ -1,7 +1,7 @@
 // @vitest-environment happy-dom
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { invoiceCode } from "../../domain/sales/invoiceCode";
-import { bridgedShop, find, settleBridge, waitFor } from "../testing/desktopBackend";
+import { bridgedShop, find, LOADED_WITHIN, settleBridge, waitFor } from "../testing/desktopBackend";
 import { DialogHost } from "../ui/dialogs/DialogHost";
 import { buttonByText, click, renderInDom, type Rendered } from "../ui/testing/renderInDom";
 import { AppRoot } from "./AppRoot";
@@ -81,11 +81,12 @@ describe("signed in", () => {
 
   it("shows no page until the shop's data first came: loading, then a failed load with a retry", async () => {
     const test = await bridgedShop();
-    let release = () => {};
+    // Each held read waits here until the test lets it answer.
+    const held: Array<() => void> = [];
     let failing = true;
     test.editAnswers(async (_op, payload, result) => {
       if ((payload as { action?: string }).action !== "getProducts") return result;
-      await new Promise<void>((resolve) => (release = resolve));
+      await new Promise<void>((resolve) => held.push(resolve));
       return failing
         ? { ok: false, code: "INTERNAL", message: "حدث خطأ غير متوقع. لم تُحفظ العملية." }
         : result;
@@ -95,16 +96,18 @@ describe("signed in", () => {
     await waitFor(() => calls(test, "getProducts").length === 1);
     expect(content.textContent).toBe("جارٍ التحميل…");
 
-    release();
-    const failed = await waitFor(() => content.querySelector(".not-loaded"));
+    await waitFor(() => held.length === 1, LOADED_WITHIN);
+    held[0]();
+    const failed = await waitFor(() => content.querySelector(".not-loaded"), LOADED_WITHIN);
     expect(failed.textContent).toContain("حدث خطأ غير متوقع. لم تُحفظ العملية.");
     expect(content.querySelector(".pos")).toBeNull();
 
     failing = false;
     await click(buttonByText(failed, "أعد المحاولة"));
     await waitFor(() => calls(test, "getProducts").length === 2);
-    release();
-    await waitFor(() => content.querySelector(".pos"));
+    await waitFor(() => held.length === 2, LOADED_WITHIN);
+    held[1]();
+    await waitFor(() => content.querySelector(".pos"), LOADED_WITHIN);
   });
 
   it("opens each page at its top, wherever the last one was scrolled", async () => {
