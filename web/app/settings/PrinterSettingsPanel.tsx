@@ -173,7 +173,7 @@ export function PrinterSettingsPanel({ notify }: PrinterSettingsPanelProps) {
       {config.mode === "network" && check("cut", " قصّ الورقة بعد الطباعة")}
       {chosen && check("drawer", " افتح درج النقود مع كل بيعة نقدية")}
       {chosen && check("barcode", " اطبع رمز الفاتورة أسفل الورقة")}
-      {config.drawer && (
+      {chosen && config.drawer && (
         <p className="device-note">
           الدرج الموصول بالطابعة (بكابل في منفذها الخلفي) يفتح مع البيع النقدي فقط، لا مع البطاقة أو
           المحفظة أو الآجل، ولا عند إعادة طباعة فاتورة.
@@ -182,7 +182,7 @@ export function PrinterSettingsPanel({ notify }: PrinterSettingsPanelProps) {
       {config.mode === "driver" && printers.length === 0 && (
         <p className="device-note warn">{PRINTER_TEXTS.noPrinters}</p>
       )}
-      {config.barcode && (
+      {chosen && config.barcode && (
         <p className="device-note">
           قارئ الأكواد يفتح الفاتورة للتعديل من رمزها، من أي شاشة. لتتأكد أنه يعمل: اضغط «طباعة
           تجريبية» وامسح رمزها.
