@@ -254,7 +254,7 @@ describe("the linked till's panel", () => {
         return {
           ok: false,
           code: "QUEUE_NOT_EMPTY",
-          message: "بقيت 3 بيعة لم تصل إلى الجهاز الرئيسي",
+          message: "بقيت 3 بيعات لم تصل إلى الجهاز الرئيسي",
         } as OpResult;
       },
     });

@@ -50,6 +50,7 @@ export function CartDetails({ cart, open, onToggle, onChange, locked }: CartDeta
               type="tel"
               inputMode="tel"
               dir="ltr"
+              className="arabic-hint"
               placeholder="مطلوب للبيع الآجل"
               value={cart.customerPhone}
               onChange={(event) => onChange({ customerPhone: event.target.value })}

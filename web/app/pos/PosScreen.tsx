@@ -3,6 +3,7 @@ import { Menu } from "lucide-react";
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import type { ProductRecord } from "../../backend/products/productRecords";
 import { dbCall, desktopCall } from "../../boot/desktopCall";
+import { countedText, ITEMS } from "../../domain/countedNoun";
 import { formatMoney } from "../format/format";
 import { shopBusinessType } from "../navigation/businessTypes";
 import type { PageProps } from "../root/pageProps";
@@ -54,10 +55,6 @@ const BACKUP_EVERY_MS = 60_000;
 
 function touchOnly(): boolean {
   return typeof window.matchMedia === "function" && window.matchMedia("(hover: none)").matches;
-}
-
-function itemsWord(count: number): string {
-  return count === 1 ? "1 صنف" : `${count} أصناف`;
 }
 
 export function PosScreen(props: PageProps) {
@@ -459,7 +456,7 @@ export function PosScreen(props: PageProps) {
           onClick={() => payButtons.current?.scrollIntoView?.({ behavior: "smooth" })}
         >
           <strong>{formatMoney(summary.grandTotal)}</strong>
-          <span>{itemsWord(lineCount)}</span>
+          <span>{countedText(lineCount, ITEMS)}</span>
           <span>الطلب والدفع</span>
         </button>
       )}

@@ -258,7 +258,7 @@ describe("a credit sale", () => {
     expect(buildSale(input({ payment: "debt", customerName: name, customerPhone: phone }))).toEqual(
       {
         ok: false,
-        message: "اسم العميل ورقم الهاتف مطلوبان للبيع الآجل",
+        message: "اسم الزبون ورقم الهاتف مطلوبان للبيع الآجل",
       },
     );
   });

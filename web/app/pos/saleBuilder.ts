@@ -60,7 +60,7 @@ export interface BuiltSale {
 
 export type SaleBuild = { ok: true; sale: BuiltSale } | { ok: false; message: string };
 
-const CREDIT_NEEDS_CUSTOMER = "اسم العميل ورقم الهاتف مطلوبان للبيع الآجل";
+const CREDIT_NEEDS_CUSTOMER = "اسم الزبون ورقم الهاتف مطلوبان للبيع الآجل";
 export const EMPTY_CART = "السلة فارغة";
 
 function loyaltyOf(client: ClientRecord, points: number, grandTotal: number) {

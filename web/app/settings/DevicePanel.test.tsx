@@ -252,7 +252,7 @@ describe("moving the old web version's data in", () => {
     expect(shown).toContain("جارٍ نقل الأصناف: 250 من 600");
     expect(scope.querySelector('.device-legacy [role="status"]')).toBeNull();
     expect(toasts).toEqual([
-      ["تم نقل بيانات بقالة السلام: 600 صنف، 0 زبون، 2 فاتورة", "ok"],
+      ["تم نقل بيانات بقالة السلام: 600 صنف، لا زبائن، فاتورتان", "ok"],
       ["تم النقل", "ok"],
     ]);
     await waitFor(() => reload.mock.calls.length === 1, 3000);

@@ -184,7 +184,7 @@ describe("waiter app: pairing and the tables", () => {
     desk.sendReplies = [];
     const fetchMock = vi.mocked(fetch);
     await open();
-    expect(scope().querySelector(".wtr-pair h1")?.textContent).toBe("اربط الآيباد بالكاشير");
+    expect(scope().querySelector(".wtr-pair h1")?.textContent).toBe("اربط جهاز الويتر بالكاشير");
     fetchMock.mockImplementationOnce(async () =>
       Response.json({ token: TOKEN, device: { id: "D1" } }),
     );
@@ -215,12 +215,13 @@ describe("waiter app: pairing and the tables", () => {
     const parts = (card: Element) => [...card.children].map((part) => part.textContent);
     expect(parts(cards[0]!)).toEqual(["1", "فارغة"]);
     expect(parts(cards[1]!)).toEqual(["2", "طلب 7", "3,100 ل.س", "منذ 3 د"]);
-    // The desk's clock ahead of the phone's gives 0 minutes, never a negative number.
-    expect(parts(cards[2]!)).toEqual(["3", "مفتوحة", "3,100 ل.س", "منذ 0 د"]);
+    // The desk's clock ahead of the phone's gives 0 minutes, never a negative number, and under a
+    // minute reads as the kitchen says it.
+    expect(parts(cards[2]!)).toEqual(["3", "مفتوحة", "3,100 ل.س", "الآن"]);
   });
 
   it.each([
-    { name: "no tables", tables: [], shown: ["لا طاولات بعد", "«الطاولات والأجهزة»"] },
+    { name: "no tables", tables: [], shown: ["لا طاولات بعد", "«الطاولات وأجهزة الويتر»"] },
     { name: "the menu still loading", tables: null, shown: ["جارٍ التحميل…"] },
   ])("shows $name", async ({ tables, shown }) => {
     if (tables) desk.tables = tables;
@@ -259,7 +260,7 @@ describe("waiter app: pairing and the tables", () => {
     await elapse(TABLES_RELOAD_MS);
     await settle();
     expect(localStorage.getItem(LAN_TOKEN_KEY)).toBeNull();
-    expect(scope().querySelector(".wtr-pair h1")?.textContent).toBe("اربط الآيباد بالكاشير");
+    expect(scope().querySelector(".wtr-pair h1")?.textContent).toBe("اربط جهاز الويتر بالكاشير");
   });
 
   it("reloads the tables every 5 s, never while a reload is still out", async () => {

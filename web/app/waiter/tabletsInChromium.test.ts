@@ -99,7 +99,7 @@ it("pairs a waiter's phone and a kitchen tablet, takes a round to the kitchen an
   // Pairing: the waiter's phone (through the relay) and the kitchen tablet with the owner's codes.
   const waiter = await openPage(browser, `http://${TILL_HOST}:${relay.port}/?screen=waiter`, PHONE);
   const w = waiter.page;
-  await w.getByRole("heading", { name: "اربط الآيباد بالكاشير" }).waitFor();
+  await w.getByRole("heading", { name: "اربط جهاز الويتر بالكاشير" }).waitFor();
   await shot(w, "tablet-waiter-pairing-phone");
   await pair(w, (await step<{ code: string }>("owner-waiter-code")).code, "آيباد سامر");
   await expect.poll(() => w.locator(".wtr-table").count(), { timeout: 15_000 }).toBe(6);
@@ -201,7 +201,7 @@ it("pairs a waiter's phone and a kitchen tablet, takes a round to the kitchen an
   // Revoked on the cash desk: the phone is back on pairing at its next poll, without its token.
   go("revoke");
   await step("owner-revoked");
-  await w.getByRole("heading", { name: "اربط الآيباد بالكاشير" }).waitFor({ timeout: 15_000 });
+  await w.getByRole("heading", { name: "اربط جهاز الويتر بالكاشير" }).waitFor({ timeout: 15_000 });
   expect(await w.evaluate(() => localStorage.getItem("dafrel.lan.token"))).toBeNull();
 
   // The server stopped: the kitchen tablet says so and keeps polling; started again, it recovers.

@@ -1,5 +1,5 @@
-import { countedText, OPERATIONS } from "../../domain/countedNoun";
 import { DomainError } from "../../domain/errors";
+import { countedText, OPERATIONS, SALES } from "../../domain/countedNoun";
 import { defineOperations } from "../operations/operationEnv";
 import { QueuedJob } from "../queues/queuedJob";
 import { runAtOnce } from "../queues/serialQueue";
@@ -50,7 +50,10 @@ export const linkOperations = defineOperations({
     const waiting = env.link.state?.outcomes?.length ?? 0;
     if (payload.force !== true) {
       if (pending > 0) {
-        throw new DomainError("QUEUE_NOT_EMPTY", `بقيت ${pending} بيعة لم تصل إلى الجهاز الرئيسي`);
+        throw new DomainError(
+          "QUEUE_NOT_EMPTY",
+          `بقيت ${countedText(pending, SALES)} لم تصل إلى الجهاز الرئيسي`,
+        );
       }
       // Their words live only in the link: forgetting it leaves the cashier without them.
       if (waiting > 0) {
