@@ -1,6 +1,7 @@
 // POST /lan/api/cashier: a linked till's boxed request. The till is its device id; only its
-// secret opens the box. What the box asks for is answered inside a box as well, with the
-// message's nonce, so a till can tell the answer belongs to its own request.
+// secret opens the box, and a box that does not open is answered alike whatever the id. What the
+// box asks for is answered inside a box as well, with the message's nonce, so a till can tell the
+// answer belongs to its own request.
 import { DomainError, isDomainError } from "../../domain/errors";
 import { plainObject } from "../../domain/json";
 import type { DbHandle } from "../../storage/dbHandle.types";
@@ -104,7 +105,6 @@ export async function handleTillRequest(call: TillCall): Promise<LanAnswer> {
   const { db, token, body, nowMs, random } = call;
   const till = await tillDevice(db, typeof token === "string" ? token : "");
   if (!till) return TILL_UNPAIRED;
-  if (till.revoked) return TILL_REVOKED;
   let message: Message;
   try {
     message = plainObject<Message>(
@@ -113,6 +113,8 @@ export async function handleTillRequest(call: TillCall): Promise<LanAnswer> {
   } catch {
     return TILL_UNPAIRED;
   }
+  // Only the till itself learns it was revoked: to anyone else a revoked id is an unknown one.
+  if (till.revoked) return TILL_REVOKED;
   const seen = till.last_seen_at === null ? NaN : Date.parse(till.last_seen_at);
   if (!(nowMs - seen <= TILL_SEEN_EVERY_MS)) {
     await markDeviceSeen(db, till.id, new Date(nowMs).toISOString());
