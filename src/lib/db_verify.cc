@@ -50,7 +50,9 @@ struct OpenName {
 };
 
 OpenName open_name(const std::string& path) {
-    bool alone = !platform::path_exists(path + "-wal") && !platform::path_exists(path + "-shm");
+    // A rollback journal beside it may be hot: the file alone would then be read half-written.
+    bool alone = !platform::path_exists(path + "-wal") && !platform::path_exists(path + "-shm") &&
+                 !platform::path_exists(path + "-journal");
     if (!alone) return {path, SQLITE_OPEN_READONLY};
     return {file_uri(path) + "?immutable=1", SQLITE_OPEN_READONLY | SQLITE_OPEN_URI};
 }

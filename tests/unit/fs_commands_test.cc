@@ -439,11 +439,17 @@ TEST_F(FsCommands, VerifyLeavesTheOpenDatabaseAlone) {
 TEST_F(FsCommands, ASaleSentWhileACheckRunsIsAnsweredBeforeTheCheckEnds) {
     ok(call("db_open", {{"path", folder.path("live.db")}}));
     ok(call("db_run", {{"sql", "CREATE TABLE invoices(id)"}, {"params", Json::array()}}));
-    // A snapshot another connection holds under a write lock: its check waits until it is let go.
+    // A file another connection holds under an exclusive lock, its log beside it (a file alone
+    // is read without locks): its check waits until it is let go.
     build_database(folder.path("held.db"), {"CREATE TABLE invoices(id)"});
     sqlite3* holder = nullptr;
     ASSERT_EQ(sqlite3_open(folder.path("held.db").c_str(), &holder), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(holder, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(holder,
+                           "PRAGMA locking_mode=EXCLUSIVE; PRAGMA journal_mode=WAL; "
+                           "BEGIN EXCLUSIVE; INSERT INTO invoices VALUES (1)",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    ASSERT_TRUE(std::filesystem::exists(folder.path("held.db-wal")));
 
     std::promise<CommandOutcome> checked;
     std::promise<CommandOutcome> sold;

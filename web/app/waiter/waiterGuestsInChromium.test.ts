@@ -164,8 +164,12 @@ it("a held round is refused once its guests have paid, with or without new guest
     Date.now = () => realNow() + 3 * 365 * 24 * 3_600_000;
   });
   const late = await paired("جوال متقدم", undefined, ahead);
-  const since = await table(late, 5).locator("span", { hasText: /^منذ / }).textContent();
-  expect(Number(/^منذ (\d+) د$/.exec(since ?? "")?.[1])).toBeLessThan(10);
+  // Table 5's order is minutes old: it reads as just come or a few minutes, never years.
+  const waited = await table(late, 5)
+    .locator("span", { hasText: /^(الآن|منذ \d+ د)$/ })
+    .textContent();
+  const minutes = waited === "الآن" ? 0 : Number(/^منذ (\d+) د$/.exec(waited ?? "")?.[1]);
+  expect(minutes).toBeLessThan(10);
 
   // Phone A holds a round for table 2 when the owner revokes it; it is paired again as another
   // waiter. The round waits for that waiter's word, then goes under its own id.
