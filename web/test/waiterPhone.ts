@@ -2,8 +2,37 @@
 // tables as a paired phone sees them, its kitchen tickets, and what the owner's window does there.
 import { renameSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import type { Page } from "playwright-core";
+import type { BrowserContext, Page } from "playwright-core";
 import type { ShopNetwork } from "./shopNetworkInChromium";
+
+/** The path a phone sends a table's round to. */
+export const SEND = "/lan/api/table/send";
+
+/** A round as the phone posts it. */
+export interface SentRound {
+  request_id: string;
+  lines: unknown;
+}
+
+/**
+ * Opens the phone's page in `context`, its script errors pushed to `errors` and every round it
+ * posts handed to `onSend`, so a test can tell what reached the till from what the phone says.
+ */
+export async function openPhonePage(
+  context: BrowserContext,
+  url: string,
+  errors: string[],
+  onSend: (round: SentRound) => void = () => {},
+): Promise<Page> {
+  const page = await context.newPage();
+  page.on("pageerror", (error) => errors.push(String(error)));
+  page.on("request", (request) => {
+    if (request.method() === "POST" && request.url().endsWith(SEND))
+      onSend(JSON.parse(request.postData() ?? "{}") as SentRound);
+  });
+  await page.goto(url);
+  return page;
+}
 
 export const table = (page: Page, no: number) =>
   page.locator(".wtr-table").filter({ has: page.locator(".wtr-table-no", { hasText: `${no}` }) });

@@ -272,12 +272,24 @@ describe("the linked till's panel", () => {
     expect(reload).not.toHaveBeenCalled();
   });
 
-  it("warns that forgetting drops the words on lost answers, and then forgets when told", async () => {
+  it.each([
+    {
+      name: "warns that forgetting drops the words on lost answers, and then forgets when told",
+      outcomes: [{ request_id: "INV-4", action: "completeSaleFast", at: 0, table_no: 4 }],
+      question: "في شريط الاتصال ما انقطع جوابه من الجهاز الرئيسي (عملية واحدة)، وفك الربط يمحوه",
+      force: true,
+    },
+    {
+      name: "forgets a link with nothing pending after its own question, and reloads the page",
+      outcomes: [],
+      question: "فك ربط هذا الجهاز؟ يعود كأنه جديد، وتبقى قاعدته في ملف جانبي.",
+      force: false,
+    },
+  ])("$name", async ({ outcomes, question, force }) => {
     const test = await bridgedShop();
     const forgets: unknown[] = [];
-    const waiting = { request_id: "INV-4", action: "completeSaleFast", at: 0, table_no: 4 };
     answerLink(test, {
-      "link.status": () => ok(linkStatus({ outcomes: [waiting] })),
+      "link.status": () => ok(linkStatus({ outcomes })),
       "link.forget": (payload) => {
         forgets.push(payload);
         return ok({ forgotten: true, kept: "/data/dafrel-linked-1.db" });
@@ -286,33 +298,10 @@ describe("the linked till's panel", () => {
     const { scope, reload } = await openPanel(test);
     await click(buttonByText(scope, "فك ربط هذا الجهاز"));
     const dialog = await waitFor(() => document.querySelector("[role=alertdialog]"));
-    expect(dialog.textContent).toContain(
-      "في شريط الاتصال ما انقطع جوابه من الجهاز الرئيسي (عملية واحدة)، وفك الربط يمحوه",
-    );
+    expect(dialog.textContent).toContain(question);
     await click(buttonByText(dialog, "فك الربط"));
     await waitFor(() => reload.mock.calls.length === 1);
-    expect(forgets).toEqual([{ force: true }]);
-  });
-
-  it("forgets a link with nothing pending after its own question, and reloads the page", async () => {
-    const test = await bridgedShop();
-    const forgets: unknown[] = [];
-    answerLink(test, {
-      "link.status": () => ok(linkStatus()),
-      "link.forget": (payload) => {
-        forgets.push(payload);
-        return ok({ forgotten: true, kept: "/data/dafrel-linked-1.db" });
-      },
-    });
-    const { scope, reload } = await openPanel(test);
-    await click(buttonByText(scope, "فك ربط هذا الجهاز"));
-    const dialog = await waitFor(() => document.querySelector("[role=alertdialog]"));
-    expect(dialog.textContent).toContain(
-      "فك ربط هذا الجهاز؟ يعود كأنه جديد، وتبقى قاعدته في ملف جانبي.",
-    );
-    await click(buttonByText(dialog, "فك الربط"));
-    await waitFor(() => reload.mock.calls.length === 1);
-    expect(forgets).toEqual([{ force: false }]);
+    expect(forgets).toEqual([{ force }]);
   });
 
   it("opens the usage policy", async () => {

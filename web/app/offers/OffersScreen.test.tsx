@@ -6,6 +6,7 @@ import {
   type BridgedBackend,
   bridgedShop,
   find,
+  holdReads,
   inputLabelled,
   LOADED_WITHIN,
   settleBridge,
@@ -80,16 +81,7 @@ async function addOffer(test: BridgedBackend, offer: Record<string, unknown>) {
 describe("the offers list", () => {
   it("says it is loading until the offers come, that a failed read failed with a retry, and only then that there are none", async () => {
     const test = await shopWith([]);
-    // Each held read waits here until the test lets it answer.
-    const held: Array<() => void> = [];
-    let failing = true;
-    test.editAnswers(async (_op, payload, result) => {
-      if ((payload as { action?: string }).action !== "getOffers") return result;
-      await new Promise<void>((resolve) => held.push(resolve));
-      return failing
-        ? { ok: false, code: "INTERNAL", message: "حدث خطأ غير متوقع. لم تُحفظ العملية." }
-        : result;
-    });
+    const reads = holdReads(test, "getOffers");
     rendered = await renderInDom(<AppRoot boot={{ kind: "running" }} />);
     const container = rendered.container;
     await waitFor(() => container.querySelector(".pos"));
@@ -99,18 +91,16 @@ describe("the offers list", () => {
     expect(page.textContent).toContain("جارٍ التحميل…");
     expect(page.textContent).not.toContain("لا عروض الآن");
 
-    await waitFor(() => held.length === 1, LOADED_WITHIN);
-    held[0]();
+    await reads.answer(1);
     const failed = await waitFor(() => page.querySelector(".not-loaded"), LOADED_WITHIN);
     expect(failed.textContent).toContain("حدث خطأ غير متوقع. لم تُحفظ العملية.");
     expect(page.textContent).not.toContain("لا عروض الآن");
 
-    failing = false;
+    reads.failing = false;
     await click(buttonByText(failed, "أعد المحاولة"));
     await waitFor(() => test.sent.filter((call) => sentAction(call) === "getOffers").length === 2);
     expect(page.textContent).toContain("جارٍ التحميل…");
-    await waitFor(() => held.length === 2, LOADED_WITHIN);
-    held[1]();
+    await reads.answer(2);
     await waitFor(() => find(page, ".empty-state", "لا عروض الآن"), LOADED_WITHIN);
     expect(page.querySelector(".not-loaded")).toBeNull();
   });

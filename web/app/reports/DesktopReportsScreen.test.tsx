@@ -2,7 +2,13 @@
 import { afterEach, describe, expect, it } from "vitest";
 import { dbCall } from "../../boot/desktopCall";
 import { formatDateTime } from "../format/format";
-import { bridgedShop, LOADED_WITHIN, settleBridge, waitFor } from "../testing/desktopBackend";
+import {
+  bridgedShop,
+  holdReads,
+  LOADED_WITHIN,
+  settleBridge,
+  waitFor,
+} from "../testing/desktopBackend";
 import { buttonByText, click, renderInDom, type Rendered } from "../ui/testing/renderInDom";
 import { DesktopReportsScreen, type DesktopReportsScreenProps } from "./DesktopReportsScreen";
 
@@ -82,31 +88,20 @@ describe("the reports page", () => {
       "50,000 ل.س",
     ]);
 
-    // Each held read waits here until the test lets it answer.
-    const held: Array<() => void> = [];
-    let failing = true;
-    test.editAnswers(async (_op, payload, result) => {
-      if ((payload as { action?: string }).action !== "getAuditLog") return result;
-      await new Promise<void>((resolve) => held.push(resolve));
-      return failing
-        ? { ok: false, code: "INTERNAL", message: "حدث خطأ غير متوقع. لم تُحفظ العملية." }
-        : result;
-    });
+    const reads = holdReads(test, "getAuditLog");
     await rendered.rerender(page({ ...EMPTY_DATA, debts: [] }));
     const panel = container.querySelector(".audit-panel")!;
     await waitFor(() => panel.textContent!.includes("جارٍ التحميل…"));
     expect(auditRows(panel)).toEqual([]);
-    await waitFor(() => held.length === 1, LOADED_WITHIN);
-    held[0]();
+    await reads.answer(1);
     const failed = await waitFor(() => panel.querySelector(".not-loaded"), LOADED_WITHIN);
     expect(failed.textContent).toContain("حدث خطأ غير متوقع. لم تُحفظ العملية.");
     expect(panel.textContent).not.toContain("لا توجد عمليات بعد");
 
-    failing = false;
+    reads.failing = false;
     await click(buttonByText(failed, "أعد المحاولة"));
     await waitFor(() => panel.textContent!.includes("جارٍ التحميل…"));
-    await waitFor(() => held.length === 2, LOADED_WITHIN);
-    held[1]();
+    await reads.answer(2);
     await waitFor(() => auditRows(panel).length === before + 1, LOADED_WITHIN);
   });
 });

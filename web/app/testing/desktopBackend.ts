@@ -100,6 +100,34 @@ export async function waitFor<T>(
   }
 }
 
+const READ_FAILED: OpResult = {
+  ok: false,
+  code: "INTERNAL",
+  message: "حدث خطأ غير متوقع. لم تُحفظ العملية.",
+};
+
+/**
+ * Holds every read of `action` until the test lets it answer; a read answers the backend's
+ * failure while `failing` is set, and its own answer after.
+ */
+export function holdReads(test: BridgedBackend, action: string) {
+  const held: Array<() => void> = [];
+  const reads = {
+    failing: true,
+    /** Waits until the `count`th read of the action is held, then lets it answer. */
+    async answer(count: number) {
+      await waitFor(() => held.length === count, LOADED_WITHIN);
+      held[count - 1]();
+    },
+  };
+  test.editAnswers(async (_op, payload, result) => {
+    if ((payload as { action?: string }).action !== action) return result;
+    await new Promise<void>((resolve) => held.push(resolve));
+    return reads.failing ? READ_FAILED : result;
+  });
+  return reads;
+}
+
 /** The first element of the selector whose text contains the given text. */
 export function find<E extends Element = HTMLElement>(
   scope: ParentNode,

@@ -11,7 +11,10 @@ import { TILL_HOST, useShopNetworkInChromium } from "../../test/shopNetworkInChr
 import {
   buttonText,
   cashDesk,
+  openPhonePage,
   pairPhone,
+  SEND,
+  type SentRound,
   sendButton,
   stillToSend,
   table,
@@ -19,22 +22,13 @@ import {
   toast,
 } from "../../test/waiterPhone";
 
-const SEND = "/lan/api/table/send";
 const PHONE = { width: 390, height: 844 };
 const startShopNetwork = useShopNetworkInChromium();
 
 const errors: string[] = [];
-const sends: { request_id: string }[] = [];
-async function openPhone(context: BrowserContext, url: string): Promise<Page> {
-  const page = await context.newPage();
-  page.on("pageerror", (error) => errors.push(String(error)));
-  page.on("request", (request) => {
-    if (request.method() === "POST" && request.url().endsWith(SEND))
-      sends.push(JSON.parse(request.postData() ?? "{}"));
-  });
-  await page.goto(url);
-  return page;
-}
+const sends: SentRound[] = [];
+const openPhone = (context: BrowserContext, url: string) =>
+  openPhonePage(context, url, errors, (round) => sends.push(round));
 const stopped = (page: Page) => page.locator(".wtr-order .wtr-stopped");
 
 it("a held round is refused once its guests have paid, with or without new guests seated; an oversized round comes back for editing; minutes by the till's clock; lines of an earlier pairing wait for the waiter", async () => {

@@ -2,13 +2,15 @@
 // relay that holds, drops or stalls the till's answer: a table left and opened again while its
 // send is out, the same table in a second tab, and a lost reply followed by a refused resend.
 // Every dish tapped must reach the till exactly once, or be on the phone as still to send.
-import type { BrowserContext, Page } from "playwright-core";
+import type { BrowserContext } from "playwright-core";
 import { expect, it } from "vitest";
 import { TILL_HOST, useShopNetworkInChromium } from "../../test/shopNetworkInChromium";
 import {
   backToTables,
   buttonText,
+  openPhonePage,
   pairPhone,
+  SEND,
   sendButton,
   stillToSend,
   table,
@@ -16,16 +18,10 @@ import {
   toast,
 } from "../../test/waiterPhone";
 
-const SEND = "/lan/api/table/send";
 const startShopNetwork = useShopNetworkInChromium();
 
 const errors: string[] = [];
-async function openPhone(context: BrowserContext, url: string): Promise<Page> {
-  const page = await context.newPage();
-  page.on("pageerror", (error) => errors.push(String(error)));
-  await page.goto(url);
-  return page;
-}
+const openPhone = (context: BrowserContext, url: string) => openPhonePage(context, url, errors);
 
 it("every dish tapped reaches the till once, across a table reopened and a second tab during a send, and a lost reply then a refused resend", async () => {
   const { port, relay, browser, step } = await startShopNetwork("waiter_rounds_owner.js");

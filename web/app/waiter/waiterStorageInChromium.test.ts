@@ -9,33 +9,27 @@ import {
   backToTables,
   buttonText,
   cashDesk,
+  openPhonePage,
   pairPhone,
+  SEND,
   sendButton,
   stillToSend,
   table,
   tap,
 } from "../../test/waiterPhone";
 
-const SEND = "/lan/api/table/send";
 const startShopNetwork = useShopNetworkInChromium();
 
 const errors: string[] = [];
 /** Every round the phone's tabs sent, by request id: the lines of each attempt. */
 const sent = new Map<string, string[]>();
-async function openTab(context: BrowserContext, url: string): Promise<Page> {
-  const page = await context.newPage();
-  page.on("pageerror", (error) => errors.push(String(error)));
-  page.on("request", (request) => {
-    if (request.method() !== "POST" || !request.url().endsWith(SEND)) return;
-    const round = JSON.parse(request.postData() ?? "{}") as { request_id: string; lines: unknown };
+const openTab = (context: BrowserContext, url: string) =>
+  openPhonePage(context, url, errors, (round) =>
     sent.set(round.request_id, [
       ...(sent.get(round.request_id) ?? []),
       JSON.stringify(round.lines),
-    ]);
-  });
-  await page.goto(url);
-  return page;
-}
+    ]),
+  );
 
 /**
  * Headless Chromium will not lower the quota of a page's IndexedDB, so while the page's storage

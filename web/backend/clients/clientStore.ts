@@ -19,15 +19,47 @@ const textOrNull = (value: unknown): string | null =>
   value === undefined || value === null ? null : String(value);
 
 /** Creates the client when its id is new; an existing row is left as it is. */
-export async function ensureClient(
+export function ensureClient(
   db: DbHandle,
   client: ClientInput | null | undefined,
   now: string,
+): Promise<string | null> {
+  return ensureClientRow(db, client, now, async () => undefined);
+}
+
+/**
+ * The account of a customer a sale brings along: the row with its id, else the customer its name
+ * and phone already name (as the sales screen finds one), else a new row. A sale sent after another
+ * till or user made the account meanwhile lands on that account, not on a second one.
+ */
+export function ensureSaleClient(
+  db: DbHandle,
+  client: ClientInput | null | undefined,
+  now: string,
+): Promise<string | null> {
+  return ensureClientRow(db, client, now, async (given) => {
+    const stored = await db.all<{ id: string; name: string; phone: string | null }>(
+      "SELECT id, name, phone FROM clients WHERE archived = 0 ORDER BY created_at, rowid",
+    );
+    const name = (textOrNull(given.name) ?? "").trim();
+    const phone = (textOrNull(given.phone) ?? "").trim();
+    return knownCustomer(stored, name, phone)?.id;
+  });
+}
+
+/** The row with the client's id, else the one `sameAs` finds, else a new row with that id. */
+async function ensureClientRow(
+  db: DbHandle,
+  client: ClientInput | null | undefined,
+  now: string,
+  sameAs: (client: ClientInput) => Promise<string | undefined>,
 ): Promise<string | null> {
   if (!isPlainObject(client)) return null;
   const id = textOrNull(client.id);
   if (!id) return null;
   if (await readClient(db, id)) return id;
+  const same = await sameAs(client);
+  if (same !== undefined) return same;
   const givenName = textOrNull(client.name) ?? "";
   const name = givenName.trim() ? givenName : DEFAULT_CLIENT_NAME;
   const createdAt =
@@ -43,28 +75,6 @@ export async function ensureClient(
     ],
   );
   return id;
-}
-
-/**
- * The account of a customer a sale brings along: the row with its id, else the customer its name
- * and phone already name (as the sales screen finds one), else a new row. A sale sent after another
- * till or user made the account meanwhile lands on that account, not on a second one.
- */
-export async function ensureSaleClient(
-  db: DbHandle,
-  client: ClientInput | null | undefined,
-  now: string,
-): Promise<string | null> {
-  if (!isPlainObject(client)) return null;
-  const id = textOrNull(client.id);
-  if (!id) return null;
-  if (await readClient(db, id)) return id;
-  const stored = await db.all<{ id: string; name: string; phone: string | null }>(
-    "SELECT id, name, phone FROM clients WHERE archived = 0 ORDER BY created_at, rowid",
-  );
-  const name = (textOrNull(client.name) ?? "").trim();
-  const phone = (textOrNull(client.phone) ?? "").trim();
-  return knownCustomer(stored, name, phone)?.id ?? ensureClient(db, client, now);
 }
 
 function notFound(): DomainError {
