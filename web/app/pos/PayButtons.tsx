@@ -1,5 +1,7 @@
 import { forwardRef } from "react";
+import { PAY_BUSY } from "./cartWorkText";
 import type { PaymentMethod } from "./saleBuilder";
+import { payWaits, useCartWork } from "./usePosCart";
 
 const METHODS: ReadonlyArray<{
   method: PaymentMethod;
@@ -13,16 +15,19 @@ const METHODS: ReadonlyArray<{
 ];
 
 interface PayButtonsProps {
-  busy: boolean;
-  /** The cash button's words while a sale is out or must be sent again. */
-  cashLabel?: string;
+  /** Whose cart they pay: the buttons follow its work themselves, drawn at the press. */
+  userKey: string;
   onPay: (method: PaymentMethod) => void;
 }
 
 export const PayButtons = forwardRef<HTMLDivElement, PayButtonsProps>(function PayButtons(
-  { busy, cashLabel, onPay },
+  { userKey, onPay },
   ref,
 ) {
+  const work = useCartWork(userKey);
+  const busy = payWaits(work);
+  /** The cash button's words while a sale is out or must be sent again. */
+  const cashLabel = work ? PAY_BUSY[work] : undefined;
   return (
     <div className="pos-pay" ref={ref}>
       {METHODS.map(({ method, label, key, className }) => (

@@ -30,15 +30,16 @@ import { PosFooter } from "./PosFooter";
 import { nextInvoiceNumber } from "./saleBuilder";
 import { usePaySale } from "./usePaySale";
 import { usePolled, useTick } from "./usePolled";
-import { usePosCart } from "./usePosCart";
+import { payWaits, usePosCart } from "./usePosCart";
 import { useMostlyVisible } from "./useMostlyVisible";
 import { OrderControls, SendRoundButton, TablesStrip } from "./RestaurantControls";
 import { useRestaurant } from "./useRestaurant";
 import type { CartState } from "./cartMemory";
-import { PAY_BUSY, WORK_NOTE, WORK_WAIT } from "./cartWorkText";
+import { WORK_NOTE, WORK_WAIT } from "./cartWorkText";
 import { discardHeld, type HeldCartEntry } from "./heldCarts";
 import { cartParking } from "./cartParking";
 import { HeldCartsStrip } from "./HeldCartsStrip";
+import { NewCustomerButton } from "./NewCustomerButton";
 import { useHeldCarts } from "./useHeldCarts";
 import { cameraAvailable } from "./barcodeReader";
 import { CameraScanner } from "./CameraScanner";
@@ -170,8 +171,7 @@ export function PosScreen(props: PageProps) {
         }
       : {}),
   });
-  // The pay buttons wait while the cart does, but for a sale to send again.
-  const busy = work !== null && work !== "unsure";
+  const busy = payWaits(work);
 
   const [shortcutsOpen, setShortcutsOpen] = useState(false);
   const focusSearch = () => {
@@ -226,7 +226,10 @@ export function PosScreen(props: PageProps) {
     });
   usePosKeys({
     searchBox,
-    canPay: (!busy && cart.lines.length > 0) || work === "unsure",
+    canPay: () => {
+      const now = desk.read();
+      return !payWaits(now.work) && (now.cart.lines.length > 0 || now.work === "unsure");
+    },
     lastLineCounted: lastLine !== undefined && !isMeasured(lastLine.unit),
     actions: {
       shortcuts: () => setShortcutsOpen(true),
@@ -308,14 +311,7 @@ export function PosScreen(props: PageProps) {
                 الأصناف
               </button>
               <h2>{title}</h2>
-              <button
-                type="button"
-                className="ghost-button"
-                disabled={work !== null}
-                onClick={() => void newCustomer()}
-              >
-                زبون جديد
-              </button>
+              <NewCustomerButton userKey={userKey} onClick={() => void newCustomer()} />
               <button
                 type="button"
                 className="ghost-button"
@@ -405,15 +401,10 @@ export function PosScreen(props: PageProps) {
               <SendRoundButton
                 restaurant={restaurantPart}
                 kitchenScreen={kitchenScreen}
-                busy={busy}
+                userKey={userKey}
               />
             )}
-            <PayButtons
-              ref={payButtons}
-              busy={busy}
-              cashLabel={work ? PAY_BUSY[work] : undefined}
-              onPay={(method) => void pay(method)}
-            />
+            <PayButtons ref={payButtons} userKey={userKey} onPay={(method) => void pay(method)} />
           </div>
         </section>
       </div>

@@ -124,7 +124,9 @@ export function cartDesk(userKey: string): CartDesk {
     begin(work) {
       const entry = read();
       if (entry.work) return false;
-      write(userKey, { ...entry, work, next: [] });
+      // Lines wait only while a work runs, so there are none to clear; the screen sees the
+      // same cart and lines and draws nothing for the press.
+      write(userKey, { ...entry, work });
       return true;
     },
     shift(work) {

@@ -1,0 +1,63 @@
+// What the sales screen draws of a user's cart. The backend runs in the page, so whatever the
+// page draws between a press of a pay button and the answer delays the sale: the press changes
+// only the buttons that wait with the sale (they read the cart's work themselves), and the rest of
+// the screen draws the running sale with its next change, or once the sale has run a moment.
+import { type CartEntry, cartEntry, subscribeCarts } from "./cartMemory";
+
+/** How long a sale runs before the whole screen shows it, its lines and fields locked. */
+export const SALE_SHOWN_AFTER_MS = 250;
+
+/** Runs `run` once the moment has passed; answers how to cancel it. */
+export type MomentTimer = (run: () => void) => () => void;
+
+const afterMoment: MomentTimer = (run) => {
+  const timer = setTimeout(run, SALE_SHOWN_AFTER_MS);
+  return () => clearTimeout(timer);
+};
+
+/** The entry differs from the one drawn only by a sale begun on it. */
+const onlyPressed = (drawn: CartEntry, entry: CartEntry) =>
+  drawn.work === null &&
+  entry.work === "sale" &&
+  drawn.cart === entry.cart &&
+  drawn.next === entry.next;
+
+export interface ScreenCart {
+  subscribe: (listener: () => void) => () => void;
+  /** The user's entry, or the one drawn while a sale just pressed on it is all that changed. */
+  read: () => CartEntry;
+}
+
+export function screenCart(userKey: string, moment: MomentTimer = afterMoment): ScreenCart {
+  let drawn = cartEntry(userKey);
+  /** The pressed entry whose moment has passed. */
+  let due: CartEntry | null = null;
+  return {
+    read() {
+      const entry = cartEntry(userKey);
+      if (!onlyPressed(drawn, entry) || due === entry) drawn = entry;
+      return drawn;
+    },
+    subscribe(listener) {
+      let timed: CartEntry | null = null;
+      let cancel = () => undefined as void;
+      const stop = subscribeCarts(() => {
+        const entry = cartEntry(userKey);
+        // Once per press: other users' carts write too.
+        if (onlyPressed(drawn, entry) && timed !== entry) {
+          cancel();
+          timed = entry;
+          cancel = moment(() => {
+            due = entry;
+            listener();
+          });
+        }
+        listener();
+      });
+      return () => {
+        stop();
+        cancel();
+      };
+    },
+  };
+}
