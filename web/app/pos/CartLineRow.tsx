@@ -5,6 +5,7 @@ import { splitModifiers } from "../shared/modifiers";
 import { NumberInput } from "../ui/NumberInput";
 import { lineBounds } from "../ui/typedNumber";
 import { type CartLine, isMeasured } from "./cartLines";
+import { useCartWork } from "./usePosCart";
 
 interface CartLineRowProps {
   line: CartLine;
@@ -12,9 +13,9 @@ interface CartLineRowProps {
   onRemove: () => void;
   /** Restaurant lines with an unsent part get a kitchen note. */
   onNote?: () => void;
-  /** While the cart waits for an answer its lines stay as they are. */
-  locked?: boolean;
-  /** A line tapped meanwhile, for what follows the answer. */
+  /** Whose cart it is on: while its work runs the lines stay as they are, locked at the press. */
+  userKey: string;
+  /** A line tapped meanwhile, for what follows the answer; it waits locked. */
   next?: boolean;
 }
 
@@ -23,9 +24,10 @@ export function CartLineRow({
   onQty,
   onRemove,
   onNote,
-  locked = false,
+  userKey,
   next = false,
 }: CartLineRowProps) {
+  const locked = useCartWork(userKey) !== null || next;
   const { extras, note } = splitModifiers(line.modifiers);
   return (
     <div className={next ? "pos-ln pos-ln-next" : "pos-ln"}>

@@ -1,14 +1,15 @@
 // @vitest-environment happy-dom
 // What a press of a pay button costs the page while the backend posts the sale: the backend runs
 // in the page, so every drawing between the press and the answer delays the sale. Only the
-// buttons that wait with the sale change; the rest of the sales screen draws the sale only if it
-// runs a moment, or when the cashier adds to the next order meanwhile.
+// buttons that wait with the sale change and the cart's own controls lock; the rest of the sales
+// screen draws the sale only if it runs a moment, or when the cashier adds to the next order.
 import { act } from "react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import {
   type BridgedBackend,
   bridgedShop,
   find,
+  inputLabelled,
   settleBridge,
   waitFor,
 } from "../testing/desktopBackend";
@@ -48,15 +49,27 @@ function holdNextSale(test: BridgedBackend) {
 const saleSent = (test: BridgedBackend) =>
   test.sent.some((call) => (call.payload as { action?: string }).action === "completeSaleFast");
 
-/** The elements whose own nodes, attributes or text changed, from the records of an observer. */
-function changed(records: MutationRecord[]): Element[] {
-  return records.map((record) =>
-    record.target instanceof Element ? record.target : record.target.parentElement!,
-  );
+/** What changed outside `waiting`, but for the cart's lines and fields being disabled. */
+function drawnBesides(records: MutationRecord[], waiting: Element[], cart: Element[]): string[] {
+  return records
+    .filter((record) => {
+      const element =
+        record.target instanceof Element ? record.target : record.target.parentElement!;
+      // The same value written again (React sets a field's name and type on each drawing).
+      if (
+        record.type === "attributes" &&
+        record.oldValue === element.getAttribute(record.attributeName!)
+      )
+        return false;
+      if (waiting.some((button) => button.contains(element))) return false;
+      const locking = record.type === "attributes" && record.attributeName === "disabled";
+      return !(locking && cart.some((part) => part.contains(element)));
+    })
+    .map((record) => `${record.type} ${record.attributeName ?? ""} on ${record.target.nodeName}`);
 }
 
 describe("a press of a pay button", () => {
-  it("draws only the buttons that wait with the sale until its answer, and the sale on the screen once it runs a moment", async () => {
+  it("draws only the buttons that wait with the sale and locks the cart until its answer; the screen shows the sale once it runs a moment", async () => {
     // The moment is the test's to end: a busy machine must not end it early.
     const moments: Array<() => void> = [];
     const setTimer = globalThis.setTimeout;
@@ -72,7 +85,10 @@ describe("a press of a pay button", () => {
     });
     const container = await salesScreen.open();
     await click(find(container, ".pos-tile", "شاي")!);
-    await waitFor(() => container.querySelector(".pos-ln"));
+    await click(buttonByText(container, "الزبون والخصم والملاحظات"));
+    await waitFor(
+      () => container.querySelector(".pos-ln") && inputLabelled(container, "اسم الزبون"),
+    );
     // The screen's own loads answered, so whatever draws now is the press's.
     await settleBridge();
 
@@ -83,6 +99,7 @@ describe("a press of a pay button", () => {
       subtree: true,
       childList: true,
       attributes: true,
+      attributeOldValue: true,
       characterData: true,
     });
     const drawsBefore = screenDraws.count;
@@ -90,23 +107,22 @@ describe("a press of a pay button", () => {
     await waitFor(() => saleSent(test));
     const newCustomer = buttonByText(container, "زبون جديد");
     const waiting = [container.querySelector(".pos-pay")!, newCustomer];
-    expect(
-      changed([...records, ...observer.takeRecords()])
-        .filter((element) => !waiting.some((button) => button.contains(element)))
-        .map((element) => `${element.tagName} ${element.className}`),
-    ).toEqual([]);
+    const cart = [container.querySelector(".pos-lines")!, container.querySelector(".pos-details")!];
+    expect(drawnBesides([...records, ...observer.takeRecords()], waiting, cart)).toEqual([]);
     expect(screenDraws.count - drawsBefore).toBe(0);
     expect(find<HTMLButtonElement>(container, ".pos-pay button", "جارٍ حفظ البيع")!.disabled).toBe(
       true,
     );
     expect(newCustomer.disabled).toBe(true);
+    // A field typed into now would show what the sale does not hold.
+    expect(inputLabelled(container, "الخصم (ل.س)").disabled).toBe(true);
+    expect(container.querySelector<HTMLButtonElement>(".pos-ln-remove")!.disabled).toBe(true);
     expect(container.querySelector(".pos-work-note")).toBeNull();
 
-    // A sale that runs longer says so over the cart and locks it.
+    // A sale that runs longer says so over the cart.
     expect(moments).toHaveLength(1);
     await act(async () => moments[0]());
     expect(container.querySelector(".pos-work-note")).not.toBeNull();
-    expect(container.querySelector<HTMLButtonElement>(".pos-ln-remove")!.disabled).toBe(true);
     release();
     await waitFor(() => container.querySelector(".toast")?.textContent?.startsWith("تم حفظ"));
     expect(container.querySelector(".pos-work-note")).toBeNull();

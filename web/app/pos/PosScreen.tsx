@@ -346,7 +346,7 @@ export function PosScreen(props: PageProps) {
                   <CartLineRow
                     key={`${line.product_id}:${index}`}
                     line={line}
-                    locked={work !== null}
+                    userKey={userKey}
                     onQty={(qty) =>
                       updateCart((before) => ({
                         ...before,
@@ -371,7 +371,7 @@ export function PosScreen(props: PageProps) {
                 <CartLineRow
                   key={`next:${line.product_id}:${index}`}
                   line={line}
-                  locked
+                  userKey={userKey}
                   next
                   onQty={() => undefined}
                   onRemove={() => undefined}
@@ -384,7 +384,7 @@ export function PosScreen(props: PageProps) {
               open={detailsOpen}
               onToggle={() => setDetailsOpen((open) => !open)}
               onChange={(patch) => updateCart((before) => ({ ...before, ...patch }))}
-              locked={work !== null}
+              userKey={userKey}
             />
             {restaurant && (
               <OrderControls
