@@ -3,17 +3,27 @@
 // the page's router answers), each on a connection of its own and from a loopback address of its
 // own, as each tablet has. Prints p50 and p99 per kind and the count of each status. Runs
 // build/dafrel under xvfb-run on 127.0.0.1 (DAFREL_LAN_BIND), with a data folder whose shop has
-// the network switched on.
+// the network switched on. With greedy devices asked for, a second run follows: each of them holds
+// its share of connections with a request line alone and reconnects 10 ms after each is closed,
+// while one paired phone polls every 300 ms; prints what the phone's polls got.
 //
-//   node bench/lan-server.mjs [requests per client, default 60]
+//   node bench/lan-server.mjs [requests per client, default 60] [greedy devices, default 0]
+import { createHash, randomBytes } from "node:crypto";
 import { mkdtempSync, readdirSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
+import { Worker } from "node:worker_threads";
 import { quantile } from "./benchFigures.mjs";
-import { buildDir, deviceAddress, freePort, prepareDataFolder, send, startProgram, waitFor } from "./lanProgram.mjs";
+import { buildDir, deviceAddress, freePort, prepareDataFolder, send, sleep, startProgram, waitFor } from "./lanProgram.mjs";
 
 const clients = 32;
 const perClient = Number(process.argv[2] ?? 60);
+const greedyDevices = Number(process.argv[3] ?? 0);
+const GREEDY_SHARE = 8;
+const GREEDY_RECONNECT_MS = 10;
+const POLLS = 40;
+const POLL_EVERY_MS = 300;
+const phone = { token: randomBytes(32).toString("hex"), from: "127.0.0.7" };
 const get = (port, path, headers, from) => send(port, "GET", path, { headers, from });
 
 const kinds = [
@@ -29,7 +39,13 @@ async function main() {
   const port = await freePort();
   let program;
   try {
-    await prepareDataFolder(dataDir, port);
+    const now = new Date().toISOString();
+    await prepareDataFolder(dataDir, port, {}, [
+      {
+        sql: "INSERT INTO lan_devices (id, name, role, token_hash, created_at) VALUES (?, ?, ?, ?, ?)",
+        params: ["DBENCHPHONE", "phone", "waiter", createHash("sha256").update(phone.token).digest("hex"), now],
+      },
+    ]);
     program = startProgram(dataDir, port);
     await waitFor("the shop-network server", async () => (await get(port, "/")).status === 302);
 
@@ -55,9 +71,55 @@ async function main() {
       console.log(`${kind.name.padEnd(34)} p50 ${ms(0.5)} ms  p99 ${ms(0.99)} ms  (n=${times[k].length})`);
     });
     for (const [key, count] of [...statuses].sort()) console.log(`  ${key.padEnd(44)} ${count}`);
+    if (greedyDevices > 0) await greedyRun(port);
   } finally {
     await program?.stop();
     rmSync(dataDir, { recursive: true, force: true });
+  }
+}
+
+function stopWorker(worker) {
+  return new Promise((done) => {
+    worker.once("message", ({ opened }) => done(opened));
+    worker.postMessage("stop");
+  });
+}
+
+async function greedyRun(port) {
+  const devices = Array.from(
+    { length: greedyDevices },
+    (_, i) =>
+      new Worker(new URL("./slowDevice.mjs", import.meta.url), {
+        workerData: {
+          port,
+          count: GREEDY_SHARE,
+          from: `127.0.0.${200 + i}`,
+          lineEveryMs: 0,
+          reconnectMs: GREEDY_RECONNECT_MS,
+        },
+      }),
+  );
+  try {
+    // Their connections take the slots before the phone starts.
+    await sleep(1000);
+    const statuses = new Map();
+    for (let i = 0; i < POLLS; i++) {
+      const next = performance.now() + POLL_EVERY_MS;
+      const { status } = await send(port, "GET", "/lan/api/me", {
+        headers: { Authorization: `Bearer ${phone.token}` },
+        from: phone.from,
+      });
+      statuses.set(status, (statuses.get(status) ?? 0) + 1);
+      await sleep(Math.max(0, next - performance.now()));
+    }
+    const opened = await Promise.all(devices.map(stopWorker));
+    const total = opened.reduce((sum, n) => sum + n, 0);
+    console.log(
+      `${greedyDevices} greedy devices x ${GREEDY_SHARE} connections (${total} opened in all); a paired phone's ${POLLS} polls every ${POLL_EVERY_MS} ms:`,
+    );
+    for (const [status, count] of [...statuses].sort()) console.log(`  ${String(status).padEnd(44)} ${count}`);
+  } finally {
+    await Promise.all(devices.map((device) => device.terminate()));
   }
 }
 

@@ -1,11 +1,12 @@
 // One misbehaving device on the shop network, run as a worker so its reconnects do not hold up the
 // tablets' event loop: it keeps `count` connections open from one loopback address, sends no token
-// and sends its head a line every `lineEveryMs`, and reopens each connection as soon as the server
-// closes it. Posts the number of connections it opened when asked to stop.
+// and sends its head a line every `lineEveryMs` (with 0, only the request line), and reopens each
+// connection `reconnectMs` after the server closes it (0: as soon as it can). Posts the number of
+// connections it opened when asked to stop.
 import { connect } from "node:net";
 import { parentPort, workerData } from "node:worker_threads";
 
-const { port, count, from, lineEveryMs } = workerData;
+const { port, count, from, lineEveryMs, reconnectMs = 0 } = workerData;
 let opened = 0;
 let stopping = false;
 const open = new Set();
@@ -21,13 +22,17 @@ function hold() {
   socket.on("close", () => {
     open.delete(socket);
     // At once, as such a device would; setImmediate only lets the other sockets' events in.
-    setImmediate(hold);
+    if (reconnectMs > 0) setTimeout(hold, reconnectMs);
+    else setImmediate(hold);
   });
 }
 
-const lines = setInterval(() => {
-  for (const socket of open) if (socket.writable) socket.write("X-Slow: 1\r\n");
-}, lineEveryMs);
+const lines =
+  lineEveryMs > 0
+    ? setInterval(() => {
+        for (const socket of open) if (socket.writable) socket.write("X-Slow: 1\r\n");
+      }, lineEveryMs)
+    : null;
 
 for (let i = 0; i < count; i++) hold();
 

@@ -1,6 +1,11 @@
 #pragma once
 // The server's connection slots, counted in all and per peer address, so one device on the shop
-// network cannot hold every slot while the tablets wait.
+// network cannot hold every slot while the tablets wait. When every slot is taken, a newcomer
+// gets the slot of the connection whose request has been coming the longest without coming
+// whole: a few devices that open connections and never finish a request cannot shut out the
+// phones that send theirs at once.
+#include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -9,41 +14,61 @@
 
 namespace dafrel::lan {
 
-class ConnectionSlots {
+class SlotLease;
+
+class ConnectionSlots : public std::enable_shared_from_this<ConnectionSlots> {
   public:
     ConnectionSlots(unsigned total, unsigned per_peer) : m_total(total), m_per_peer(per_peer) {}
 
-    // Takes a slot for a connection from `peer`; false when all are taken or the peer holds its
-    // share.
-    bool take(const std::string& peer);
-    // Frees a slot `take` gave for `peer`.
-    void give_back(const std::string& peer);
+    // A slot for a new connection from `peer`, which `cut` ends if its slot goes to a later
+    // newcomer. Nothing when the peer holds its share, or every slot holds a whole request.
+    // Must be called on a ConnectionSlots held by a shared_ptr.
+    std::unique_ptr<SlotLease> take(const std::string& peer, std::function<void()> cut);
 
   private:
+    friend class SlotLease;
+
+    struct Held {
+        std::string peer;
+        std::function<void()> cut;
+        bool whole = false;
+    };
+
+    bool hold_whole(std::uint64_t id);
+    void give_back(std::uint64_t id);
+    // Drops a held slot from the counts; the caller holds the lock.
+    void forget(std::map<std::uint64_t, Held>::iterator held);
+
     std::mutex m_mutex;
     const unsigned m_total;
     const unsigned m_per_peer;
-    unsigned m_live = 0;
+    // By order of taking, so the first one not whole is the one that has been coming longest.
+    std::map<std::uint64_t, Held> m_held;
     std::map<std::string, unsigned, std::less<>> m_by_peer;
+    std::uint64_t m_next = 0;
 };
 
 // One connection's slot, taken by the accept loop: given back once, at the latest when the lease
 // goes.
 class SlotLease {
   public:
-    SlotLease(std::shared_ptr<ConnectionSlots> slots, std::string peer)
-        : m_slots(std::move(slots)), m_peer(std::move(peer)) {}
+    SlotLease(std::shared_ptr<ConnectionSlots> slots, std::uint64_t id)
+        : m_slots(std::move(slots)), m_id(id) {}
     ~SlotLease() { give_back(); }
     SlotLease(const SlotLease&) = delete;
     SlotLease& operator=(const SlotLease&) = delete;
 
+    // The request came whole, so the slot is no newcomer's to take; false when the connection
+    // was already cut for one, and must not be answered.
+    bool hold_whole() { return m_slots && m_slots->hold_whole(m_id); }
+
     void give_back() {
-        if (auto slots = std::exchange(m_slots, nullptr)) slots->give_back(m_peer);
+        if (auto slots = std::exchange(m_slots, nullptr)) slots->give_back(m_id);
     }
 
   private:
     std::shared_ptr<ConnectionSlots> m_slots;
-    std::string m_peer;
+    std::uint64_t m_id;
 };
 
 }  // namespace dafrel::lan

@@ -139,9 +139,10 @@ std::span<const std::uint8_t> bytes_of(const std::string& text) {
 }  // namespace
 
 void handle_lan_connection(platform::Connection& connection, const LanServices& services,
-                           const std::function<void()>& answer_ending) {
+                           SlotLease& slot) {
     auto read = read_request(connection, services.limits);
     const auto* refusal = std::get_if<Refusal>(&read);
+    if (!refusal && !slot.hold_whole()) return;
     HttpResponse response =
         refusal ? plain_refusal(refusal->status) : answer(std::get<HttpRequest>(read), services);
     // One text, so the answer goes in two writes: all but its last byte, then that byte once the
@@ -158,7 +159,7 @@ void handle_lan_connection(platform::Connection& connection, const LanServices& 
             return;
         }
         platform::send_all(connection, bytes.first(bytes.size() - 1), services.limits.write);
-        answer_ending();
+        slot.give_back();
         platform::send_all(connection, bytes.last(1), services.limits.write);
     } catch (const platform::OsError&) {
     }

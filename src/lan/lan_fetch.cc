@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <memory>
 #include <optional>
 
 #include "lib/utf8_text.hh"
@@ -132,16 +133,23 @@ LanFetchReply lan_fetch_request(const std::string& host, std::uint16_t port,
         throw LanFetchError(std::string(*refusal));
     StepClock clock(std::clamp<std::chrono::milliseconds>(timeout, 100ms, 30000ms),
                     limits.exchange);
+    std::unique_ptr<platform::Connection> connection;
     try {
         // The host is a checked IPv4 literal, so nothing is resolved by name.
-        auto connection = platform::connect_tcp(host, port, clock.next());
+        connection = platform::connect_tcp(host, port, clock.next());
         send_every_byte(*connection, request_head(host, port, path, token, body.size()), clock);
         send_every_byte(*connection, body, clock);
+    } catch (const platform::OsError& error) {
+        throw LanFetchError(std::string(not_sent_text) + error.what());
+    } catch (const LanFetchError& error) {
+        throw LanFetchError(std::string(not_sent_text) + error.what());
+    } catch (const platform::AddressError&) {
+        throw LanFetchError(std::string(bad_address_text));
+    }
+    try {
         return parse_reply(read_to_end(*connection, clock, limits.max_reply_bytes));
     } catch (const platform::OsError& error) {
         throw LanFetchError(error.what());
-    } catch (const platform::AddressError&) {
-        throw LanFetchError(std::string(bad_address_text));
     }
 }
 

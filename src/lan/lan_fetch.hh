@@ -35,6 +35,10 @@ inline constexpr std::string_view outside_shop_text = "هذا العنوان خ�
 inline constexpr std::string_view bad_request_text = "طلب غير صالح";
 inline constexpr std::string_view unreadable_reply_text = "رد غير مفهوم";
 inline constexpr std::string_view reply_too_large_text = "رد الجهاز الرئيسي أكبر من المسموح";
+// Begins the error text when the request never went out whole (no connection was made, or it
+// could not all be written): the other side cannot have carried it out. Any later failure may
+// come after the other side did the work, and its text has no such beginning.
+inline constexpr std::string_view not_sent_text = "لم يُرسل الطلب: ";
 
 // Why the request may not go out (an address, path or token the page must not use); nullopt when
 // it may.

@@ -20,21 +20,26 @@ struct AcceptLoop {
     std::promise<void> closed;
 };
 
-void start_connection_thread(std::unique_ptr<platform::Connection> connection,
+void start_connection_thread(std::unique_ptr<platform::Connection> accepted,
                              const std::shared_ptr<const LanServices>& services,
                              const std::shared_ptr<ConnectionSlots>& slots) {
-    auto lease = std::make_shared<SlotLease>(slots, connection->peer_address());
+    std::shared_ptr<platform::Connection> connection(std::move(accepted));
+    auto lease = slots->take(connection->peer_address(), [weak = std::weak_ptr(connection)] {
+        if (auto held = weak.lock()) held->cut();
+    });
+    if (!lease) return;  // closed without a byte
     try {
-        std::thread([connection = std::move(connection), services, lease]() mutable {
+        std::thread([connection = std::move(connection), services,
+                     lease = std::move(lease)]() mutable {
             // The peer may connect again the moment it has the whole answer or the end: its slot
             // is free before either can reach it.
-            handle_lan_connection(*connection, *services, [&lease] { lease->give_back(); });
+            handle_lan_connection(*connection, *services, *lease);
             lease->give_back();
             connection.reset();
         }).detach();
     } catch (const std::system_error&) {
-        // No thread: the slot is free again and the connection is closed unanswered.
-        lease->give_back();
+        // No thread: the lease went with it, so the slot is free again and the connection is
+        // closed unanswered.
     }
 }
 
@@ -48,7 +53,6 @@ void run_accept_loop(AcceptLoop loop) {
         }
         if (loop.stop->load()) break;
         if (!connection) continue;
-        if (!slots->take(connection->peer_address())) continue;  // closed without a byte
         start_connection_thread(std::move(connection), loop.services, slots);
     }
     loop.listener.reset();

@@ -29,6 +29,7 @@ const std::vector<CommandEntry>& table() {
         {"fs_mkdir", sync, main_database, {{"path", T::path}}},
         {"fs_list", sync, main_database, {{"path", T::path}}},
         {"fs_size", sync, main_database, {{"path", T::path}}},
+        {"fs_free_space", sync, main_database, {{"path", T::path}}},
         {"fs_rename", sync, main_database, {{"from", T::path}, {"to", T::path}}},
         {"fs_remove", sync, main_database, {{"path", T::path}}},
         // A task of its own: copying a large snapshot to a stick never holds the sales' statements.

@@ -1,6 +1,7 @@
 #include "db_verify.hh"
 
-#include <vector>
+#include <cctype>
+#include <string>
 
 #include "command_error.hh"
 #include "platform/files.hh"
@@ -23,26 +24,41 @@ StatementPtr first_row(sqlite3* db, const char* sql) {
     return statement;
 }
 
-// Opening a WAL-mode file, even read-only, creates its -wal and -shm beside it; the check removes
-// the ones it made, so a checked stick or backup folder is left as it was.
-class CompanionFiles {
-  public:
-    explicit CompanionFiles(const std::string& path) {
-        for (const char* suffix : {"-wal", "-shm"}) {
-            if (!platform::path_exists(path + suffix)) m_made_here.push_back(path + suffix);
+// A file URI of the path, every byte but the plain ones percent-encoded.
+std::string file_uri(const std::string& path) {
+    static constexpr char hex[] = "0123456789ABCDEF";
+    std::string uri = "file:";
+    for (unsigned char c : path) {
+        if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
+            uri += static_cast<char>(c);
+        } else {
+            uri += '%';
+            uri += hex[c >> 4];
+            uri += hex[c & 15];
         }
     }
-    void remove_new_ones() const {
-        for (const std::string& companion : m_made_here) platform::remove_file(companion);
-    }
+    return uri;
+}
 
-  private:
-    std::vector<std::string> m_made_here;
+// How the check opens the file. With no -wal or -shm beside it the file alone is the database,
+// and it is opened as immutable: nothing is created or deleted beside it, so a file on a stick
+// mounted read-only is checked as well as a writable one (a WAL-mode file would otherwise need a
+// -shm made beside it). With companions there, SQLite reads them as they are.
+struct OpenName {
+    std::string name;
+    int flags;
 };
 
+OpenName open_name(const std::string& path) {
+    bool alone = !platform::path_exists(path + "-wal") && !platform::path_exists(path + "-shm");
+    if (!alone) return {path, SQLITE_OPEN_READONLY};
+    return {file_uri(path) + "?immutable=1", SQLITE_OPEN_READONLY | SQLITE_OPEN_URI};
+}
+
 void check_database(const std::string& path) {
+    OpenName open = open_name(path);
     sqlite3* raw = nullptr;
-    int rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr);
+    int rc = sqlite3_open_v2(open.name.c_str(), &raw, open.flags, nullptr);
     SqlitePtr db(raw);  // closed on every path out
     if (rc != SQLITE_OK) throw CommandError(raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc));
     sqlite3_busy_timeout(raw, 5000);
@@ -63,14 +79,7 @@ void check_database(const std::string& path) {
 void verify_database_file(const std::string& path) {
     // SQLite would wait for ever opening a FIFO, holding every later ordered command.
     platform::require_regular_file(path);
-    CompanionFiles companions(path);
-    try {
-        check_database(path);
-    } catch (...) {
-        companions.remove_new_ones();
-        throw;
-    }
-    companions.remove_new_ones();
+    check_database(path);
 }
 
 }  // namespace dafrel

@@ -30,6 +30,12 @@ Json fs_size(const CommandArgs& args, CommandContext&) {
     return platform::file_size(args.text("path"));
 }
 
+Json fs_free_space(const CommandArgs& args, CommandContext&) {
+    platform::SpaceOnDisk space = platform::free_space(args.text("path"));
+    // The volume is compared, never computed with: text keeps every bit of it.
+    return Json{{"free", space.free}, {"volume", std::to_string(space.volume)}};
+}
+
 Json fs_rename(const CommandArgs& args, CommandContext&) {
     platform::rename_path(args.text("from"), args.text("to"));
     return nullptr;
@@ -73,6 +79,7 @@ void register_fs_commands(Dispatcher& dispatcher) {
     dispatcher.register_body("fs_mkdir", fs_mkdir);
     dispatcher.register_body("fs_list", fs_list);
     dispatcher.register_body("fs_size", fs_size);
+    dispatcher.register_body("fs_free_space", fs_free_space);
     dispatcher.register_body("fs_rename", fs_rename);
     dispatcher.register_body("fs_remove", fs_remove);
     dispatcher.register_body("fs_copy", fs_copy);

@@ -41,6 +41,14 @@ std::vector<std::string> list_folder(const std::string& path);
 // Size in bytes (links followed).
 std::uint64_t file_size(const std::string& path);
 
+// The file system holding a path: the bytes a program without special rights may still write on
+// it, and an id telling it from the others mounted now.
+struct SpaceOnDisk {
+    std::uint64_t free = 0;
+    std::uint64_t volume = 0;
+};
+SpaceOnDisk free_space(const std::string& path);
+
 // Moves or renames, replacing a file at `to`.
 void rename_path(const std::string& from, const std::string& to);
 

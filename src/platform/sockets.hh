@@ -42,6 +42,9 @@ class Connection {
     virtual std::size_t receive_some(std::span<std::uint8_t> buffer, Deadline deadline) = 0;
     // Ends this side: the peer reads the end after all that was sent; receiving goes on.
     virtual void end_sending() = 0;
+    // Ends both sides at once, from any thread: a wait in receive_some or send_some on this
+    // connection ends, and later ones fail. The socket stays open until the connection goes.
+    virtual void cut() = 0;
     // The peer's address in its standard text form, without the port.
     virtual const std::string& peer_address() const = 0;
 };

@@ -81,7 +81,7 @@ TEST(BooksPages, ACustomerChargedPaidAndMessagedShowsInTheStatementAndTheAuditLo
     EXPECT_NE(
         // The phone kept left to right inside the Arabic line.
         (*clients)["owing"][0].get<std::string>().find(
-            "\u20660944 123 456\u2069 · عميل · الرصيد 6,000 ل.س"),
+            "\u20660944 123 456\u2069 · زبون · الرصيد 6,000 ل.س"),
         std::string::npos)
         << clients->dump();
     EXPECT_EQ((*clients)["statement"]["title"], "كشف حساب: أبو سمير");

@@ -1,6 +1,9 @@
 // The sales screen in the real program, on a screen of its own, with keys pressed by xdotool into
-// the window: scanner bursts, function keys, Ctrl shortcuts and a receipt scanned on another page.
+// the window: scanner bursts, function keys, Ctrl shortcuts, a weight typed into a cart line and
+// a receipt scanned on another page.
 #include <gtest/gtest.h>
+
+#include <tuple>
 
 #include "key_steps.hh"
 #include "program_run.hh"
@@ -69,6 +72,18 @@ TEST(SalesKeys, ScannerBurstsFunctionKeysAndShortcutsReachTheSalesScreenInTheRea
     EXPECT_TRUE(seen["f7"].get<std::string>().starts_with("تم حفظ الفاتورة")) << seen.dump();
     // The print request ran; a fresh data folder has no printer chosen.
     EXPECT_EQ(seen["ctrl_p"], "لم تُحدَّد طابعة بعد. اخترها من الإعدادات ← هذا الجهاز") << seen.dump();
+    // A weight typed key by key into its line: the line stays at every key (a first "0" or an
+    // emptied field removes nothing) and keeps the weight; a 0 finished with Enter removes it.
+    const json& weights = seen["weights"];
+    for (const auto& [label, text, total] :
+         {std::tuple{"latin", "0.35", "350 ل.س"}, std::tuple{"arabic", "٠٫٧٥", "750 ل.س"},
+          std::tuple{"emptied", "2", "2,000 ل.س"}, std::tuple{"comma", "1,5", "1,500 ل.س"}}) {
+        EXPECT_EQ(weights[label]["kept"], true) << label << " " << weights.dump();
+        EXPECT_FALSE(weights[label]["keys"].empty()) << label << " " << weights.dump();
+        EXPECT_EQ(weights[label]["text"], text) << label << " " << weights.dump();
+        EXPECT_EQ(weights[label]["total"], total) << label << " " << weights.dump();
+    }
+    EXPECT_EQ(weights["zero_removed"], true) << weights.dump();
     // The receipt of the amended first sale opens its latest revision, with the notice.
     const std::string title = seen["receipt"]["title"].get<std::string>();
     ASSERT_TRUE(title.starts_with("تعديل INV-1001-") && title.ends_with("-2")) << seen.dump();

@@ -37,13 +37,16 @@ int sampled_colours(GdkPixbuf* picture) {
 }  // namespace
 
 std::optional<ScreenShot> save_screen_png(const fs::path& path, std::string& error) {
-    // GDK keeps its display for the life of the process; opening it once is enough.
-    static const bool display_ready = gdk_init_check(nullptr, nullptr);
-    if (!display_ready) {
+    // A connection of its own for each picture: one kept open to the display of an earlier test,
+    // stopped since, would end this process when that server goes away.
+    const char* name = std::getenv("DISPLAY");
+    std::unique_ptr<GdkDisplay, void (*)(GdkDisplay*)> display(
+        name && *name ? gdk_display_open(name) : nullptr, gdk_display_close);
+    if (!display) {
         error = "no X display to photograph";
         return std::nullopt;
     }
-    GdkWindow* root = gdk_get_default_root_window();
+    GdkWindow* root = gdk_screen_get_root_window(gdk_display_get_default_screen(display.get()));
     const int width = gdk_window_get_width(root);
     const int height = gdk_window_get_height(root);
     GObjectPtr<GdkPixbuf> picture(gdk_pixbuf_get_from_window(root, 0, 0, width, height));

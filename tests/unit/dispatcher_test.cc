@@ -202,6 +202,7 @@ const std::vector<std::string> documented_commands = {
     "fs_mkdir | path: path | S | main",
     "fs_list | path: path | S | main",
     "fs_size | path: path | S | main",
+    "fs_free_space | path: path | S | main",
     "fs_rename | from: path, to: path | S | main",
     "fs_remove | path: path | S | main",
     "fs_copy | from: path, to: path | A | main",

@@ -211,6 +211,7 @@ INSTANTIATE_TEST_SUITE_P(
     Table, FsFailures,
     ::testing::Values(
         FailureCase{"fs_size", {{"path", "missing"}}, not_found},
+        FailureCase{"fs_free_space", {{"path", "missing"}}, not_found},
         FailureCase{"fs_list", {{"path", "missing"}}, not_found},
         FailureCase{"fs_list", {{"path", "file.txt"}}, "Not a directory (os error 20)"},
         FailureCase{"fs_remove", {{"path", "folder"}}, "Is a directory (os error 21)"},
@@ -297,6 +298,20 @@ INSTANTIATE_TEST_SUITE_P(Table, SpecialFiles,
                                            SpecialFileCase{"fs_read_text", "path", "/dev/zero"},
                                            SpecialFileCase{"fs_copy", "from", "/dev/zero"}));
 
+TEST_F(FsCommands, FreeSpaceAnswersTheRoomLeftAndTellsOneDiskFromAnother) {
+    write_raw_file(folder.path("file.txt"), "x");
+    Json here = ok(call("fs_free_space", {{"path", folder.root()}}));
+    Json file = ok(call("fs_free_space", {{"path", folder.path("file.txt")}}));
+    Json proc = ok(call("fs_free_space", {{"path", "/proc"}}));
+    std::uintmax_t available = std::filesystem::space(folder.root()).available;
+    // Other programs write meanwhile: the two readings are near, not equal.
+    EXPECT_NEAR(static_cast<double>(here["free"].get<std::uint64_t>()),
+                static_cast<double>(available), 64.0 * 1024 * 1024);
+    EXPECT_EQ(file["volume"], here["volume"]);
+    EXPECT_NE(proc["volume"], here["volume"]);
+    EXPECT_TRUE(here["volume"].is_string());
+}
+
 TEST_F(FsCommands, VerifyOfAFolderAnswersTheFolderError) {
     std::filesystem::create_directory(folder.path("backups"));
     EXPECT_EQ(error(call("db_verify", {{"path", folder.path("backups")}})),
@@ -311,6 +326,7 @@ TEST_F(FsCommands, EveryFileCommandRefusesTheKitchenWindowAndDoesNothing) {
              {"fs_mkdir", {{"path", folder.path("made")}}},
              {"fs_list", {{"path", folder.root()}}},
              {"fs_size", {{"path", file}}},
+             {"fs_free_space", {{"path", file}}},
              {"fs_rename", {{"from", file}, {"to", folder.path("renamed")}}},
              {"fs_remove", {{"path", file}}},
              {"fs_copy", {{"from", file}, {"to", folder.path("copied")}}},
@@ -348,6 +364,9 @@ class DbVerify : public FsCommands, public ::testing::WithParamInterface<VerifyC
         build_database(folder.path("healthy.db"), {"CREATE TABLE invoices(id TEXT PRIMARY KEY)",
                                                    "INSERT INTO invoices VALUES ('INV-0001-ABC')"});
         build_database(folder.path("other.db"), {"CREATE TABLE notes(t)"});
+        // Characters a file URI gives a meaning of their own.
+        build_database(folder.path("odd ?#%&= name.db"),
+                       {"CREATE TABLE invoices(id)", "INSERT INTO invoices VALUES (1)"});
         // An index whose declared order no longer matches its contents: the check reports two
         // missing rows, and only the first is answered.
         build_database(folder.path("damaged.db"),
@@ -371,6 +390,7 @@ TEST_P(DbVerify, AcceptsOnlyASoundDatabaseOfThisProgram) {
 INSTANTIATE_TEST_SUITE_P(
     Table, DbVerify,
     ::testing::Values(VerifyCase{"healthy.db", std::nullopt},
+                      VerifyCase{"odd ?#%&= name.db", std::nullopt},
                       VerifyCase{"text.db", "file is not a database"},
                       VerifyCase{"other.db", "no such table: invoices"},
                       VerifyCase{"missing.db", "unable to open database file"},

@@ -291,6 +291,7 @@ const std::vector<PathCase> path_arguments = {
     {"fs_mkdir", "path", Json::object()},
     {"fs_list", "path", Json::object()},
     {"fs_size", "path", Json::object()},
+    {"fs_free_space", "path", Json::object()},
     {"fs_rename", "from", {{"to", "/tmp/dafrel-never-written"}}},
     {"fs_rename", "to", {{"from", "/tmp/dafrel-never-there"}}},
     {"fs_remove", "path", Json::object()},

@@ -22,6 +22,11 @@ std::string text_of(std::string_view view) { return std::string(view); }
 
 std::string timed_out_text() { return platform::OsError(ETIMEDOUT).what(); }
 
+// A failure before the request went out whole: the other side cannot have carried it out.
+std::string not_sent(const std::string& system_text) {
+    return std::string(lan::not_sent_text) + system_text;
+}
+
 void send_text(int fd, std::string_view text) {
     while (!text.empty()) {
         ssize_t sent = ::send(fd, text.data(), text.size(), MSG_NOSIGNAL);
@@ -236,10 +241,22 @@ INSTANTIATE_TEST_SUITE_P(
         ReplyCase{"NoSpace", "HTTP/1.1\r\n\r\n{}", std::nullopt}),
     [](const auto& info) { return info.param.name; });
 
-TEST(LanFetch, ARefusedPortAnswersTheSystemsText) {
+TEST(LanFetch, ARefusedPortSaysNothingWasSent) {
     std::uint16_t port = 0;
     FileDescriptor bound_not_listening = testing::bind_loopback(port);
-    EXPECT_EQ(failure_of([&] { return fetch(port); }), platform::OsError(ECONNREFUSED).what());
+    EXPECT_EQ(failure_of([&] { return fetch(port); }),
+              not_sent(platform::OsError(ECONNREFUSED).what()));
+}
+
+TEST(LanFetch, AResetAfterTheWholeRequestWentIsTheSystemsTextAlone) {
+    LoopbackListener peer;
+    peer.serve([](std::stop_token, int listen_fd) {
+        FileDescriptor connection = testing::accept_one(listen_fd);
+        read_request(connection.get());
+        linger reset{1, 0};
+        ::setsockopt(connection.get(), SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+    });
+    EXPECT_EQ(failure_of([&] { return fetch(peer.port()); }), platform::OsError(ECONNRESET).what());
 }
 
 TEST(LanFetch, APeerTricklingBytesIsStoppedAtTheExchangeDeadline) {
@@ -293,11 +310,12 @@ TEST(LanFetch, APeerThatNeverReadsEndsAtTheTimeOut) {
     });
     std::string body(16 << 20, 'b');
     auto started = std::chrono::steady_clock::now();
-    EXPECT_EQ(failure_of([&] { return fetch(peer.port(), body, 300ms); }), timed_out_text());
+    EXPECT_EQ(failure_of([&] { return fetch(peer.port(), body, 300ms); }),
+              not_sent(timed_out_text()));
     EXPECT_LT(std::chrono::steady_clock::now() - started, 3s);
 }
 
-TEST(LanFetch, AResetWhileSendingIsAnErrorAndTheProcessLives) {
+TEST(LanFetch, AResetWhileSendingSaysNothingWasSentAndTheProcessLives) {
     LoopbackListener peer;
     peer.serve([](std::stop_token, int listen_fd) {
         FileDescriptor connection = testing::accept_one(listen_fd);
@@ -308,8 +326,8 @@ TEST(LanFetch, AResetWhileSendingIsAnErrorAndTheProcessLives) {
     });
     std::string body(32 << 20, 'b');
     std::string error = failure_of([&] { return fetch(peer.port(), body, 2000ms); });
-    EXPECT_TRUE(error == platform::OsError(ECONNRESET).what() ||
-                error == platform::OsError(EPIPE).what())
+    EXPECT_TRUE(error == not_sent(platform::OsError(ECONNRESET).what()) ||
+                error == not_sent(platform::OsError(EPIPE).what()))
         << error;
 }
 

@@ -52,10 +52,23 @@ AssetLookup fake_pages() {
 class PageDouble {
   public:
     bool emit(const nlohmann::json& payload) {
-        std::lock_guard lock(m_mutex);
-        m_requests.push_back(payload);
-        m_changed.notify_all();
+        std::shared_ptr<PendingReplies> answering;
+        LanReply reply;
+        {
+            std::lock_guard lock(m_mutex);
+            m_requests.push_back(payload);
+            m_changed.notify_all();
+            answering = m_answering;
+            reply = m_reply;
+        }
+        if (answering) answering->deliver(payload["id"].get<std::uint64_t>(), std::move(reply));
         return m_accepts;
+    }
+    // Every later request is answered with `reply` as soon as it arrives.
+    void answer_at_once(std::shared_ptr<PendingReplies> pending, LanReply reply) {
+        std::lock_guard lock(m_mutex);
+        m_answering = std::move(pending);
+        m_reply = std::move(reply);
     }
     nlohmann::json wait_request(std::size_t index) {
         std::unique_lock lock(m_mutex);
@@ -71,6 +84,8 @@ class PageDouble {
     std::condition_variable m_changed;
     std::vector<nlohmann::json> m_requests;
     std::atomic<bool> m_accepts = true;
+    std::shared_ptr<PendingReplies> m_answering;
+    LanReply m_reply;
 };
 
 LanLimits short_limits() {
@@ -207,37 +222,107 @@ TEST(LanServer, ServesThePagesWithTheirHeadersAndRedirectsTheBareAddress) {
     EXPECT_EQ(body_of(get("//index.html")), "<!doctype html><p>app</p>");
 }
 
+// Slots taken as the accept loop takes them; each records whether it was cut for a newcomer.
+struct SlotsDouble {
+    std::shared_ptr<ConnectionSlots> slots;
+    std::vector<std::string> cut;
+
+    SlotsDouble(unsigned total, unsigned per_peer)
+        : slots(std::make_shared<ConnectionSlots>(total, per_peer)) {}
+    std::unique_ptr<SlotLease> take(const std::string& peer, const std::string& name) {
+        return slots->take(peer, [this, name] { cut.push_back(name); });
+    }
+};
+
 TEST(ConnectionSlots, CountsInAllAndPerAddressAndFreesWhatIsGivenBack) {
-    ConnectionSlots slots(5, 2);
-    EXPECT_TRUE(slots.take("10.0.0.1"));
-    EXPECT_TRUE(slots.take("10.0.0.1"));
-    EXPECT_FALSE(slots.take("10.0.0.1"));
-    EXPECT_TRUE(slots.take("10.0.0.2"));
-    EXPECT_TRUE(slots.take("10.0.0.3"));
-    EXPECT_TRUE(slots.take("10.0.0.3"));
-    EXPECT_FALSE(slots.take("10.0.0.4"));  // all five taken
-    slots.give_back("10.0.0.1");
-    EXPECT_FALSE(slots.take("10.0.0.3"));
-    EXPECT_TRUE(slots.take("10.0.0.1"));
-    slots.give_back("10.0.0.2");
-    slots.give_back("10.0.0.2");  // one too many changes nothing
-    EXPECT_TRUE(slots.take("10.0.0.4"));
-    EXPECT_FALSE(slots.take("10.0.0.5"));
+    SlotsDouble slots(5, 2);
+    auto a1 = slots.take("10.0.0.1", "a1");
+    auto a2 = slots.take("10.0.0.1", "a2");
+    EXPECT_EQ(slots.take("10.0.0.1", "a3"), nullptr);  // its share
+    auto b1 = slots.take("10.0.0.2", "b1");
+    auto c1 = slots.take("10.0.0.3", "c1");
+    auto c2 = slots.take("10.0.0.3", "c2");
+    for (auto* lease : {&a1, &a2, &b1, &c1, &c2}) ASSERT_NE(*lease, nullptr);
+    for (auto* lease : {&a1, &a2, &b1, &c1, &c2}) EXPECT_TRUE((*lease)->hold_whole());
+    EXPECT_EQ(slots.take("10.0.0.4", "d1"), nullptr);  // all five hold whole requests
+    a1->give_back();
+    EXPECT_EQ(slots.take("10.0.0.3", "c3"), nullptr);
+    auto a3 = slots.take("10.0.0.1", "a3");
+    EXPECT_NE(a3, nullptr);
+    b1->give_back();
+    b1->give_back();  // one too many changes nothing
+    b1.reset();
+    auto d1 = slots.take("10.0.0.4", "d1");
+    EXPECT_NE(d1, nullptr);
+    EXPECT_TRUE(d1->hold_whole());
+    EXPECT_TRUE(a3->hold_whole());
+    EXPECT_EQ(slots.take("10.0.0.5", "e1"), nullptr);
+    EXPECT_TRUE(slots.cut.empty());
 }
 
-TEST(LanServer, TheConnectionPast32IsClosedWithoutAByte) {
-    TestServer server(LanLimits{.request = 5s, .read = 5s});
+TEST(ConnectionSlots, WhenAllAreTakenANewcomerGetsTheSlotOfTheOldestUnfinishedRequest) {
+    SlotsDouble slots(4, 2);
+    auto a1 = slots.take("10.0.0.1", "a1");
+    auto b1 = slots.take("10.0.0.2", "b1");
+    auto a2 = slots.take("10.0.0.1", "a2");
+    auto b2 = slots.take("10.0.0.2", "b2");
+    ASSERT_TRUE(a1->hold_whole());                     // the oldest, but its request came whole
+    EXPECT_EQ(slots.take("10.0.0.1", "a3"), nullptr);  // past its share it cuts no one
+    EXPECT_TRUE(slots.cut.empty());
+
+    auto c1 = slots.take("10.0.0.3", "c1");
+    ASSERT_NE(c1, nullptr);
+    EXPECT_EQ(slots.cut, (std::vector<std::string>{"b1"}));
+    // The cut connection's thread learns it may not answer, and its give-back frees nothing.
+    EXPECT_FALSE(b1->hold_whole());
+    b1.reset();
+    // Its address holds one less, so it may connect again, and takes the next oldest's slot.
+    auto b3 = slots.take("10.0.0.2", "b3");
+    ASSERT_NE(b3, nullptr);
+    EXPECT_EQ(slots.cut, (std::vector<std::string>{"b1", "a2"}));
+
+    for (auto* lease : {&b2, &c1, &b3}) ASSERT_TRUE((*lease)->hold_whole());
+    EXPECT_EQ(slots.take("10.0.0.5", "e1"), nullptr);
+    // A slot given back is free without cutting anyone.
+    c1->give_back();
+    EXPECT_NE(slots.take("10.0.0.5", "e1"), nullptr);
+    EXPECT_EQ(slots.cut.size(), 2u);
+}
+
+TEST(LanServer, TheConnectionPast32IsClosedWithoutAByteWhileEveryRequestIsWhole) {
+    TestServer server(LanLimits{.reply = 10s});
     std::vector<std::unique_ptr<RawClient>> held;
     for (unsigned i = 0; i < max_connections; ++i) {
         held.push_back(std::make_unique<RawClient>(server.port(), loopback_peer(10 + i / 2)));
+        held.back()->send(api_post);
     }
-    // Each held connection has been taken once its thread waits; give the accept loop a moment.
-    std::this_thread::sleep_for(300ms);
+    server.page->wait_request(max_connections - 1);
     RawClient extra(server.port(), loopback_peer(100));
     auto started = Clock::now();
     EXPECT_EQ(extra.read_all(3s), "");
     EXPECT_LT(Clock::now() - started, 2s);
-    for (auto& client : held) EXPECT_FALSE(client->readable_within(0ms));
+    for (std::uint64_t id = 1; id <= max_connections; ++id) {
+        server.pending->deliver(id, {200, "{}"});
+    }
+    for (auto& client : held) EXPECT_EQ(status_line(client->read_all()), "HTTP/1.1 200 OK");
+}
+
+// Connections that sent nothing yet hold every slot: a newcomer is served in the place of the
+// one that has waited longest, which is closed without a byte.
+TEST(LanServer, WithEverySlotTakenANewcomerIsServedAndTheOldestUnfinishedRequestIsCut) {
+    TestServer server(LanLimits{.request = 5s, .read = 5s});
+    std::vector<std::unique_ptr<RawClient>> held;
+    for (unsigned i = 0; i < max_connections; ++i) {
+        held.push_back(std::make_unique<RawClient>(server.port(), loopback_peer(10 + i / 2)));
+        // Taken one after another, so the first is the oldest.
+        std::this_thread::sleep_for(10ms);
+    }
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(status_line(exchange(server.port(), "GET / HTTP/1.1\r\nHost: localhost\r\n\r\n",
+                                   loopback_peer(100))),
+              "HTTP/1.1 302 Found");
+    EXPECT_EQ(held.front()->read_all(3s), "");
+    for (std::size_t i = 1; i < held.size(); ++i) EXPECT_FALSE(held[i]->readable_within(0ms)) << i;
 }
 
 // A tablet connects again the moment it has its whole answer (the length its head gave), as a
@@ -373,6 +458,66 @@ TEST(LanServer, SlowConnectionsFromOneAddressLeaveThePairedTabletsPollsAnswered)
     done = true;
     device.join();
     // The device kept reopening what the server closed past its share.
+    EXPECT_GT(opened.load(), max_connections);
+}
+
+// Four devices each hold their share of connections with a request line alone, together every
+// slot, and connect again 10 ms after each is cut, while a paired tablet polls every 300 ms from
+// its own address.
+TEST(LanServer, GreedyDevicesOnFourAddressesLeaveThePairedTabletsPollsAnswered) {
+    TestServer server(LanLimits{.reply = 5s});
+    server.page->answer_at_once(server.pending, {200, R"({"tables":[]})"});
+    constexpr unsigned greedy_devices = 4;
+    static_assert(greedy_devices * max_connections_per_peer == max_connections);
+    std::atomic<bool> done = false;
+    std::atomic<unsigned> opened = 0;
+    std::jthread devices([&] {
+        struct Held {
+            std::string from;
+            std::unique_ptr<RawClient> connection;
+            Clock::time_point again;
+        };
+        std::vector<Held> held;
+        for (unsigned device = 0; device < greedy_devices; ++device) {
+            for (unsigned i = 0; i < max_connections_per_peer; ++i) {
+                held.push_back({loopback_peer(60 + device), nullptr, {}});
+            }
+        }
+        while (!done) {
+            for (auto& one : held) {
+                if (one.connection && one.connection->readable_within(0ms)) {
+                    one.connection.reset();
+                    one.again = Clock::now() + 10ms;
+                }
+                if (!one.connection && Clock::now() >= one.again) {
+                    one.connection = std::make_unique<RawClient>(server.port(), one.from);
+                    one.connection->send("GET / HTTP/1.1\r\n");
+                    ++opened;
+                }
+            }
+            std::this_thread::sleep_for(2ms);
+        }
+    });
+    std::this_thread::sleep_for(500ms);
+    const std::string poll =
+        "GET /lan/api/tables HTTP/1.1\r\nHost: 192.168.1.10:8765\r\n"
+        "Authorization: Bearer tablet-token\r\n\r\n";
+    // Longer than the grace for an unfinished head, so slots freed by it are fought for too.
+    constexpr unsigned polls = 40;
+    unsigned answered = 0;
+    for (unsigned i = 0; i < polls; ++i) {
+        auto next = Clock::now() + 300ms;
+        RawClient tablet(server.port(), loopback_peer(7));
+        tablet.send(poll);
+        std::string answer = tablet.read_all(3s);
+        if (status_line(answer) == "HTTP/1.1 200 OK" && body_of(answer) == R"({"tables":[]})") {
+            ++answered;
+        }
+        std::this_thread::sleep_until(next);
+    }
+    done = true;
+    devices.join();
+    EXPECT_EQ(answered, polls);
     EXPECT_GT(opened.load(), max_connections);
 }
 

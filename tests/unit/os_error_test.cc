@@ -30,10 +30,14 @@ INSTANTIATE_TEST_SUITE_P(CommonFailures, ArabicOsError,
                                            Described{ENOENT, "الملف أو المجلد غير موجود"},
                                            Described{EACCES, "لا صلاحية لهذه العملية"},
                                            Described{EPERM, "لا صلاحية لهذه العملية"},
-                                           Described{ENOSPC, "لا مساحة كافية على القرص"}));
+                                           Described{ENOSPC, "لا مساحة كافية على القرص"},
+                                           // The system's own words after the Arabic.
+                                           Described{EROFS,
+                                                     "لا يُكتب على هذا القرص أو الفلاشة: هو للقراءة "
+                                                     "فقط (Read-only file system)"}));
 
 TEST(OsErrorText, AnyOtherCodeKeepsTheSystemsOwnWords) {
-    for (int code : {ENOTDIR, EISDIR, EEXIST, EIO, EROFS}) {
+    for (int code : {ENOTDIR, EISDIR, EEXIST, EIO}) {
         EXPECT_TRUE(arabic_os_description(code).empty()) << code;
         EXPECT_EQ(os_error_text(code),
                   std::string(std::strerror(code)) + " (os error " + std::to_string(code) + ")");

@@ -1,4 +1,5 @@
 import { isDomainError } from "../domain/errors";
+import { DISK_FULL_MESSAGE, isDiskFull } from "./diskFull";
 
 /** The bridge envelope: every operation answers one, success or failure. */
 export type OpResult<T = unknown> =
@@ -16,7 +17,8 @@ export type UnexpectedErrorSink = (op: string, error: unknown) => void;
 
 /**
  * Runs one phase of an operation and turns its outcome into an OpResult. A DomainError passes
- * through as it is; anything else is reported to the sink and answered as INTERNAL.
+ * through as it is; anything else is reported to the sink and answered as INTERNAL, or as
+ * DISK_FULL when the disk had no room for it.
  */
 export async function runInEnvelope<T>(
   op: string,
@@ -33,6 +35,7 @@ export async function runInEnvelope<T>(
     } catch (sinkError) {
       console.error("[dafrel] recording a failure failed", sinkError);
     }
+    if (isDiskFull(error)) return failure("DISK_FULL", DISK_FULL_MESSAGE);
     return failure("INTERNAL", INTERNAL_MESSAGE);
   }
 }

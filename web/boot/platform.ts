@@ -56,6 +56,7 @@ function fileWrappers(host: HostClient): PlatformFs {
     mkdir: (path) => host.invoke("fs_mkdir", { path }),
     list: (path) => host.invoke("fs_list", { path }),
     size: (path) => host.invoke("fs_size", { path }),
+    freeSpace: (path) => host.invoke("fs_free_space", { path }),
     rename: (from, to) => host.invoke("fs_rename", { from, to }),
     remove: (path) => host.invoke("fs_remove", { path }),
     copy: (from, to) => host.invoke("fs_copy", { from, to }),

@@ -52,6 +52,8 @@ export interface PlatformFs {
   mkdir(path: string): Promise<null>;
   list(path: string): Promise<string[]>;
   size(path: string): Promise<number>;
+  /** The file system holding the path: bytes still free, and an id telling it from the others. */
+  freeSpace(path: string): Promise<{ free: number; volume: string }>;
   rename(from: string, to: string): Promise<null>;
   remove(path: string): Promise<null>;
   copy(from: string, to: string): Promise<null>;

@@ -1,5 +1,24 @@
 import { describe, expect, it } from "vitest";
-import { countedText, DAYS_AFTER, INVOICES, RESULTS } from "./countedNoun";
+import {
+  CLIENTS,
+  CODES,
+  countedText,
+  DAYS_AFTER,
+  DIGITS,
+  DISHES,
+  EXTRAS,
+  INVOICES,
+  ITEMS,
+  ITEMS_AFTER,
+  LABELS,
+  MINUTES_AFTER,
+  PAGES,
+  RESULTS,
+  ROUNDS,
+  ROWS,
+  SALES,
+  SECONDS_AFTER,
+} from "./countedNoun";
 
 describe("a count and its noun", () => {
   it.each([
@@ -30,5 +49,38 @@ describe("a count and its noun", () => {
     [30, "30 يومًا"],
   ])("%i days after a preposition", (n, text) => {
     expect(countedText(n, DAYS_AFTER)).toBe(text);
+  });
+});
+
+describe("every noun the program counts", () => {
+  it.each([
+    ["ITEMS", ITEMS, ["لا أصناف", "صنف واحد", "صنفان", "3 أصناف", "11 صنفًا", "100 صنف"]],
+    ["ITEMS_AFTER", ITEMS_AFTER, ["أي صنف", "صنف واحد", "صنفين", "3 أصناف", "11 صنفًا", "100 صنف"]],
+    ["DISHES", DISHES, ["لا أطباق", "طبق واحد", "طبقان", "3 أطباق", "11 طبقًا", "100 طبق"]],
+    ["CLIENTS", CLIENTS, ["لا زبائن", "زبون واحد", "زبونان", "3 زبائن", "11 زبونًا", "100 زبون"]],
+    ["ROWS", ROWS, ["لا أسطر", "سطر واحد", "سطران", "3 أسطر", "11 سطرًا", "100 سطر"]],
+    ["LABELS", LABELS, ["لا ملصقات", "ملصق واحد", "ملصقان", "3 ملصقات", "11 ملصقًا", "100 ملصق"]],
+    ["CODES", CODES, ["لا رموز", "رمز واحد", "رمزان", "3 رموز", "11 رمزًا", "100 رمز"]],
+    ["ROUNDS", ROUNDS, ["لا جولات", "جولة واحدة", "جولتان", "3 جولات", "11 جولة", "100 جولة"]],
+    [
+      "EXTRAS",
+      EXTRAS,
+      ["بلا إضافات", "إضافة واحدة", "إضافتان", "3 إضافات", "11 إضافة", "100 إضافة"],
+    ],
+    ["SALES", SALES, ["لا بيعات", "بيعة واحدة", "بيعتان", "3 بيعات", "11 بيعة", "100 بيعة"]],
+    ["PAGES", PAGES, ["لا صفحات", "صفحة واحدة", "صفحتان", "3 صفحات", "11 صفحة", "100 صفحة"]],
+    ["DIGITS", DIGITS, ["لا أرقام", "رقم واحد", "رقمان", "3 أرقام", "11 رقمًا", "100 رقم"]],
+    [
+      "MINUTES_AFTER",
+      MINUTES_AFTER,
+      ["أقل من دقيقة", "دقيقة", "دقيقتين", "3 دقائق", "11 دقيقة", "100 دقيقة"],
+    ],
+    [
+      "SECONDS_AFTER",
+      SECONDS_AFTER,
+      ["لحظات", "ثانية", "ثانيتين", "3 ثوانٍ", "11 ثانية", "100 ثانية"],
+    ],
+  ] as const)("%s", (_name, noun, texts) => {
+    expect([0, 1, 2, 3, 11, 100].map((n) => countedText(n, noun))).toEqual(texts);
   });
 });

@@ -77,6 +77,25 @@ export const ITEMS: CountedNoun = {
   singular: "صنف",
 };
 
+/** Items after a word they belong to ("أسعار صنفين"). */
+export const ITEMS_AFTER: CountedNoun = {
+  none: "أي صنف",
+  single: "صنف واحد",
+  dual: "صنفين",
+  plural: "أصناف",
+  tamyiz: "صنفًا",
+  singular: "صنف",
+};
+
+export const DISHES: CountedNoun = {
+  none: "لا أطباق",
+  single: "طبق واحد",
+  dual: "طبقان",
+  plural: "أطباق",
+  tamyiz: "طبقًا",
+  singular: "طبق",
+};
+
 export const DIGITS: CountedNoun = {
   none: "لا أرقام",
   single: "رقم واحد",
@@ -84,6 +103,15 @@ export const DIGITS: CountedNoun = {
   plural: "أرقام",
   tamyiz: "رقمًا",
   singular: "رقم",
+};
+
+export const OPERATIONS: CountedNoun = {
+  none: "لا عمليات",
+  single: "عملية واحدة",
+  dual: "عمليتان",
+  plural: "عمليات",
+  tamyiz: "عملية",
+  singular: "عملية",
 };
 
 /** Days after a preposition ("منذ يومين", "خلال 3 أيام"). */
@@ -94,4 +122,79 @@ export const DAYS_AFTER: CountedNoun = {
   plural: "أيام",
   tamyiz: "يومًا",
   singular: "يوم",
+};
+
+export const CLIENTS: CountedNoun = {
+  none: "لا زبائن",
+  single: "زبون واحد",
+  dual: "زبونان",
+  plural: "زبائن",
+  tamyiz: "زبونًا",
+  singular: "زبون",
+};
+
+/** Rows of a file. */
+export const ROWS: CountedNoun = {
+  none: "لا أسطر",
+  single: "سطر واحد",
+  dual: "سطران",
+  plural: "أسطر",
+  tamyiz: "سطرًا",
+  singular: "سطر",
+};
+
+export const LABELS: CountedNoun = {
+  none: "لا ملصقات",
+  single: "ملصق واحد",
+  dual: "ملصقان",
+  plural: "ملصقات",
+  tamyiz: "ملصقًا",
+  singular: "ملصق",
+};
+
+export const CODES: CountedNoun = {
+  none: "لا رموز",
+  single: "رمز واحد",
+  dual: "رمزان",
+  plural: "رموز",
+  tamyiz: "رمزًا",
+  singular: "رمز",
+};
+
+export const ROUNDS: CountedNoun = {
+  none: "لا جولات",
+  single: "جولة واحدة",
+  dual: "جولتان",
+  plural: "جولات",
+  tamyiz: "جولة",
+  singular: "جولة",
+};
+
+export const EXTRAS: CountedNoun = {
+  none: "بلا إضافات",
+  single: "إضافة واحدة",
+  dual: "إضافتان",
+  plural: "إضافات",
+  tamyiz: "إضافة",
+  singular: "إضافة",
+};
+
+/** Minutes after a preposition ("بعد دقيقتين"). */
+export const MINUTES_AFTER: CountedNoun = {
+  none: "أقل من دقيقة",
+  single: "دقيقة",
+  dual: "دقيقتين",
+  plural: "دقائق",
+  tamyiz: "دقيقة",
+  singular: "دقيقة",
+};
+
+/** Seconds after a preposition ("بعد 5 ثوانٍ"). */
+export const SECONDS_AFTER: CountedNoun = {
+  none: "لحظات",
+  single: "ثانية",
+  dual: "ثانيتين",
+  plural: "ثوانٍ",
+  tamyiz: "ثانية",
+  singular: "ثانية",
 };

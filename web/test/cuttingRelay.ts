@@ -2,8 +2,17 @@
 // reaches the server and is answered there, but the tablet's connection is dropped instead of
 // getting that answer, as when a phone walks out of the Wi-Fi at the wrong moment. It can also
 // hold a reply back until the test lets it through or drops it, and stall an upload so that the
-// server gives up on it (its read time-out) and refuses it.
+// server gives up on it (its read time-out) and refuses it, or keep a request from the server and
+// then drop it, as when the phone leaves the Wi-Fi before its request got through.
 import { createServer, request, type IncomingMessage, type Server } from "node:http";
+
+/** A request the relay keeps from the server. */
+export interface StoppedRequest {
+  /** The request has reached the relay. */
+  readonly arrived: Promise<void>;
+  /** Drops the tablet's connection; the server never sees the request. */
+  drop(): void;
+}
 
 /** A reply the server gave and the relay keeps back. */
 export interface HeldReply {
@@ -23,6 +32,8 @@ export interface CuttingRelay {
   holdNext(method: string, path: string): HeldReply;
   /** The next request with this method and path reaches the server without its body. */
   stallNext(method: string, path: string): void;
+  /** The next request with this method and path waits at the relay until the test drops it. */
+  stopNext(method: string, path: string): StoppedRequest;
   /** Statuses the server gave to the requests that were cut. */
   readonly cutStatuses: number[];
   close(): Promise<void>;
@@ -31,8 +42,9 @@ export interface CuttingRelay {
 interface Planned {
   method: string;
   path: string;
-  kind: "cut" | "hold" | "stall";
+  kind: "cut" | "hold" | "stall" | "stop";
   held?: { answered(status: number): void; fate: Promise<"deliver" | "drop"> };
+  stopped?: { arrived(): void; dropped: Promise<void> };
 }
 
 export async function startCuttingRelay(targetPort: number): Promise<CuttingRelay> {
@@ -44,6 +56,12 @@ export async function startCuttingRelay(targetPort: number): Promise<CuttingRela
   };
   const server: Server = createServer((incoming, outgoing) => {
     const plan = takePlan(incoming.method, incoming.url);
+    if (plan?.stopped) {
+      incoming.resume();
+      plan.stopped.arrived();
+      void plan.stopped.dropped.then(() => incoming.socket.destroy());
+      return;
+    }
     const cutThis = plan?.kind === "cut";
     const upstream = request(
       {
@@ -103,6 +121,14 @@ export async function startCuttingRelay(targetPort: number): Promise<CuttingRela
       return { answered: status, deliver: () => decide("deliver"), drop: () => decide("drop") };
     },
     stallNext: (method, path) => void planned.push({ method, path, kind: "stall" }),
+    stopNext(method, path) {
+      let arrived: () => void = () => undefined;
+      let drop: () => void = () => undefined;
+      const reached = new Promise<void>((done) => (arrived = done));
+      const dropped = new Promise<void>((done) => (drop = done));
+      planned.push({ method, path, kind: "stop", stopped: { arrived, dropped } });
+      return { arrived: reached, drop };
+    },
     cutStatuses,
     close: () =>
       new Promise<void>((done) => {

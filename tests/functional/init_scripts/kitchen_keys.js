@@ -1,7 +1,8 @@
 // The kitchen window driven by real key presses: once two table tickets wait, it names, step by
 // step, the xdotool commands the harness runs against this window ("[probe] kitchen-step-<n>
 // {commands}"), each followed by Pause. A scanner's burst is sent again until its presses reached
-// the page at most 80 ms apart (a busy machine spreads them); then a hand press. Says
+// the page at most 80 ms apart (a busy machine spreads them), for up to a minute; then a hand
+// press. Says
 // "[probe] kitchen-done <json>" with what each step did.
 (() => {
   if (window.__DAFREL_SCREEN__ !== "kitchen") return;
@@ -18,7 +19,9 @@
   const burst = () =>
     sendUntil(
       async () => {
-        await send(["type", "--delay", "20", "1111111111"], ["key", "Return"]);
+        // One xdotool run for all eleven keys: a second run for Enter would start a process
+        // between the digits and Enter, which a loaded machine stretches past a scan's gap.
+        await send(["key", "--delay", "10", ..."1111111111".split(""), "Return"]);
         await settle();
         const arrived = gaps();
         return { waiting: tablesWaiting(), keys: arrived.length + 1, widest_gap_ms: Math.max(0, ...arrived.map(({ ms }) => ms)) };

@@ -4,15 +4,17 @@
 // own settings panel. Each stop says "[probe] linked-<n> {photo, problems}" and waits for
 // "shot-linked-<n>.done"; the last says `end`.
 (() => {
-  const { report, sleep, waitFor, find, field, type, click, frames, hostInvoke, problemsOf } = window.pageDriver;
+  const { report, sleep, waitFor, find, field, type, click, frames, hostInvoke, problemsOf, untilLoaded } = window.pageDriver;
 
   let stop = 0;
   let dataDir = "";
+  // A stop waits for its page's content; one still loading after that is a problem.
   async function photo(name, { problems = [] } = {}) {
     stop += 1;
+    const loading = (await untilLoaded()).map((text) => `still loading: ${text}`);
     await frames();
     await sleep(250);
-    report(`linked-${stop}`, { photo: name, problems });
+    report(`linked-${stop}`, { photo: name, problems: [...loading, ...problems] });
     while (!(await hostInvoke("fs_exists", { path: `${dataDir}/shot-linked-${stop}.done` }))) await sleep(100);
   }
   async function showPanel(element) {

@@ -40,6 +40,28 @@
     if (!result.ok) throw new Error(`${op}: ${result.code} ${result.message}`);
     return result.data;
   }
+  // The loading words on screen: a visible text that starts "جارٍ" (a list or panel still reading;
+  // not "جاري", an account's name) and the top bar's chip while the shop's data loads.
+  function loadingTexts() {
+    const found = [];
+    const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
+    for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+      const text = node.data.trim();
+      const element = node.parentElement;
+      if (!/^جارٍ\s/.test(text) || !element || element.getClientRects().length === 0) continue;
+      if (getComputedStyle(element).visibility === "hidden") continue;
+      found.push(text);
+    }
+    if (document.querySelector(".top-actions .muted-chip")) found.push("تحميل");
+    return found;
+  }
+  // Waits up to 30 s for the loading words to go; answers those still on screen then.
+  async function untilLoaded() {
+    const deadline = Date.now() + 30000;
+    while (loadingTexts().length > 0 && Date.now() < deadline) await sleep(100);
+    return loadingTexts();
+  }
+
   // Reports once the page is drawn, then waits until the harness has photographed the window
   // and left "shot-<name>.done" in the data folder.
   async function pauseForPhoto(name, value) {
@@ -70,17 +92,22 @@
     // How long before each of the last step's presses (but the first) the one before it came.
     const gaps = () => pressed.slice(1).map(({ key, at }, index) => ({ key, ms: Math.round(at - pressed[index].at) }));
     // A busy machine spreads a burst's presses or bunches them: `step` sends the keys and answers
-    // what they did; it runs again until `meant(gaps)` says they arrived as sent. `undo` puts back
-    // what the other arrivals did, or answers why such an arrival is a fault.
+    // what they did; it runs again, for up to a minute, until `meant(gaps)` says they arrived as
+    // sent. `undo` puts back what the other arrivals did, or answers why such an arrival is a fault.
     async function sendUntil(step, meant, undo) {
-      for (let attempt = 1; attempt <= 6; attempt += 1) {
+      const deadline = performance.now() + 60000;
+      const widest = [];
+      for (let attempt = 1; ; attempt += 1) {
         const outcome = await step();
         const arrived = gaps();
         if (meant(arrived)) return { ...outcome, attempt };
         const fault = await undo(outcome, arrived);
         if (fault) return { ...outcome, error: `${fault} (gaps ${JSON.stringify(arrived)})` };
+        widest.push(Math.max(0, ...arrived.map(({ ms }) => ms)));
+        if (performance.now() > deadline) {
+          return { error: `the presses never arrived as sent (widest gap of each try: ${widest.join(", ")} ms)` };
+        }
       }
-      return { error: "the presses never arrived as sent" };
     }
     return { send, gaps, sendUntil };
   }
@@ -165,6 +192,6 @@
 
   window.pageDriver = {
     report, sleep, waitFor, find, field, type, click, frames, hostInvoke, pauseForPhoto, keySteps, setUpShop, problemsOf,
-    drawnOrder, pixelsOf, call,
+    drawnOrder, pixelsOf, call, untilLoaded,
   };
 })();

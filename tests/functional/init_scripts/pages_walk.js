@@ -6,7 +6,7 @@
 // The last stop says `end`. `problems` lists the primary buttons of that stop that are outside
 // the window or covered.
 (() => {
-  const { report, sleep, waitFor, find, field, type, click, frames, hostInvoke, setUpShop, problemsOf, drawnOrder } = window.pageDriver;
+  const { report, sleep, waitFor, find, field, type, click, frames, hostInvoke, setUpShop, problemsOf, drawnOrder, untilLoaded } = window.pageDriver;
 
   // The kitchen window would stand over the pictures; it has tests of its own.
   let kitchenBridge;
@@ -97,11 +97,13 @@
 
   let stop = 0;
   let dataDir = "";
+  // A stop waits for its page's content; one still loading after that is a problem.
   async function photo(name, { problems = [], ...extra } = {}) {
     stop += 1;
+    const loading = (await untilLoaded()).map((text) => `still loading: ${text}`);
     await frames();
     await sleep(250);
-    report(`walk-${stop}`, { photo: name, problems: [...problems, ...lookProblems()], ...extra });
+    report(`walk-${stop}`, { photo: name, problems: [...loading, ...problems, ...lookProblems()], ...extra });
     while (!(await hostInvoke("fs_exists", { path: `${dataDir}/shot-walk-${stop}.done` }))) await sleep(100);
   }
   const toTop = async () => {
@@ -190,6 +192,35 @@
     const browser = await waitFor("the invoice browser", () => document.querySelector(".modal-layer .browse"));
     await photo("shop-sales-previous-invoice", { problems: problemsOf("الفاتورة السابقة", browser) });
     await closeDialog();
+  }
+
+  // A dish sold at a loss: its markup's minus is drawn before its figure, not after it.
+  function lossMarkupProblems() {
+    const isolates = /[\u2066-\u2069]/g;
+    const markup = [...document.querySelectorAll(".dish-row small")].find((element) =>
+      /^\(-\d+%\)$/.test(element.textContent.replace(isolates, "").trim()));
+    if (!markup) return ["no dish shows a negative markup"];
+    const figure = markup.textContent.match(/\d+/)[0];
+    const order = drawnOrder(markup, ["-", figure]);
+    return order.join("") === `-${figure}` ? [] : [`the loss's markup reads ${order.join("")}`];
+  }
+
+  // The audit log, once read, lists what the walk did (the shop's setup, its items and recipe).
+  function auditProblems() {
+    const rows = document.querySelectorAll(".audit-panel tbody tr").length;
+    return rows > 0 ? [] : [`the audit log lists nothing: "${document.querySelector(".audit-panel")?.textContent.trim()}"`];
+  }
+
+  // A party's line breaks between its facts, never inside one, and starts with a fact.
+  function partyLineProblems() {
+    const problems = [];
+    for (const line of document.querySelectorAll(".party-row .party-text small")) {
+      if (/^[-·\s]/.test(line.textContent)) problems.push(`a party's line starts "${line.textContent.slice(0, 12)}"`);
+      for (const fact of line.querySelectorAll(".party-fact")) {
+        if (textRows(fact) > 1) problems.push(`"${fact.textContent}" is broken over ${textRows(fact)} rows`);
+      }
+    }
+    return problems;
   }
 
   // A delivery's line: the name in two rows at most, its amount in one, and the two quick amounts
@@ -285,7 +316,10 @@
     await openPage("الوصفات", () => document.querySelector(".recipes-page"));
     const share = (await waitFor("cost bar", () => document.querySelector(".dish-row .cost-bar small"))).textContent.trim();
     await photo("restaurant-recipes", {
-      problems: share === "الكلفة 150% من سعر البيع" ? [] : [`the cost bar of 7,500 at 5,000 says "${share}"`],
+      problems: [
+        ...(share === "الكلفة 150% من سعر البيع" ? [] : [`the cost bar of 7,500 at 5,000 says "${share}"`]),
+        ...lossMarkupProblems(),
+      ],
     });
     await recipeEditorStop();
     await openPage("الفواتير", () => document.querySelector(".invoices-page"));
@@ -294,8 +328,8 @@
     await photo("restaurant-clients");
     await openPage("المصاريف", () => document.querySelector(".expenses-page"));
     await photo("restaurant-expenses");
-    await openPage("التقارير", () => document.querySelector(".reports-page"));
-    await photo("restaurant-reports");
+    await openPage("التقارير", () => document.querySelector(".reports-page .cash-drawer .primary-button"));
+    await photo("restaurant-reports", { problems: auditProblems() });
     await openPage("الحسابات", () => document.querySelector(".accounts-page"));
     await photo("restaurant-accounts");
     await openPage("العروض", () => document.querySelector(".offers-page"));
@@ -395,7 +429,10 @@
     await click("add client", () => find(".add-party button", "إضافة"));
     // The phone in the client's row is drawn in the order it is dialled.
     const phone = drawnOrder((await waitFor("client row", () => find(".party-row", "سامر الحلبي"))).querySelector("small"), ["0944", "123", "456"]);
-    const phoneProblems = phone.join(" ") === "0944 123 456" ? [] : [`the client's phone reads ${phone.join(" ")}`];
+    const phoneProblems = [
+      ...(phone.join(" ") === "0944 123 456" ? [] : [`the client's phone reads ${phone.join(" ")}`]),
+      ...partyLineProblems(),
+    ];
     await click("statement", () => find(".party-list button", "كشف حساب"));
     const withItems = await waitFor("items box", () => find(".modal-panel label.check-line", "الأصناف تحت كل فاتورة"));
     await waitFor("statement loaded", () => !find(".modal-panel .empty-state", "جارٍ تجهيز الكشف"));
@@ -423,7 +460,9 @@
     type(search, PRODUCTS[0].code);
     search.dispatchEvent(new KeyboardEvent("keydown", { key: "Enter", bubbles: true }));
     const expiry = await waitFor("expiry field", () => document.querySelector(".purchase-form tbody .day-field"));
-    await photo("shop-purchase", { problems: [...problemsOf("الصلاحية", expiry), ...purchaseProblems()] });
+    await photo("shop-purchase", {
+      problems: [...problemsOf("الصلاحية", expiry), ...purchaseProblems(), ...partyLineProblems()],
+    });
     await photoCalendar("shop-purchase-calendar", expiry);
     await closeDialog();
     await openPage("المصاريف", () => document.querySelector(".expenses-page"));
@@ -452,7 +491,7 @@
     await click("cancel count", () => find(".drawer-count-form button", "إلغاء"));
     const audit = document.querySelector(".audit-panel");
     await showPanel(audit);
-    await photo("shop-reports-audit");
+    await photo("shop-reports-audit", { problems: auditProblems() });
 
     await openPage("الحسابات", () => document.querySelector(".accounts-page"));
     await photo("shop-accounts");

@@ -24,7 +24,7 @@
   }
   const cartQty = () => {
     const line = document.querySelector(".pos-ln");
-    return line ? Number(line.querySelector(".pos-ln-count").textContent) : 0;
+    return line ? Number(line.querySelector(".pos-ln-qty input").value) : 0;
   };
   const toast = () => (document.querySelector(".toast") || { textContent: "" }).textContent;
   const dialogTitle = () => {
@@ -127,6 +127,7 @@
     seen.f7 = toast();
     await send(["key", "ctrl+p"]);
     seen.ctrl_p = toast();
+    seen.weights = await typeWeights();
 
     const first = (await call("listInvoices", { limit: 10 })).invoices.find((invoice) => invoice.id === ids[1]);
     await call("amendInvoice", {
@@ -151,6 +152,53 @@
     if (scanned.error) throw new Error(`receipt: ${scanned.error}`);
     await waitFor("the amendment editor", () => dialogTitle() === `تعديل ${first.id}-2`);
     seen.receipt = { title: dialogTitle(), toast: toast(), attempt: scanned.attempt };
+  }
+
+  // A weight typed into its cart line by real key presses, key by key: after every key the line
+  // is still there and its field holds what was typed; Tab leaves the field with the weight kept.
+  async function typeWeights() {
+    await call("insertProduct", { id: "cheese", code: "CH1", name: "جبنة", sell: 1000, qty: 50, unit: "كيلو" });
+    await click("refresh", () => find(".top-actions button", "تحديث"));
+    await click("cheese tile", () => find(".pos-tile", "جبنة"));
+    await waitFor("weight prompt", () => dialogTitle() === "أدخل الوزن بالكيلو: جبنة");
+    await click("prompt OK", () => find(".modal-layer button", "موافق"));
+    const qtyField = () => document.querySelector('input[aria-label="كمية جبنة"]');
+    await waitFor("the cheese line", qtyField);
+    const lineTotal = () => (document.querySelector(".pos-ln-total") || { textContent: "" }).textContent;
+    let atKeys = [];
+    // Read once the page has drawn what the key did.
+    const watch = () =>
+      setTimeout(() => atKeys.push({ text: qtyField() ? qtyField().value : null, lines: document.querySelectorAll(".pos-ln").length }), 0);
+    document.addEventListener("input", watch, true);
+    const typed = async (keys) => {
+      atKeys = [];
+      qtyField().focus();
+      qtyField().select();
+      await send(...keys);
+      await sleep(100);
+      return atKeys;
+    };
+    const slowly = (text) => ["type", "--delay", "150", text];
+    const outcome = {};
+    for (const [label, keys] of [
+      ["latin", [slowly("0.35")]],
+      ["arabic", [slowly("٠٫٧٥")]],
+      ["emptied", [["key", "BackSpace"], slowly("2")]],
+      ["comma", [slowly("1,5")]],
+    ]) {
+      const keysSeen = await typed(keys);
+      await send(["key", "Tab"]);
+      outcome[label] = {
+        keys: keysSeen,
+        kept: keysSeen.every((key) => key.lines === 1 && key.text !== null),
+        text: qtyField() ? qtyField().value : null,
+        total: lineTotal(),
+      };
+    }
+    await typed([slowly("0"), ["key", "Return"]]);
+    outcome.zero_removed = document.querySelectorAll(".pos-ln").length === 0;
+    document.removeEventListener("input", watch, true);
+    return outcome;
   }
 
   // The printed receipt code: "99", the number in 8 digits, and 2 check digits of the id.

@@ -126,7 +126,7 @@
   async function shopNetwork() {
     await click("shop network switch", () => checkbox("شغّل الأجهزة على وايفاي المطعم"));
     const qr = await waitFor("QR code", () => document.querySelector(".lan-qr"));
-    await click("waiter code button", () => find("button", "ربط آيباد ويتر"));
+    await click("waiter code button", () => find("button", "ربط جهاز ويتر"));
     const code = await waitFor("code box", () => document.querySelector(".lan-code b")?.textContent.trim());
     document.querySelector(".lan-tables").scrollIntoView();
     await pauseForPhoto("settings-lan", {

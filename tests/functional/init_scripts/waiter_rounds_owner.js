@@ -1,8 +1,10 @@
 // The owner's side while a waiter's phone sends rounds through a relay that holds, drops and
 // stalls the till's answers: first setup of a restaurant, a small menu, the kitchen screen and the
-// shop network on, and one waiter code. Each step is a "[probe] owner-… <json>".
+// shop network on, and one waiter code; then what the cash desk does when the harness asks, each
+// ask a file "desk-<n>.json" in the data folder naming an operation and its payload, answered as
+// "owner-desk-<n>". Each step is a "[probe] owner-… <json>".
 (() => {
-  const { report, setUpShop, waitFor, find, call } = window.pageDriver;
+  const { report, sleep, setUpShop, waitFor, find, call, hostInvoke } = window.pageDriver;
   const PRODUCTS = [
     { id: "juice", code: "r1", name: "عصير برتقال", unit: "قطعة", sell: 400, category: "مشروبات" },
     { id: "fattoush", code: "r2", name: "فتوش", unit: "قطعة", sell: 700, category: "مقبلات" },
@@ -16,6 +18,13 @@
     await call("db", { action: "upsertShop", payload: { lan_enabled: true, kitchen_screen: true, table_count: 6 } });
     report("owner-lan", await window.dafrelLan.start());
     report("owner-waiter-code", await call("lan.pairStart", { role: "waiter" }));
+    const { data_dir: dataDir } = await hostInvoke("app_info", {});
+    for (let ask = 1; ; ask += 1) {
+      const path = `${dataDir}/desk-${ask}.json`;
+      while (!(await hostInvoke("fs_exists", { path }))) await sleep(50);
+      const { op, payload } = JSON.parse(await hostInvoke("fs_read_text", { path }));
+      report(`owner-desk-${ask}`, await window.dafrelDesktop.invoke(op, payload));
+    }
   }
 
   const start = () => run().catch((error) => report("owner-error", String(error && error.message ? error.message : error)));

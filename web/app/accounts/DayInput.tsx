@@ -19,6 +19,7 @@ export function DayInput({ label, value, today, required, onDay }: DayInputProps
       <DayField
         required={required}
         max={today}
+        today={today}
         value={value}
         onValue={(day) => onDay(readDayField(day, today))}
       />

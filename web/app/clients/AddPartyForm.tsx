@@ -55,7 +55,7 @@ export function AddPartyForm({ dbCall, notify, onAdded }: AddPartyFormProps) {
         <label>
           النوع
           <select value={draft.type} onChange={edit("type")}>
-            <option value="client">عميل</option>
+            <option value="client">زبون</option>
             <option value="supplier">مورد</option>
           </select>
         </label>

@@ -106,9 +106,12 @@ describe("the clients page", () => {
     await waitFor(() => row(container, "أبو سمير"));
 
     expect(row(container, "أبو سمير").textContent).toContain(
-      `${leftToRight("0944 111 222")} · عميل · الرصيد 6,000 ل.س · نقاط 0 · زيارات 0`,
+      `${leftToRight("0944 111 222")} · زبون · الرصيد 6,000 ل.س · نقاط 0 · زيارات 0`,
     );
-    expect(row(container, "ليلى").textContent).toContain("- · عميل · الرصيد 0 ل.س");
+    // No phone, no phone fact: the line starts with what is known.
+    expect(row(container, "ليلى").querySelector("small")!.textContent).toMatch(
+      /^زبون · الرصيد 0 ل\.س/,
+    );
     expect(row(container, "مؤسسة النور").textContent).toContain(
       `${leftToRight("011")} · مورد · لا شيء له علينا`,
     );
@@ -140,7 +143,7 @@ describe("the clients page", () => {
     await bridgedShop();
     const container = await openClients();
     const empty = await waitFor(() => container.querySelector(".party-list .empty-state"));
-    expect(empty.textContent).toBe("لا عملاء ولا موردون بعد. أضفهم من «إضافة» أعلاه.");
+    expect(empty.textContent).toBe("لا زبائن ولا موردون بعد. أضفهم من «إضافة» أعلاه.");
     expect(container.querySelector(".party-list .panel-title")!.textContent).toContain("لا نتائج");
     await click(find(container, '[aria-label="عرض"] button', "عليهم ديون")!);
     expect(container.querySelector(".party-list .empty-state")!.textContent).toBe(
@@ -290,7 +293,7 @@ describe("the clients page", () => {
     expect(buttonByText(row(container, "ليلى"), "واتساب").disabled).toBe(true);
     expect(buttonByText(row(container, "ليلى"), "واتساب").title).toBe("لا يوجد رقم هاتف");
     await click(buttonByText(row(container, "أبو سمير"), "واتساب"));
-    await waitFor(() => toast(container) === "رقم هاتف العميل غير صالح");
+    await waitFor(() => toast(container) === "رقم هاتف الزبون غير صالح");
     expect(commands).toEqual([]);
   });
 

@@ -66,9 +66,9 @@ export function ClientsScreen({ data, notify, refreshAll, dbCall }: ClientsScree
 
   const sendWhatsapp = (party: ListedParty) => {
     if (!party.phone || !String(party.phone).trim())
-      return notify("أضف رقم هاتف العميل أولاً", "err");
+      return notify("أضف رقم هاتف الزبون أولاً", "err");
     const number = whatsappNumber(String(party.phone));
-    if (!number) return notify("رقم هاتف العميل غير صالح", "err");
+    if (!number) return notify("رقم هاتف الزبون غير صالح", "err");
     const message = isSupplier(party)
       ? supplierMessage(
           party.name,

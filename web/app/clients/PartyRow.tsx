@@ -1,4 +1,5 @@
 import { ClipboardList, FileText, MessageCircle, PackageX, Truck } from "lucide-react";
+import { Fragment } from "react";
 import { supplierBalanceText } from "../../domain/documents/statementText";
 import { isSupplier, type ListedParty } from "../../domain/clients/partyList";
 import { leftToRight } from "../../domain/isolates";
@@ -24,22 +25,30 @@ interface PartyRowProps {
   onAction: (action: PartyAction, party: ListedParty) => void;
 }
 
-// Kept left to right: "0944 123 456" would read "456 123 0944" in the Arabic line.
-const phoneText = (party: ListedParty) =>
-  party.phone && String(party.phone).trim() ? leftToRight(String(party.phone).trim()) : "-";
+// Kept left to right: "0944 123 456" would read "456 123 0944" in the Arabic line. A party
+// without a phone has no phone fact.
+const phoneFacts = (party: ListedParty) =>
+  party.phone && String(party.phone).trim() ? [leftToRight(String(party.phone).trim())] : [];
 
-function metaLine({ party, balance, summary }: PartyRowProps): string {
+function metaFacts({ party, balance, summary }: PartyRowProps): string[] {
   if (isSupplier(party)) {
-    let line = `${phoneText(party)} · مورد · ${supplierBalanceText(summary?.balance ?? 0)}`;
-    if (summary?.last_purchase_at)
-      line += ` · آخر توريد ${formatDateTime(summary.last_purchase_at)}`;
-    if (balance !== 0) line += ` · حركات قديمة ${formatMoney(balance)}`;
-    return line;
+    return [
+      ...phoneFacts(party),
+      "مورد",
+      supplierBalanceText(summary?.balance ?? 0),
+      ...(summary?.last_purchase_at
+        ? [`آخر توريد ${formatDateTime(summary.last_purchase_at)}`]
+        : []),
+      ...(balance !== 0 ? [`حركات قديمة ${formatMoney(balance)}`] : []),
+    ];
   }
-  return (
-    `${phoneText(party)} · عميل · الرصيد ${formatMoney(balance)}` +
-    ` · نقاط ${formatNumber(party.loyalty_points ?? 0)} · زيارات ${formatNumber(party.visit_count ?? 0)}`
-  );
+  return [
+    ...phoneFacts(party),
+    "زبون",
+    `الرصيد ${formatMoney(balance)}`,
+    `نقاط ${formatNumber(party.loyalty_points ?? 0)}`,
+    `زيارات ${formatNumber(party.visit_count ?? 0)}`,
+  ];
 }
 
 export function PartyRow(props: PartyRowProps) {
@@ -57,7 +66,14 @@ export function PartyRow(props: PartyRowProps) {
       </span>
       <div className="party-text">
         <strong>{party.name}</strong>
-        <small>{metaLine(props)}</small>
+        <small>
+          {metaFacts(props).map((fact, index) => (
+            <Fragment key={index}>
+              {index > 0 && " · "}
+              <span className="party-fact">{fact}</span>
+            </Fragment>
+          ))}
+        </small>
       </div>
       <div className="row-actions">
         <button

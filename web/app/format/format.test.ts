@@ -47,7 +47,8 @@ describe("formatMoney", () => {
   it.each<[unknown, string]>([
     [1500, "1,500 ل.س"],
     [12.5, "12.5 ل.س"],
-    [-300, "-300 ل.س"],
+    // The figure and its sign stay together in a right-to-left line.
+    [-300, "\u2066-300\u2069 ل.س"],
     ["1,234,567.891", "1,234,567.89 ل.س"],
     [0.125, "0.13 ل.س"],
     [-0, "0 ل.س"],

@@ -1,4 +1,6 @@
 // Numbers are written the "en-US" way (Latin digits, "." and ","), even inside Arabic text.
+import { leftToRight } from "../../domain/isolates";
+
 const numberFormat = new Intl.NumberFormat("en-US", { maximumFractionDigits: 3 });
 const moneyFormat = new Intl.NumberFormat("en-US", { maximumFractionDigits: 2 });
 
@@ -16,12 +18,24 @@ function withoutNegativeZero(text: string): string {
   return text === "-0" ? "0" : text;
 }
 
+// Inside an Arabic line a leading minus is drawn after the figure ("300-"): a negative figure is
+// kept left to right, its sign with it.
+function withSignKept(text: string): string {
+  return text.startsWith("-") ? leftToRight(text) : text;
+}
+
 export function formatNumber(value: unknown): string {
   return withoutNegativeZero(numberFormat.format(parseNumber(value)));
 }
 
+/** A percentage inside Arabic text, its sign kept with it: "-33%". */
+export function formatPercent(value: number): string {
+  return withSignKept(`${formatNumber(value)}%`);
+}
+
 export function formatMoney(value: unknown): string {
-  return `${withoutNegativeZero(moneyFormat.format(parseNumber(value)))} ${MONEY_SUFFIX}`;
+  const figure = withoutNegativeZero(moneyFormat.format(parseNumber(value)));
+  return `${withSignKept(figure)} ${MONEY_SUFFIX}`;
 }
 
 export function formatDollars(value: unknown): string {

@@ -1,10 +1,9 @@
 // The sales screen's walk through recent invoices: PageUp older, PageDown newer.
 import { useEffect, useRef, useState } from "react";
 import type { InvoiceRecord } from "../../domain/sales/invoiceRecord.types";
-import { invoiceStatusLabel, isNotVoid } from "../../domain/sales/invoiceStatus";
-import { formatDateTime, formatMoney, formatNumber } from "../format/format";
+import { isNotVoid } from "../../domain/sales/invoiceStatus";
 import { Modal } from "../ui/Modal";
-import { paymentLabel } from "./invoiceLabels";
+import { InvoiceDetails } from "./InvoiceDetails";
 
 interface InvoiceBrowserProps {
   /** Newest first; a scanned receipt is a list of one. */
@@ -58,46 +57,10 @@ export function InvoiceBrowser(props: InvoiceBrowserProps) {
   }, []);
 
   if (!invoice) return null;
-  const status = invoiceStatusLabel(invoice);
-  const cashier = typeof invoice.created_by_name === "string" ? invoice.created_by_name : "";
-  const client = typeof invoice.client_name === "string" ? invoice.client_name : "";
   return (
     <Modal title={`فاتورة ${invoice.id}`} onClose={props.onClose}>
       <div className="browse">
-        <div className="browse-head">
-          <span className={`status-chip ${status.tone}`}>{status.label}</span>
-          <span>{formatDateTime(invoice.created_at)}</span>
-          <span>{paymentLabel(invoice.payment)}</span>
-          {client && <span>{client}</span>}
-          {cashier && <span>الكاشير: {cashier}</span>}
-        </div>
-        <div className="table-wrap">
-          <table>
-            <thead>
-              <tr>
-                <th>الصنف</th>
-                <th>الكمية</th>
-                <th>المبلغ</th>
-              </tr>
-            </thead>
-            <tbody>
-              {invoice.items
-                .filter((item) => item.qty > 0)
-                .map((item) => (
-                  <tr key={item.id} className="browse-line">
-                    <td>{item.name}</td>
-                    <td>
-                      {formatNumber(item.qty)} {item.unit ?? ""}
-                    </td>
-                    <td>{formatMoney(item.price * item.qty)}</td>
-                  </tr>
-                ))}
-            </tbody>
-          </table>
-        </div>
-        <p className="browse-total">
-          الإجمالي <strong>{formatMoney(invoice.total)}</strong>
-        </p>
+        <InvoiceDetails invoice={invoice} />
         {invoices.length > 1 && (
           <div className="browse-nav">
             <button

@@ -79,7 +79,7 @@ export function InvoicesScreen({ session, data, notify, refreshAll }: InvoicesSc
             <thead>
               <tr>
                 <th>الفاتورة</th>
-                <th>العميل</th>
+                <th>الزبون</th>
                 <th>الإجمالي</th>
                 <th>الحالة</th>
                 <th>إجراءات</th>

@@ -3,7 +3,8 @@
 import { memo } from "react";
 import type { KitchenTicket } from "../../backend/kitchen/kitchenRows";
 import type { KitchenMark } from "./kitchenClient";
-import { ageLevel, ageText, quantityText, ticketTag } from "./kitchenCards";
+import { waitedText } from "../format/waitedText";
+import { ageLevel, quantityText, ticketTag } from "./kitchenCards";
 
 interface TicketCardProps {
   ticket: KitchenTicket;
@@ -34,7 +35,7 @@ export const TicketCard = memo(function TicketCard({
         {tag && <span className="kds-tag">{tag}</span>}
         {(ticket.round ?? 0) > 1 && <span className="kds-tag">إضافة</span>}
         {ticket.amended && <span className="kds-tag kds-tag-amended">تعديل</span>}
-        <span className={`kds-age kds-age-${ageLevel(minutes)}`}>{ageText(minutes)}</span>
+        <span className={`kds-age kds-age-${ageLevel(minutes)}`}>{waitedText(minutes)}</span>
       </header>
       <ul className="kds-items">
         {ticket.items.map((item, index) => (

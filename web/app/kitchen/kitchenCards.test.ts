@@ -1,13 +1,7 @@
 import { describe, expect, it } from "vitest";
 import type { KitchenTicket } from "../../backend/kitchen/kitchenRows";
-import {
-  ageMinutes,
-  ageText,
-  quantityText,
-  readyTickets,
-  seenOf,
-  ticketsToAnnounce,
-} from "./kitchenCards";
+import { waitedText } from "../format/waitedText";
+import { ageMinutes, quantityText, readyTickets, seenOf, ticketsToAnnounce } from "./kitchenCards";
 
 const t = (key: string, status: KitchenTicket["status"], updated_at: string, amended = false) =>
   ({ key, status, updated_at, amended }) as KitchenTicket;
@@ -29,7 +23,7 @@ describe("kitchen cards", () => {
     { created: "2026-03-01T12:05:00Z", now: "2026-03-01T12:00:00Z", minutes: 0, text: "الآن" },
   ])("age from $created at $now is $text", ({ created, now, minutes, text }) => {
     expect(ageMinutes(created, Date.parse(now))).toBe(minutes);
-    expect(ageText(minutes)).toBe(text);
+    expect(waitedText(minutes)).toBe(text);
   });
 
   it("announces new tickets and amended changes, not known or ready ones", () => {

@@ -62,10 +62,6 @@ export function ageMinutes(createdAt: string, now: number): number {
   return Math.max(0, Math.floor((now - created) / 60_000));
 }
 
-export function ageText(minutes: number): string {
-  return minutes < 1 ? "الآن" : `${minutes} د`;
-}
-
 export function ageLevel(minutes: number): "fresh" | "warn" | "late" {
   return minutes >= LATE_MINUTES ? "late" : minutes >= WARN_MINUTES ? "warn" : "fresh";
 }

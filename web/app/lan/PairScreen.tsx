@@ -39,10 +39,10 @@ export function PairScreen({ role, onPaired }: PairScreenProps) {
   return (
     <form className={`wtr wtr-pair${kitchen ? " wtr-dark" : ""}`} onSubmit={submit}>
       <div className="wtr-pair-card">
-        <h1>{kitchen ? "اربط تابلت المطبخ بالكاشير" : "اربط الآيباد بالكاشير"}</h1>
+        <h1>{kitchen ? "اربط تابلت المطبخ بالكاشير" : "اربط جهاز الويتر بالكاشير"}</h1>
         <p>
-          على كمبيوتر الكاشير: الإعدادات ← «الطاولات والأجهزة» ← «
-          {kitchen ? "ربط تابلت مطبخ" : "ربط آيباد ويتر"}». اكتب هنا الرمز الذي يظهر هناك.
+          على كمبيوتر الكاشير: الإعدادات ← «الطاولات وأجهزة الويتر» ← «
+          {kitchen ? "ربط تابلت مطبخ" : "ربط جهاز ويتر"}». اكتب هنا الرمز الذي يظهر هناك.
         </p>
         <label>
           رمز الربط
@@ -62,7 +62,7 @@ export function PairScreen({ role, onPaired }: PairScreenProps) {
             value={name}
             onChange={(e) => setName(e.target.value)}
             maxLength={40}
-            placeholder={kitchen ? "تابلت المطبخ" : "مثلًا: آيباد سامر"}
+            placeholder={kitchen ? "تابلت المطبخ" : "مثلًا: جوال سامر"}
           />
         </label>
         {error && (

@@ -134,6 +134,45 @@ describe("changes whose answer was lost, in the strip", () => {
       "عُدّلت الفاتورة 7 على الجهاز الرئيسي: يدفع الزبون 30 ل.س",
       ["اطبع الإيصال", "حسنًا"],
     ],
+    [
+      "a payment that never came to a table another invoice paid",
+      awaited({
+        table_no: 4,
+        result: {
+          done: false,
+          held: { table: { status: "paid", invoice: { id: "INV-B", number: 1001, total: 80 } } },
+        },
+      }),
+      "طاولة 4 دُفعت بفاتورة أخرى: فاتورة 1001 · 80 ل.س. دفعك هذا لم يصل، فلا تدفعها من جديد",
+      ["حسنًا"],
+    ],
+    [
+      "a payment that never came to a table cancelled since",
+      awaited({ table_no: 4, result: { done: false, held: { table: { status: "cancelled" } } } }),
+      "طاولة 4 لم تُدفع: أُلغي طلبها على الجهاز الرئيسي، ودفعك لم يصل",
+      ["حسنًا"],
+    ],
+    [
+      "an amendment that never came to an invoice changed since",
+      awaited({
+        action: "amendInvoice",
+        result: { done: false, held: { invoice: { status: "void", number: 1009 } } },
+      }),
+      "لم يُحفظ تعديلك: الفاتورة 1009 عُدّلت أو أُلغيت من قبل على الجهاز الرئيسي. انظرها هناك",
+      ["حسنًا"],
+    ],
+    [
+      "a payment an older main till cannot tell about",
+      awaited({ table_no: 4, result: { done: false, cannot_tell: true } }),
+      "طاولة 4: الجهاز الرئيسي لا يجيب هل دُفعت. انظر الطاولة وفواتيره عليه قبل أن تدفعها من جديد",
+      ["حسنًا"],
+    ],
+    [
+      "an amendment an older main till cannot tell about",
+      awaited({ action: "amendInvoice", result: { done: false, cannot_tell: true } }),
+      "تعديل الفاتورة: الجهاز الرئيسي لا يجيب هل حُفظ. انظر الفاتورة في فواتيره قبل أن تعدّلها من جديد",
+      ["حسنًا"],
+    ],
   ])("reads %s", async (_name, outcome, text, buttons) => {
     rendered = await renderInDom(
       <PosFooter

@@ -254,7 +254,7 @@ describe("the linked till's panel", () => {
         return {
           ok: false,
           code: "QUEUE_NOT_EMPTY",
-          message: "بقيت 3 بيعة لم تصل إلى الجهاز الرئيسي",
+          message: "بقيت 3 بيعات لم تصل إلى الجهاز الرئيسي",
         } as OpResult;
       },
     });
@@ -270,6 +270,28 @@ describe("the linked till's panel", () => {
     expect(forgets).toEqual([{ force: true }]);
     expect(toasts).toEqual([["وصلت بيعة جديدة الآن. أعد المحاولة", "err"]]);
     expect(reload).not.toHaveBeenCalled();
+  });
+
+  it("warns that forgetting drops the words on lost answers, and then forgets when told", async () => {
+    const test = await bridgedShop();
+    const forgets: unknown[] = [];
+    const waiting = { request_id: "INV-4", action: "completeSaleFast", at: 0, table_no: 4 };
+    answerLink(test, {
+      "link.status": () => ok(linkStatus({ outcomes: [waiting] })),
+      "link.forget": (payload) => {
+        forgets.push(payload);
+        return ok({ forgotten: true, kept: "/data/dafrel-linked-1.db" });
+      },
+    });
+    const { scope, reload } = await openPanel(test);
+    await click(buttonByText(scope, "فك ربط هذا الجهاز"));
+    const dialog = await waitFor(() => document.querySelector("[role=alertdialog]"));
+    expect(dialog.textContent).toContain(
+      "في شريط الاتصال ما انقطع جوابه من الجهاز الرئيسي (عملية واحدة)، وفك الربط يمحوه",
+    );
+    await click(buttonByText(dialog, "فك الربط"));
+    await waitFor(() => reload.mock.calls.length === 1);
+    expect(forgets).toEqual([{ force: true }]);
   });
 
   it("forgets a link with nothing pending after its own question, and reloads the page", async () => {

@@ -8,7 +8,7 @@ import { PrinterSettingsPanel } from "../settings/PrinterSettingsPanel";
 import { UsagePolicyModal } from "../signin/UsagePolicyModal";
 import { confirmAction } from "../ui/dialogs/dialogQueue";
 import { hostAndPort } from "../settings/lanText";
-import { salesCountText } from "./linkText";
+import { forgetLinkQuestion, salesCountText } from "./linkText";
 import { useLinkStatus } from "./useLinkStatus";
 
 export interface LinkedTillPanelProps {
@@ -89,15 +89,14 @@ export function LinkedTillPanel({
 
   const forget = async () => {
     const pending = status.pending;
-    const confirmed = await confirmAction(
-      pending > 0
-        ? `بقيت ${salesCountText(pending)} لم تصل إلى الجهاز الرئيسي، وفك الربط يتركها في ملف جانبي لا يصل. متابعة؟`
-        : "فك ربط هذا الجهاز؟ يعود كأنه جديد، وتبقى قاعدته في ملف جانبي.",
-      { confirm: "فك الربط", danger: true },
-    );
+    const waiting = status.outcomes.length;
+    const confirmed = await confirmAction(forgetLinkQuestion(pending, waiting), {
+      confirm: "فك الربط",
+      danger: true,
+    });
     if (!confirmed) return;
     await run(async () => {
-      await desktopCall("link.forget", { force: pending > 0 });
+      await desktopCall("link.forget", { force: pending > 0 || waiting > 0 });
       reload();
     });
   };

@@ -7,6 +7,7 @@ import {
   bridgedShop,
   find,
   inputLabelled,
+  LOADED_WITHIN,
   settleBridge,
   waitFor,
 } from "../testing/desktopBackend";
@@ -60,8 +61,9 @@ async function openOffers() {
 
 const toast = (scope: ParentNode) => scope.querySelector(".toast")?.textContent ?? "";
 const editor = (scope: ParentNode) => scope.querySelector<HTMLElement>(".offer-editor")!;
+const sentAction = (call: { payload: unknown }) => (call.payload as { action?: string }).action;
 const sent = (test: BridgedBackend, action: string) =>
-  test.sent.filter((call) => (call.payload as { action?: string }).action === action);
+  test.sent.filter((call) => sentAction(call) === action);
 
 async function pick(scope: HTMLElement, placeholder: string, text: string) {
   await typeInto(
@@ -74,6 +76,45 @@ async function pick(scope: HTMLElement, placeholder: string, text: string) {
 async function addOffer(test: BridgedBackend, offer: Record<string, unknown>) {
   return (await test.call("db", { action: "addOffer", payload: offer as never })) as { id: string };
 }
+
+describe("the offers list", () => {
+  it("says it is loading until the offers come, that a failed read failed with a retry, and only then that there are none", async () => {
+    const test = await shopWith([]);
+    // Each held read waits here until the test lets it answer.
+    const held: Array<() => void> = [];
+    let failing = true;
+    test.editAnswers(async (_op, payload, result) => {
+      if ((payload as { action?: string }).action !== "getOffers") return result;
+      await new Promise<void>((resolve) => held.push(resolve));
+      return failing
+        ? { ok: false, code: "INTERNAL", message: "حدث خطأ غير متوقع. لم تُحفظ العملية." }
+        : result;
+    });
+    rendered = await renderInDom(<AppRoot boot={{ kind: "running" }} />);
+    const container = rendered.container;
+    await waitFor(() => container.querySelector(".pos"));
+    await click(find(container, ".nav-list button", "العروض")!);
+    const page = await waitFor(() => container.querySelector(".offers-page"));
+    await waitFor(() => test.sent.some((call) => sentAction(call) === "getOffers"));
+    expect(page.textContent).toContain("جارٍ التحميل…");
+    expect(page.textContent).not.toContain("لا عروض الآن");
+
+    await waitFor(() => held.length === 1, LOADED_WITHIN);
+    held[0]();
+    const failed = await waitFor(() => page.querySelector(".not-loaded"), LOADED_WITHIN);
+    expect(failed.textContent).toContain("حدث خطأ غير متوقع. لم تُحفظ العملية.");
+    expect(page.textContent).not.toContain("لا عروض الآن");
+
+    failing = false;
+    await click(buttonByText(failed, "أعد المحاولة"));
+    await waitFor(() => test.sent.filter((call) => sentAction(call) === "getOffers").length === 2);
+    expect(page.textContent).toContain("جارٍ التحميل…");
+    await waitFor(() => held.length === 2, LOADED_WITHIN);
+    held[1]();
+    await waitFor(() => find(page, ".empty-state", "لا عروض الآن"), LOADED_WITHIN);
+    expect(page.querySelector(".not-loaded")).toBeNull();
+  });
+});
 
 describe("the offers editor", () => {
   it("refuses a combo of one product before sending anything", async () => {

@@ -1,12 +1,14 @@
 // The offers page: current offers with edit and stop, the folded past ones, and the editor.
 import { Gift, Layers, Percent, Plus, Receipt, Tag } from "lucide-react";
-import { useCallback, useEffect, useMemo, useState } from "react";
+import { useMemo, useState } from "react";
 import { dbCall } from "../../boot/desktopCall";
 import type { OfferListItem } from "../../domain/sales/offerTypes";
 import { shopBusinessType } from "../navigation/businessTypes";
 import type { PageProps } from "../root/pageProps";
 import { confirmAction } from "../ui/dialogs/dialogQueue";
+import { NotLoaded } from "../ui/NotLoaded";
 import { PageHead } from "../ui/PageHead";
+import { useLatestAnswer } from "../shared/useLatestAnswer";
 import { errorText } from "../invoices/saveAmendment";
 import { OfferEditor } from "./OfferEditor";
 import {
@@ -27,20 +29,12 @@ function newestFirst(a: OfferListItem, b: OfferListItem) {
 
 export function OffersScreen({ data, notify }: OffersScreenProps) {
   const restaurant = shopBusinessType(data.shop?.business_type, true) === "restaurant";
-  const [offers, setOffers] = useState<OfferListItem[] | null>(null);
+  const answer = useLatestAnswer(() => dbCall("getOffers", {}), []);
+  const offers = answer.kind === "ready" ? answer.value : null;
+  const load = answer.retry;
   const [editor, setEditor] = useState<{ editing: OfferListItem | null } | null>(null);
   const byId = useMemo(() => productsById(data.products), [data.products]);
   const kinds = offerKindLabels(restaurant);
-
-  const load = useCallback(async () => {
-    try {
-      setOffers(await dbCall("getOffers", {}));
-    } catch {
-      setOffers([]);
-      notify("تعذّر جلب العروض", "err");
-    }
-  }, [notify]);
-  useEffect(() => void load(), [load]);
 
   const stop = async (offer: OfferListItem) => {
     const sure = await confirmAction(
@@ -51,7 +45,7 @@ export function OffersScreen({ data, notify }: OffersScreenProps) {
     try {
       await dbCall("stopOffer", { id: offer.id });
       notify(`أُوقف «${offer.name}»`);
-      await load();
+      load();
     } catch (error) {
       notify(errorText(error, "تعذّر الإيقاف"), "err");
     }
@@ -119,12 +113,15 @@ export function OffersScreen({ data, notify }: OffersScreenProps) {
           onCancel={() => setEditor(null)}
           onSaved={() => {
             setEditor(null);
-            void load();
+            load();
           }}
         />
       )}
       {offers === null ? (
-        <div className="empty-state">جارٍ التحميل…</div>
+        <NotLoaded
+          failure={answer.kind === "failed" ? errorText(answer.error, "تعذّر جلب العروض") : null}
+          onRetry={load}
+        />
       ) : current.length > 0 ? (
         <div className="offers-list">{current.map((offer) => card(offer, true))}</div>
       ) : (

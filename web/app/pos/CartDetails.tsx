@@ -52,6 +52,7 @@ export function CartDetails({ cart, open, onToggle, onChange, userKey }: CartDet
               type="tel"
               inputMode="tel"
               dir="ltr"
+              className="arabic-hint"
               placeholder="مطلوب للبيع الآجل"
               value={cart.customerPhone}
               onChange={(event) => onChange({ customerPhone: event.target.value })}

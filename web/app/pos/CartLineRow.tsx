@@ -1,16 +1,17 @@
 import { Minus, Plus, X } from "lucide-react";
 import { round2 } from "../../domain/money";
-import { formatMoney, formatNumber } from "../format/format";
+import { formatMoney } from "../format/format";
 import { splitModifiers } from "../shared/modifiers";
-import { NumberInput } from "../ui/NumberInput";
-import { lineBounds } from "../ui/typedNumber";
 import { type CartLine, isMeasured } from "./cartLines";
+import { CartQtyField } from "./CartQtyField";
 import { useCartWork } from "./usePosCart";
 
 interface CartLineRowProps {
   line: CartLine;
   onQty: (qty: number) => void;
   onRemove: () => void;
+  /** Where the quantity field tells of a text that is no quantity yet; none for a line kept meanwhile. */
+  noteTyping?: (lineKey: string, name: string | null) => void;
   /** Restaurant lines with an unsent part get a kitchen note. */
   onNote?: () => void;
   /** Whose cart it is on: while its work runs the lines stay as they are, locked at the press. */
@@ -19,10 +20,13 @@ interface CartLineRowProps {
   next?: boolean;
 }
 
+const ignoreTyping = () => undefined;
+
 export function CartLineRow({
   line,
   onQty,
   onRemove,
+  noteTyping,
   onNote,
   userKey,
   next = false,
@@ -37,36 +41,34 @@ export function CartLineRow({
         {note && <small className="pos-ln-note">ملاحظة: {note}</small>}
       </div>
       <div className="pos-ln-qty">
-        {isMeasured(line.unit) ? (
-          <NumberInput
-            aria-label={`كمية ${line.name}`}
+        {!isMeasured(line.unit) && (
+          <button
+            type="button"
+            className="icon-button"
+            aria-label={`أنقص ${line.name}`}
             disabled={locked}
-            {...lineBounds(line.qty, line.price).qty}
-            value={line.qty}
-            onValue={onQty}
-          />
-        ) : (
-          <>
-            <button
-              type="button"
-              className="icon-button"
-              aria-label={`أنقص ${line.name}`}
-              disabled={locked}
-              onClick={() => onQty(line.qty - 1)}
-            >
-              <Minus size={16} aria-hidden="true" />
-            </button>
-            <span className="pos-ln-count">{formatNumber(line.qty)}</span>
-            <button
-              type="button"
-              className="icon-button"
-              aria-label={`زد ${line.name}`}
-              disabled={locked}
-              onClick={() => onQty(line.qty + 1)}
-            >
-              <Plus size={16} aria-hidden="true" />
-            </button>
-          </>
+            onClick={() => onQty(line.qty - 1)}
+          >
+            <Minus size={16} aria-hidden="true" />
+          </button>
+        )}
+        <CartQtyField
+          line={line}
+          disabled={locked}
+          onQty={onQty}
+          onRemove={onRemove}
+          noteTyping={noteTyping ?? ignoreTyping}
+        />
+        {!isMeasured(line.unit) && (
+          <button
+            type="button"
+            className="icon-button"
+            aria-label={`زد ${line.name}`}
+            disabled={locked}
+            onClick={() => onQty(line.qty + 1)}
+          >
+            <Plus size={16} aria-hidden="true" />
+          </button>
         )}
       </div>
       <strong className="pos-ln-total">{formatMoney(round2(line.price * line.qty))}</strong>

@@ -1,7 +1,11 @@
+import { SEND_AGAIN } from "./cartWorkText";
 import { useCartWork } from "./usePosCart";
 
 interface NewCustomerButtonProps {
-  /** Whose cart it holds: it waits, drawn at the press, while any work of that cart runs. */
+  /**
+   * Whose cart it holds: it waits, drawn at the press, while a work of that cart runs, but for
+   * one whose answer was lost and that goes again from the line over the cart.
+   */
   userKey: string;
   onClick: () => void;
 }
@@ -10,7 +14,12 @@ interface NewCustomerButtonProps {
 export function NewCustomerButton({ userKey, onClick }: NewCustomerButtonProps) {
   const work = useCartWork(userKey);
   return (
-    <button type="button" className="ghost-button" disabled={work !== null} onClick={onClick}>
+    <button
+      type="button"
+      className="ghost-button"
+      disabled={work !== null && !SEND_AGAIN.has(work)}
+      onClick={onClick}
+    >
       زبون جديد
     </button>
   );

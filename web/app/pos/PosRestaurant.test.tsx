@@ -46,8 +46,9 @@ describe("a restaurant's tables on the sales screen", () => {
 
     await click(find(container, ".pos-tile", "فلافل")!);
     await click(find(container, ".pos-tile", "فلافل")!);
-    await waitFor(() => find(container, "button", "أرسل إلى المطبخ (1)"));
-    await click(find(container, "button", "أرسل إلى المطبخ (1)")!);
+    // One line of two falafel: the button counts pieces, as the waiter's phone does.
+    await waitFor(() => find(container, "button", "أرسل إلى المطبخ (2)"));
+    await click(find(container, "button", "أرسل إلى المطبخ (2)")!);
     await waitFor(() => toast(container) === "طاولة 3: أُرسل إلى المطبخ");
     expect(container.querySelectorAll(".pos-ln")).toHaveLength(0);
 
@@ -57,9 +58,10 @@ describe("a restaurant's tables on the sales screen", () => {
     await click(waiting.querySelector(".pos-table-pick")!);
     await waitFor(() => toast(container) === "طاولة 3: راجع الطلب ثم ادفع");
     expect(title(container)).toBe("طاولة 3 · طلب 1");
-    expect(find(container, ".pos-ln", "فلافل")?.querySelector(".pos-ln-count")?.textContent).toBe(
-      "2",
-    );
+    expect(
+      find(container, ".pos-ln", "فلافل")?.querySelector<HTMLInputElement>(".pos-ln-qty input")
+        ?.value,
+    ).toBe("2");
 
     await click(find(container, ".pos-tile", "فلافل")!);
     await waitFor(() => find(container, "button", "أرسل إلى المطبخ (1)"));

@@ -1,13 +1,16 @@
 // @vitest-environment happy-dom
-// The cashier as a model: sequences of what can be done on the sales screen while a sale, a
-// parking or a round is out, with each answer held and released at some later step (saved,
-// refused, stored with its answer lost, or a table's payment left to the link strip). After each
-// sequence every stored invoice is a cart the cashier saw at a press, and every piece tapped is in
-// exactly one place.
+// The cashier as a model: sequences of what two users taking turns on one till can do on the sales
+// screen while a sale, a parking, a bringing back or a round is out, with each answer held and
+// released at some later step (saved, refused, stored with its answer lost, failed before it was
+// carried out, or a table's payment left to the link strip). After each sequence every stored
+// invoice is a cart seen at a press, every piece tapped is in exactly one place, and each customer
+// has one account whose debt is their credit invoices.
 import { act } from "react";
 import { describe, expect, it } from "vitest";
 import type { OpResult } from "../../backend/envelope";
+import { OWNER_PIN } from "../../backend/testing/backendHarness";
 import { seeded } from "../../test/seededRandom";
+import { cartEntry, type CartState } from "./cartMemory";
 import {
   type BridgedBackend,
   bridgedShop,
@@ -35,6 +38,7 @@ type Outcome =
   | "saved"
   | "refused"
   | "lost"
+  | "dropped"
   | "unknown"
   | "unknownUnmade"
   | "notSent"
@@ -69,7 +73,7 @@ const REFUSALS: Partial<Record<Outcome, OpResult>> = {
     message: "هذه الطاولة دُفعت أو أُلغيت",
   } as OpResult,
 };
-/** The bridge lost the answer of a call the backend carried out. */
+/** The bridge lost the answer of a call (carried out, or not: the screen cannot tell). */
 const lostAnswer = () => Promise.reject(new Error("انقطع الجواب"));
 // As a linked till answers when the main till's answer to a table's payment was lost.
 const UNKNOWN: OpResult = {
@@ -85,10 +89,11 @@ interface HeldCall {
 }
 
 /**
- * Holds every answer the cashier waits for. A refused sale, or a table's payment never made, does
- * not reach the backend; a lost one is stored and answered as lost. `outcome` picks, at the call,
- * what its answer will be. Only a table's payment goes to the main till, so only it can be
- * answered "unknown"; a plain sale's answer is lost on the bridge instead.
+ * Holds every answer the cashier waits for. A refused sale, a table's payment never made and a
+ * dropped call do not reach the backend; a lost one is carried out and answered as lost. `outcome`
+ * picks, at the call, what its answer will be. Only a table's payment goes to the main till, so
+ * only it can be answered "unknown"; a plain sale's answer is lost on the bridge instead. A
+ * parking, a bringing back or a round is carried out, lost or dropped.
  */
 function holdAnswers(outcome: (action: string) => Outcome) {
   const bridge = window.dafrelDesktop!;
@@ -114,10 +119,18 @@ function holdAnswers(outcome: (action: string) => Outcome) {
     const saleId = sale?.invoice?.id;
     const known = saleId !== undefined && stored.has(saleId);
     const picked = known ? "saved" : outcome(action);
-    const fate = picked.startsWith("unknown") && sale?.table_order == null ? "lost" : picked;
+    const lostOrNot = picked.startsWith("unknown") && sale?.table_order == null ? "lost" : picked;
+    const fate =
+      action === "completeSaleFast" || ["lost", "dropped"].includes(lostOrNot)
+        ? lostOrNot
+        : "saved";
     const refusal = fate === "unknownUnmade" ? UNKNOWN : REFUSALS[fate];
-    if (saleId !== undefined && !refusal) stored.add(saleId);
-    const answer = refusal ? Promise.resolve(refusal) : inner(op, payload as never);
+    if (saleId !== undefined && !refusal && fate !== "dropped") stored.add(saleId);
+    const answer = refusal
+      ? Promise.resolve(refusal)
+      : fate === "dropped"
+        ? null
+        : inner(op, payload as never);
     let release = () => undefined as void;
     await new Promise<void>((resolve) => {
       release = resolve;
@@ -125,6 +138,7 @@ function holdAnswers(outcome: (action: string) => Outcome) {
     });
     running += 1;
     try {
+      if (answer === null) return await lostAnswer();
       const result = await answer;
       if (fate === "lost") return await lostAnswer();
       return fate === "unknown" ? UNKNOWN : result;
@@ -174,32 +188,56 @@ function screenCart(container: HTMLElement, soldOnly = false): Counts {
   );
   for (const row of rows) {
     const name = row.querySelector("strong")?.textContent ?? "";
-    add(counts, name, Number(row.querySelector(".pos-ln-count")?.textContent ?? "0"));
+    add(
+      counts,
+      name,
+      Number(row.querySelector<HTMLInputElement>(".pos-ln-qty input")?.value ?? "0"),
+    );
   }
   return counts;
 }
 
 /**
- * The cart on screen less what the table it shows already holds: those goods are counted on the
+ * The cart on screen less what its table already holds from it: those goods are counted on the
  * table. A line lowered below what was sent takes nothing away from the table.
  */
 async function notSent(run: Run): Promise<Counts> {
-  const counts = screenCart(run.container);
-  for (const [name, qty] of await sentToShownTable(run))
+  return lessSent(run, screenCart(run.container), cartEntry(run.user.key).cart);
+}
+
+/** The cart of a user not on screen, from the page's memory, less what its table holds from it. */
+async function notSentOf(run: Run, user: User): Promise<Counts> {
+  const { cart, next } = cartEntry(user.key);
+  const counts: Counts = new Map();
+  for (const line of [...cart.lines, ...next]) add(counts, line.name, line.qty);
+  return lessSent(run, counts, cart);
+}
+
+async function lessSent(run: Run, counts: Counts, cart: CartState): Promise<Counts> {
+  for (const [name, qty] of await sentFromCart(run, cart))
     counts.set(name, Math.max(0, (counts.get(name) ?? 0) - qty));
   return counts;
 }
 
-/** What the table on screen already holds at the desk. */
-async function sentToShownTable(run: Run): Promise<Counts> {
+/**
+ * What the table the cart shows holds from it: the lines it was answered as sent, and a round
+ * whose answer was lost once the table took it. Another user's rounds to the same table are not
+ * on this cart.
+ */
+async function sentFromCart(run: Run, cart: CartState): Promise<Counts> {
   const sent: Counts = new Map();
-  const shown = /طاولة (\d+)/.exec(run.container.querySelector(".pos-cart h2")?.textContent ?? "");
-  if (!shown) return sent;
-  for (const row of await run.test.query<{ items: string }>(
-    "SELECT items_json AS items FROM table_orders WHERE status = 'open' AND table_no = ?",
-    [Number(shown[1])],
-  ))
-    countsOfItems(row.items, sent);
+  const table = cart.tableOrder;
+  if (!table) return sent;
+  for (const line of table.items) add(sent, line.name, line.qty);
+  if (
+    table.pending &&
+    (
+      await run.test.query("SELECT 1 FROM table_order_requests WHERE request_id = ?", [
+        table.pending.request_id,
+      ])
+    ).length > 0
+  )
+    for (const line of table.pending.lines) add(sent, line.name, line.qty);
   return sent;
 }
 
@@ -214,11 +252,56 @@ interface Run {
   /** What the cashier's own edits (quantities, removals, "إفراغ", notes) added or took away. */
   edited: Counts;
   presses: Seen[];
-  /** The cart of the sale that is out, as seen at its press. */
-  selling: Seen | null;
+  /** Each user's cart of the sale that is out, as seen at its press. */
+  selling: Map<string, Seen>;
+  /** The owner, then a cashier; the first is signed in at the start. */
+  users: User[];
+  /** Who is signed in now. */
+  user: User;
   faults: string[];
   log: string[];
 }
+
+interface User {
+  key: string;
+  name: string;
+  pin: string;
+}
+
+/** Customers as typed in the details: each name with its own phone. */
+const CUSTOMERS: Record<string, string> = { هادي: "0933111222", ليلى: "0944222333" };
+
+/** Signs the user on screen out and the next one in; the sales page opens for them. */
+async function switchUser(run: Run, to?: User) {
+  const { container } = run;
+  const next = to ?? run.users[(run.users.indexOf(run.user) + 1) % run.users.length];
+  await click(buttonByText(container, "خروج"));
+  for (;;) {
+    const shown = await waitFor(() =>
+      container.querySelector(".pin-pad")
+        ? "pad"
+        : container.querySelector(".pin-users") && "users",
+    );
+    if (shown === "users") await click(find(container, ".pin-user", next.name)!);
+    else if (container.querySelector(".pin-card h1")?.textContent !== next.name)
+      await click(buttonByText(container, "تغيير المستخدم"));
+    else break;
+  }
+  for (const digit of next.pin)
+    await click(buttonByText(container.querySelector(".pin-pad")!, digit));
+  await click(buttonByText(container, "دخول"));
+  await waitFor(
+    () => container.querySelector(".pos .pos-tile") && container.querySelector(".pos-pay"),
+  );
+  run.user = next;
+  run.away = false;
+  await quiet(run.hold);
+  await openDetails(container);
+}
+
+/** A parking or a bringing back whose answer was lost offers to go again over the cart. */
+const sendAgainButton = (container: HTMLElement) =>
+  find<HTMLButtonElement>(container, ".pos-work-note button", "أعد الإرسال");
 
 const toastText = (container: HTMLElement) => container.querySelector(".toast")?.textContent ?? "";
 
@@ -267,7 +350,7 @@ async function step(run: Run, command: string): Promise<boolean> {
   const { container } = run;
   const [verb, arg = ""] = command.split(" ");
   const dialog = document.querySelector(".modal-layer");
-  if (run.away && !["back", "release"].includes(verb)) return false;
+  if (run.away && !["back", "release", "switch"].includes(verb)) return false;
   if (dialog && !["answer", "release"].includes(verb)) return false;
   const product = PRODUCTS.find((candidate) => candidate.id === arg);
   // Taking away what a sale already holds takes nothing away: those goods are sold.
@@ -278,14 +361,14 @@ async function step(run: Run, command: string): Promise<boolean> {
     const after = await notSent(run);
     for (const name of new Set([...before.keys(), ...after.keys()])) {
       const delta = (after.get(name) ?? 0) - (before.get(name) ?? 0);
-      const free = (before.get(name) ?? 0) - (run.selling?.lines.get(name) ?? 0);
+      const free = (before.get(name) ?? 0) - (run.selling.get(run.user.key)?.lines.get(name) ?? 0);
       add(run.edited, name, Math.max(delta, -Math.max(0, free)));
     }
   };
   // Lowering what a table already holds is taken off at the payment only, and forgotten when the
   // table is left: the model leaves that to the table tests.
   if (["down", "remove", "empty"].includes(verb)) {
-    const sent = await sentToShownTable(run);
+    const sent = await sentFromCart(run, cartEntry(run.user.key).cart);
     if (verb === "empty" ? sent.size > 0 : (sent.get(product!.name) ?? 0) > 0) return false;
   }
   switch (verb) {
@@ -336,6 +419,27 @@ async function step(run: Run, command: string): Promise<boolean> {
       const field = detailsField(container, verb === "name" ? "اسم الزبون" : "الخصم (ل.س)");
       if (!field || field.disabled) return false;
       await typeInto(field, arg);
+      // A name alone is a customer known by name only.
+      const phone = detailsField(container, "هاتف الزبون");
+      if (verb === "name" && phone && !phone.disabled) await typeInto(phone, "");
+      break;
+    }
+    case "customer": {
+      await openDetails(container);
+      const name = detailsField(container, "اسم الزبون");
+      const phone = detailsField(container, "هاتف الزبون");
+      if (!name || !phone || name.disabled) return false;
+      await typeInto(name, arg);
+      await typeInto(phone, CUSTOMERS[arg]);
+      break;
+    }
+    case "switch":
+      await switchUser(run);
+      break;
+    case "again": {
+      const button = sendAgainButton(container);
+      if (!button) return false;
+      await click(button);
       break;
     }
     case "dineIn":
@@ -400,25 +504,27 @@ async function step(run: Run, command: string): Promise<boolean> {
       await openDetails(container);
       break;
     case "pay":
+    case "debt":
     case "f9": {
       const seen = seenAtPress(run);
       run.presses.push(seen);
       const sales = run.hold.started("completeSaleFast") + run.hold.started("sendTableOrder");
       await act(async () => undefined);
-      if (verb === "pay") {
-        await click(container.querySelector(".pos-pay .pos-pay-cash")!);
-      } else await pressKey("F9");
+      if (verb === "f9") await pressKey("F9");
+      else
+        await click(
+          verb === "pay"
+            ? container.querySelector(".pos-pay .pos-pay-cash")!
+            : find(container, ".pos-pay button", "آجل")!,
+        );
       await quiet(run.hold);
       if (run.hold.started("completeSaleFast") + run.hold.started("sendTableOrder") > sales)
-        run.selling = seen;
+        run.selling.set(run.user.key, seen);
       break;
     }
-    case "release": {
-      const action = run.hold.held[0]?.action;
+    case "release":
       if (!run.hold.releaseOldest()) return false;
-      if (action === "completeSaleFast") run.selling = null;
       break;
-    }
     default:
       throw new Error(`unknown step ${command}`);
   }
@@ -428,13 +534,17 @@ async function step(run: Run, command: string): Promise<boolean> {
     console.log(
       `STEP ${command} → ${JSON.stringify(sorted(screenCart(container)))} ${container.querySelector(".pos-cart h2")?.textContent} held:${run.hold.held.map((h) => h.action).join("/")} | ${toastText(container)}`,
     );
-  if (run.selling && !run.away) checkSelling(run, command);
+  // A sale stops being out once its user's cart no longer waits for it.
+  for (const key of [...run.selling.keys()])
+    if (cartEntry(key).work !== "sale") run.selling.delete(key);
+  if (!run.away) checkSelling(run, command);
   return true;
 }
 
 /** While its sale is out, the screen shows the cart being sold as it was at the press. */
 function checkSelling(run: Run, command: string) {
-  const selling = run.selling!;
+  const selling = run.selling.get(run.user.key);
+  if (!selling) return;
   const now = seenAtPress(run);
   const short = [...selling.lines].filter(([name, qty]) => (now.lines.get(name) ?? 0) < qty);
   if (short.length > 0 || now.name !== selling.name || now.discount !== selling.discount)
@@ -456,6 +566,11 @@ async function startRun(restaurant: boolean, outcome: (action: string) => Outcom
       action: "insertProduct",
       payload: { ...product, qty: 500, unit: "قطعة" } as never,
     });
+  const cashier = await test.call("auth.addCashier", { name: "ريم", pin: "5555" });
+  const users: User[] = [
+    { key: "owner", name: "سامر", pin: OWNER_PIN },
+    { key: cashier.id, name: "ريم", pin: "5555" },
+  ];
   const container = await salesScreen.open();
   if (restaurant) await waitFor(() => find(container, ".pos-order", "صالة"));
   await openDetails(container);
@@ -472,7 +587,9 @@ async function startRun(restaurant: boolean, outcome: (action: string) => Outcom
     tapped: new Map(),
     edited: new Map(),
     presses: [],
-    selling: null,
+    selling: new Map(),
+    users,
+    user: users[0],
     faults: [],
     log: [],
   };
@@ -485,12 +602,15 @@ const unsure = (container: HTMLElement) =>
 /** Lets every held answer go and every dialog close, as the cashier would in the end. */
 async function finish(run: Run) {
   run.ending.now = true;
-  for (let round = 0; round < 50; round += 1) {
+  for (let round = 0; round < 80; round += 1) {
     const dialog = document.querySelector(".modal-layer");
     if (dialog) await step(run, "answer");
     else if (run.hold.held.length > 0) await step(run, "release");
     else if (run.away) await step(run, "back");
     else if (unsure(run.container)) await step(run, "pay");
+    else if (sendAgainButton(run.container)) await step(run, "again");
+    else if (run.users.some((user) => user !== run.user && cartEntry(user.key).work !== null))
+      await step(run, "switch");
     else break;
   }
   await quiet(run.hold);
@@ -566,6 +686,9 @@ async function broken(run: Run): Promise<string[]> {
   ))
     countsOfItems(row.items, tables);
   const screen = await notSent(run);
+  for (const user of run.users)
+    if (user !== run.user)
+      for (const [name, qty] of await notSentOf(run, user)) add(screen, name, qty);
   for (const { name } of PRODUCTS) {
     const expected = (run.tapped.get(name) ?? 0) + (run.edited.get(name) ?? 0);
     const found = {
@@ -580,6 +703,31 @@ async function broken(run: Run): Promise<string[]> {
         `${name}: tapped and edited to ${expected}, found ${total} ${JSON.stringify(found)}`,
       );
   }
+  faults.push(...(await accountFaults(test)));
+  return faults;
+}
+
+/** One account for each customer (by phone, else by name), owing what their credit sales do. */
+async function accountFaults(test: BridgedBackend): Promise<string[]> {
+  const clients = await test.query<{ id: string; name: string; phone: string | null }>(
+    "SELECT id, name, phone FROM clients WHERE archived = 0",
+  );
+  const faults: string[] = [];
+  const seen = new Set<string>();
+  for (const client of clients) {
+    const who = client.phone ? `phone ${client.phone}` : `name ${client.name}`;
+    if (seen.has(who)) faults.push(`two accounts for ${who}`);
+    seen.add(who);
+  }
+  for (const row of await test.query<{ name: string; debt: number; owed: number }>(
+    `SELECT c.name,
+            (SELECT COALESCE(SUM(amount_minor), 0) FROM debt_txns d WHERE d.client_id = c.id) AS debt,
+            (SELECT COALESCE(SUM(total_minor), 0) FROM invoices i
+              WHERE i.client_id = c.id AND i.status = 'posted' AND i.payment = 'debt') AS owed
+       FROM clients c`,
+  ))
+    if (row.debt !== row.owed)
+      faults.push(`${row.name} owes ${row.debt}, their credit invoices ${row.owed}`);
   return faults;
 }
 
@@ -774,6 +922,155 @@ describe("what the cashier does while a sale, a parking or a round is out", () =
   });
 });
 
+/** The first call of the action meets the fate; every other call is answered. */
+function firstOf(action: string, fate: Outcome) {
+  let calls = 0;
+  return (called: string): Outcome => (called === action && (calls += 1) === 1 ? fate : "saved");
+}
+
+describe("lost answers of parkings, bringings back, rounds and sales, two users on one till", () => {
+  it.each<[string, boolean, string[], (action: string) => Outcome]>([
+    [
+      "a parking lost after it was stored, then pay and bring back",
+      false,
+      ["tap t", "newCustomer", "release", "pay", "release", "resume", "release", "pay", "release"],
+      firstOf("holdCart", "lost"),
+    ],
+    [
+      "a parking that failed before it was stored, then pay",
+      false,
+      ["tap t", "f11held", "release", "release", "pay", "release", "again", "release"],
+      firstOf("holdCart", "dropped"),
+    ],
+    [
+      "a waiting table picked over a cart whose parking is lost",
+      true,
+      [
+        ...["dineIn", "table 1", "tap c", "send", "release", "takeaway", "tap t"],
+        ...["waiting 1", "release", "pay", "release", "again", "release", "waiting 1", "pay"],
+        "release",
+      ],
+      firstOf("holdCart", "lost"),
+    ],
+    [
+      "a parking lost while another user parks and brings it back",
+      false,
+      [
+        "tap t",
+        "newCustomer",
+        "release",
+        "switch",
+        "resume",
+        "release",
+        "switch",
+        "again",
+        "release",
+      ],
+      firstOf("holdCart", "lost"),
+    ],
+    [
+      "a bringing back lost after the held cart was taken",
+      false,
+      [
+        "tap t",
+        "newCustomer",
+        "release",
+        "tap c",
+        "resume",
+        "release",
+        "release",
+        "pay",
+        "release",
+      ],
+      firstOf("resumeHeldCart", "lost"),
+    ],
+    [
+      "a bringing back by F8 that failed before it was carried out",
+      false,
+      ["tap t", "newCustomer", "release", "f8", "release", "tap c", "switch", "resume", "release"],
+      firstOf("resumeHeldCart", "dropped"),
+    ],
+    [
+      "a bringing back lost, then the other user's turn",
+      false,
+      ["tap t", "newCustomer", "release", "resume", "release", "switch", "tap c", "pay", "release"],
+      firstOf("resumeHeldCart", "lost"),
+    ],
+    [
+      "a round lost after the table took it, then paid",
+      true,
+      ["dineIn", "table 2", "tap t", "send", "release", "tap c", "pay", "release", "release"],
+      firstOf("sendTableOrder", "lost"),
+    ],
+    [
+      "a round that failed before the table took it, then sent again by the other user's turn",
+      true,
+      ["dineIn", "table 3", "tap c", "send", "release", "switch", "switch", "send", "release"],
+      firstOf("sendTableOrder", "dropped"),
+    ],
+    [
+      "a credit sale to a new customer that failed before it was stored, sent after the other user's",
+      false,
+      [
+        ...["tap t", "customer هادي", "debt", "release", "switch"],
+        ...["tap c", "customer هادي", "debt", "release", "switch", "pay", "release"],
+      ],
+      firstOf("completeSaleFast", "dropped"),
+    ],
+    [
+      "a cash sale to a customer named without a phone that failed before it was stored, sent after the other user's",
+      false,
+      [
+        ...["tap c", "name ليلى", "pay", "release", "switch"],
+        ...["tap c", "name ليلى", "pay", "release", "switch", "pay", "release"],
+      ],
+      firstOf("completeSaleFast", "dropped"),
+    ],
+  ])("%s", async (_, restaurant, steps, outcome) => {
+    const faults = await runSequence(restaurant, steps, outcome);
+    if (faults.length > 0) throw new Error(faults.join("\n"));
+  });
+
+  it("speaks to each user of their own cart, and tells who signs in of another's sale still out", async () => {
+    const run = await startRun(false, firstOf("completeSaleFast", "lost"));
+    const play = async (commands: string[]) => {
+      for (const command of commands)
+        if (!(await step(run, command))) throw new Error(`"${command}" did not apply`);
+    };
+    const title = () => run.container.querySelector(".pos-cart h2")?.textContent ?? "";
+    await play(["tap t", "pay", "tap c", "switch"]);
+    expect(toastText(run.container)).toBe(
+      "بيع سامر بمبلغ 3,000 ل.س يُحفظ الآن. لا تبع أصنافه من جديد",
+    );
+    await play(["release"]);
+    // The owner's lost answer and the coffee tapped meanwhile are the owner's to hear of.
+    expect(toastText(run.container)).not.toMatch(/حُفظ:|ما أضفته/);
+    expect(run.container.querySelector(".pos-work-note")).toBeNull();
+    expect(sorted(screenCart(run.container))).toEqual({});
+    await play(["tap c", "pay", "release"]);
+    expect(toastText(run.container)).toMatch(/^تم حفظ الفاتورة INV-1002-/);
+    await play(["switch"]);
+    expect(toastText(run.container)).toMatch(/قد يكون البيع حُفظ: أعد إرساله/);
+    expect(unsure(run.container)).toBe(true);
+    const [owners] = await run.test.query<{ id: string }>(
+      "SELECT id FROM invoices WHERE created_by = 'owner' OR created_by = (SELECT id FROM users WHERE role = 'owner')",
+    );
+    expect(owners.id.startsWith(`INV-${title().replace("الطلب ", "")}-`)).toBe(true);
+    await play(["switch"]);
+    // Signing in again while the owner's sale is still unsure tells of it once more.
+    expect(toastText(run.container)).toBe(
+      "لم يصل جواب بيع سامر بمبلغ 3,000 ل.س وقد يكون حُفظ. لا تبع أصنافه من جديد: يعيد سامر إرساله حين يدخل",
+    );
+    await play(["switch", "pay", "release"]);
+    expect(toastText(run.container)).toMatch(/^تم حفظ الفاتورة INV-1001-.*وما أضفته أثناء الحفظ/);
+    // Nothing is out now, and the owner's words stay with the owner.
+    await play(["switch"]);
+    expect(toastText(run.container)).toBe("");
+    await finish(run);
+    expect(await broken(run)).toEqual([]);
+  });
+});
+
 describe("a table's payment whose answer the linked till lost", () => {
   const invoices = async (run: Run) =>
     (await run.test.query<{ n: number }>("SELECT COUNT(*) AS n FROM invoices"))[0].n;
@@ -859,9 +1156,14 @@ const SHOP_STEPS: ReadonlyArray<[string, number]> = [
   ["f8", 1],
   ["leave", 1],
   ["back", 2],
+  ["customer هادي", 1],
+  ["customer ليلى", 1],
   ["pay", 4],
   ["f9", 1],
+  ["debt", 2],
   ["release", 8],
+  ["again", 1],
+  ["switch", 2],
 ];
 
 const RESTAURANT_STEPS: ReadonlyArray<[string, number]> = [
@@ -904,11 +1206,12 @@ describe("seeded random sequences on the sales screen", () => {
           count: STEPS_PER_SEQUENCE,
         };
         const fate = (action: string): Outcome => {
-          if (action !== "completeSaleFast") return "saved";
           const roll = random();
-          if (roll < 0.7) return "saved";
-          if (roll < 0.8) return roll < 0.75 ? "refused" : "notSent";
-          if (roll < 0.85) return "lost";
+          if (action !== "completeSaleFast")
+            return roll < 0.8 ? "saved" : roll < 0.9 ? "lost" : "dropped";
+          if (roll < 0.65) return "saved";
+          if (roll < 0.75) return roll < 0.7 ? "refused" : "notSent";
+          if (roll < 0.85) return roll < 0.8 ? "lost" : "dropped";
           if (roll < 0.9) return roll < 0.875 ? "unknown" : "unknownUnmade";
           return roll < 0.95 ? "tableChanged" : "tableClosed";
         };

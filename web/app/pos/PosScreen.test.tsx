@@ -322,7 +322,7 @@ describe("a sale while the cashier keeps scanning", () => {
   const cartLines = (scope: ParentNode) =>
     [...scope.querySelectorAll(".pos-ln")].map((line) => [
       line.querySelector("strong")?.textContent,
-      line.querySelector(".pos-ln-count")?.textContent,
+      line.querySelector<HTMLInputElement>(".pos-ln-qty input")?.value,
     ]);
 
   const soldLines = (test: BridgedBackend) =>

@@ -3,6 +3,7 @@ import { Menu } from "lucide-react";
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import type { ProductRecord } from "../../backend/products/productRecords";
 import { dbCall, desktopCall } from "../../boot/desktopCall";
+import { countedText, ITEMS } from "../../domain/countedNoun";
 import { formatMoney } from "../format/format";
 import { shopBusinessType } from "../navigation/businessTypes";
 import type { PageProps } from "../root/pageProps";
@@ -27,15 +28,17 @@ import { PosCatalog } from "./PosCatalog";
 import { linkChipText } from "../link/linkText";
 import { useLinkStatus } from "../link/useLinkStatus";
 import { PosFooter } from "./PosFooter";
-import { nextInvoiceNumber } from "./saleBuilder";
+import { nextInvoiceNumber, type PaymentMethod } from "./saleBuilder";
 import { usePaySale } from "./usePaySale";
 import { usePolled, useTick } from "./usePolled";
 import { payWaits, usePosCart } from "./usePosCart";
+import { noteTypedQuantity, quantityWaitText, unfinishedQuantity } from "./typedQuantities";
 import { useMostlyVisible } from "./useMostlyVisible";
 import { OrderControls, SendRoundButton, TablesStrip } from "./RestaurantControls";
 import { useRestaurant } from "./useRestaurant";
 import type { CartState } from "./cartMemory";
-import { WORK_NOTE, WORK_WAIT } from "./cartWorkText";
+import { SEND_AGAIN, WORK_NOTE, WORK_WAIT } from "./cartWorkText";
+import { cartUserKey, sayTo } from "./cartWords";
 import { discardHeld, type HeldCartEntry } from "./heldCarts";
 import { cartParking } from "./cartParking";
 import { HeldCartsStrip } from "./HeldCartsStrip";
@@ -55,13 +58,14 @@ function touchOnly(): boolean {
   return typeof window.matchMedia === "function" && window.matchMedia("(hover: none)").matches;
 }
 
-function itemsWord(count: number): string {
-  return count === 1 ? "1 صنف" : `${count} أصناف`;
-}
-
 export function PosScreen(props: PageProps) {
   const { session, data, notify, openPage, openMenu } = props;
-  const userKey = session.staff?.id ?? "owner";
+  const userKey = cartUserKey(session);
+  /** Words about this user's cart reach this user, wherever they are by the time they come. */
+  const say = useCallback(
+    (text: string, type?: "ok" | "err") => sayTo(userKey, text, type),
+    [userKey],
+  );
   const restaurant = shopBusinessType(data.shop?.business_type, true) === "restaurant";
   const { cart, entry, desk } = usePosCart(userKey, restaurant);
   const { work } = entry;
@@ -70,9 +74,9 @@ export function PosScreen(props: PageProps) {
     (change: (before: CartState) => CartState) => {
       if (desk.change(change)) return;
       const running = desk.read().work;
-      if (running) notify(WORK_WAIT[running], "err");
+      if (running) say(WORK_WAIT[running], "err");
     },
-    [desk, notify],
+    [desk, say],
   );
   const [search, setSearch] = useState("");
   const [detailsOpen, setDetailsOpen] = useState(false);
@@ -137,7 +141,7 @@ export function PosScreen(props: PageProps) {
   const [held, reloadHeld] = useHeldCarts();
   const parking = cartParking({
     desk,
-    notify,
+    notify: say,
     reloadHeld,
     leaveTable: () => restaurantPart.leaveForHold(),
     openDetails: () => setDetailsOpen(true),
@@ -150,7 +154,7 @@ export function PosScreen(props: PageProps) {
     kitchenScreen,
     cart,
     desk,
-    notify,
+    notify: say,
     parkThen: parking.parkThen,
   });
   const owner = session.merchant._isOwner;
@@ -172,6 +176,21 @@ export function PosScreen(props: PageProps) {
       : {}),
   });
   const busy = payWaits(work);
+  /** Where the lines' quantity fields tell of a text that is no quantity yet; the pay buttons read it. */
+  const noteTyping = useCallback(
+    (lineKey: string, name: string | null) => noteTypedQuantity(userKey, lineKey, name),
+    [userKey],
+  );
+  // A new sale waits while a line's quantity is typed and says no quantity yet; a sale sent
+  // before goes again as it was.
+  const payTyped = (method: PaymentMethod) => {
+    const name = desk.read().work === null ? unfinishedQuantity(userKey) : null;
+    if (name !== null) {
+      notify(quantityWaitText(name), "err");
+      return;
+    }
+    void pay(method);
+  };
 
   const [shortcutsOpen, setShortcutsOpen] = useState(false);
   const focusSearch = () => {
@@ -236,9 +255,9 @@ export function PosScreen(props: PageProps) {
       print: invoicePanels.printLast,
       newCustomer: () => void newCustomer(),
       focusSearch,
-      payCash: () => void pay("cash"),
-      payWallet: () => void pay("wallet"),
-      payDebt: () => void pay("debt"),
+      payCash: () => payTyped("cash"),
+      payWallet: () => payTyped("wallet"),
+      payDebt: () => payTyped("debt"),
       toggleDetails: () => setDetailsOpen((open) => !open),
       browse: invoicePanels.browse,
       resume: () => void resume(null),
@@ -257,7 +276,7 @@ export function PosScreen(props: PageProps) {
       ? `طاولة ${table.table_no}${table.order_no !== null ? ` · طلب ${table.order_no}` : ""}`
       : restaurant
         ? "طلب جديد"
-        : `الطلب ${nextInvoiceNumber(data.shop)}`);
+        : `الطلب ${entry.sale?.number ?? nextInvoiceNumber(data.shop)}`);
   const hasUnsent = (index: number) =>
     restaurantPart.unsent.some((line) => sameLine(line, cart.lines[index])) || table === null;
   const lineCount = cart.lines.length;
@@ -336,6 +355,15 @@ export function PosScreen(props: PageProps) {
             {work && (
               <p className="pos-work-note" role="status">
                 {WORK_NOTE[work]}
+                {SEND_AGAIN.has(work) && (
+                  <button
+                    type="button"
+                    className="ghost-button"
+                    onClick={() => void parking.sendAgain()}
+                  >
+                    أعد الإرسال
+                  </button>
+                )}
               </p>
             )}
             <div className="pos-lines">
@@ -347,6 +375,7 @@ export function PosScreen(props: PageProps) {
                     key={`${line.product_id}:${index}`}
                     line={line}
                     userKey={userKey}
+                    noteTyping={noteTyping}
                     onQty={(qty) =>
                       updateCart((before) => ({
                         ...before,
@@ -404,7 +433,7 @@ export function PosScreen(props: PageProps) {
                 userKey={userKey}
               />
             )}
-            <PayButtons ref={payButtons} userKey={userKey} onPay={(method) => void pay(method)} />
+            <PayButtons ref={payButtons} userKey={userKey} onPay={payTyped} />
           </div>
         </section>
       </div>
@@ -416,7 +445,7 @@ export function PosScreen(props: PageProps) {
           onClick={() => payButtons.current?.scrollIntoView?.({ behavior: "smooth" })}
         >
           <strong>{formatMoney(summary.grandTotal)}</strong>
-          <span>{itemsWord(lineCount)}</span>
+          <span>{countedText(lineCount, ITEMS)}</span>
           <span>الطلب والدفع</span>
         </button>
       )}

@@ -1,9 +1,11 @@
 import { X } from "lucide-react";
 import type { TableOrder } from "../../backend/tables/tableOrderRecords";
 import { ORDER_TYPE_LABELS, ORDER_TYPES } from "../../domain/orderTypes";
-import { formatMoney } from "../format/format";
+import { countedText, ROUNDS } from "../../domain/countedNoun";
+import { formatMoney, formatNumber } from "../format/format";
 import { ChoiceChips } from "../ui/ChoiceChips";
 import type { Restaurant } from "./useRestaurant";
+import { roundPieces } from "./cartLines";
 import { freeTables } from "./tableOrders";
 import { payWaits, useCartWork } from "./usePosCart";
 
@@ -27,7 +29,7 @@ export function TablesStrip({ restaurant, owner }: { restaurant: Restaurant; own
               <span>{formatMoney(order.total)}</span>
               <small>
                 {order.order_no !== null && `طلب ${order.order_no}`}
-                {order.rounds > 1 && ` · ${order.rounds} جولات`}
+                {order.rounds > 1 && ` · ${countedText(order.rounds, ROUNDS)}`}
               </small>
             </button>
             {owner && (
@@ -122,7 +124,7 @@ export function SendRoundButton({ restaurant, kitchenScreen, userKey }: SendRoun
       disabled={busy || restaurant.sending}
       onClick={() => void restaurant.send()}
     >
-      {kitchenScreen ? `أرسل إلى المطبخ (${toSend.length})` : `احفظ على الطاولة (${toSend.length})`}
+      {`${kitchenScreen ? "أرسل إلى المطبخ" : "احفظ على الطاولة"} (${formatNumber(roundPieces(toSend))})`}
     </button>
   );
 }

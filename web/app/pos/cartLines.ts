@@ -15,6 +15,11 @@ export function isMeasured(unit: string | undefined): boolean {
   return MEASURED_UNITS.has(unit ?? "");
 }
 
+/** The pieces a round holds, as the waiter's phone counts them: a line sold by measure is one. */
+export function roundPieces(lines: readonly CartLine[]): number {
+  return lines.reduce((sum, line) => sum + (isMeasured(line.unit) ? 1 : line.qty), 0);
+}
+
 export function lineOfProduct(
   product: ProductRecord,
   qty: number,

@@ -1,6 +1,13 @@
 import { beforeEach, describe, expect, it } from "vitest";
 import type { CartLine } from "./cartLines";
-import { cartDesk, cartEntry, EMPTY_CART_STATE, emptiedCart, forgetCarts } from "./cartMemory";
+import {
+  cartDesk,
+  cartEntry,
+  cartsAtWork,
+  EMPTY_CART_STATE,
+  emptiedCart,
+  forgetCarts,
+} from "./cartMemory";
 
 const line = (product_id: string, qty = 1): CartLine => ({
   product_id,
@@ -56,5 +63,24 @@ describe("a cart's work", () => {
     desk.add(line("tea"));
     desk.end((cart) => cart);
     expect(desk.read().cart.lines).toEqual([line("tea", 2)]);
+  });
+
+  it("keeps what a work sent through its lost answer, and forgets it with the work", () => {
+    const desk = cartDesk("cashier");
+    desk.add(line("tea"));
+    desk.begin("park");
+    desk.sent({ held: { kind: "park", id: "H1", label: "زبون 1" } });
+    desk.shift("unsurePark");
+    expect(desk.begin("resume")).toBe(false);
+    expect(cartsAtWork()).toEqual([["cashier", desk.read()]]);
+    expect(desk.read().held).toEqual({ kind: "park", id: "H1", label: "زبون 1" });
+
+    desk.end(() => EMPTY_CART_STATE);
+    desk.begin("resume");
+    expect(desk.read().held).toBeUndefined();
+    desk.end((cart) => cart);
+    desk.sent({ held: { kind: "resume", id: "H1", request_id: "R1" } });
+    expect(desk.read().held).toBeUndefined();
+    expect(cartsAtWork()).toEqual([]);
   });
 });

@@ -47,15 +47,37 @@ export const EMPTY_CART_STATE: CartState = {
 
 /**
  * What the cart is waiting for: while one runs, the cart is fixed as it was when it began.
- * "unsure": a sale sent whose answer was lost; it goes again as it was, under its id.
+ * "unsure", "unsurePark", "unsureResume": a sale, a parking or a bringing back whose answer was
+ * lost; it goes again as it was, under its id, and a repeat answers what the first one did.
  */
-export type CartWork = "sale" | "unsure" | "park" | "resume" | "send";
+export type CartWork =
+  | "sale"
+  | "unsure"
+  | "park"
+  | "unsurePark"
+  | "resume"
+  | "unsureResume"
+  | "send";
+
+/** A parking or a bringing back as sent, to be sent again the same if its answer is lost. */
+export type HeldRequest =
+  | { kind: "park"; id: string; label: string }
+  | { kind: "resume"; id: string; request_id: string };
+
+/** The sale that is out, as other users are told of it and the cart is titled. */
+export interface SaleOut {
+  number: number;
+  total: number;
+  who: string;
+}
 
 export interface CartEntry {
   cart: CartState;
   work: CartWork | null;
   /** Lines tapped or scanned while the work ran: they go onto the cart it leaves, in order. */
   next: CartLine[];
+  held?: HeldRequest;
+  sale?: SaleOut;
 }
 
 const EMPTY_ENTRY: CartEntry = { cart: EMPTY_CART_STATE, work: null, next: [] };
@@ -69,6 +91,11 @@ function write(userKey: string, entry: CartEntry): void {
 
 export function cartEntry(userKey: string): CartEntry {
   return entries.get(userKey) ?? EMPTY_ENTRY;
+}
+
+/** Every user's cart that is waiting for something, with whose it is. */
+export function cartsAtWork(): Array<[string, CartEntry]> {
+  return [...entries].filter(([, entry]) => entry.work !== null);
 }
 
 export function subscribeCarts(listener: () => void): () => void {
@@ -98,6 +125,8 @@ export interface CartDesk {
   shift: (work: CartWork) => void;
   /** A change the running work makes to the cart it holds (a round taken by the table). */
   working: (change: (cart: CartState) => CartState) => void;
+  /** What the running work sent, kept with it until it ends. */
+  sent: (what: Pick<CartEntry, "held" | "sale">) => void;
   /** Ends the work: the cart it leaves, then the lines kept meanwhile; answers those lines. */
   end: (after: (cart: CartState) => CartState) => CartLine[];
 }
@@ -124,9 +153,9 @@ export function cartDesk(userKey: string): CartDesk {
     begin(work) {
       const entry = read();
       if (entry.work) return false;
-      // Lines wait only while a work runs, so there are none to clear; the screen sees the
-      // same cart and lines and draws nothing for the press.
-      write(userKey, { ...entry, work });
+      // A work begins on the cart with nothing of an earlier one; lines wait only while a work
+      // runs, so the waiting ones are the same (empty) list and the screen draws nothing for it.
+      write(userKey, { cart: entry.cart, work, next: entry.next });
       return true;
     },
     shift(work) {
@@ -136,6 +165,10 @@ export function cartDesk(userKey: string): CartDesk {
     working(change) {
       const entry = read();
       write(userKey, { ...entry, cart: change(entry.cart) });
+    },
+    sent(what) {
+      const entry = read();
+      if (entry.work) write(userKey, { ...entry, ...what });
     },
     end(after) {
       const entry = read();

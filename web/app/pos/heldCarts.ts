@@ -6,6 +6,7 @@ import { confirmAction } from "../ui/dialogs/dialogQueue";
 import type { CartLine } from "./cartLines";
 import { type CartState, EMPTY_CART_STATE } from "./cartMemory";
 import { plainObject } from "../../domain/json";
+import { answerLost } from "./answerLost";
 
 export interface HeldCartFields {
   items: CartLine[];
@@ -68,47 +69,64 @@ export function newHeldId(): string {
   return `H${globalThis.crypto.randomUUID().replace(/-/g, "").slice(0, 12).toUpperCase()}`;
 }
 
-/**
- * Parks the cart under an id of its own, so one parking is one held cart; answers its label,
- * or null when it stayed (the failure is said).
- */
-export async function holdCurrent(cart: CartState, notify: Notify): Promise<string | null> {
+/** How a call whose answer can be lost ended: a lost answer may mean it was carried out. */
+export type Answered<T> = { ok: true; value: T } | { ok: false; lost: boolean };
+
+async function answered<T>(call: () => Promise<T>, failed: string, notify: Notify) {
+  try {
+    return { ok: true, value: await call() } as Answered<T>;
+  } catch (error) {
+    const lost = answerLost(error);
+    if (!lost) notify(errorText(error, failed), "err");
+    return { ok: false, lost } as Answered<T>;
+  }
+}
+
+/** A new parking of the cart: its own id, and its label (the resumed one's, else a free one). */
+export async function newParking(cart: CartState, notify: Notify) {
   try {
     const label = cart.heldLabel || freeLabel((await heldList()).map((held) => held.label));
-    await dbCall("holdCart", { id: newHeldId(), label, cart: heldCartOf(cart) });
-    return label;
+    return { kind: "park" as const, id: newHeldId(), label };
   } catch (error) {
     notify(errorText(error, "تعذّر حفظ الطلب بالانتظار"), "err");
     return null;
   }
 }
 
-/**
- * The held cart (the oldest when no id is given) as the screen's cart, or null. `holdFirst`
- * parks what the screen shows; when it fails nothing is resumed. The caller says it is back.
- */
-export async function resumeHeld(
-  id: string | null,
-  holdFirst: () => Promise<boolean>,
-  notify: Notify,
-): Promise<CartState | null> {
+/** Parks the cart under the parking's id: sent again, it answers as the first time. */
+export function holdAs(parking: { id: string; label: string }, cart: CartState, notify: Notify) {
+  return answered(
+    () => dbCall("holdCart", { id: parking.id, label: parking.label, cart: heldCartOf(cart) }),
+    "تعذّر حفظ الطلب بالانتظار",
+    notify,
+  );
+}
+
+/** The id of the held cart F8 brings back (the oldest), or null when none waits (said). */
+export async function oldestHeld(notify: Notify): Promise<string | null> {
   try {
-    let target = id;
-    if (target === null) {
-      const [oldest] = await heldList();
-      if (!oldest) {
-        notify("لا يوجد زبائن بالانتظار", "err");
-        return null;
-      }
-      target = oldest.id;
-    }
-    if (!(await holdFirst())) return null;
-    const resumed = await dbCall("resumeHeldCart", { id: target });
-    return cartOfHeld(resumed.cart as Partial<HeldCartFields>, resumed.label);
+    const [oldest] = await heldList();
+    if (!oldest) notify("لا يوجد زبائن بالانتظار", "err");
+    return oldest?.id ?? null;
   } catch (error) {
     notify(errorText(error, "تعذّر استئناف الطلب"), "err");
     return null;
   }
+}
+
+/** Takes the held cart under the request's id: sent again, it gives the same cart. */
+export async function takeHeld(request: { id: string; request_id: string }, notify: Notify) {
+  const taken = await answered(
+    () => dbCall("resumeHeldCart", request),
+    "تعذّر استئناف الطلب",
+    notify,
+  );
+  return taken.ok
+    ? ({
+        ok: true,
+        value: cartOfHeld(taken.value.cart as Partial<HeldCartFields>, taken.value.label),
+      } as const)
+    : taken;
 }
 
 /** Asks first; a cart already gone counts as discarded. */

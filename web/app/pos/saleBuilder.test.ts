@@ -4,13 +4,8 @@ import type { ProductRecord } from "../../backend/products/productRecords";
 import { productIndex } from "../root/productIndex";
 import { type CartLine, lineOfProduct } from "./cartLines";
 import { summarizeCart } from "./cartSummary";
-import {
-  buildSale,
-  knownCustomer,
-  makeInvoiceId,
-  nextInvoiceNumber,
-  type SaleInput,
-} from "./saleBuilder";
+import { knownCustomer } from "../../domain/clients/knownCustomer";
+import { buildSale, makeInvoiceId, nextInvoiceNumber, type SaleInput } from "./saleBuilder";
 
 const TEA = {
   id: "t1",
@@ -263,7 +258,7 @@ describe("a credit sale", () => {
     expect(buildSale(input({ payment: "debt", customerName: name, customerPhone: phone }))).toEqual(
       {
         ok: false,
-        message: "اسم العميل ورقم الهاتف مطلوبان للبيع الآجل",
+        message: "اسم الزبون ورقم الهاتف مطلوبان للبيع الآجل",
       },
     );
   });

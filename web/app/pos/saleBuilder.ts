@@ -4,7 +4,8 @@ import type { ClientRecord, DebtTxnRecord } from "../../backend/clients/clientRe
 import type { ProductRecord } from "../../backend/products/productRecords";
 import type { SalePayload } from "../../backend/sales/salePayload";
 import { parseQty, round2 } from "../../domain/money";
-import { latinDigits, readNumber } from "../../domain/numbers";
+import { readNumber } from "../../domain/numbers";
+import { knownCustomer } from "../../domain/clients/knownCustomer";
 import type { OrderType } from "../../domain/orderTypes";
 import { formatNumber } from "../format/format";
 import { productById } from "../root/productIndex";
@@ -27,25 +28,6 @@ export function nextInvoiceNumber(shop: { inv_counter?: unknown } | null): numbe
 /** "INV-", the number with at least four digits, "-", the last three base-36 digits of the time. */
 export function makeInvoiceId(number: number, nowMs: number): string {
   return `INV-${String(number).padStart(4, "0")}-${nowMs.toString(36).toUpperCase().slice(-3)}`;
-}
-
-function samePhone(a: unknown, b: string): boolean {
-  const normal = (value: unknown) => latinDigits(String(value ?? "")).replace(/\s+/g, "");
-  return b !== "" && normal(a) === normal(b);
-}
-
-/**
- * The customer a sale is for. A typed phone decides alone: a client with the same name but
- * another phone is someone else, so a credit sale never lands on a namesake's account.
- */
-export function knownCustomer(
-  clients: readonly ClientRecord[],
-  name: string,
-  phone: string,
-): ClientRecord | null {
-  if (phone) return clients.find((client) => samePhone(client.phone, phone)) ?? null;
-  if (name) return clients.find((client) => String(client.name ?? "").trim() === name) ?? null;
-  return null;
 }
 
 export interface SaleInput {
@@ -78,7 +60,7 @@ export interface BuiltSale {
 
 export type SaleBuild = { ok: true; sale: BuiltSale } | { ok: false; message: string };
 
-const CREDIT_NEEDS_CUSTOMER = "اسم العميل ورقم الهاتف مطلوبان للبيع الآجل";
+const CREDIT_NEEDS_CUSTOMER = "اسم الزبون ورقم الهاتف مطلوبان للبيع الآجل";
 export const EMPTY_CART = "السلة فارغة";
 
 function loyaltyOf(client: ClientRecord, points: number, grandTotal: number) {

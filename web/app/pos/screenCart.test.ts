@@ -88,12 +88,24 @@ describe("the cart as the sales screen draws it", () => {
     expect(screen.read().work).toBe("sale");
   });
 
-  it("asks for one moment per press, though other carts write meanwhile, and none once unsubscribed", () => {
-    const { moments, desk, stop } = drawnScreen();
+  it("asks for one moment per press, though other carts and the sale's own number write meanwhile, and none once unsubscribed", () => {
+    const { screen, moments, desk, stop } = drawnScreen();
     desk.begin("sale");
+    const [first] = moments;
+    desk.sent({ sale: { number: 7, total: 10, who: "سامر" } });
+    expect(screen.read().work).toBeNull();
     cartDesk("owner").add(line("tea"));
     cartDesk("owner").add(line("coffee"));
+    // The press's own moment, not one begun again later.
+    expect(moments).toEqual([first]);
+    first();
+    expect(screen.read()).toMatchObject({ work: "sale", sale: { number: 7 } });
+    desk.end(emptiedCart);
+    desk.add(line("coffee"));
+    screen.read();
+    desk.begin("sale");
     expect(moments).toHaveLength(1);
+    expect(moments[0]).not.toBe(first);
     stop();
     expect(moments).toHaveLength(0);
   });

@@ -16,12 +16,19 @@ const afterMoment: MomentTimer = (run) => {
   return () => clearTimeout(timer);
 };
 
-/** The entry differs from the one drawn only by a sale begun on it. */
+/** The entry differs from the one drawn only by a sale begun on it (and what it sent). */
 const onlyPressed = (drawn: CartEntry, entry: CartEntry) =>
   drawn.work === null &&
   entry.work === "sale" &&
   drawn.cart === entry.cart &&
   drawn.next === entry.next;
+
+/** Both are the same press: what the sale sent joins its entry after it began. */
+const samePress = (pressed: CartEntry | null, entry: CartEntry) =>
+  pressed !== null &&
+  pressed.work === entry.work &&
+  pressed.cart === entry.cart &&
+  pressed.next === entry.next;
 
 export interface ScreenCart {
   subscribe: (listener: () => void) => () => void;
@@ -36,7 +43,7 @@ export function screenCart(userKey: string, moment: MomentTimer = afterMoment): 
   return {
     read() {
       const entry = cartEntry(userKey);
-      if (!onlyPressed(drawn, entry) || due === entry) drawn = entry;
+      if (!onlyPressed(drawn, entry) || samePress(due, entry)) drawn = entry;
       return drawn;
     },
     subscribe(listener) {
@@ -44,8 +51,8 @@ export function screenCart(userKey: string, moment: MomentTimer = afterMoment): 
       let cancel = () => undefined as void;
       const stop = subscribeCarts(() => {
         const entry = cartEntry(userKey);
-        // Once per press: other users' carts write too.
-        if (onlyPressed(drawn, entry) && timed !== entry) {
+        // Once per press: other users' carts write too, and the sale adds what it sent.
+        if (onlyPressed(drawn, entry) && !samePress(timed, entry)) {
           cancel();
           timed = entry;
           cancel = moment(() => {

@@ -1,6 +1,13 @@
-// The waiting strip's list: loaded when the screen opens and after every hold, resume and discard.
+// The waiting strip's list: loaded when the screen opens and after every hold, resume and discard,
+// on every screen that shows it: a parking another user's cart finishes shows on this one too.
 import { useCallback, useEffect, useRef, useState } from "react";
 import { type HeldCartEntry, heldList } from "./heldCarts";
+
+const shown = new Set<() => void>();
+
+const reloadEvery = () => {
+  for (const reload of shown) reload();
+};
 
 export function useHeldCarts(): [HeldCartEntry[], () => void] {
   const [held, setHeld] = useState<HeldCartEntry[]>([]);
@@ -15,6 +22,12 @@ export function useHeldCarts(): [HeldCartEntry[], () => void] {
       () => undefined,
     );
   }, []);
-  useEffect(() => reload(), [reload]);
-  return [held, reload];
+  useEffect(() => {
+    shown.add(reload);
+    reload();
+    return () => {
+      shown.delete(reload);
+    };
+  }, [reload]);
+  return [held, reloadEvery];
 }

@@ -10,6 +10,7 @@ import type { CartLine } from "./cartLines";
 import { type CartDesk, type CartState, emptiedCart } from "./cartMemory";
 import type { CartSummary } from "./cartSummary";
 import { WORK_WAIT } from "./cartWorkText";
+import { cartUserName, sayTo } from "./cartWords";
 import { type BuiltSale, buildSale, EMPTY_CART, type PaymentMethod } from "./saleBuilder";
 
 /** What the send-before-pay of a table answers: the order to pay, or the cart to give back. */
@@ -52,7 +53,7 @@ export function usePaySale(deps: PaySaleDeps) {
   /** Sends the sale and applies its answer to the user's cart, wherever the cashier is by then. */
   const send = async (sale: BuiltSale, lines: CartLine[], table: boolean) => {
     const { props, userKey, desk } = latest.current;
-    const { notify } = props;
+    const notify = (text: string, type?: "ok" | "err") => sayTo(userKey, text, type);
     let stored;
     try {
       stored = (await dbCall("completeSaleFast", sale.payload)).invoice;
@@ -121,11 +122,12 @@ export function usePaySale(deps: PaySaleDeps) {
    * a payment never made leaves the table open there to be paid again.
    */
   const handOver = (message: string, table: boolean) => {
-    const { props, userKey, desk } = latest.current;
+    const { userKey, desk } = latest.current;
     unsureSales.delete(userKey);
     const kept = desk.end(emptiedCart);
     if (table) window.dispatchEvent(new Event("dafrel:tables-changed"));
-    props.notify(
+    sayTo(
+      userKey,
       kept.length > 0
         ? `${message.replace(/\s*$/, "")} وما أضفته أثناء الحفظ باقٍ للبيع التالي`
         : message,
@@ -136,7 +138,7 @@ export function usePaySale(deps: PaySaleDeps) {
 
   const pay = async (payment: PaymentMethod) => {
     const { props, desk, userKey } = latest.current;
-    const { notify } = props;
+    const notify = (text: string, type?: "ok" | "err") => sayTo(userKey, text, type);
     const { cart, work } = desk.read();
     if (work === "unsure") {
       const unsure = unsureSales.get(userKey);
@@ -196,7 +198,16 @@ export function usePaySale(deps: PaySaleDeps) {
         notify(built.message, "err");
         return;
       }
-      await send(built.sale, cart.lines, tableOrder !== null);
+      const sending = send(built.sale, cart.lines, tableOrder !== null);
+      // Once the call is out: the cart's title and other users' words name this sale.
+      desk.sent({
+        sale: {
+          number: built.sale.number,
+          total: summary.grandTotal,
+          who: cartUserName(props.session),
+        },
+      });
+      await sending;
     } catch (error) {
       // Nothing was sent: the cart comes back as it was, with what was tapped meanwhile.
       if (desk.read().work === "sale") desk.end(asGiven);

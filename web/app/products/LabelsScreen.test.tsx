@@ -83,7 +83,7 @@ describe("the labels screen", () => {
   it("starts on the products without a scannable code, and gives one after replacing letters", async () => {
     const test = await shop();
     const container = await open();
-    expect(container.textContent).toContain("2 أصناف بلا رمز يُمسح.");
+    expect(container.textContent).toContain("صنفان بلا رمز يُمسح.");
     const chips = [...container.querySelectorAll('[role="radio"]')].map((chip) => chip.textContent);
     expect(chips).toEqual(["بلا رمز 2", "كل الأصناف 3"]);
     expect(rowOf(container, "شاي")?.textContent).toContain("«AB12» فيه حروف");
@@ -97,12 +97,12 @@ describe("the labels screen", () => {
     );
     expect(question.textContent).toContain("الرمز القديم يبقى في السجل.");
     await click(buttonByText(document.body, "بدّلها"));
-    await waitFor(() => toast() === "أُعطي 1 صنف رمزًا. اطبع ملصقاتها الآن.");
+    await waitFor(() => toast() === "أُعطي صنف واحد رمزًا. اطبع ملصقاتها الآن.");
     const [{ code }] = await test.query<{ code: string }>(
       "SELECT code FROM products WHERE id = 'P2'",
     );
     expect(code).toMatch(/^\d{4,20}$/);
-    await waitFor(() => container.textContent?.includes("1 ملصق"));
+    await waitFor(() => container.textContent?.includes("ملصق واحد"));
     await click(buttonByText(container, `كل الأصناف 3`));
     expect(
       (
@@ -153,16 +153,16 @@ describe("the labels screen", () => {
     )!;
     const note = () => count.parentElement!.querySelector(".field-refusal")?.textContent ?? null;
     expect(await refusalsOf(count)).toEqual(TOO_LARGE_THEN_TAKEN);
-    expect(container.querySelector(".labels-summary")?.textContent).toBe("2 ملصقات");
+    expect(container.querySelector(".labels-summary")?.textContent).toBe("ملصقان");
 
     await typeInto(count, "٢٤٠");
-    expect(container.querySelector(".labels-summary")?.textContent).toBe("240 ملصقات");
+    expect(container.querySelector(".labels-summary")?.textContent).toBe("240 ملصقًا");
     expect(buttonByText(container, "ورقة A4 (PDF) · 10 صفحات")).not.toBeNull();
     await typeInto(count, "241");
     expect(note()).toBe("أكبر من المسموح: 240 على الأكثر (240 ملصقًا في الطباعة الواحدة)");
     await typeInto(count, "2.5");
     expect(note()).toBe("عدد صحيح فقط، بلا كسور");
-    expect(container.querySelector(".labels-summary")?.textContent).toBe("240 ملصقات");
+    expect(container.querySelector(".labels-summary")?.textContent).toBe("240 ملصقًا");
   });
 
   it("saves 25 labels as a PDF of two A4 sheets, each encoded on its own", async () => {

@@ -1,5 +1,5 @@
 import { FileDown, Printer, Tag } from "lucide-react";
-import { countedText, PAGES } from "../../domain/countedNoun";
+import { countedText, LABELS, PAGES } from "../../domain/countedNoun";
 import { savedFileText } from "../shared/savedPath";
 import { useEffect, useMemo, useState } from "react";
 import type { PrinterConfig } from "../../backend/printing/printerConfig";
@@ -256,7 +256,7 @@ export function LabelsScreen(props: LabelsScreenProps) {
                           whole
                           min={0}
                           max={maxLabelsFor(product.id, counts)}
-                          maxNote={` (${MAX_LABELS} ملصقًا في الطباعة الواحدة)`}
+                          maxNote={` (${countedText(MAX_LABELS, LABELS)} في الطباعة الواحدة)`}
                           aria-label={`عدد ملصقات ${product.name}`}
                           value={count}
                           onValue={(value) => setCount(product.id, value)}

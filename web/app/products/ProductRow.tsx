@@ -1,6 +1,7 @@
 import { Package, Pencil, Tag, Trash2 } from "lucide-react";
 import type { ProductRecord } from "../../backend/products/productRecords";
 import { expiryState, expiryText } from "../../domain/expiry";
+import { countedText, EXTRAS } from "../../domain/countedNoun";
 import { readNumber } from "../../domain/numbers";
 import { formatDollars, formatMoney, formatNumber } from "../format/format";
 import { categoryLabel, modifierCount } from "./productListing";
@@ -53,7 +54,7 @@ export function ProductRow({
         <small className="product-meta">{where}</small>
         <small className="product-meta">
           {stockText(product, restaurant)}
-          {extras > 0 && ` · ${extras} إضافات`}
+          {extras > 0 && ` · ${countedText(extras, EXTRAS)}`}
           {expiry && (
             <span className={`status-chip expiry-chip ${EXPIRY_TONES[expiry.state]}`}>
               {expiryText(product.expiry_date, today)}

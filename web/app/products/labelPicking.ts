@@ -1,6 +1,7 @@
 // Which products the labels screen lists, what it prints, and its counted words.
 import type { ProductRecord } from "../../backend/products/productRecords";
 import type { ShelfLabel } from "../../domain/documents/shelfLabelLayout";
+import { CODES, countedText, ITEMS, LABELS } from "../../domain/countedNoun";
 import { isScannableCode } from "../../domain/productCodes";
 
 export type LabelFilter = "need" | "all";
@@ -61,21 +62,22 @@ export function labelsToPrint(
   });
 }
 
-export const labelsWord = (n: number) => (n === 1 ? `${n} ملصق` : `${n} ملصقات`);
+export const labelsWord = (n: number) => countedText(n, LABELS);
 
-export const needingCodesText = (n: number) =>
-  n === 1 ? `${n} صنف بلا رمز يُمسح.` : `${n} أصناف بلا رمز يُمسح.`;
+export const needingCodesText = (n: number) => `${countedText(n, ITEMS)} بلا رمز يُمسح.`;
 
 /** The question before letters codes are replaced; null when none has one. */
 export function replaceQuestion(products: readonly ProductRecord[]): string | null {
   const lettered = products.filter((product) => (product.code ?? "").trim() !== "");
   if (lettered.length === 0) return null;
   const which =
-    lettered.length === 1 ? `رمز «${lettered[0].code.trim()}»` : `${lettered.length} رموز`;
+    lettered.length === 1
+      ? `رمز «${lettered[0].code.trim()}»`
+      : countedText(lettered.length, CODES);
   return `${which} فيها حروف، والقارئ لا يكتبها صحيحًا. تُبدَّل برموز من أرقام؟\nالرمز القديم يبقى في السجل.`;
 }
 
 export function codesGivenText(n: number): string {
   if (n === 0) return "لا صنف يحتاج رمزًا";
-  return `أُعطي ${n === 1 ? `${n} صنف رمزًا` : `${n} أصناف رموزًا`}. اطبع ملصقاتها الآن.`;
+  return `أُعطي ${countedText(n, ITEMS)} ${n === 1 ? "رمزًا" : "رموزًا"}. اطبع ملصقاتها الآن.`;
 }

@@ -55,8 +55,12 @@ export function zeroStockItems(products: readonly ProductRecord[]): ProductRecor
 }
 
 export function zeroStockText(count: number): string {
-  const subject = count === 1 ? "صنف كميته صفر، فيظهر عليه" : "أصناف كميتها صفر، فيظهر عليها";
-  return `${count} ${subject} «نفد» عند البيع. الطبق الذي يُحضَّر عند الطلب لا يحتاج مخزونًا.`;
+  const [quantity, onIt] =
+    count === 1 ? ["كميته", "عليه"] : count === 2 ? ["كميتهما", "عليهما"] : ["كميتها", "عليها"];
+  return (
+    `${countedText(count, ITEMS)} ${quantity} صفر، فيظهر ${onIt} «نفد» عند البيع. ` +
+    "الطبق الذي يُحضَّر عند الطلب لا يحتاج مخزونًا."
+  );
 }
 
 export function makeToOrderLabel(count: number): string {

@@ -1,6 +1,6 @@
 import type { ProductRecord } from "../../backend/products/productRecords";
 import type { DishState } from "../../domain/recipes/dishStates";
-import { formatMoney } from "../format/format";
+import { formatMoney, formatPercent } from "../format/format";
 import { CostBar } from "./CostBar";
 import { dishChip, dishesAlertText } from "./recipeTexts";
 
@@ -52,7 +52,7 @@ export function DishList({ states, withoutRecipe, noDishes, onOpen, onMenuPage }
                   <span className="dish-figure">
                     <small>الربح</small>
                     {formatMoney(state.price - state.cost)}
-                    {state.markup !== null && <small> ({state.markup}%)</small>}
+                    {state.markup !== null && <small> ({formatPercent(state.markup)})</small>}
                   </span>
                   <span className={`status-chip ${chip.tone}`}>{chip.text}</span>
                   <CostBar cost={state.cost} price={state.price} />

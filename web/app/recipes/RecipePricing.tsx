@@ -1,5 +1,5 @@
 import type { ProductRecord } from "../../backend/products/productRecords";
-import { formatDollars, formatMoney } from "../format/format";
+import { formatDollars, formatMoney, formatPercent } from "../format/format";
 import { NumberInput } from "../ui/NumberInput";
 import { RefusalNote } from "../ui/RefusalNote";
 import { AMOUNT_BOUNDS, MARKUP_BOUNDS, refusalOf } from "../ui/typedNumber";
@@ -65,7 +65,7 @@ export function RecipePricing(props: RecipePricingProps) {
             {profit < 0 ? "الخسارة" : "الربح"} في {profitUnitName(product.unit)}
           </small>{" "}
           {formatMoney(Math.abs(profit))}
-          {figures.markup !== null && <small> ({figures.markup}%)</small>}
+          {figures.markup !== null && <small> ({formatPercent(figures.markup)})</small>}
         </span>
       </div>
       <CostBar cost={cost} price={price} />

@@ -314,7 +314,7 @@ describe("the dishes list", () => {
     expect(rows[0].textContent).toContain("الكلفة 200% من سعر البيع");
     expect(rows[0].querySelector<HTMLElement>(".cost-bar-track span")!.style.width).toBe("100%");
     expect(container.querySelector(".stock-hint")!.textContent).toBe(
-      "2 أطباق ربحها أقل مما حددته أو تخسر. تجدها أول القائمة.",
+      "طبقان ربحهما أقل مما حددته أو يخسران. تجدهما أول القائمة.",
     );
     expect(find(container, ".no-recipe", "بلا وصفة (1)")!.textContent).toContain("شاي");
   });
@@ -361,7 +361,7 @@ describe("the raw materials tab", () => {
     await click(buttonByText(oil, "حفظ السعر"));
     await waitFor(() => notes.some((note) => note.startsWith("سعر زيت")));
     expect(notes).toContain(
-      "سعر زيت الآن 30,000 ل.س للتر. تغيّرت كلفة 1 صنف: بطاطا 10,000 ل.س ← 15,000 ل.س",
+      "سعر زيت الآن 30,000 ل.س للتر. تغيّرت كلفة صنف واحد: بطاطا 10,000 ل.س ← 15,000 ل.س",
     );
   });
 });

@@ -1,4 +1,5 @@
 import { useMemo, useState } from "react";
+import { NotLoaded } from "../ui/NotLoaded";
 import type { ProductRecord } from "../../backend/products/productRecords";
 import { byArabicName, dishState, orderDishes } from "../../domain/recipes/dishStates";
 import type { DbCall } from "../products/productsPageProps";
@@ -113,10 +114,8 @@ export function RecipesScreen(props: RecipesScreenProps) {
         />
       </div>
 
-      {error ? (
-        <div className="error-box">{error}</div>
-      ) : recipes === null ? (
-        <div className="empty-state compact">جارٍ التحميل…</div>
+      {error || recipes === null ? (
+        <NotLoaded failure={error || null} onRetry={() => void reload()} />
       ) : tab === "dishes" ? (
         <DishList
           states={states}

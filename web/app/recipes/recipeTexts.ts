@@ -1,5 +1,6 @@
 // Words of the recipes page that depend on counts and figures.
 import type { DishState } from "../../domain/recipes/dishStates";
+import { countedText, DISHES, ITEMS_AFTER } from "../../domain/countedNoun";
 import { formatMoney } from "../format/format";
 
 export interface CostChangeAnswer {
@@ -18,7 +19,7 @@ export function costChangesText(changes: readonly CostChangeAnswer[]): string {
     .map((c) => `${c.name} ${formatMoney(c.old_cost)} ← ${formatMoney(c.new_cost)}`)
     .join("، ");
   const more = changes.length > SHOWN_CHANGES ? "…" : "";
-  return `تغيّرت كلفة ${changes.length} ${changes.length > 1 ? "أصناف" : "صنف"}: ${shown}${more}`;
+  return `تغيّرت كلفة ${countedText(changes.length, ITEMS_AFTER)}: ${shown}${more}`;
 }
 
 export function withCostChanges(text: string, changes: readonly CostChangeAnswer[]): string {
@@ -34,11 +35,13 @@ export function pricePartsText(price: number, cost: number, profit: number): str
 
 /** The alert over the dishes when some lose money or earn less than their target. */
 export function dishesAlertText(count: number): string {
-  const one = count === 1;
-  return (
-    `${one ? "طبق واحد" : `${count} أطباق`} ${one ? "ربحه" : "ربحها"} أقل مما حددته أو ` +
-    `${one ? "يخسر" : "تخسر"}. ${one ? "تجده" : "تجدها"} أول القائمة.`
-  );
+  const [profit, loses, find] =
+    count === 1
+      ? ["ربحه", "يخسر", "تجده"]
+      : count === 2
+        ? ["ربحهما", "يخسران", "تجدهما"]
+        : ["ربحها", "تخسر", "تجدها"];
+  return `${countedText(count, DISHES)} ${profit} أقل مما حددته أو ${loses}. ${find} أول القائمة.`;
 }
 
 export function dishChip(state: DishState): { text: string; tone: "danger" | "warn" | "ok" } {

@@ -1,6 +1,7 @@
 import { Wallet } from "lucide-react";
 import { useState } from "react";
 import { formatMoney } from "../format/format";
+import { NotLoaded } from "../ui/NotLoaded";
 import type { DbCall } from "../products/productsPageProps";
 import { DrawerCountForm } from "./DrawerCountForm";
 import { DrawerCountList, DrawerUserTable } from "./DrawerTables";
@@ -21,8 +22,10 @@ export function CashDrawerPanel({ refreshKey, dbCall, notify }: CashDrawerPanelP
   const { load, reload } = useDrawer(dbCall, deviceNo, refreshKey);
 
   const body = () => {
-    if (load.kind === "loading") return <div className="empty-state compact">جارٍ الحساب…</div>;
-    if (load.kind === "failed") return <div className="empty-state compact">{load.message}</div>;
+    if (load.kind !== "ready") {
+      const failure = load.kind === "failed" ? load.message : null;
+      return <NotLoaded failure={failure} loading="جارٍ الحساب…" onRetry={reload} />;
+    }
     const { drawer, counts } = load;
     return (
       <>

@@ -2,8 +2,8 @@
 import { afterEach, describe, expect, it } from "vitest";
 import { dbCall } from "../../boot/desktopCall";
 import { formatDateTime } from "../format/format";
-import { bridgedShop, settleBridge, waitFor } from "../testing/desktopBackend";
-import { renderInDom, type Rendered } from "../ui/testing/renderInDom";
+import { bridgedShop, LOADED_WITHIN, settleBridge, waitFor } from "../testing/desktopBackend";
+import { buttonByText, click, renderInDom, type Rendered } from "../ui/testing/renderInDom";
 import { DesktopReportsScreen, type DesktopReportsScreenProps } from "./DesktopReportsScreen";
 
 let rendered: Rendered | null = null;
@@ -62,7 +62,7 @@ describe("the reports page", () => {
     expect(container.querySelector(".audit-panel tbody tr small")?.textContent).toBe("مطابق");
   });
 
-  it("reads the log again when the loaded expenses change, and shows an empty list when it fails", async () => {
+  it("reads the log again when the loaded expenses change, and says that a failed read failed, never that there is nothing", async () => {
     const test = await bridgedShop();
     rendered = await renderInDom(page());
     const container = rendered.container;
@@ -82,15 +82,31 @@ describe("the reports page", () => {
       "50,000 ل.س",
     ]);
 
-    test.editAnswers((op, payload, result) =>
-      op === "db" && (payload as { action?: string }).action === "getAuditLog"
+    // Each held read waits here until the test lets it answer.
+    const held: Array<() => void> = [];
+    let failing = true;
+    test.editAnswers(async (_op, payload, result) => {
+      if ((payload as { action?: string }).action !== "getAuditLog") return result;
+      await new Promise<void>((resolve) => held.push(resolve));
+      return failing
         ? { ok: false, code: "INTERNAL", message: "حدث خطأ غير متوقع. لم تُحفظ العملية." }
-        : result,
-    );
+        : result;
+    });
     await rendered.rerender(page({ ...EMPTY_DATA, debts: [] }));
-    await waitFor(() => container.querySelector(".audit-panel .empty-state"));
-    expect(container.querySelector(".audit-panel .empty-state")!.textContent).toBe(
-      "لا توجد عمليات بعد",
-    );
+    const panel = container.querySelector(".audit-panel")!;
+    await waitFor(() => panel.textContent!.includes("جارٍ التحميل…"));
+    expect(auditRows(panel)).toEqual([]);
+    await waitFor(() => held.length === 1, LOADED_WITHIN);
+    held[0]();
+    const failed = await waitFor(() => panel.querySelector(".not-loaded"), LOADED_WITHIN);
+    expect(failed.textContent).toContain("حدث خطأ غير متوقع. لم تُحفظ العملية.");
+    expect(panel.textContent).not.toContain("لا توجد عمليات بعد");
+
+    failing = false;
+    await click(buttonByText(failed, "أعد المحاولة"));
+    await waitFor(() => panel.textContent!.includes("جارٍ التحميل…"));
+    await waitFor(() => held.length === 2, LOADED_WITHIN);
+    held[1]();
+    await waitFor(() => auditRows(panel).length === before + 1, LOADED_WITHIN);
   });
 });

@@ -1,7 +1,7 @@
 // @vitest-environment happy-dom
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { invoiceCode } from "../../domain/sales/invoiceCode";
-import { bridgedShop, find, settleBridge, waitFor } from "../testing/desktopBackend";
+import { bridgedShop, find, LOADED_WITHIN, settleBridge, waitFor } from "../testing/desktopBackend";
 import { DialogHost } from "../ui/dialogs/DialogHost";
 import { buttonByText, click, renderInDom, type Rendered } from "../ui/testing/renderInDom";
 import { AppRoot } from "./AppRoot";
@@ -77,6 +77,37 @@ describe("signed in", () => {
     await click(buttonByText(container, "خروج"));
     await waitFor(() => container.querySelector(".pin-pad"));
     expect(test.sent.some((call) => call.op === "auth.logout")).toBe(true);
+  });
+
+  it("shows no page until the shop's data first came: loading, then a failed load with a retry", async () => {
+    const test = await bridgedShop();
+    // Each held read waits here until the test lets it answer.
+    const held: Array<() => void> = [];
+    let failing = true;
+    test.editAnswers(async (_op, payload, result) => {
+      if ((payload as { action?: string }).action !== "getProducts") return result;
+      await new Promise<void>((resolve) => held.push(resolve));
+      return failing
+        ? { ok: false, code: "INTERNAL", message: "حدث خطأ غير متوقع. لم تُحفظ العملية." }
+        : result;
+    });
+    const container = await showRoot();
+    const content = await waitFor(() => container.querySelector(".page-content"));
+    await waitFor(() => calls(test, "getProducts").length === 1);
+    expect(content.textContent).toBe("جارٍ التحميل…");
+
+    await waitFor(() => held.length === 1, LOADED_WITHIN);
+    held[0]();
+    const failed = await waitFor(() => content.querySelector(".not-loaded"), LOADED_WITHIN);
+    expect(failed.textContent).toContain("حدث خطأ غير متوقع. لم تُحفظ العملية.");
+    expect(content.querySelector(".pos")).toBeNull();
+
+    failing = false;
+    await click(buttonByText(failed, "أعد المحاولة"));
+    await waitFor(() => calls(test, "getProducts").length === 2);
+    await waitFor(() => held.length === 2, LOADED_WITHIN);
+    held[1]();
+    await waitFor(() => content.querySelector(".pos"), LOADED_WITHIN);
   });
 
   it("opens each page at its top, wherever the last one was scrolled", async () => {

@@ -8,9 +8,11 @@ import { PendingScreen } from "../../boot/screens/PendingScreen";
 import { businessTypeOfKind, type ShopKind, shopKindOf } from "../navigation/businessTypes";
 import { frameBusinessType, visibleTabs } from "../navigation/navTabs";
 import { ShopKindModal } from "../navigation/ShopKindModal";
+import { useCartWords } from "../pos/cartWords";
 import type { Session } from "../signin/localSession";
 import { SignInScreen } from "../signin/SignInScreen";
 import { ErrorBoundary } from "../ui/ErrorBoundary";
+import { NotLoaded } from "../ui/NotLoaded";
 import { useToast } from "../ui/useToast";
 import { AppFrame } from "./AppFrame";
 import { openKitchenOnce } from "./kitchenAutoOpen";
@@ -43,9 +45,18 @@ export function AppRoot({ boot }: AppRootProps) {
   const [session, setSession] = useState<Session | null>(null);
   const [page, setPage] = useState("sales");
   const [menuOpen, setMenuOpen] = useState(false);
-  const { toast, notify } = useToast();
-  const { data, loading, refreshAll, saveShop, updateProductQty, applySaleLocally, clear } =
-    useAppData(session, notify);
+  const { toast, notify, dismiss } = useToast();
+  useCartWords(session, notify);
+  const {
+    data,
+    arrival,
+    loading,
+    refreshAll,
+    saveShop,
+    updateProductQty,
+    applySaleLocally,
+    clear,
+  } = useAppData(session, notify);
 
   const openPage = useCallback((id: string) => startTransition(() => setPage(id)), []);
 
@@ -65,6 +76,8 @@ export function AppRoot({ boot }: AppRootProps) {
       );
     }
     setSession(null);
+    // What was said to this user is not for the next one.
+    dismiss();
     clear();
     setMenuOpen(false);
   };
@@ -133,20 +146,27 @@ export function AppRoot({ boot }: AppRootProps) {
           place={`page ${page}`}
           fallback={(error, retry) => <PageFailure error={error} onRetry={retry} />}
         >
-          <PageRouter
-            page={page}
-            session={session}
-            data={data}
-            token={session.token}
-            loading={loading}
-            notify={notify}
-            refreshAll={refreshAll}
-            saveShop={saveShop}
-            updateProductQty={updateProductQty}
-            applySaleLocally={applySaleLocally}
-            openPage={openPage}
-            openMenu={() => setMenuOpen(true)}
-          />
+          {arrival.kind !== "arrived" ? (
+            <NotLoaded
+              failure={arrival.kind === "failed" ? arrival.message : null}
+              onRetry={() => void refreshAll()}
+            />
+          ) : (
+            <PageRouter
+              page={page}
+              session={session}
+              data={data}
+              token={session.token}
+              loading={loading}
+              notify={notify}
+              refreshAll={refreshAll}
+              saveShop={saveShop}
+              updateProductQty={updateProductQty}
+              applySaleLocally={applySaleLocally}
+              openPage={openPage}
+              openMenu={() => setMenuOpen(true)}
+            />
+          )}
         </ErrorBoundary>
       </AppFrame>
       {session.merchant._isOwner && data.shop && data.shop.kind_chosen !== true && (

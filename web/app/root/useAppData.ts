@@ -9,12 +9,20 @@ import { loadAppData } from "./loadAppData";
 import { withProductsReplaced } from "./productIndex";
 import type { PageProps } from "./pageProps";
 
+export type DataArrival =
+  | { kind: "waiting" }
+  | { kind: "failed"; message: string }
+  | { kind: "arrived" };
+
 export function useAppData(
   session: Session | null,
   notify: (text: string, type?: ToastType) => void,
 ) {
   const [data, setData] = useState<AppData>(EMPTY_APP_DATA);
   const [loading, setLoading] = useState(false);
+  // Whether the pages have data to show: until the first load answers, their lists are not empty
+  // but unknown.
+  const [arrival, setArrival] = useState<DataArrival>({ kind: "waiting" });
   const current = useRef(session);
   useEffect(() => {
     current.current = session;
@@ -35,8 +43,15 @@ export function useAppData(
       try {
         const result = await loadAppData(target, dbCall, callAction);
         if (signOuts.current !== epoch) return;
-        if (result.ok) setData(result.data);
-        else notify(result.message, "err");
+        if (result.ok) {
+          setData(result.data);
+          setArrival({ kind: "arrived" });
+        } else {
+          notify(result.message, "err");
+          setArrival((before) =>
+            before.kind === "arrived" ? before : { kind: "failed", message: result.message },
+          );
+        }
       } finally {
         setLoading(false);
       }
@@ -75,7 +90,17 @@ export function useAppData(
   const clear = useCallback(() => {
     signOuts.current += 1;
     setData(EMPTY_APP_DATA);
+    setArrival({ kind: "waiting" });
   }, []);
 
-  return { data, loading, refreshAll, saveShop, updateProductQty, applySaleLocally, clear };
+  return {
+    data,
+    arrival,
+    loading,
+    refreshAll,
+    saveShop,
+    updateProductQty,
+    applySaleLocally,
+    clear,
+  };
 }

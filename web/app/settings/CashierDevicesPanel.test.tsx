@@ -92,11 +92,11 @@ describe("the cashier devices panel", () => {
     await click(pairButton(scope));
     const box = await waitFor(() => shownCode(scope));
     expect(box.textContent).toContain("رمز الربط. اكتبه مع العنوان على الجهاز الجديد");
-    expect(box.textContent).toContain("ينتهي بعد 10:00");
+    expect(box.textContent).toContain("ينتهي بعد 10 دقائق");
     await advance(1_000);
-    expect(box.textContent).toContain("ينتهي بعد 9:59");
+    expect(box.textContent).toContain("ينتهي بعد 9 دقائق و59 ثانية");
     await advance(598_000);
-    expect(shownCode(scope)?.textContent).toContain("ينتهي بعد 0:01");
+    expect(shownCode(scope)?.textContent).toContain("ينتهي بعد ثانية");
     await advance(1_000);
     expect(shownCode(scope)).toBeNull();
     expect(toasts()).toEqual([]);
@@ -222,7 +222,7 @@ describe("the cashier devices panel", () => {
     const row = await waitFor(() => find(scope, ".lan-device", "كاشير 2"));
     expect(row.textContent).toContain("الجهاز 2 · آخر اتصال: ");
     expect(row.textContent).not.toContain("لم يتصل بعد");
-    expect(row.textContent).toContain(" · 3 تنتظر الوصول");
+    expect(row.textContent).toContain(" · 3 بيعات تنتظر الوصول");
     const alert = await waitFor(() => scope.querySelector("[role=alert]"));
     expect(alert.textContent).toContain("بيعات لم تُقبل من أجهزة الكاشير.");
     expect(alert.querySelector("li")?.textContent).toMatch(

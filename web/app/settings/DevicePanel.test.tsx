@@ -58,6 +58,34 @@ describe("the device panel", () => {
     await waitFor(() => find(scope, "li", "على هذا الجهاز")?.textContent?.includes("الآن"));
   });
 
+  it("warns of an age the clock makes unknown, a refused backup and room made on the stick", async () => {
+    const test = await bridgedShop();
+    test.editAnswers((name, _payload, result) =>
+      name === "backupStatus" && result.ok
+        ? {
+            ok: true,
+            data: {
+              ...(result.data as object),
+              age_unknown: true,
+              error: "القرص ممتلئ تقريبًا",
+              external_dir: "/media/stick",
+              external_age_ms: 3 * 3_600_000,
+              external_note: "حُذفت أقدم نسخة",
+            },
+          }
+        : result,
+    );
+    const { scope } = await openPanel(test);
+    const fact = (label: string) => find(scope, "li", label);
+    expect(fact("على هذا الجهاز")?.textContent).toContain(
+      "تاريخها غير معروف (تغيّرت ساعة الجهاز بعدها)",
+    );
+    expect(fact("على هذا الجهاز")?.className).toContain("warn");
+    expect(fact("تعذّرت آخر نسخة")?.textContent).toContain("القرص ممتلئ تقريبًا");
+    expect(fact("على الفلاشة")?.textContent).toContain("قبل 3 ساعات");
+    expect(find(scope, "li.warn", "حُذفت أقدم نسخة")).not.toBeNull();
+  });
+
   it("shows no toast when the folder picker is cancelled", async () => {
     const test = await bridgedShop();
     const { scope, toasts, sentOps } = await openPanel(test);
@@ -224,7 +252,7 @@ describe("moving the old web version's data in", () => {
     expect(shown).toContain("جارٍ نقل الأصناف: 250 من 600");
     expect(scope.querySelector('.device-legacy [role="status"]')).toBeNull();
     expect(toasts).toEqual([
-      ["تم نقل بيانات بقالة السلام: 600 صنف، 0 زبون، 2 فاتورة", "ok"],
+      ["تم نقل بيانات بقالة السلام: 600 صنف، لا زبائن، فاتورتان", "ok"],
       ["تم النقل", "ok"],
     ]);
     await waitFor(() => reload.mock.calls.length === 1, 3000);

@@ -15,8 +15,10 @@ import {
   deviceAgeText,
   type ActionWord,
   fileSizeText,
+  folderAgeText,
   mergedBackups,
-  snapshotDateText,
+  restoreQuestion,
+  snapshotTitle,
   supportLink,
 } from "./deviceText";
 
@@ -125,13 +127,10 @@ export function DevicePanel({
   };
 
   const restore = async (snapshot: BackupFile | null) => {
-    const what = snapshot ? snapshotDateText(snapshot.created_at) : "الملف الذي ستختاره";
-    const confirmed = await confirmAction(
-      "استعادة نسخة " +
-        what +
-        "؟\nكل ما سُجّل بعدها سيختفي من الشاشات (يبقى في نسخة على الجهاز تُؤخذ قبل الاستعادة).",
-      { confirm: "استعادة", danger: true },
-    );
+    const confirmed = await confirmAction(restoreQuestion(snapshot, Date.now()), {
+      confirm: "استعادة",
+      danger: true,
+    });
     if (!confirmed) return;
     setBusy(true);
     try {
@@ -151,6 +150,7 @@ export function DevicePanel({
   const canExport = status?.can_export === true;
   const folder = status?.external_dir ?? null;
   const list = backups && mergedBackups(backups.internal, backups.external);
+  const now = Date.now();
 
   return (
     <section className="panel device-panel">
@@ -181,7 +181,12 @@ export function DevicePanel({
       <h3>النسخ الاحتياطي</h3>
       {status && (
         <ul className="device-facts">
-          <Fact label="على هذا الجهاز" value={deviceAgeText(status.age_ms)} />
+          <Fact
+            label="على هذا الجهاز"
+            value={folderAgeText(status.age_ms, status.age_unknown)}
+            warn={status.age_unknown}
+          />
+          {status.error !== null && <Fact label="تعذّرت آخر نسخة" value={status.error} warn />}
           {canExport ? (
             <Fact
               label="خارج الجهاز"
@@ -194,10 +199,16 @@ export function DevicePanel({
               value={
                 folder === null
                   ? "لم تُحدَّد فلاشة بعد"
-                  : (status.external_error ?? deviceAgeText(status.external_age_ms))
+                  : (status.external_error ??
+                    folderAgeText(status.external_age_ms, status.external_age_unknown))
               }
-              warn={folder === null || status.external_error !== null}
+              warn={
+                folder === null || status.external_error !== null || status.external_age_unknown
+              }
             />
+          )}
+          {!canExport && status.external_note !== null && (
+            <Fact label="الفلاشة" value={status.external_note} warn />
           )}
           {folder !== null && (
             <li className="device-fact">
@@ -274,8 +285,7 @@ export function DevicePanel({
         <ul className="device-backups">
           {list.map((record) => (
             <li key={record.place + record.path}>
-              <b>{snapshotDateText(record.created_at)}</b> {record.place} ·{" "}
-              {fileSizeText(record.size)}{" "}
+              <b>{snapshotTitle(record, now)}</b> {record.place} · {fileSizeText(record.size)}{" "}
               <button
                 type="button"
                 className="row-action"

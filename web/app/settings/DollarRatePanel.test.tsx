@@ -77,7 +77,7 @@ describe("the dollar rate panel", () => {
     await click(buttonByText(container, "معاينة التغييرات"));
     await waitFor(() => container.querySelector(".dollar-preview"));
     expect(container.querySelector(".dollar-preview")!.textContent).toBe(
-      "سيتغيّر سعر 1 صنف:زيت (2$): 29,000 ل.س ← 30,000 ل.س",
+      "سيتغيّر سعر صنف واحد:زيت (2$): 29,000 ل.س ← 30,000 ل.س",
     );
     expect(await sellOf(test)).toBe(29000);
 
@@ -86,7 +86,7 @@ describe("the dollar rate panel", () => {
     await chooseStep(container, 500);
     await click(buttonByText(container, "تطبيق"));
     await waitFor(() => refreshAll.mock.calls.length === 1);
-    expect(notify).toHaveBeenCalledWith("تحدّثت أسعار 1 صنف بسعر الصرف الجديد", "ok");
+    expect(notify).toHaveBeenCalledWith("تحدّثت أسعار صنف واحد بسعر الصرف الجديد", "ok");
     expect(await sellOf(test)).toBe(30000);
     expect(await test.call("db", { action: "getShop" })).toMatchObject({
       exchange_rate: 15000,

@@ -53,7 +53,7 @@ describe("ImportScreen", () => {
     await choose(container, "calc.xlsx", fixture("calc.xlsx"));
     await waitFor(() => container.querySelector(".import-ready"));
     expect(container.querySelector(".import-ready")!.textContent).toBe(
-      "4 صنفًا جاهز للنقل · يُترك 1 بلا اسم، 1 سعر سالب، 1 سطر مجموع",
+      "جاهز للنقل: 4 أصناف · يُترك 1 بلا اسم، 1 سعر سالب، 1 سطر مجموع",
     );
     expect(selectLabelled(container, "سطر العناوين").value).toBe("3");
     expect(selectLabelled(container, "اسم الصنف").selectedOptions[0].textContent).toBe(
@@ -64,10 +64,10 @@ describe("ImportScreen", () => {
       "الرمز أو الباركوداسم الصنفسعر البيعالكلفةالكميةالوحدةالمجموعة",
     );
 
-    await click(find(container, "button", "انقل 4 صنفًا")!);
+    await click(find(container, "button", "انقل 4 أصناف")!);
     await waitFor(() => container.querySelector(".import-result"));
-    expect(container.querySelector(".import-result")!.textContent).toBe("أُضيف 4 صنفًا.");
-    expect(notify).toHaveBeenCalledWith("أُضيف 4 صنفًا.");
+    expect(container.querySelector(".import-result")!.textContent).toBe("أُضيف 4 أصناف.");
+    expect(notify).toHaveBeenCalledWith("أُضيف 4 أصناف.");
     expect(refreshAll).toHaveBeenCalled();
     expect(container.querySelector(".import-preview")).toBeNull();
     expect(
@@ -87,7 +87,7 @@ describe("ImportScreen", () => {
     );
     expect(container.textContent).toContain("اختر عمود اسم الصنف *.");
     await click(find(container, "button", "الزبائن وديونهم")!);
-    expect(container.querySelector(".import-ready")!.textContent).toBe("1 زبونًا جاهز للنقل");
+    expect(container.querySelector(".import-ready")!.textContent).toBe("جاهز للنقل: زبون واحد");
     expect(container.querySelector(".import-preview")!.textContent).toBe(
       "الاسمالهاتفالرصيدخالد0933750",
     );

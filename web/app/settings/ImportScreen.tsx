@@ -13,6 +13,7 @@ import {
   HEADER_CHOICE_ROWS,
   headerRowLabel,
   productResultLine,
+  moveLabel,
   readyLine,
 } from "./importPanelText";
 import { useSheetImport } from "./useSheetImport";
@@ -45,7 +46,6 @@ export function ImportScreen({ token, notify, refreshAll, restaurant }: ImportSc
   const [result, setResult] = useState("");
   const [updatePrices, setUpdatePrices] = useState(false);
   const [sending, setSending] = useState(false);
-  const noun = kind === "products" ? "صنفًا" : "زبونًا";
 
   const pick = async (event: ChangeEvent<HTMLInputElement>) => {
     const file = event.target.files?.[0];
@@ -218,7 +218,7 @@ export function ImportScreen({ token, notify, refreshAll, restaurant }: ImportSc
               disabled={sending || !candidates || candidates.items.length === 0}
               onClick={send}
             >
-              {sending ? "يُنقل…" : `انقل ${formatNumber(candidates?.items.length ?? 0)} ${noun}`}
+              {sending ? "يُنقل…" : moveLabel(kind, candidates?.items.length ?? 0)}
             </button>
             <button type="button" className="secondary-button" onClick={state.drop}>
               إلغاء

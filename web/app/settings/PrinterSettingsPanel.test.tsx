@@ -132,22 +132,20 @@ describe("the printer settings panel", () => {
     ]);
   });
 
-  it("says that no printer is chosen: on a test print, and while printing after every sale is ticked", async () => {
+  it("offers no printing after every sale without a printer, and says none is chosen on a test print", async () => {
     const test = await bridgedShop();
     const { scope, toasts, count } = await openPanel(test);
-    const warning = () => find(scope, "p", PRINTER_TEXTS.noneForSales);
-    expect(warning()).not.toBeNull();
+    const autoPrint = () =>
+      labelled(scope, " اطبع الفاتورة تلقائيًا")?.querySelector("input") ?? null;
+    expect(autoPrint()).toBeNull();
     await click(buttonByText(scope, "طباعة تجريبية"));
     expect(toasts).toEqual([[PRINTER_TEXTS.noneChosen, "err"]]);
     expect(count("print.test")).toBe(0);
 
-    const autoPrint = () => labelled(scope, " اطبع الفاتورة تلقائيًا")!.querySelector("input")!;
-    await click(autoPrint());
-    await waitFor(() => !autoPrint().checked && warning() === null);
     await choose(selectLabelled(scope, "نوع الطابعة"), "network");
-    await click(autoPrint());
-    await waitFor(() => autoPrint().checked);
-    expect(warning()).toBeNull();
+    await waitFor(() => autoPrint());
+    await choose(selectLabelled(scope, "نوع الطابعة"), "none");
+    await waitFor(() => autoPrint() === null);
   });
 
   it("refuses a test print in driver mode with no printer chosen in the operation's words", async () => {

@@ -12,15 +12,15 @@ export interface PrinterSettingsPanelProps {
   notify: (text: string, type?: "ok" | "err") => void;
 }
 
-// Printers here are the print service's (CUPS) queues; its default destination is the default.
+// Printers here are the print service's queues; its default destination is the default. The owner
+// reads of printers on this computer, not of the service.
 export const PRINTER_TEXTS = {
-  driverMode: "طابعة مثبّتة في خدمة الطباعة CUPS (USB أو بلوتوث أو شبكة)",
+  driverMode: "طابعة مثبّتة على هذا الكمبيوتر (USB أو بلوتوث أو شبكة)",
   noPrinters:
-    "لا توجد طابعات مثبّتة في خدمة الطباعة CUPS. أضف الطابعة إليها (من إعدادات الطابعات في النظام) ثم أعد فتح هذه الصفحة.",
+    "لا توجد طابعات مثبّتة على هذا الكمبيوتر. أضف الطابعة من إعدادات الطابعات في النظام، ثم أعد فتح هذه الصفحة.",
   noneChosen: "لم تُختر طابعة بعد: اختر نوع الطابعة أولًا.",
-  noneForSales: "لم تُختر طابعة، فلن تُطبع الفواتير بعد كل بيع. اختر نوع الطابعة أولًا.",
   asImage:
-    "الفاتورة تُطبع كصورة، فالعربية تخرج سليمة على أي طابعة حرارية. طابعات البلوتوث تظهر هنا بعد إقرانها مع النظام وإضافتها في CUPS.",
+    "الفاتورة تُطبع كصورة، فالعربية تخرج سليمة على أي طابعة حرارية. طابعات البلوتوث تظهر هنا بعد إقرانها مع الكمبيوتر وإضافتها في إعدادات الطابعات.",
 };
 
 const messageOf = (error: unknown, fallback: string) =>
@@ -164,28 +164,25 @@ export function PrinterSettingsPanel({ notify }: PrinterSettingsPanelProps) {
               save({ paper: Number(event.target.value) as PrinterConfig["paper"] })
             }
           >
-            <option value={80}>80mm (الأشيع)</option>
-            <option value={58}>58mm (صغيرة)</option>
+            <option value={80}>80 ملم (الأشيع)</option>
+            <option value={58}>58 ملم (صغيرة)</option>
           </select>
         </label>
       </div>
-      {check("auto_print", " اطبع الفاتورة تلقائيًا بعد كل بيعة")}
+      {chosen && check("auto_print", " اطبع الفاتورة تلقائيًا بعد كل بيعة")}
       {config.mode === "network" && check("cut", " قصّ الورقة بعد الطباعة")}
       {chosen && check("drawer", " افتح درج النقود مع كل بيعة نقدية")}
       {chosen && check("barcode", " اطبع رمز الفاتورة أسفل الورقة")}
-      {config.drawer && (
+      {chosen && config.drawer && (
         <p className="device-note">
           الدرج الموصول بالطابعة (بكابل في منفذها الخلفي) يفتح مع البيع النقدي فقط، لا مع البطاقة أو
           المحفظة أو الآجل، ولا عند إعادة طباعة فاتورة.
         </p>
       )}
-      {!chosen && config.auto_print && (
-        <p className="device-note warn">{PRINTER_TEXTS.noneForSales}</p>
-      )}
       {config.mode === "driver" && printers.length === 0 && (
         <p className="device-note warn">{PRINTER_TEXTS.noPrinters}</p>
       )}
-      {config.barcode && (
+      {chosen && config.barcode && (
         <p className="device-note">
           قارئ الأكواد يفتح الفاتورة للتعديل من رمزها، من أي شاشة. لتتأكد أنه يعمل: اضغط «طباعة
           تجريبية» وامسح رمزها.

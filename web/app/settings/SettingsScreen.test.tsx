@@ -31,7 +31,7 @@ const actionsSent = (test: BridgedBackend, action: string) =>
 const shopOf = (test: BridgedBackend) =>
   test.call("db", { action: "getShop" }) as Promise<Record<string, unknown>>;
 
-async function openSettings({ waitForLoad = true } = {}) {
+async function openSettings() {
   rendered = await renderInDom(
     <>
       <AppRoot boot={{ kind: "running" }} />
@@ -42,8 +42,7 @@ async function openSettings({ waitForLoad = true } = {}) {
   await waitFor(() => container.querySelector(".pos"));
   await click(find(container, ".nav-list button", "الإعدادات")!);
   await waitFor(() => container.querySelector(".settings-page"));
-  // Typing starts once the first data load is in, as a person's would.
-  if (waitForLoad) await settleBridge();
+  await settleBridge();
   return container;
 }
 
@@ -111,31 +110,6 @@ describe("the settings page", () => {
     expect(inputLabelled(container, "الهاتف").value).not.toBe("0999");
   }, 40000);
 
-  it("keeps what was typed before the first load answered, and takes the loaded shop's other values", async () => {
-    const test = await bridgedShop();
-    await test.call("db", {
-      action: "upsertShop",
-      payload: { address: "حلب", phone: "011", exchange_rate: 14500, price_rounding_step: 500 },
-    });
-    let answerShop = () => {};
-    const shopHeld = new Promise<void>((resolve) => (answerShop = resolve));
-    test.editAnswers(async (_op, payload, answer) => {
-      if ((payload as { action?: string }).action === "getShop") await shopHeld;
-      return answer;
-    });
-    const container = await openSettings({ waitForLoad: false });
-    expect(inputLabelled(container, "العنوان").value).toBe("");
-    await typeInto(inputLabelled(container, "الهاتف"), "0999");
-    await typeInto(inputLabelled(container, "سعر الصرف"), "15000");
-
-    answerShop();
-    await waitFor(() => inputLabelled(container, "العنوان").value === "حلب", 10000);
-    expect(inputLabelled(container, "الهاتف").value).toBe("0999");
-    // The dollar rate panel likewise: the typed rate stays, the step not touched is the stored one.
-    await waitFor(() => inputLabelled(container, "تقريب سعر البيع").value === "500", 10000);
-    expect(inputLabelled(container, "سعر الصرف").value).toBe("15000");
-  });
-
   it("shows the save's refusal and keeps the typed values", async () => {
     const test = await bridgedShop();
     const container = await openSettings();
@@ -151,7 +125,7 @@ describe("the settings page", () => {
   });
 
   it.each([
-    ["restaurant" as const, ["شاشة المطبخ", "الطاولات وآيباد الويتر"]],
+    ["restaurant" as const, ["شاشة المطبخ", "الطاولات وأجهزة الويتر"]],
     ["retail" as const, []],
   ])("for a stored %s type shows the panels %j before the import", async (type, titles) => {
     await bridgedShop({ business_type: type });
@@ -160,7 +134,7 @@ describe("the settings page", () => {
       (heading) => heading.textContent,
     );
     expect(
-      headings.filter((text) => text === "شاشة المطبخ" || text === "الطاولات وآيباد الويتر"),
+      headings.filter((text) => text === "شاشة المطبخ" || text === "الطاولات وأجهزة الويتر"),
     ).toEqual(titles);
     const importAt = container.innerHTML.indexOf("import-panel");
     for (const title of titles) expect(container.innerHTML.indexOf(title)).toBeLessThan(importAt);

@@ -134,7 +134,7 @@ describe("the tables and tablets panel", () => {
         `${address}?screen=kitchen`,
       );
       expect(container.textContent).toContain(`TCP ${port}`);
-      await click(buttonByText(container, "ربط آيباد ويتر"));
+      await click(buttonByText(container, "ربط جهاز ويتر"));
       await waitFor(() => shownCode(container));
 
       await switchNetwork(container, false);
@@ -219,15 +219,15 @@ describe("the tables and tablets panel", () => {
   it("counts a code down and drops it at its end without a toast", async () => {
     const { container, notify } = await openPanel();
     await switchNetwork(container, true);
-    await click(buttonByText(container, "ربط آيباد ويتر"));
+    await click(buttonByText(container, "ربط جهاز ويتر"));
     await waitFor(() => shownCode(container));
     expect(shownCode(container)!.textContent).toMatch(
-      /^رمز ربط ويتر — اكتبه على الجهاز\d{6}ينتهي بعد 10:00$/,
+      /^رمز ربط ويتر — اكتبه على الجهاز\d{6}ينتهي بعد 10 دقائق$/,
     );
     await advance(2_000);
-    expect(shownCode(container)!.textContent).toContain("ينتهي بعد 9:58");
+    expect(shownCode(container)!.textContent).toContain("ينتهي بعد 9 دقائق و58 ثانية");
     await advance(596_000);
-    expect(shownCode(container)!.textContent).toContain("ينتهي بعد 0:02");
+    expect(shownCode(container)!.textContent).toContain("ينتهي بعد ثانيتين");
     await advance(2_000);
     expect(shownCode(container)).toBeNull();
     expect(toasts(notify).filter((text) => text.startsWith("رُبط"))).toEqual([]);
@@ -262,7 +262,7 @@ describe("the tables and tablets panel", () => {
       till.code,
       "بار",
     );
-    await click(buttonByText(container, "ربط آيباد ويتر"));
+    await click(buttonByText(container, "ربط جهاز ويتر"));
     await advance(2_000);
     expect(notify).not.toHaveBeenCalledWith("رُبط بار", "ok");
     expect(container.querySelectorAll(".lan-device")).toHaveLength(1);
@@ -271,12 +271,12 @@ describe("the tables and tablets panel", () => {
   it("keeps a new code on show while the tablet of the code before it turns up", async () => {
     const { test, container, notify } = await openPanel();
     await switchNetwork(container, true);
-    await click(buttonByText(container, "ربط آيباد ويتر"));
+    await click(buttonByText(container, "ربط جهاز ويتر"));
     const first = (await waitFor(() => shownCode(container)?.querySelector("b")?.textContent))!;
     // The tablet pairs with the first code, and the owner asks for the next one before the
     // panel has read the list again.
     await pairTablet(test, first, "آيباد الصالة");
-    await click(buttonByText(container, "ربط آيباد ويتر"));
+    await click(buttonByText(container, "ربط جهاز ويتر"));
     const second = (await waitFor(() => shownCode(container)?.querySelector("b")?.textContent))!;
     await advance(2_000);
     await waitFor(() => find(container, ".lan-device", "آيباد الصالة"));
@@ -293,7 +293,7 @@ describe("the tables and tablets panel", () => {
   it("drops a code that five wrong tries have spent, and says so", async () => {
     const { test, container, notify } = await openPanel();
     await switchNetwork(container, true);
-    await click(buttonByText(container, "ربط آيباد ويتر"));
+    await click(buttonByText(container, "ربط جهاز ويتر"));
     const code = (await waitFor(() => shownCode(container)?.querySelector("b")?.textContent))!;
     const wrong = code === "000000" ? "111111" : "000000";
     const tryWrong = () =>
@@ -316,7 +316,7 @@ describe("the tables and tablets panel", () => {
     const { test, container } = await openPanel(2);
     const [first, second] = [...container.querySelectorAll<HTMLElement>(".lan-tables")];
     await switchNetwork(first!, true);
-    await click(buttonByText(first!, "ربط آيباد ويتر"));
+    await click(buttonByText(first!, "ربط جهاز ويتر"));
     await waitFor(() => shownCode(first!));
     await click(buttonByText(second!, "ربط تابلت مطبخ"));
     await waitFor(() => shownCode(second!));
@@ -330,7 +330,7 @@ describe("the tables and tablets panel", () => {
     await switchNetwork(container, true);
     const { code } = await test.call("lan.pairStart", { role: "waiter" });
     await pairTablet(test, code, "آيباد الصالة");
-    await click(buttonByText(container, "ربط آيباد ويتر"));
+    await click(buttonByText(container, "ربط جهاز ويتر"));
     await advance(2_000);
     await waitFor(() => find(container, ".lan-device", "آيباد الصالة"));
 

@@ -80,11 +80,11 @@ export function TablesAndTabletsPanel({ shop, notify, saveShop }: TablesAndTable
   const code = network.enabled ? pairing.shown : null;
   return (
     <section className="panel lan-tables">
-      <h2 className="panel-title">الطاولات وآيباد الويتر</h2>
+      <h2 className="panel-title">الطاولات وأجهزة الويتر</h2>
       <p className="derived-note">
         الكاشير يختار «صالة» ثم رقم الطاولة في شاشة البيع، ويرسل الطلب إلى المطبخ. والويتر يأخذ
-        الطلب من الطاولة على آيباد (أو أي تابلت أو جوال) بمتصفحه. الدفع عند الكاشير: الطاولة
-        المفتوحة تظهر في شاشة البيع، وضغطة عليها تفتح طلبها.
+        الطلب من الطاولة على جواله أو على تابلت، بمتصفحه. الدفع عند الكاشير: الطاولة المفتوحة تظهر
+        في شاشة البيع، وضغطة عليها تفتح طلبها.
       </p>
       <div className="tables-count">
         <label>
@@ -114,12 +114,12 @@ export function TablesAndTabletsPanel({ shop, notify, saveShop }: TablesAndTable
               disabled={network.switching}
               onChange={(event) => network.toggle(event.target.checked)}
             />{" "}
-            شغّل الأجهزة على وايفاي المطعم (آيباد الويتر، وتابلت المطبخ)
+            شغّل الأجهزة على وايفاي المطعم (أجهزة الويتر، وتابلت المطبخ)
           </label>
           {network.enabled && running && address && (
             <div className="lan-address">
               <LanQrCode address={address} />
-              <p>على الآيباد: افتح Safari واكتب العنوان، أو صوّر الرمز بكاميرا الآيباد.</p>
+              <p>على جهاز الويتر: افتح المتصفح واكتب العنوان، أو صوّر الرمز بكاميرته.</p>
               <b dir="ltr">{address}</b>
               <p>
                 وعلى تابلت المطبخ: <b dir="ltr">{`${address}?screen=kitchen`}</b>
@@ -136,7 +136,7 @@ export function TablesAndTabletsPanel({ shop, notify, saveShop }: TablesAndTable
                 className="secondary-button"
                 onClick={() => pairing.start("waiter")}
               >
-                ربط آيباد ويتر
+                ربط جهاز ويتر
               </button>
               <button
                 type="button"
@@ -161,7 +161,7 @@ export function TablesAndTabletsPanel({ shop, notify, saveShop }: TablesAndTable
             </p>
           )}
           <p className="derived-note">
-            {`الآيباد والكمبيوتر على وايفاي المطعم نفسه. ${firewallNote(network.status?.port || null)} إن تغيّر عنوان الكمبيوتر بعد إطفاء الراوتر، صوّر الرمز من جديد (أو اطلب لهذا الكمبيوتر عنوانًا ثابتًا في الراوتر).`}
+            {`أجهزة الويتر والكمبيوتر على وايفاي المطعم نفسه. ${firewallNote(network.status?.port || null)} إن تغيّر عنوان الكمبيوتر بعد إطفاء الراوتر، صوّر الرمز من جديد (أو اطلب لهذا الكمبيوتر عنوانًا ثابتًا في الراوتر).`}
           </p>
           <p className="derived-note">
             زبائن المطعم على الوايفاي نفسه لا يصلون إلى شيء: كل جهاز يُربط برمز منك، ويُلغى ربطه من

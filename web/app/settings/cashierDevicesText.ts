@@ -3,6 +3,7 @@
 // shop-network panel writes.
 import type { ListedDevice } from "../../backend/network/deviceStore";
 import type { SyncReject } from "../../backend/network/syncRejects";
+import { countedText, SALES } from "../../domain/countedNoun";
 import { formatDateTime, formatMoney } from "../format/format";
 import { firewallNote } from "./lanText";
 
@@ -24,7 +25,7 @@ export function tillLineText(till: ListedDevice): string {
   const seen = till.last_seen_at
     ? `آخر اتصال: ${formatDateTime(till.last_seen_at)}`
     : "لم يتصل بعد";
-  const queued = till.queued > 0 ? ` · ${till.queued} تنتظر الوصول` : "";
+  const queued = till.queued > 0 ? ` · ${countedText(till.queued, SALES)} تنتظر الوصول` : "";
   return `الجهاز ${till.device_no ?? "-"} · ${seen}${queued}`;
 }
 

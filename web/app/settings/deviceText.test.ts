@@ -1,14 +1,20 @@
 import { describe, expect, it } from "vitest";
+import { snapshotFileName } from "../../domain/backups/snapshotNames";
 import {
   deviceAgeText,
   fileSizeText,
+  folderAgeText,
   mergedBackups,
+  restoreQuestion,
+  snapshotDateText,
+  snapshotTitle,
   supportLink,
   SUPPORT_WHATSAPP_NUMBER,
 } from "./deviceText";
 
 const MINUTE = 60_000;
 const HOUR = 60 * MINUTE;
+const YEAR = 365 * 24 * HOUR;
 
 describe("deviceAgeText", () => {
   it.each([
@@ -28,27 +34,76 @@ describe("deviceAgeText", () => {
   });
 });
 
-const snapshot = (stamp: string, folder: string) => ({
-  file: `dafrel-${stamp}.db`,
-  path: `${folder}/dafrel-${stamp}.db`,
-  size: 20_480,
-  created_at: stamp,
-});
+/** A snapshot at `order` in the order of making, made when the clock read `made`. */
+const snapshot = (order: number, folder: string, made = order) => {
+  const file = snapshotFileName(order, made);
+  return {
+    file,
+    path: `${folder}/${file}`,
+    size: 20_480,
+    created_at: new Date(made).toISOString(),
+  };
+};
 
 describe("mergedBackups", () => {
-  it("keeps a moment present in both folders twice, newest first, at most 20 rows", () => {
-    const stamps = Array.from({ length: 15 }, (_, i) =>
-      new Date(Date.UTC(2026, 2, 1, i)).toISOString(),
-    );
-    const internal = stamps.map((stamp) => snapshot(stamp, "/in"));
-    const external = stamps.slice(10).map((stamp) => snapshot(stamp, "/out"));
+  it("keeps a snapshot present in both folders twice, the last made first, at most 20 rows", () => {
+    const times = Array.from({ length: 15 }, (_, i) => Date.UTC(2026, 2, 1, i));
+    const internal = times.map((time) => snapshot(time, "/in"));
+    const external = times.slice(10).map((time) => snapshot(time, "/out"));
     const merged = mergedBackups(internal, external);
     expect(merged).toHaveLength(20);
-    expect(merged.slice(0, 2).map((row) => [row.created_at, row.place].join(" "))).toEqual(
-      expect.arrayContaining([`${stamps[14]} هذا الجهاز`, `${stamps[14]} الفلاشة`]),
-    );
-    const times = merged.map((row) => Date.parse(row.created_at));
-    expect(times).toEqual([...times].sort((a, b) => b - a));
+    expect(merged.slice(0, 2).map((row) => [row.file, row.place].join(" "))).toEqual([
+      `${internal[14].file} هذا الجهاز`,
+      `${internal[14].file} الفلاشة`,
+    ]);
+    const order = merged.map((row) => row.file);
+    expect(order).toEqual([...order].sort().reverse());
+  });
+
+  it("orders by making, not by a clock that was once a year ahead", () => {
+    const now = Date.UTC(2026, 2, 1, 9);
+    const ahead = snapshot(now + YEAR, "/in");
+    const madeAfter = snapshot(now + YEAR + 1, "/in", now);
+    expect(mergedBackups([ahead], [madeAfter]).map((row) => row.file)).toEqual([
+      madeAfter.file,
+      ahead.file,
+    ]);
+  });
+});
+
+describe("what a restore asks", () => {
+  const now = Date.UTC(2026, 2, 1, 9);
+  const made = snapshot(now - HOUR, "/in");
+  const ahead = snapshot(now + YEAR, "/in");
+  const date = snapshotDateText(made.created_at);
+  const after =
+    "؟\nكل ما سُجّل بعد أخذها سيختفي من الشاشات (يبقى في نسخة على الجهاز تُؤخذ قبل الاستعادة).";
+  it.each([
+    ["a snapshot made an hour ago", made, date, "استعادة نسخة " + date + after],
+    [
+      "one made by a clock a year ahead",
+      ahead,
+      "تاريخها غير معروف",
+      "استعادة نسخة تاريخها غير معروف" + after,
+    ],
+    [
+      "the copy taken before a restore",
+      { ...made, before_restore: true },
+      "البيانات قبل استعادة " + date,
+      "استعادة البيانات قبل استعادة " + date + after,
+    ],
+    ["a file still to be chosen", null, null, "استعادة نسخة الملف الذي ستختاره" + after],
+  ])("%s", (_case, record, title, question) => {
+    if (record !== null) expect(snapshotTitle(record, now)).toBe(title);
+    expect(restoreQuestion(record, now)).toBe(question);
+  });
+});
+
+describe("folderAgeText", () => {
+  it("tells an unknown age from none", () => {
+    expect(folderAgeText(null, true)).toBe("تاريخها غير معروف (تغيّرت ساعة الجهاز بعدها)");
+    expect(folderAgeText(null, false)).toBe("لا توجد بعد");
+    expect(folderAgeText(2 * HOUR, false)).toBe("قبل ساعتين");
   });
 });
 

@@ -1,4 +1,6 @@
 import type { BackupFile, BackupRun } from "../../backend/backups/backupTypes";
+import { madeRoomNote, UNKNOWN_AGE_TEXT } from "../../domain/backups/backupWords";
+import { orderOfName } from "../../domain/backups/snapshotNames";
 import { rightToLeft } from "../../domain/isolates";
 import { formatNumber } from "../format/format";
 
@@ -6,6 +8,8 @@ import { formatNumber } from "../format/format";
 export const SUPPORT_WHATSAPP_NUMBER = "963930000000";
 
 export const BACKUP_LIST_LENGTH = 20;
+
+const UNKNOWN_DATE_TEXT = "تاريخها غير معروف";
 
 /** Age text of an age in milliseconds, as the device panel shows it. */
 export function deviceAgeText(ms: number | null): string {
@@ -29,14 +33,22 @@ export interface ListedBackup extends BackupFile {
   place: "هذا الجهاز" | "الفلاشة";
 }
 
-/** Both folders' snapshots together, newest first, the same moment in both shown twice. */
+/**
+ * Both folders' snapshots together, the last made first (by the order their names keep, not by
+ * a clock that may have been wrong), the same snapshot in both shown twice.
+ */
 export function mergedBackups(internal: BackupFile[], external: BackupFile[]): ListedBackup[] {
   return [
     ...internal.map((record) => ({ ...record, place: "هذا الجهاز" as const })),
     ...external.map((record) => ({ ...record, place: "الفلاشة" as const })),
   ]
-    .sort((a, b) => (Date.parse(b.created_at) || 0) - (Date.parse(a.created_at) || 0))
+    .sort((a, b) => orderOfName(b.file) - orderOfName(a.file))
     .slice(0, BACKUP_LIST_LENGTH);
+}
+
+/** The age fact of a folder: its newest snapshot's age, or why that age is not known. */
+export function folderAgeText(ms: number | null, unknown: boolean): string {
+  return unknown ? UNKNOWN_AGE_TEXT : deviceAgeText(ms);
 }
 
 /** A file's size in Arabic units, number and unit kept together whatever stands around them. */
@@ -53,6 +65,28 @@ export function snapshotDateText(iso: string): string {
   return new Date(iso).toLocaleString("ar-SY", { dateStyle: "medium", timeStyle: "short" });
 }
 
+/** A snapshot as the list names it: its date, unless the clock that made it stood after now. */
+export function snapshotTitle(record: BackupFile, nowMs: number): string {
+  const date =
+    Date.parse(record.created_at) > nowMs ? UNKNOWN_DATE_TEXT : snapshotDateText(record.created_at);
+  return record.before_restore ? "البيانات قبل استعادة " + date : date;
+}
+
+/** The question before a restore, true whatever the clock said when the snapshot was made. */
+export function restoreQuestion(record: BackupFile | null, nowMs: number): string {
+  const what =
+    record === null
+      ? "نسخة الملف الذي ستختاره"
+      : record.before_restore
+        ? snapshotTitle(record, nowMs)
+        : "نسخة " + snapshotTitle(record, nowMs);
+  return (
+    "استعادة " +
+    what +
+    "؟\nكل ما سُجّل بعد أخذها سيختفي من الشاشات (يبقى في نسخة على الجهاز تُؤخذ قبل الاستعادة)."
+  );
+}
+
 export function supportLink(message: string): string {
   return `https://wa.me/${SUPPORT_WHATSAPP_NUMBER}?text=${encodeURIComponent(message)}`;
 }
@@ -62,6 +96,10 @@ export type ActionWord = string | { failed: string } | null;
 
 /** A run whose copy to the stick failed says so, in the run's own words, not as a success. */
 export function backupRunWord(run: BackupRun, success: string): ActionWord {
-  if (run.external === null || run.external.ok) return success;
+  if (run.external === null) return success;
+  if (run.external.ok) {
+    const note = madeRoomNote(run.external.made_room);
+    return note === null ? success : success + ". " + note;
+  }
   return { failed: "حُفظت النسخة على هذا الجهاز، وتعذّر نسخها إلى الفلاشة: " + run.external.error };
 }

@@ -39,7 +39,7 @@ describe("the preview", () => {
         row({ name: "سكر", old_sell: 9000, new_sell: 9000, old_buy: 7000, new_buy: 7300 }),
       ]),
     ).toEqual([
-      "سيتغيّر سعر أو كلفة 3 صنف:",
+      "سيتغيّر سعر أو كلفة 3 أصناف:",
       "زيت (1.03$): 15,000 ل.س ← 15,500 ل.س",
       "برغر (الكلفة من الوصفة): 24,000 ل.س ← 25,500 ل.س",
       "سكر (الكلفة): 7,000 ل.س ← 7,300 ل.س",
@@ -51,9 +51,9 @@ describe("the preview", () => {
       row({ id: `p${index}`, name: `صنف ${index + 1}` }),
     );
     const lines = previewLines(rows);
-    expect(lines[0]).toBe("سيتغيّر سعر 11 صنف:");
+    expect(lines[0]).toBe("سيتغيّر سعر 11 صنفًا:");
     expect(lines.slice(1, -1)).toHaveLength(8);
-    expect(lines.at(-1)).toBe("و3 صنف آخر");
+    expect(lines.at(-1)).toBe("و3 أصناف غيرها");
   });
 
   it("says so when nothing changes", () => {
@@ -63,9 +63,10 @@ describe("the preview", () => {
 
 describe("the applied change", () => {
   it.each([
-    [3, 0, "تحدّثت أسعار 3 صنف بسعر الصرف الجديد"],
+    [3, 0, "تحدّثت أسعار 3 أصناف بسعر الصرف الجديد"],
     [0, 0, "حُفظ سعر الصرف"],
-    [2, 1, "تحدّثت أسعار 2 صنف بسعر الصرف الجديد، وتغيّرت كلفة 1 صنف من وصفاتها"],
+    [2, 1, "تحدّثت أسعار صنفين بسعر الصرف الجديد، وتغيّرت كلفة صنف واحد من وصفاتها"],
+    [12, 0, "تحدّثت أسعار 12 صنفًا بسعر الصرف الجديد"],
     [0, 4, "حُفظ سعر الصرف، وتغيّرت كلفة 4 أصناف من وصفاتها"],
   ])("%i repriced and %i recipe costs", (repriced, costs, text) => {
     expect(appliedText(repriced, costs)).toBe(text);

@@ -1,4 +1,5 @@
 // What the dollar-rate panel writes: the rounding example, the preview and the applied change.
+import { countedText, ITEMS, ITEMS_AFTER } from "../../domain/countedNoun";
 import { formatMoney, formatNumber } from "../format/format";
 
 export interface RepricingRow {
@@ -28,7 +29,8 @@ export function roundingExample(step: number): string {
 export function previewLines(rows: readonly RepricingRow[]): string[] {
   if (rows.length === 0) return ["لا يتغيّر أي سعر."];
   const someKeepSale = rows.some((row) => row.new_sell === row.old_sell);
-  const lines = [`سيتغيّر ${someKeepSale ? "سعر أو كلفة" : "سعر"} ${rows.length} صنف:`];
+  const what = someKeepSale ? "سعر أو كلفة" : "سعر";
+  const lines = [`سيتغيّر ${what} ${countedText(rows.length, ITEMS_AFTER)}:`];
   for (const row of rows.slice(0, PREVIEW_ROWS)) {
     const saleMoves = row.new_sell !== row.old_sell || row.new_buy === row.old_buy;
     lines.push(
@@ -37,12 +39,16 @@ export function previewLines(rows: readonly RepricingRow[]): string[] {
         : `${row.name} (${row.recipe_cost ? "الكلفة من الوصفة" : "الكلفة"}): ${formatMoney(row.old_buy)} ← ${formatMoney(row.new_buy)}`,
     );
   }
-  if (rows.length > PREVIEW_ROWS) lines.push(`و${rows.length - PREVIEW_ROWS} صنف آخر`);
+  if (rows.length > PREVIEW_ROWS)
+    lines.push(`و${countedText(rows.length - PREVIEW_ROWS, ITEMS)} غيرها`);
   return lines;
 }
 
 export function appliedText(repriced: number, recipeCosts: number): string {
-  const head = repriced > 0 ? `تحدّثت أسعار ${repriced} صنف بسعر الصرف الجديد` : "حُفظ سعر الصرف";
+  const head =
+    repriced > 0
+      ? `تحدّثت أسعار ${countedText(repriced, ITEMS_AFTER)} بسعر الصرف الجديد`
+      : "حُفظ سعر الصرف";
   if (recipeCosts <= 0) return head;
-  return `${head}، وتغيّرت كلفة ${recipeCosts} ${recipeCosts > 1 ? "أصناف" : "صنف"} من وصفاتها`;
+  return `${head}، وتغيّرت كلفة ${countedText(recipeCosts, ITEMS_AFTER)} من وصفاتها`;
 }

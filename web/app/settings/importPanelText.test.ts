@@ -9,20 +9,20 @@ import {
 
 describe("import panel words", () => {
   it.each([
-    [{ added: 1200, updated: 0, skipped: 0, invalid: [] }, "أُضيف 1,200 صنفًا."],
+    [{ added: 1200, updated: 0, skipped: 0, invalid: [] }, "أُضيف 1,200 صنف."],
     [
       { added: 3, updated: 2, skipped: 1500, invalid: [{ index: 4, reason: "بلا اسم" }] },
-      "أُضيف 3 صنفًا، وحُدّثت أسعار 2، وتُرك 1,500 موجود من قبل، و1 سطرًا غير صالح.",
+      "أُضيف 3 أصناف، وحُدّثت أسعار صنفين، وتُرك 1,500 صنف مما كان موجودًا من قبل، ورُفض من الملف سطر واحد.",
     ],
   ])("products answer %j reads %j", (answer, line) => {
     expect(productResultLine(answer)).toBe(line);
   });
 
   it.each([
-    [{ added: 2, skipped: 0, invalid: [], opening_minor: 0, opening: 0 }, "أُضيف 2 زبونًا."],
+    [{ added: 2, skipped: 0, invalid: [], opening_minor: 0, opening: 0 }, "أُضيف زبونان."],
     [
       { added: 2, skipped: 3, invalid: [], opening_minor: 123_456_78, opening: 1_234_567.8 },
-      "أُضيف 2 زبونًا، ومجموع أرصدتهم 1,234,568 ل.س، وتُرك 3 موجود من قبل (رصيده كما هو).",
+      "أُضيف زبونان، ومجموع أرصدتهم 1,234,568 ل.س، وتُرك 3 زبائن مما كان موجودًا من قبل (وأرصدتهم كما هي).",
     ],
   ])("clients answer %j reads %j", (answer, line) => {
     expect(clientResultLine(answer)).toBe(line);

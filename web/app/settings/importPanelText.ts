@@ -4,6 +4,7 @@ import type { ProductImportAnswer } from "../../backend/import/productImport";
 import type { CandidateRows } from "../../domain/sheets/candidateRows";
 import type { ImportField, ImportKind } from "../../domain/sheets/headerSynonyms";
 import type { SheetRows } from "../../domain/sheets/sheetRows";
+import { CLIENTS, countedText, ITEMS, ITEMS_AFTER, ROWS } from "../../domain/countedNoun";
 import { cutToCodePoints } from "../../domain/text";
 import { formatNumber } from "../format/format";
 
@@ -57,10 +58,9 @@ export function columnLabel(rows: SheetRows, headerIndex: number, column: number
   return sample ? `${name} — ${cutToCodePoints(sample, 24)}` : name;
 }
 
-/** "<n> صنفًا جاهز للنقل", and per reason how many rows are left out. */
+/** What is ready to go ("جاهز للنقل: 4 أصناف"), and per reason how many rows are left out. */
 export function readyLine(kind: ImportKind, candidates: CandidateRows<object>): string {
-  const noun = kind === "products" ? " صنفًا" : " زبونًا";
-  let line = `${formatNumber(candidates.items.length)}${noun} جاهز للنقل`;
+  let line = `جاهز للنقل: ${countedText(candidates.items.length, importNoun(kind))}`;
   if (candidates.skipped.length > 0) {
     const counts = new Map<string, number>();
     for (const { reason } of candidates.skipped) counts.set(reason, (counts.get(reason) ?? 0) + 1);
@@ -70,19 +70,27 @@ export function readyLine(kind: ImportKind, candidates: CandidateRows<object>): 
   return line;
 }
 
+const importNoun = (kind: ImportKind) => (kind === "products" ? ITEMS : CLIENTS);
+
+/** The send button: "انقل 4 أصناف", or "انقل" while nothing is ready. */
+export const moveLabel = (kind: ImportKind, count: number) =>
+  count > 0 ? `انقل ${countedText(count, importNoun(kind))}` : "انقل";
+
 export function productResultLine(answer: ProductImportAnswer): string {
-  let line = `أُضيف ${formatNumber(answer.added)} صنفًا`;
-  if (answer.updated > 0) line += `، وحُدّثت أسعار ${formatNumber(answer.updated)}`;
-  if (answer.skipped > 0) line += `، وتُرك ${formatNumber(answer.skipped)} موجود من قبل`;
-  if (answer.invalid.length > 0) line += `، و${formatNumber(answer.invalid.length)} سطرًا غير صالح`;
+  let line = answer.added > 0 ? `أُضيف ${countedText(answer.added, ITEMS)}` : "لم يُضف أي صنف";
+  if (answer.updated > 0) line += `، وحُدّثت أسعار ${countedText(answer.updated, ITEMS_AFTER)}`;
+  if (answer.skipped > 0)
+    line += `، وتُرك ${countedText(answer.skipped, ITEMS)} مما كان موجودًا من قبل`;
+  if (answer.invalid.length > 0)
+    line += `، ورُفض من الملف ${countedText(answer.invalid.length, ROWS)}`;
   return `${line}.`;
 }
 
 export function clientResultLine(answer: ClientImportAnswer & { opening: number }): string {
-  let line = `أُضيف ${formatNumber(answer.added)} زبونًا`;
+  let line = answer.added > 0 ? `أُضيف ${countedText(answer.added, CLIENTS)}` : "لم يُضف أي زبون";
   const opening = Math.round(answer.opening);
   if (opening !== 0) line += `، ومجموع أرصدتهم ${formatNumber(opening)} ل.س`;
   if (answer.skipped > 0)
-    line += `، وتُرك ${formatNumber(answer.skipped)} موجود من قبل (رصيده كما هو)`;
+    line += `، وتُرك ${countedText(answer.skipped, CLIENTS)} مما كان موجودًا من قبل (وأرصدتهم كما هي)`;
   return `${line}.`;
 }

@@ -1,5 +1,6 @@
 // What the shop-network panels write about the server: its address, the firewall, a code's time.
 import type { LanStatus } from "../../boot/bridgeGlobals";
+import { countedText, MINUTES_AFTER, SECONDS_AFTER } from "../../domain/countedNoun";
 
 export const LAN_DEFAULT_PORT = 8765;
 
@@ -27,10 +28,14 @@ export function firewallNote(port: number | null): string {
   return `إن كان جدار حماية يعمل على هذا الكمبيوتر، فاسمح فيه باتصالات الأجهزة على ${which}.`;
 }
 
-/** Seconds left until `expiresAt`, rounded up, as "m:ss"; never below 0:00. */
+/** Time left until `expiresAt`, seconds rounded up, in words ("9 دقائق و59 ثانية"); never below 0. */
 export function remainingText(expiresAt: string, nowMs: number): string {
   const seconds = Math.max(0, Math.ceil((Date.parse(expiresAt) - nowMs) / 1000));
-  return `${Math.floor(seconds / 60)}:${String(seconds % 60).padStart(2, "0")}`;
+  const minutes = Math.floor(seconds / 60);
+  const rest = seconds % 60;
+  if (minutes === 0) return countedText(rest, SECONDS_AFTER);
+  const whole = countedText(minutes, MINUTES_AFTER);
+  return rest === 0 ? whole : `${whole} و${countedText(rest, SECONDS_AFTER)}`;
 }
 
 /** A code is gone from the moment its time is up. */

@@ -1,5 +1,6 @@
 import type { OperationAnswer } from "../../backend/operations/operationTable";
 import type { ProgressReport } from "../../backend/progress";
+import { CLIENTS, countedText, INVOICES, ITEMS } from "../../domain/countedNoun";
 import { formatNumber } from "../format/format";
 
 const STEP_WORDS: Record<Exclude<ProgressReport["step"], "backup">, string> = {
@@ -21,5 +22,10 @@ export function legacyProgressText(report: ProgressReport): string {
 type Imported = NonNullable<OperationAnswer<"importLegacy">>;
 
 export function legacyDoneText({ shop, stats }: Imported): string {
-  return `تم نقل بيانات ${shop}: ${stats.products} صنف، ${stats.clients} زبون، ${stats.invoices} فاتورة`;
+  const counts = [
+    countedText(stats.products, ITEMS),
+    countedText(stats.clients, CLIENTS),
+    countedText(stats.invoices, INVOICES),
+  ];
+  return `تم نقل بيانات ${shop}: ${counts.join("، ")}`;
 }

@@ -1,4 +1,4 @@
-import { type DependencyList, useEffect, useState } from "react";
+import { type DependencyList, useCallback, useEffect, useState } from "react";
 
 export type Answer<T> =
   | { kind: "loading" }
@@ -6,11 +6,17 @@ export type Answer<T> =
   | { kind: "failed"; error: unknown };
 
 /**
- * Runs the request whenever the dependencies change and keeps only the answer of the latest
- * one: an earlier request that answers late is dropped, so it never shows under newer choices.
+ * Runs the request whenever the dependencies change, or `retry` asks again, and keeps only the
+ * answer of the latest one: an earlier request that answers late is dropped, so it never shows
+ * under newer choices.
  */
-export function useLatestAnswer<T>(request: () => Promise<T>, deps: DependencyList): Answer<T> {
+export function useLatestAnswer<T>(
+  request: () => Promise<T>,
+  deps: DependencyList,
+): Answer<T> & { retry: () => void } {
   const [answer, setAnswer] = useState<Answer<T>>({ kind: "loading" });
+  const [tries, setTries] = useState(0);
+  const retry = useCallback(() => setTries((n) => n + 1), []);
   useEffect(() => {
     let latest = true;
     setAnswer({ kind: "loading" });
@@ -26,6 +32,6 @@ export function useLatestAnswer<T>(request: () => Promise<T>, deps: DependencyLi
       latest = false;
     };
     // The caller names what the request depends on.
-  }, deps);
-  return answer;
+  }, [...deps, tries]);
+  return { ...answer, retry };
 }

@@ -20,6 +20,7 @@ import { statementFailure, statementWhatsAppLink, type StatementParty } from "./
 import { StatementTable } from "./StatementTable";
 import { useStatement } from "./useStatement";
 import { DayField } from "../ui/DayField";
+import { NotLoaded } from "../ui/NotLoaded";
 
 export interface StatementPanelProps {
   person: { id: string | number; name: string; phone?: string | null };
@@ -143,9 +144,10 @@ export function StatementPanel({
   };
 
   const body = () => {
-    if (load.kind === "loading")
-      return <div className="empty-state compact">جارٍ تجهيز الكشف…</div>;
-    if (load.kind === "failed") return <div className="empty-state compact">{load.message}</div>;
+    if (load.kind !== "ready") {
+      const failure = load.kind === "failed" ? load.message : null;
+      return <NotLoaded failure={failure} loading="جارٍ تجهيز الكشف…" onRetry={reload} />;
+    }
     const shown = load.statement;
     const lines = tableLines(shown, words, withItems);
     // While another period loads, the old one stays dimmed and cannot be sent or saved.

@@ -8,6 +8,7 @@ import {
 import { formatMoney, formatNumber } from "../format/format";
 import { failureText } from "../products/productsPageProps";
 import { ChoiceChips } from "../ui/ChoiceChips";
+import { NotLoaded } from "../ui/NotLoaded";
 import { promptText } from "../ui/dialogs/dialogQueue";
 import { linesTotal, type PanelLine, purchaseLineValue, withProduct } from "./panelLines";
 import { ProductSearch } from "./ProductSearch";
@@ -41,7 +42,7 @@ export function DamagesPanel({
 }: SupplierPanelProps & { onChanged?: () => void }) {
   // Recording or voiding damage moves stock: the "عندك" figures are read again after each.
   const [stockMoved, setStockMoved] = useState(0);
-  const supplied = useSuppliedProducts(dbCall, supplier.id, notify, stockMoved) ?? [];
+  const supplied = useSuppliedProducts(dbCall, supplier.id, notify, stockMoved).supplied ?? [];
   const [lines, setLines] = useState<PanelLine[]>([]);
   const [reason, setReason] = useState<DamageReason>("damaged");
   const [compensated, setCompensated] = useState(true);
@@ -248,10 +249,8 @@ export function DamagesPanel({
 
       <section className="damage-history-section">
         <h3 className="panel-title">سجلات التالف السابقة</h3>
-        {historyError ? (
-          <div className="error-box">{historyError}</div>
-        ) : history === null ? (
-          <div className="empty-state compact">جارٍ التحميل…</div>
+        {historyError || history === null ? (
+          <NotLoaded failure={historyError || null} onRetry={() => void loadHistory()} />
         ) : history.length === 0 ? (
           <div className="empty-state compact">لا تالف مسجَّل لهذا المورد.</div>
         ) : (

@@ -19,7 +19,7 @@ export function PurchaseForm({
   notify,
   onDone,
 }: SupplierPanelProps & { onDone: () => void }) {
-  const supplied = useSuppliedProducts(dbCall, supplier.id, notify) ?? [];
+  const supplied = useSuppliedProducts(dbCall, supplier.id, notify).supplied ?? [];
   const [lines, setLines] = useState<PanelLine[]>([]);
   const [paid, setPaid] = useState(0);
   const [note, setNote] = useState("");

@@ -4,6 +4,7 @@ import { openExternal } from "../../boot/openExternal";
 import { suggestedOrderQty, supplierOrderText } from "../../domain/purchasing/supplierOrder";
 import { whatsappLink, whatsappNumber } from "../../domain/shareLinks";
 import { formatMoney, formatNumber } from "../format/format";
+import { NotLoaded } from "../ui/NotLoaded";
 import { NumberInput } from "../ui/NumberInput";
 import { QTY_BOUNDS } from "../ui/typedNumber";
 import type { SupplierPanelProps } from "./supplierPanelProps";
@@ -23,10 +24,10 @@ export function SupplierOrderPanel({
   notify,
   shopName,
 }: Omit<SupplierPanelProps, "products"> & { shopName: string | null }) {
-  const supplied = useSuppliedProducts(dbCall, supplier.id, notify);
+  const { supplied, failure, retry } = useSuppliedProducts(dbCall, supplier.id, notify);
   const [orders, setOrders] = useState<Record<string, number>>({});
 
-  if (supplied === null) return <div className="empty-state compact">جارٍ التحميل…</div>;
+  if (supplied === null) return <NotLoaded failure={failure} onRetry={retry} />;
   if (supplied.length === 0) {
     return (
       <div className="empty-state compact">

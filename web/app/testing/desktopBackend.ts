@@ -76,6 +76,9 @@ export async function bridgedShop(
   return { ...bridge(test), ownerId: test.ownerId };
 }
 
+/** How long a wait for screens that read through the real host may take on a loaded machine. */
+export const LOADED_WITHIN = 20_000;
+
 /** Polls inside act until the check passes; fails with the last error after the time is up. */
 export async function waitFor<T>(
   check: () => T,

@@ -2,6 +2,7 @@
 // cart in memory or storage, and its screen is unmounted once the bridge has no call out.
 import { afterEach, beforeEach } from "vitest";
 import { forgetCarts } from "../pos/cartMemory";
+import { forgetCartWords } from "../pos/cartWords";
 import { AppRoot } from "../root/AppRoot";
 import { DialogHost } from "../ui/dialogs/DialogHost";
 import { renderInDom, type Rendered } from "../ui/testing/renderInDom";
@@ -18,6 +19,7 @@ export function useSalesScreen(): SalesScreen {
   let rendered: Rendered | null = null;
   const forget = () => {
     forgetCarts();
+    forgetCartWords();
     window.localStorage.clear();
   };
   const close = async () => {

@@ -30,6 +30,8 @@ interface DayCalendarProps {
   value: string;
   min?: string;
   max?: string;
+  /** The day marked as today: before the business day's start it is still yesterday. */
+  today?: string;
   onPick: (day: string) => void;
   onClose: (returnFocus: boolean) => void;
 }
@@ -83,10 +85,11 @@ export function DayCalendar({
   value,
   min,
   max,
+  today: shopToday,
   onPick,
   onClose,
 }: DayCalendarProps) {
-  const today = localDateKey(new Date());
+  const today = shopToday ?? localDateKey(new Date());
   const [cursor, setCursor] = useState(() =>
     within(parseDay(value) === null ? today : value, min, max),
   );

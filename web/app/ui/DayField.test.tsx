@@ -21,6 +21,7 @@ interface Setup {
   min?: string;
   max?: string;
   required?: boolean;
+  today?: string;
 }
 
 // The field as the screens hold it: the caller keeps the day it is told.
@@ -195,6 +196,15 @@ describe("DayField calendar", () => {
     expect(title()).toBe("أكتوبر 2026");
     await click(day(31));
     expect(onValue).toHaveBeenLastCalledWith("2026-10-31");
+  });
+
+  it("marks the shop's day as today while the clock has passed midnight before the day's start", async () => {
+    vi.setSystemTime(new Date(2026, 11, 14, 1, 30));
+    const { toggle, day } = await renderField({ today: "2026-12-13", max: "2026-12-13" });
+    await click(toggle);
+    expect(day(13).getAttribute("aria-current")).toBe("date");
+    expect(day(14).getAttribute("aria-current")).toBeNull();
+    expect(document.activeElement).toBe(day(13));
   });
 
   it("offers no day outside min and max and no month wholly outside them", async () => {

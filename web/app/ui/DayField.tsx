@@ -13,6 +13,8 @@ interface DayFieldProps {
   max?: string;
   /** An emptied field is refused instead of reporting "". */
   required?: boolean;
+  /** The shop's business day, marked as today on the calendar (the clock's day if absent). */
+  today?: string;
   "aria-label"?: string;
 }
 
@@ -108,6 +110,7 @@ export function DayField(props: DayFieldProps) {
           value={value}
           min={min}
           max={max}
+          today={props.today}
           onPick={pick}
           onClose={close}
         />

@@ -14,6 +14,8 @@ const TOAST_MS: Record<ToastType, number> = { ok: 3200, err: 5000 };
 export function useToast(): {
   toast: ToastState | null;
   notify: (text: string, type?: ToastType) => void;
+  /** Takes the toast away at once (its user signed out). */
+  dismiss: () => void;
 } {
   const [toast, setToast] = useState<ToastState | null>(null);
   const counter = useRef(0);
@@ -37,5 +39,7 @@ export function useToast(): {
     timers.current.add(timer);
   }, []);
 
-  return { toast, notify };
+  const dismiss = useCallback(() => setToast(null), []);
+
+  return { toast, notify, dismiss };
 }

@@ -11,6 +11,11 @@ interface OrderPanelProps {
   sending: boolean;
   error: string;
   failedOnce: boolean;
+  /** Why the lines cannot go as they are. */
+  stopped: string;
+  /** They wait for the waiter's word. */
+  decide: boolean;
+  onDecide(send: boolean): void;
   onStep(line: DraftLine, delta: -1 | 1): void;
   onNote(line: DraftLine): void;
   onSend(): void;
@@ -23,7 +28,7 @@ function sendLabel(sending: boolean, failedOnce: boolean, pieces: number): strin
 }
 
 export function OrderPanel(props: OrderPanelProps) {
-  const { tableNo, order, draft, sending, error, failedOnce } = props;
+  const { tableNo, order, draft, sending, error, failedOnce, stopped, decide } = props;
   const inKitchen = order?.items ?? [];
   const held = draft.unsent?.lines ?? [];
   const all = [...held, ...draft.lines];
@@ -48,7 +53,22 @@ export function OrderPanel(props: OrderPanelProps) {
         </div>
       )}
       <div className="wtr-block">
-        <h2>{inKitchen.length > 0 ? "إضافة جديدة" : "الطلب"}</h2>
+        <h2>{decide ? "لم تُرسل" : inKitchen.length > 0 ? "إضافة جديدة" : "الطلب"}</h2>
+        {stopped && (
+          <p className="wtr-stopped" role="alert">
+            {stopped}
+          </p>
+        )}
+        {decide && (
+          <div className="wtr-decide">
+            <button type="button" className="wtr-ghost" onClick={() => props.onDecide(true)}>
+              {`أرسلها لطاولة ${tableNo} الآن`}
+            </button>
+            <button type="button" className="wtr-ghost" onClick={() => props.onDecide(false)}>
+              احذفها
+            </button>
+          </div>
+        )}
         {all.length === 0 ? (
           <p className="wtr-hint">اضغط صنفًا من القائمة لإضافته</p>
         ) : (
@@ -98,7 +118,7 @@ export function OrderPanel(props: OrderPanelProps) {
           <span>المجموع</span>
           <strong>{formatMoney(total)}</strong>
         </div>
-        {error && (
+        {error && error !== stopped && (
           <p className="wtr-error" role="alert">
             {error}
           </p>
@@ -106,7 +126,7 @@ export function OrderPanel(props: OrderPanelProps) {
         <button
           type="button"
           className="wtr-primary"
-          disabled={sending || all.length === 0}
+          disabled={sending || all.length === 0 || stopped !== ""}
           onClick={props.onSend}
         >
           {sendLabel(sending, failedOnce, pieceCount(all))}

@@ -24,15 +24,16 @@ const menuProduct = (product: WaiterMenuProduct): MenuProduct => ({
 });
 
 export function TableScreen({ tableNo, data, onBack, onSendDone }: TableScreenProps) {
-  const table = useTableDraft(tableNo);
+  const slot = data.tables?.find((table) => table.no === tableNo);
+  const order = slot?.order ?? null;
+  const table = useTableDraft(tableNo, data.tables ? order : undefined);
   const [extrasFor, setExtrasFor] = useState<MenuProduct | null>(null);
   const [noteFor, setNoteFor] = useState<DraftLine | null>(null);
-  const order = data.tables?.find((slot) => slot.no === tableNo)?.order ?? null;
 
   const pick = (picked: WaiterMenuProduct) => {
     const product = menuProduct(picked);
     if ((product.modifiers ?? []).length > 0) setExtrasFor(product);
-    else table.add(product, []);
+    else void table.add(product, []);
   };
 
   return (
@@ -55,7 +56,10 @@ export function TableScreen({ tableNo, data, onBack, onSendDone }: TableScreenPr
           sending={table.sending}
           error={table.error}
           failedOnce={table.failed}
-          onStep={(line, direction) => table.step(line.key, direction * stepOf(line.unit))}
+          stopped={table.stopped}
+          decide={table.decide}
+          onDecide={(send) => void table.settle(send)}
+          onStep={(line, direction) => void table.step(line.key, direction * stepOf(line.unit))}
           onNote={setNoteFor}
           onSend={async () => {
             const outcome = await table.send();
@@ -66,7 +70,7 @@ export function TableScreen({ tableNo, data, onBack, onSendDone }: TableScreenPr
       {extrasFor && (
         <ExtrasSheet
           product={extrasFor}
-          onAdd={(chosen) => table.add(extrasFor, chosen)}
+          onAdd={(chosen) => void table.add(extrasFor, chosen)}
           onClose={() => setExtrasFor(null)}
         />
       )}
@@ -74,7 +78,7 @@ export function TableScreen({ tableNo, data, onBack, onSendDone }: TableScreenPr
         <NoteSheet
           name={noteFor.name}
           note={noteFor.note}
-          onSave={(text) => table.note(noteFor.key, text)}
+          onSave={(text) => void table.note(noteFor.key, text)}
           onClose={() => setNoteFor(null)}
         />
       )}

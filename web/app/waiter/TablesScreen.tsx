@@ -1,5 +1,6 @@
 // Every table as a button: busy ones dark with their order, free ones "فارغة".
 import { formatMoney } from "../format/format";
+import { waitedText } from "../format/waitedText";
 import { WaiterBar } from "./WaiterBar";
 import { minutesSince } from "./waiterDraft";
 import type { WaiterData } from "./useWaiterData";
@@ -11,7 +12,8 @@ interface TablesScreenProps {
 
 export function TablesScreen({ data, onOpen }: TablesScreenProps) {
   const { menu, tables, error } = data;
-  const now = Date.now();
+  // Minutes by the till's clock: a phone set a year ahead still says how long a table has waited.
+  const now = Date.now() - data.aheadMs;
   return (
     <div className="wtr">
       <WaiterBar error={error} onRefresh={data.reloadAll}>
@@ -22,7 +24,9 @@ export function TablesScreen({ data, onOpen }: TablesScreenProps) {
       ) : tables.length === 0 ? (
         <div className="wtr-empty">
           <strong>لا طاولات بعد</strong>
-          <p>يكتب صاحب المحل عدد الطاولات في كمبيوتر الكاشير: الإعدادات ← «الطاولات والأجهزة».</p>
+          <p>
+            يكتب صاحب المحل عدد الطاولات في كمبيوتر الكاشير: الإعدادات ← «الطاولات وأجهزة الويتر».
+          </p>
         </div>
       ) : (
         <div className="wtr-tables">
@@ -38,7 +42,7 @@ export function TablesScreen({ data, onOpen }: TablesScreenProps) {
                 <>
                   <span>{order.order_no != null ? `طلب ${order.order_no}` : "مفتوحة"}</span>
                   <span>{formatMoney(order.total)}</span>
-                  <span>{`منذ ${minutesSince(order.updated_at, now)} د`}</span>
+                  <span>{waitedText(minutesSince(order.updated_at, now), { since: true })}</span>
                 </>
               ) : (
                 <span>فارغة</span>

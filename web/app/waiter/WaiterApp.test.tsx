@@ -11,6 +11,7 @@ import {
 } from "../ui/testing/renderInDom";
 import { TABLES_RELOAD_MS } from "./useWaiterData";
 import { TOAST_MS, WaiterApp } from "./WaiterApp";
+import { TOO_LARGE } from "./tableRounds";
 import { DRAFT_KEY_PREFIX } from "./waiterDraft";
 import type { TableOrder, TableSlot, WaiterMenu } from "./waiterTypes";
 
@@ -183,7 +184,7 @@ describe("waiter app: pairing and the tables", () => {
     desk.sendReplies = [];
     const fetchMock = vi.mocked(fetch);
     await open();
-    expect(scope().querySelector(".wtr-pair h1")?.textContent).toBe("اربط الآيباد بالكاشير");
+    expect(scope().querySelector(".wtr-pair h1")?.textContent).toBe("اربط جهاز الويتر بالكاشير");
     fetchMock.mockImplementationOnce(async () =>
       Response.json({ token: TOKEN, device: { id: "D1" } }),
     );
@@ -214,12 +215,13 @@ describe("waiter app: pairing and the tables", () => {
     const parts = (card: Element) => [...card.children].map((part) => part.textContent);
     expect(parts(cards[0]!)).toEqual(["1", "فارغة"]);
     expect(parts(cards[1]!)).toEqual(["2", "طلب 7", "3,100 ل.س", "منذ 3 د"]);
-    // The desk's clock ahead of the phone's gives 0 minutes, never a negative number.
-    expect(parts(cards[2]!)).toEqual(["3", "مفتوحة", "3,100 ل.س", "منذ 0 د"]);
+    // The desk's clock ahead of the phone's gives 0 minutes, never a negative number, and under a
+    // minute reads as the kitchen says it.
+    expect(parts(cards[2]!)).toEqual(["3", "مفتوحة", "3,100 ل.س", "الآن"]);
   });
 
   it.each([
-    { name: "no tables", tables: [], shown: ["لا طاولات بعد", "«الطاولات والأجهزة»"] },
+    { name: "no tables", tables: [], shown: ["لا طاولات بعد", "«الطاولات وأجهزة الويتر»"] },
     { name: "the menu still loading", tables: null, shown: ["جارٍ التحميل…"] },
   ])("shows $name", async ({ tables, shown }) => {
     if (tables) desk.tables = tables;
@@ -258,7 +260,7 @@ describe("waiter app: pairing and the tables", () => {
     await elapse(TABLES_RELOAD_MS);
     await settle();
     expect(localStorage.getItem(LAN_TOKEN_KEY)).toBeNull();
-    expect(scope().querySelector(".wtr-pair h1")?.textContent).toBe("اربط الآيباد بالكاشير");
+    expect(scope().querySelector(".wtr-pair h1")?.textContent).toBe("اربط جهاز الويتر بالكاشير");
   });
 
   it("reloads the tables every 5 s, never while a reload is still out", async () => {
@@ -397,6 +399,7 @@ describe("waiter app: sending", () => {
         table_no: 4,
         request_id: requestId,
         lines: [{ product_id: "P1", qty: 2, modifier_ids: [], note: "" }],
+        table_order: null,
       },
     ]);
     expect(storedDraft(4)).toBeNull();
@@ -434,7 +437,7 @@ describe("waiter app: sending", () => {
     expect(scope().querySelector(".wtr-toast")?.textContent).toContain("طاولة 3");
   });
 
-  it("after a refusal of the round itself the draft stays editable and goes again under its id", async () => {
+  it("after a refusal of the round itself the draft stays editable and goes again under a new id", async () => {
     await openTable(2);
     await pickProduct("شاورما");
     desk.sendReplies = [
@@ -452,7 +455,7 @@ describe("waiter app: sending", () => {
     await click(byLabel("زيادة شاورما"));
     await click(sendButton());
     await settle();
-    expect(desk.sent[1]!.request_id).toBe(desk.sent[0]!.request_id);
+    expect(desk.sent[1]!.request_id).not.toBe(desk.sent[0]!.request_id);
     expect(desk.sent[1]!.lines).toEqual([{ product_id: "P1", qty: 2, modifier_ids: [], note: "" }]);
   });
 
@@ -462,7 +465,6 @@ describe("waiter app: sending", () => {
   // duplicate.
   it.each([
     { name: "a slow upload the server gave up on", reply: { status: 400 } },
-    { name: "a body too large", reply: { status: 413 } },
     {
       name: "a phone paired again",
       reply: { status: 401, body: { code: "REVOKED", message: "أُلغي ربط هذا الجهاز" } },
@@ -560,6 +562,66 @@ describe("waiter app: sending", () => {
     );
     await settle();
     expect(scope().querySelector(".wtr-toast")?.textContent).toBe("أُرسل للمطبخ · طاولة 1");
+  });
+
+  // The server refuses a body too large before reading it, and the till refuses a round for
+  // guests who have left before storing it: neither id was stored, so the lines come back.
+  it.each([
+    {
+      name: "a body the server would not read",
+      reply: { status: 413 },
+      word: TOO_LARGE,
+      heading: "الطلب",
+    },
+    {
+      name: "a table paid since",
+      reply: {
+        status: 400,
+        body: { code: "TABLE_CLOSED", message: "هذه الطاولة دُفعت أو أُلغيت" },
+      },
+      word: "هذه الطاولة دُفعت أو أُلغيت",
+      heading: "لم تُرسل",
+    },
+  ])("a round refused for $name comes back with the word", async ({ reply, word, heading }) => {
+    await openTable(1);
+    await pickProduct("شاورما");
+    desk.sendReplies = [reply];
+    await click(sendButton());
+    await settle();
+    expect(scope().querySelector(".wtr-stopped, .wtr-send .wtr-error")?.textContent).toBe(word);
+    expect(scope().querySelector(".wtr-order .wtr-block h2")?.textContent).toBe(heading);
+    expect(draftQty("شاورما")).toEqual(["1"]);
+    expect(JSON.parse(storedDraft(1)!).request_id).not.toBe(desk.sent[0]!.request_id);
+  });
+
+  it("lines a closed table refused go to the table as it is now only on the waiter's word", async () => {
+    await openTable(3);
+    await pickProduct("شاورما");
+    desk.sendReplies = [
+      { status: 400, body: { code: "TABLE_CLOSED", message: "هذه الطاولة دُفعت أو أُلغيت" } },
+    ];
+    await click(sendButton());
+    await settle();
+    expect(sendButton().disabled).toBe(true);
+    desk.tables[2] = { no: 3, order: busyOrder(3, { id: "T-NEW", version: 2 }) };
+    await elapse(TABLES_RELOAD_MS);
+    await click(buttonByText(scope(), "أرسلها لطاولة 3 الآن"));
+    await click(sendButton());
+    await settle();
+    expect(desk.sent[1]).toMatchObject({ table_order: { id: "T-NEW", version: 2 } });
+    expect(desk.sent[1]!.request_id).not.toBe(desk.sent[0]!.request_id);
+    expect(storedDraft(3)).toBeNull();
+  });
+
+  it("counts a table's minutes by the till's clock when the phone's runs years ahead", async () => {
+    desk.menu = { ...desk.menu, now: new Date(NOW).toISOString() };
+    desk.tables[0] = { no: 1, order: busyOrder(1) };
+    vi.setSystemTime(NOW + 3 * 365 * 24 * 3_600_000);
+    await open();
+    expect(tableButton(1).textContent).toContain(
+      // The order changed at 11:57 by the till's clock, which reads 12:00.
+      "منذ 3 د",
+    );
   });
 
   it("a send answered UNPAIRED shows the pairing screen", async () => {

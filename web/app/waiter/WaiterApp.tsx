@@ -56,6 +56,8 @@ function WaiterScreens({ onUnpaired }: { onUnpaired(): void }) {
     showToast(`أُرسل للمطبخ · طاولة ${sentTable}${orderNo != null ? ` · طلب ${orderNo}` : ""}`);
     // Back to the tables only from the table sent, and only when nothing is left on it to send.
     if (shown.current === sentTable && !outcome.draftLeft) setTableNo(null);
+    // What the next tap is for must not wait for the next reload of the tables.
+    data.showOrder(sentTable, outcome.answer.order);
     data.reloadTables();
   };
 

@@ -1,6 +1,13 @@
 // @vitest-environment happy-dom
 import { afterEach, beforeEach, expect, it, vi } from "vitest";
-import { changeDraft, readDraft, sendTable, subscribeTableRounds, tableRound } from "./tableRounds";
+import {
+  changeDraft,
+  draftsReady,
+  readDraft,
+  sendTable,
+  subscribeTableRounds,
+  tableRound,
+} from "./tableRounds";
 import {
   addProduct,
   DRAFT_KEY_PREFIX,
@@ -24,23 +31,26 @@ beforeEach(() => {
 afterEach(() => vi.unstubAllGlobals());
 
 // Another tab of the phone writes the same storage; this page hears of it by a storage event.
-function otherTabChanges(tableNo: number, change: (text: string | null) => string | null) {
+async function otherTabChanges(tableNo: number, change: (text: string | null) => string | null) {
   const key = DRAFT_KEY_PREFIX + tableNo;
   const text = change(localStorage.getItem(key));
   if (text === null) localStorage.removeItem(key);
   else localStorage.setItem(key, text);
   window.dispatchEvent(new StorageEvent("storage", { key }));
+  await vi.waitFor(() => expect(draftText(readDraft(tableNo))).toBe(draftText(parseDraft(text))));
 }
 
 it("keeps what another tab added to the table while its send was out, and shows the change", async () => {
-  changeDraft(6, (draft) => addProduct(addProduct(draft, juice, []), juice, []));
   const heard = vi.fn();
   const stop = subscribeTableRounds(heard);
+  await draftsReady();
+  await changeDraft(6, (draft) => addProduct(addProduct(draft, juice, []), juice, []));
   const sending = sendTable(6);
+  await vi.waitFor(() => expect(fetch).toHaveBeenCalled());
   expect(tableRound(6)).toMatchObject({ sending: true, draft: { lines: [] } });
   expect(tableRound(6).draft.unsent?.lines.map((line) => line.qty)).toEqual([2]);
 
-  otherTabChanges(6, (text) => draftText(addProduct(parseDraft(text), fattoush, [])));
+  await otherTabChanges(6, (text) => draftText(addProduct(parseDraft(text), fattoush, [])));
   expect(heard).toHaveBeenCalled();
   expect(tableRound(6).draft.lines.map((line) => line.name)).toEqual(["فتوش"]);
 
@@ -54,19 +64,19 @@ it("keeps what another tab added to the table while its send was out, and shows 
 });
 
 it("takes a second press of a table whose send is out as nothing", async () => {
-  changeDraft(7, (draft) => addProduct(draft, juice, []));
+  await changeDraft(7, (draft) => addProduct(draft, juice, []));
   const first = sendTable(7);
   expect(await sendTable(7)).toEqual({ kind: "failed" });
-  expect(fetch).toHaveBeenCalledTimes(1);
+  await vi.waitFor(() => expect(fetch).toHaveBeenCalledTimes(1));
   release(answered());
   expect((await first).kind).toBe("sent");
 });
 
 it("a round another tab sent meanwhile is not sent again, and a screen's state is one object until it changes", async () => {
-  changeDraft(8, (draft) => addProduct(draft, juice, []));
+  await changeDraft(8, (draft) => addProduct(draft, juice, []));
   const seen = tableRound(8);
   expect(tableRound(8)).toBe(seen);
-  otherTabChanges(8, () => null);
+  await otherTabChanges(8, () => null);
   expect(tableRound(8)).not.toBe(seen);
   expect(tableRound(8).draft.lines).toEqual([]);
   expect(await sendTable(8)).toEqual({ kind: "failed" });

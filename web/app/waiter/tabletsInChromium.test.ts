@@ -9,6 +9,7 @@ import type { Browser, Page } from "playwright-core";
 import { expect, it } from "vitest";
 import { sourceDir } from "../../test/programRun";
 import { TILL_HOST, useShopNetworkInChromium } from "../../test/shopNetworkInChromium";
+import { storedDraft } from "../../test/waiterPhone";
 
 const PHONE = { width: 390, height: 844 };
 const TABLET = { width: 1024, height: 768 };
@@ -98,7 +99,7 @@ it("pairs a waiter's phone and a kitchen tablet, takes a round to the kitchen an
   // Pairing: the waiter's phone (through the relay) and the kitchen tablet with the owner's codes.
   const waiter = await openPage(browser, `http://${TILL_HOST}:${relay.port}/?screen=waiter`, PHONE);
   const w = waiter.page;
-  await w.getByRole("heading", { name: "اربط الآيباد بالكاشير" }).waitFor();
+  await w.getByRole("heading", { name: "اربط جهاز الويتر بالكاشير" }).waitFor();
   await shot(w, "tablet-waiter-pairing-phone");
   await pair(w, (await step<{ code: string }>("owner-waiter-code")).code, "آيباد سامر");
   await expect.poll(() => w.locator(".wtr-table").count(), { timeout: 15_000 }).toBe(6);
@@ -120,15 +121,14 @@ it("pairs a waiter's phone and a kitchen tablet, takes a round to the kitchen an
   await product(w, "عصير برتقال").click();
   await product(w, "عصير برتقال").click();
   await product(w, "لحمة مشوية").click();
-  const stored = () =>
-    w.evaluate(() => JSON.parse(localStorage.getItem("dafrel.waiter.draft.2") ?? "null"));
-  const before = await stored();
+  const stored = () => storedDraft(w, 2);
+  const before = (await stored())!;
   await w.reload();
   await table(w, 2).click();
   await expect
     .poll(() => sendButton(w).textContent(), { timeout: 15_000 })
     .toBe("أرسل إلى المطبخ (4)");
-  expect((await stored()).request_id).toBe(before.request_id);
+  expect((await stored())?.request_id).toBe(before.request_id);
 
   // A note with no place to break wraps inside its line, on the phone and on a tablet.
   await w.getByRole("button", { name: "ملاحظة للمطبخ: لحمة مشوية" }).click();
@@ -201,7 +201,7 @@ it("pairs a waiter's phone and a kitchen tablet, takes a round to the kitchen an
   // Revoked on the cash desk: the phone is back on pairing at its next poll, without its token.
   go("revoke");
   await step("owner-revoked");
-  await w.getByRole("heading", { name: "اربط الآيباد بالكاشير" }).waitFor({ timeout: 15_000 });
+  await w.getByRole("heading", { name: "اربط جهاز الويتر بالكاشير" }).waitFor({ timeout: 15_000 });
   expect(await w.evaluate(() => localStorage.getItem("dafrel.lan.token"))).toBeNull();
 
   // The server stopped: the kitchen tablet says so and keeps polling; started again, it recovers.

@@ -1,19 +1,33 @@
 // One table's draft as its screen sees it: the table's state above the screens, and its changes.
+// Lines tapped on an empty draft belong to the order the screen shows for the table.
 import { useCallback, useSyncExternalStore } from "react";
-import { changeDraft, sendTable, subscribeTableRounds, tableRound } from "./tableRounds";
-import { addProduct, changeQty, setNote, type MenuProduct } from "./waiterDraft";
+import {
+  decideWaiting,
+  sendTable,
+  subscribeTableRounds,
+  tableRound,
+  tapDraft,
+  thisPairing,
+} from "./tableRounds";
+import { addProduct, changeQty, setNote, tapFor, type MenuProduct } from "./waiterDraft";
+import type { TableOrder } from "./waiterTypes";
 
-export function useTableDraft(tableNo: number) {
+/** `order` is the table's open order, null for a free table, undefined while not known. */
+export function useTableDraft(tableNo: number, order: TableOrder | null | undefined) {
   const state = useSyncExternalStore(
     subscribeTableRounds,
     useCallback(() => tableRound(tableNo), [tableNo]),
   );
+  const seen = order ? { id: order.id, version: order.version } : order;
   const add = (product: MenuProduct, chosen: readonly string[]) =>
-    changeDraft(tableNo, (draft) => addProduct(draft, product, chosen));
+    tapDraft(tableNo, (draft) =>
+      tapFor(draft, addProduct(draft, product, chosen), seen, thisPairing()),
+    );
   const step = (key: string, delta: number) =>
-    changeDraft(tableNo, (draft) => changeQty(draft, key, delta));
+    tapDraft(tableNo, (draft) => changeQty(draft, key, delta));
   const note = (key: string, text: string) =>
-    changeDraft(tableNo, (draft) => setNote(draft, key, text));
+    tapDraft(tableNo, (draft) => setNote(draft, key, text));
+  const settle = (send: boolean) => decideWaiting(tableNo, send, order ?? null);
   const send = () => sendTable(tableNo);
-  return { ...state, add, step, note, send };
+  return { ...state, add, step, note, settle, send };
 }

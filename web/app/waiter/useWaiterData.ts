@@ -3,7 +3,7 @@
 import { useCallback, useEffect, useRef, useState } from "react";
 import { singleFlight } from "../lan/singleFlight";
 import { LanError, tabletFetch } from "../lan/tabletFetch";
-import type { TableSlot, WaiterMenu } from "./waiterTypes";
+import type { TableOrder, TableSlot, WaiterMenu } from "./waiterTypes";
 
 export const TABLES_RELOAD_MS = 5000;
 export const LOAD_FAILED = "تعذّر الاتصال بكمبيوتر الكاشير";
@@ -12,14 +12,19 @@ export interface WaiterData {
   menu: WaiterMenu | null;
   tables: TableSlot[] | null;
   error: string;
+  /** How far this phone's clock runs ahead of the till's, in milliseconds (behind: below 0). */
+  aheadMs: number;
   reloadAll(): void;
   reloadTables(): void;
+  /** A send's answer: the table's order as the till holds it now, before the next reload. */
+  showOrder(tableNo: number, order: TableOrder | null): void;
 }
 
 export function useWaiterData(onUnpaired: () => void): WaiterData {
   const [menu, setMenu] = useState<WaiterMenu | null>(null);
   const [tables, setTables] = useState<TableSlot[] | null>(null);
   const [error, setError] = useState("");
+  const [aheadMs, setAheadMs] = useState(0);
   const unpaired = useRef(onUnpaired);
   unpaired.current = onUnpaired;
 
@@ -42,7 +47,11 @@ export function useWaiterData(onUnpaired: () => void): WaiterData {
       }),
       menu: singleFlight(async () => {
         try {
-          setMenu(await tabletFetch<WaiterMenu>("/lan/api/menu"));
+          const askedAt = Date.now();
+          const answer = await tabletFetch<WaiterMenu>("/lan/api/menu");
+          const tillNow = Date.parse(String(answer.now ?? ""));
+          if (!Number.isNaN(tillNow)) setAheadMs((askedAt + Date.now()) / 2 - tillNow);
+          setMenu(answer);
           setError("");
         } catch (failure) {
           failed(failure);
@@ -63,5 +72,13 @@ export function useWaiterData(onUnpaired: () => void): WaiterData {
     return () => clearInterval(timer);
   }, [reloadAll, reloadTables]);
 
-  return { menu, tables, error, reloadAll, reloadTables };
+  const showOrder = useCallback((tableNo: number, order: TableOrder | null) => {
+    const open = order?.status === "open" ? order : null;
+    setTables(
+      (list) =>
+        list?.map((slot) => (slot.no === tableNo ? { ...slot, order: open } : slot)) ?? list,
+    );
+  }, []);
+
+  return { menu, tables, error, aheadMs, reloadAll, reloadTables, showOrder };
 }

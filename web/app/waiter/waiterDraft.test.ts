@@ -6,13 +6,18 @@ import {
   changeQty,
   draftText,
   emptyDraft,
+  MAX_BODY_BYTES,
   minutesSince,
   newRequestId,
   parseDraft,
   pieceCount,
   releaseRefused,
+  roundBody,
+  roundTooLarge,
+  sendAnyway,
   setNote,
   startRound,
+  tapFor,
   type MenuProduct,
 } from "./waiterDraft";
 
@@ -100,7 +105,7 @@ describe("waiter draft", () => {
     expect(retry.round).toEqual(started.round);
     expect(retry.draft).toBe(draft);
 
-    draft = afterSent(draft, retry.round);
+    draft = afterSent(draft, retry.round, null);
     expect(draft.unsent).toBeUndefined();
     expect(draft.lines.map((l) => [l.product_id, l.qty])).toEqual([
       ["P2", 0.5],
@@ -109,19 +114,20 @@ describe("waiter draft", () => {
     const added = startRound(draft)!;
     expect(added.round.request_id).not.toBe(first.request_id);
     // An answer for a round no longer held changes nothing.
-    expect(afterSent(added.draft, started.round)).toBe(added.draft);
-    draft = afterSent(added.draft, added.round);
+    expect(afterSent(added.draft, started.round, null)).toBe(added.draft);
+    draft = afterSent(added.draft, added.round, null);
     expect(startRound(draft)).toBeNull();
   });
 
-  it("a held round the desk refused becomes editable under its id, the lines added since merged in", () => {
+  it("a held round the desk refused becomes editable under a new id, the lines added since merged in", () => {
     const first = addProduct(addProduct(emptyDraft(), shawarma, []), cheese, []);
     const started = startRound(first)!;
     let draft = started.draft;
     draft = addProduct(addProduct(draft, shawarma, []), shawarma, ["M1"]);
     const released = releaseRefused(draft, started.round);
     expect(released.unsent).toBeUndefined();
-    expect(released.request_id).toBe(first.request_id);
+    // The refused id was never stored, yet it never goes out again with other lines.
+    expect(released.request_id).not.toBe(first.request_id);
     expect(released.lines.map((l) => [l.key, l.qty])).toEqual([
       ["P1||", 2],
       ["P2||", 0.5],
@@ -131,6 +137,55 @@ describe("waiter draft", () => {
     expect(releaseRefused(first, started.round)).toBe(first);
     const other = startRound(addProduct(emptyDraft(), cheese, []))!.draft;
     expect(releaseRefused(other, started.round)).toBe(other);
+  });
+
+  it("lines belong to the order they were tapped for, and follow a free table's first round into its order", () => {
+    const free = tapFor(emptyDraft(), addProduct(emptyDraft(), shawarma, []), null, "p1");
+    expect(roundBody(3, free).table_order).toBeNull();
+    const first = startRound(free)!;
+    // Tapped while the first round was out, for the same guests: the answer's order is theirs.
+    let draft = addProduct(first.draft, cheese, []);
+    draft = tapFor(first.draft, draft, null, "p1");
+    draft = afterSent(draft, first.round, { id: "T1", version: 1 });
+    expect(draft.order).toEqual({ id: "T1", version: 1 });
+    expect(roundBody(3, draft).table_order).toEqual({ id: "T1", version: 1 });
+    // A second tap keeps the order of the first.
+    expect(
+      tapFor(draft, addProduct(draft, cheese, []), { id: "T9", version: 4 }, "p1").order,
+    ).toEqual({ id: "T1", version: 1 });
+
+    // The till would not take it for those guests: the lines wait for the waiter, then go to the
+    // table as it is now under a new id.
+    const held = startRound(draft)!;
+    const refused = releaseRefused(held.draft, held.round, "هذه الطاولة دُفعت أو أُلغيت");
+    expect(refused.refused).toBe("هذه الطاولة دُفعت أو أُلغيت");
+    expect(startRound(refused)).toBeNull();
+    expect(parseDraft(draftText(refused))).toEqual(refused);
+    const anyway = sendAnyway(refused, { id: "T2", version: 1 }, "p1");
+    expect(anyway.refused).toBeUndefined();
+    expect(anyway.request_id).not.toBe(refused.request_id);
+    expect(startRound(anyway)!.round.order).toEqual({ id: "T2", version: 1 });
+  });
+
+  it("a round past the till's lines or the server's bytes is too large", () => {
+    const lines = (count: number, note: string) =>
+      Array.from({ length: count }, (_, index) => ({
+        ...addProduct(emptyDraft(), { ...shawarma, id: `P${index}` }, []).lines[0]!,
+        note,
+      }));
+    const round = (count: number, note = "") => ({
+      request_id: newRequestId(),
+      lines: lines(count, note),
+    });
+    expect(roundTooLarge(1, round(100))).toBe(false);
+    expect(roundTooLarge(1, round(101))).toBe(true);
+    // Ninety lines with long notes pass the server's bytes though not the till's lines.
+    const long = "x".repeat(3000);
+    const bytes = (count: number) =>
+      new TextEncoder().encode(JSON.stringify(roundBody(1, round(count, long)))).length;
+    expect([bytes(80) <= MAX_BODY_BYTES, bytes(90) > MAX_BODY_BYTES]).toEqual([true, true]);
+    expect(roundTooLarge(1, round(80, long))).toBe(false);
+    expect(roundTooLarge(1, round(90, long))).toBe(true);
   });
 
   it.each([

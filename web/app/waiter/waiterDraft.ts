@@ -1,5 +1,5 @@
 import { isPlainObject } from "../../domain/json";
-import { MAX_NOTE_CHARS } from "../../domain/tables/roundLines";
+import { MAX_NOTE_CHARS, MAX_ROUND_LINES } from "../../domain/tables/roundLines";
 import { cutToCodePoints } from "../../domain/text";
 // A table's round as the waiter builds it, kept in local storage across reloads. A round whose
 // send failed keeps its request_id and its lines exactly, so a retry is the same round (the cash
@@ -21,15 +21,30 @@ export interface DraftLine {
   note: string;
 }
 
+/** The open order a round was tapped for, as the phone last saw it. */
+export interface OrderRef {
+  id: string;
+  version: number;
+}
+
 export interface Round {
   request_id: string;
   lines: DraftLine[];
+  /** The order the lines were tapped for; null for a free table, absent when not known. */
+  order?: OrderRef | null;
+  /** The pairing the lines were tapped under (a mark of the device token). */
+  paired?: string;
 }
 
 export interface Draft extends Round {
   /** A round sent without an answer: re-sent as it stands, never changed. */
   unsent?: Round;
+  /** Why the till would not take these lines; they wait for the waiter to decide. */
+  refused?: string;
 }
+
+/** The largest body the shop-network server reads; a longer one is refused unread. */
+export const MAX_BODY_BYTES = 262_144;
 
 /** 24 lower-case hex digits from 12 random bytes; getRandomValues works outside secure contexts. */
 export function newRequestId(): string {
@@ -50,14 +65,31 @@ export function lineKey(productId: string, modifierIds: readonly string[], note:
 const isRound = (value: unknown): value is Round =>
   isPlainObject(value) && typeof value.request_id === "string" && Array.isArray(value.lines);
 
+function orderRef(value: unknown): OrderRef | null | undefined {
+  if (value === null) return null;
+  if (isPlainObject(value) && typeof value.id === "string")
+    return { id: value.id, version: Number(value.version) || 0 };
+  return undefined;
+}
+
+function readRound(value: Round): Round {
+  const round: Round = { request_id: value.request_id, lines: value.lines };
+  const order = orderRef(value.order);
+  if (order !== undefined) round.order = order;
+  if (typeof value.paired === "string") round.paired = value.paired;
+  return round;
+}
+
 /** A stored draft as its text says; missing or unreadable starts a new one. */
 export function parseDraft(text: string | null): Draft {
   try {
     const parsed: unknown = JSON.parse(text ?? "null");
     if (isRound(parsed)) {
-      const draft: Draft = { request_id: parsed.request_id, lines: parsed.lines };
-      const unsent = (parsed as Draft).unsent;
-      if (isRound(unsent) && unsent.lines.length > 0) draft.unsent = unsent;
+      const draft: Draft = readRound(parsed);
+      const { unsent, refused } = parsed as Draft;
+      if (isRound(unsent) && unsent.lines.length > 0) draft.unsent = readRound(unsent);
+      if (typeof refused === "string" && refused !== "" && draft.lines.length > 0)
+        draft.refused = refused;
       return draft;
     }
   } catch {
@@ -140,17 +172,33 @@ export function setNote(draft: Draft, key: string, text: string): Draft {
  */
 export function startRound(draft: Draft): { draft: Draft; round: Round } | null {
   if (draft.unsent) return { draft, round: draft.unsent };
-  if (draft.lines.length === 0) return null;
-  const round: Round = { request_id: draft.request_id, lines: draft.lines };
+  if (draft.lines.length === 0 || draft.refused) return null;
+  const { unsent: _none, refused: _no, ...round } = draft;
   return { draft: { ...emptyDraft(), unsent: round }, round };
 }
 
 /**
- * After the cash desk refused `round` for what it holds (so it never stored that id): the held
- * round becomes editable again under its own id, with the lines added since merged in, so the
- * waiter can mend it. A draft that no longer holds that round is left as it is.
+ * Lines tapped on an empty draft belong to the order the table shows (undefined while the tables
+ * are not known yet) and to this pairing.
  */
-export function releaseRefused(draft: Draft, round: Round): Draft {
+export function tapFor(
+  before: Draft,
+  after: Draft,
+  order: OrderRef | null | undefined,
+  paired: string,
+): Draft {
+  if (before.lines.length > 0 || after.lines.length === 0) return after;
+  const { order: _earlier, ...rest } = after;
+  return order === undefined ? { ...rest, paired } : { ...rest, order, paired };
+}
+
+/**
+ * After the cash desk refused `round` (so it never stored that id): the held round becomes
+ * editable again, with the lines added since merged in, under a new id, so an id never goes out
+ * with other lines. `why`, when given, keeps the lines from going until the waiter decides.
+ * A draft that no longer holds that round is left as it is.
+ */
+export function releaseRefused(draft: Draft, round: Round, why = ""): Draft {
   if (draft.unsent?.request_id !== round.request_id) return draft;
   let lines = draft.unsent.lines;
   for (const line of draft.lines) {
@@ -161,15 +209,30 @@ export function releaseRefused(draft: Draft, round: Round): Draft {
         )
       : [...lines, line];
   }
-  return { request_id: draft.unsent.request_id, lines };
+  const released: Draft = { ...draft.unsent, request_id: newRequestId(), lines };
+  if (why) released.refused = why;
+  return released;
 }
 
-/** After the cash desk took `round`: the lines added meanwhile stay for the next round. */
-export function afterSent(draft: Draft, round: Round): Draft {
+/** The waiter's word on lines the till would not take: they go to the table as it is now. */
+export const sendAnyway = (draft: Draft, order: OrderRef | null, paired: string): Draft => {
+  const { refused: _why, ...rest } = draft;
+  return { ...rest, request_id: newRequestId(), order, paired };
+};
+
+/**
+ * After the cash desk took `round` into `order`: the lines added meanwhile stay for the next
+ * round, and those tapped for the same guests belong to that order from now on.
+ */
+export function afterSent(draft: Draft, round: Round, order: OrderRef | null): Draft {
   if (draft.unsent?.request_id !== round.request_id) return draft;
   const { unsent: _sent, ...rest } = draft;
-  return rest;
+  const sameGuests = rest.order !== undefined && sameOrder(rest.order, round.order);
+  return sameGuests && order ? { ...rest, order } : rest;
 }
+
+const sameOrder = (a: OrderRef | null | undefined, b: OrderRef | null | undefined) =>
+  (a ?? null) === null ? (b ?? null) === null : a?.id === b?.id;
 
 export const roundBody = (tableNo: number, round: Round) => ({
   table_no: tableNo,
@@ -180,7 +243,15 @@ export const roundBody = (tableNo: number, round: Round) => ({
     modifier_ids: l.modifier_ids,
     note: l.note,
   })),
+  ...(round.order === undefined ? {} : { table_order: round.order }),
 });
+
+/** More lines than the till takes in one round, or more bytes than the server reads. */
+export function roundTooLarge(tableNo: number, round: Round): boolean {
+  if (round.lines.length > MAX_ROUND_LINES) return true;
+  const bytes = new TextEncoder().encode(JSON.stringify(roundBody(tableNo, round))).length;
+  return bytes > MAX_BODY_BYTES;
+}
 
 export function pieceCount(lines: readonly DraftLine[]): number {
   return lines.reduce((sum, line) => sum + (isFractional(line.unit) ? 1 : line.qty), 0);
@@ -194,3 +265,25 @@ export function minutesSince(iso: string, now: number): number {
   const at = Date.parse(iso);
   return Number.isNaN(at) ? 0 : Math.max(0, Math.floor((now - at) / 60_000));
 }
+
+/** A short mark of the device token, so lines tapped under an earlier pairing are known. */
+export function pairingMark(token: string): string {
+  let hash = 0x811c9dc5;
+  for (let index = 0; index < token.length; index += 1) {
+    hash = Math.imul(hash ^ token.charCodeAt(index), 0x01000193) >>> 0;
+  }
+  return hash.toString(16).padStart(8, "0");
+}
+
+/** Lines tapped under an earlier pairing go out under this one only when the waiter says so. */
+export function adoptPairing(draft: Draft, paired: string): Draft {
+  const next: Draft = draft.lines.length > 0 ? { ...draft, paired } : { ...draft };
+  if (next.unsent) next.unsent = { ...next.unsent, paired };
+  return next;
+}
+
+/** Whether lines of the draft were tapped under another pairing than `paired`. */
+export const otherPairing = (draft: Draft, paired: string): boolean =>
+  [draft.lines.length > 0 ? draft.paired : undefined, draft.unsent?.paired].some(
+    (mark) => mark !== undefined && mark !== paired,
+  );

@@ -5,6 +5,16 @@
 import type { BrowserContext, Page } from "playwright-core";
 import { expect, it } from "vitest";
 import { TILL_HOST, useShopNetworkInChromium } from "../../test/shopNetworkInChromium";
+import {
+  backToTables,
+  buttonText,
+  pairPhone,
+  sendButton,
+  stillToSend,
+  table,
+  tap,
+  toast,
+} from "../../test/waiterPhone";
 
 const SEND = "/lan/api/table/send";
 const startShopNetwork = useShopNetworkInChromium();
@@ -17,37 +27,12 @@ async function openPhone(context: BrowserContext, url: string): Promise<Page> {
   return page;
 }
 
-const table = (page: Page, no: number) =>
-  page.locator(".wtr-table").filter({ has: page.locator(".wtr-table-no", { hasText: `${no}` }) });
-const tap = (page: Page, name: string) => page.locator(".wtr-product", { hasText: name }).click();
-const sendButton = (page: Page) => page.locator(".wtr-send .wtr-primary");
-const toast = (page: Page, tableNo: number) =>
-  page.locator(".wtr-toast", { hasText: new RegExp(`^أُرسل للمطبخ · طاولة ${tableNo}( ·|$)`) });
-const backToTables = (page: Page) =>
-  page.locator(".wtr-bar").getByRole("button", { name: "الطاولات", exact: true }).click();
-/** The lines on the phone still to send: held ones and the draft's, as "name qty". */
-const stillToSend = (page: Page) =>
-  page.evaluate(() =>
-    [...document.querySelectorAll(".wtr-order .wtr-block")]
-      .filter((block) => block.querySelector("h2")?.textContent !== "في المطبخ")
-      .flatMap((block) => [...block.querySelectorAll(".wtr-line")])
-      .map(
-        (line) =>
-          `${line.querySelector("strong")?.textContent} ${line.querySelector(".wtr-qty")?.textContent}`,
-      ),
-  );
-const buttonText = (page: Page) => sendButton(page).textContent();
-
 it("every dish tapped reaches the till once, across a table reopened and a second tab during a send, and a lost reply then a refused resend", async () => {
   const { port, relay, browser, step } = await startShopNetwork("waiter_rounds_owner.js");
   const context = await browser.newContext({ viewport: { width: 390, height: 844 } });
   const url = `http://${TILL_HOST}:${relay.port}/?screen=waiter`;
   const phone = await openPhone(context, url);
-  await phone
-    .getByLabel("رمز الربط")
-    .fill((await step<{ code: string }>("owner-waiter-code")).code);
-  await phone.getByLabel("اسم هذا الجهاز").fill("جوال رامي");
-  await phone.getByRole("button", { name: "اربط" }).click();
+  await pairPhone(phone, (await step<{ code: string }>("owner-waiter-code")).code, "جوال رامي");
   await expect.poll(() => phone.locator(".wtr-table").count(), { timeout: 15_000 }).toBe(6);
 
   const token = await phone.evaluate(() => localStorage.getItem("dafrel.lan.token"));

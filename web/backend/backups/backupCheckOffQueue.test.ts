@@ -13,7 +13,7 @@ import {
   startOn,
 } from "../testing/interruptedShop";
 import type { TestBackend } from "../testing/backendHarness";
-import { createdAtOfName, snapshotFileName } from "./snapshotNames";
+import { createdAtOfName, snapshotFileName } from "../../domain/backups/snapshotNames";
 import { BACKUP_GONE_MESSAGE } from "./restoreFrom";
 
 afterEach(() => {

@@ -5,11 +5,13 @@ import { createPlatform, type Platform } from "../../boot/platform";
 import { useHostDriver } from "../../test/hostDriver";
 import { openMigratedDatabase } from "../../test/testDatabase";
 import { createBackupManager, EXTERNAL_MISSING } from "./backupManager";
-import { snapshotFileName } from "./snapshotNames";
+import { snapshotFileName } from "../../domain/backups/snapshotNames";
 
 const driver = useHostDriver();
 let platform: Platform;
 let folderCount = 0;
+// The open database; the snapshot is taken of the open connection, its size is read from here.
+let dbPath: string;
 
 beforeAll(async () => {
   platform = await createPlatform({
@@ -18,6 +20,7 @@ beforeAll(async () => {
   });
   const db = await openMigratedDatabase(driver);
   await db.run("INSERT INTO counters (name, value) VALUES ('invoice', 41)");
+  dbPath = join(driver.dataDir, readdirSync(driver.dataDir).find((name) => name.endsWith(".db"))!);
 });
 
 const T0 = Date.UTC(2026, 0, 10, 8, 0, 0, 0);
@@ -39,7 +42,7 @@ function placeSnapshots(folder: string, count: number): string[] {
 describe("backup manager", () => {
   it("writes one verified snapshot, readable by the owner only, under the time's name", async () => {
     const folder = join(driver.dataDir, "fresh", "backups");
-    const record = await createBackupManager(platform).createBackup("unused", folder, T0);
+    const record = await createBackupManager(platform).createBackup(dbPath, folder, T0);
 
     expect(record).toEqual({
       file: "dafrel-2026-01-10T08-00-00-000Z.db",
@@ -55,7 +58,7 @@ describe("backup manager", () => {
   it("replaces a partial file left by an earlier failure", async () => {
     const folder = newFolder();
     writeFileSync(join(folder, snapshotFileName(T0) + ".partial"), "half a copy");
-    const record = await createBackupManager(platform).createBackup("unused", folder, T0);
+    const record = await createBackupManager(platform).createBackup(dbPath, folder, T0);
     expect(readdirSync(folder)).toEqual([record.file]);
   });
 
@@ -63,12 +66,17 @@ describe("backup manager", () => {
     const folder = newFolder();
     const manager = createBackupManager(platform);
     writeFileSync(join(folder, snapshotFileName(T0)), "the snapshot being restored");
-    const first = await manager.createBackup("unused", folder, T0);
-    const second = await manager.createBackup("unused", folder, T0);
+    const first = await manager.createBackup(dbPath, folder, T0);
+    const second = await manager.createBackup(dbPath, folder, T0);
 
+    // Named in the order made, each dated by the clock that made it.
+    expect([first.file, second.file]).toEqual([
+      snapshotFileName(T0 + 1, T0),
+      snapshotFileName(T0 + 2, T0),
+    ]);
     expect([first.created_at, second.created_at]).toEqual([
-      "2026-01-10T08:00:00.001Z",
-      "2026-01-10T08:00:00.002Z",
+      "2026-01-10T08:00:00.000Z",
+      "2026-01-10T08:00:00.000Z",
     ]);
     expect(readFileSync(join(folder, snapshotFileName(T0)), "utf8")).toBe(
       "the snapshot being restored",
@@ -82,7 +90,7 @@ describe("backup manager", () => {
       ...platform,
       verifyDb: vi.fn().mockRejectedValue("backup integrity check failed: page 3"),
     };
-    await expect(createBackupManager(failing).createBackup("unused", folder, T0)).rejects.toBe(
+    await expect(createBackupManager(failing).createBackup(dbPath, folder, T0)).rejects.toBe(
       "backup integrity check failed: page 3",
     );
     expect(failing.verifyDb).toHaveBeenCalledWith(join(folder, snapshotFileName(T0) + ".partial"));
@@ -124,7 +132,7 @@ describe("backup manager", () => {
     }
 
     const run = await manager.runBackups({
-      dbPath: "unused",
+      dbPath,
       internalDir: folder,
       externalDir: null,
       now: () => T0,
@@ -149,7 +157,7 @@ describe("backup manager", () => {
     const internalDir = newFolder();
     const externalDir = newFolder();
     const run = await manager.runBackups({
-      dbPath: "unused",
+      dbPath,
       internalDir,
       externalDir,
       now: () => T0,
@@ -162,12 +170,12 @@ describe("backup manager", () => {
     // A name taken in either folder moves both copies to the next free millisecond.
     writeFileSync(join(externalDir, snapshotFileName(T0 + 10)), "a stick's older copy");
     const clash = await manager.runBackups({
-      dbPath: "unused",
+      dbPath,
       internalDir,
       externalDir,
       now: () => T0 + 10,
     });
-    expect(clash.internal.file).toBe(snapshotFileName(T0 + 11));
+    expect(clash.internal.file).toBe(snapshotFileName(T0 + 11, T0 + 10));
     expect(clash.external).toEqual({
       ok: true,
       backup: { ...clash.internal, path: join(externalDir, clash.internal.file) },
@@ -175,7 +183,7 @@ describe("backup manager", () => {
 
     const missing = join(driver.dataDir, "unplugged-stick");
     const unplugged = await manager.runBackups({
-      dbPath: "unused",
+      dbPath,
       internalDir,
       externalDir: missing,
       now: () => T0 + 12,
@@ -196,7 +204,7 @@ describe("backup manager", () => {
       },
     };
     const refused = await createBackupManager(failing).runBackups({
-      dbPath: "unused",
+      dbPath,
       internalDir,
       externalDir: readOnly,
       now: () => T0 + 13,

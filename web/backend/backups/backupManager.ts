@@ -1,8 +1,25 @@
+import { errorText } from "../errorText";
 import { runAtOnce, type Runner } from "../queues/serialQueue";
-import { BACKUPS_KEPT, type BackupFile, type BackupPlatform, type BackupRun } from "./backupTypes";
+import {
+  BACKUPS_KEPT,
+  type BackupFile,
+  type BackupPlatform,
+  type BackupRun,
+  type ExternalBackupResult,
+} from "./backupTypes";
 import { restoreSnapshot } from "./restoreSnapshot";
 import { checkStaged, stageCopy } from "./stagedCopy";
-import { createdAtOfName, isLeftoverName, isSnapshotName, snapshotFileName } from "./snapshotNames";
+import {
+  beforeRestoreName,
+  createdAtOfName,
+  isBeforeRestoreName,
+  isLeftoverName,
+  isSnapshotName,
+  orderOfName,
+  ordinaryName,
+  snapshotFileName,
+} from "../../domain/backups/snapshotNames";
+import { requireRoom, roomOnStick, isOutOfRoom, type StickRoom } from "./backupRoom";
 
 export const EXTERNAL_MISSING = "المجلد الخارجي غير موجود (هل الفلاشة موصولة؟)";
 export const SNAPSHOT_NAME_TAKEN = "على الفلاشة نسخة بالاسم نفسه؛ لم تُنسخ هذه";
@@ -23,18 +40,22 @@ export interface RunBackupsRequest {
   locked?: Runner;
 }
 
-/** The message of a thrown value: its `message`, or the value itself when it is a plain text. */
-export function errorText(error: unknown): string {
-  if (typeof error === "string") return error;
-  if (error instanceof Error) return error.message;
-  return String(error);
+/**
+ * The age of the newest snapshot made, by the clock when it was made: `ms` null when there is
+ * none, or when that clock stood after now (it was ahead, or now is behind): the age is unknown.
+ */
+export interface FolderAge {
+  ms: number | null;
+  unknown: boolean;
 }
 
-/** Milliseconds since the newest snapshot's time, or null when there is none. */
-export function ageOfNewest(records: readonly BackupFile[], now: number): number | null {
-  if (records.length === 0) return null;
-  const newest = Math.max(...records.map((record) => Date.parse(record.created_at) || 0));
-  return now - newest;
+export function ageOfNewest(records: readonly BackupFile[], now: number): FolderAge {
+  if (records.length === 0) return { ms: null, unknown: false };
+  const newest = records.reduce((best, record) =>
+    orderOfName(record.file) > orderOfName(best.file) ? record : best,
+  );
+  const age = now - (Date.parse(newest.created_at) || 0);
+  return age < 0 ? { ms: null, unknown: true } : { ms: age, unknown: false };
 }
 
 export function createBackupManager(platform: BackupPlatform) {
@@ -52,7 +73,7 @@ export function createBackupManager(platform: BackupPlatform) {
     ];
     for (const names of lists) {
       for (const name of names.filter(isSnapshotName)) {
-        const time = Date.parse(createdAtOfName(name));
+        const time = orderOfName(name);
         if (time > 0 && time > newest) newest = time;
       }
     }
@@ -74,30 +95,34 @@ export function createBackupManager(platform: BackupPlatform) {
   ): Promise<BackupFile> {
     const newest = await locked(async () => {
       await fs.mkdir(folder);
+      // A snapshot that would fill the disk would take the room the sales need.
+      await requireRoom(platform, dbPath, folder);
       return newestStamp(folder, await namingFolders());
     });
-    // Its time, unless the clock stands behind a snapshot already there (set back, or standing
-    // still): then the millisecond after the newest. So names sort in the order the snapshots
-    // were made, pruning never takes the newest made, and a name is never taken twice. Runs
+    // Its place is its time, unless the clock stands behind a snapshot already there (set back,
+    // or standing still): then the millisecond after the newest, and the name keeps the clock's
+    // time too. So names sort in the order the snapshots were made, pruning never takes the
+    // newest made, a name is never taken twice, and each shows when it was really made. Runs
     // never overlap: no other snapshot is named between the look and the copy.
-    const stamp = Math.max(now(), newest + 1);
-    const file = snapshotFileName(stamp);
+    const made = now();
+    const order = Math.max(made, newest + 1);
+    const file = snapshotFileName(order, made);
     const path = platform.join(folder, file);
     const partial = path + ".partial";
     await stageCopy(platform, partial, () => platform.vacuumInto(dbPath, partial), locked);
-    return nameChecked({ stamp, file, path, partial }, locked);
+    return nameChecked({ createdAt: new Date(made).toISOString(), file, path, partial }, locked);
   }
 
   /** Checks a staged copy outside `locked`, then gives it its name inside. */
   async function nameChecked(
-    staged: { stamp: number; file: string; path: string; partial: string },
+    staged: { createdAt: string; file: string; path: string; partial: string },
     locked: Runner,
   ): Promise<BackupFile> {
     await checkStaged(platform, staged.partial, locked);
     return locked(async () => {
-      const { stamp, file, path } = staged;
+      const { createdAt, file, path } = staged;
       await fs.rename(staged.partial, path);
-      return { file, path, size: await fs.size(path), created_at: new Date(stamp).toISOString() };
+      return { file, path, size: await fs.size(path), created_at: createdAt };
     });
   }
 
@@ -110,14 +135,51 @@ export function createBackupManager(platform: BackupPlatform) {
     folder: string,
     locked: Runner,
   ): Promise<BackupFile> {
-    const stamp = Date.parse(source.created_at);
     const path = platform.join(folder, source.file);
     const partial = path + ".partial";
     await locked(async () => {
       if (await fs.exists(path)) throw SNAPSHOT_NAME_TAKEN;
     });
     await stageCopy(platform, partial, () => fs.copy(source.path, partial), locked);
-    return nameChecked({ stamp, file: source.file, path, partial }, locked);
+    return nameChecked({ createdAt: source.created_at, file: source.file, path, partial }, locked);
+  }
+
+  /**
+   * The copy on the stick, with room made first: a stick too small for all the snapshots kept
+   * loses its oldest ones rather than every later copy. A copy that still finds the stick full
+   * (its own bookkeeping took more) makes room once more, while old snapshots are left.
+   */
+  async function copyToStick(
+    dbPath: string,
+    source: BackupFile,
+    folder: string,
+    spare: readonly string[],
+    locked: Runner,
+  ): Promise<{ backup: BackupFile; madeRoom: string[] }> {
+    const madeRoom: string[] = [];
+    const room = (extra: number): Promise<StickRoom> =>
+      locked(async () =>
+        roomOnStick(platform, {
+          dbPath,
+          folder,
+          bytes: source.size + extra,
+          older: (await listBackups(folder)).filter(
+            (record) => !record.before_restore && !spare.includes(record.path),
+          ),
+        }),
+      );
+    let extra = 0;
+    for (;;) {
+      const made = await room(extra);
+      madeRoom.push(...made.deleted);
+      try {
+        return { backup: await copySnapshot(source, folder, locked), madeRoom };
+      } catch (error) {
+        if (!isOutOfRoom(error) || made.left === 0) throw error;
+        // Ask for the room of one more snapshot than last time.
+        extra += source.size;
+      }
+    }
   }
 
   /** One verified snapshot in the folder, named by `time` (or after the folder's newest). */
@@ -143,9 +205,30 @@ export function createBackupManager(platform: BackupPlatform) {
     return Promise.all(
       names.map(async (file) => {
         const path = platform.join(folder, file);
-        return { file, path, size: await fs.size(path), created_at: createdAtOfName(file) };
+        const record: BackupFile = {
+          file,
+          path,
+          size: await fs.size(path),
+          created_at: createdAtOfName(file),
+        };
+        if (isBeforeRestoreName(file)) record.before_restore = true;
+        return record;
       }),
     );
+  }
+
+  /**
+   * Marks a snapshot as the copy taken before a restore, so the rotation keeps it; the one
+   * marked before goes back into the rotation. Answers the marked copy's path.
+   */
+  async function keepBeforeRestore(folder: string, snapshot: BackupFile): Promise<string> {
+    for (const name of (await fs.list(folder)).filter(isBeforeRestoreName)) {
+      if (name === snapshot.file) continue;
+      await fs.rename(platform.join(folder, name), platform.join(folder, ordinaryName(name)));
+    }
+    const marked = platform.join(folder, beforeRestoreName(snapshot.file));
+    if (marked !== snapshot.path) await fs.rename(snapshot.path, marked);
+    return marked;
   }
 
   /**
@@ -164,7 +247,8 @@ export function createBackupManager(platform: BackupPlatform) {
       await fs.remove(platform.join(folder, name));
     }
     const deleted: string[] = [];
-    for (const record of (await listBackups(folder)).slice(keep)) {
+    const rotation = (await listBackups(folder)).filter((record) => !record.before_restore);
+    for (const record of rotation.slice(keep)) {
       if (spared.includes(record.path)) continue;
       await fs.remove(record.path);
       deleted.push(record.file);
@@ -192,9 +276,17 @@ export function createBackupManager(platform: BackupPlatform) {
     if (external === null) return { internal, external: null };
     try {
       if (!(await locked(() => fs.exists(external)))) throw EXTERNAL_MISSING;
-      const backup = await copySnapshot(internal, external, locked);
+      const { backup, madeRoom } = await copyToStick(
+        request.dbPath,
+        internal,
+        external,
+        spare,
+        locked,
+      );
       await locked(() => pruneBackups(external, keep, [...spare, backup.path]));
-      return { internal, external: { ok: true, backup } };
+      const result: ExternalBackupResult = { ok: true, backup };
+      if (madeRoom.length > 0) result.made_room = madeRoom;
+      return { internal, external: result };
     } catch (error) {
       // An unplugged stick must not cost the shop its internal backup.
       return { internal, external: { ok: false, error: errorText(error) } };
@@ -206,10 +298,12 @@ export function createBackupManager(platform: BackupPlatform) {
     listBackups,
     pruneBackups,
     runBackups,
+    keepBeforeRestore,
     restoreBackup: (source: string, livePath: string, time: number) =>
       restoreSnapshot(platform, source, livePath, time),
+    /** Null when there is none or its age is unknown. */
     async lastBackupAge(folder: string, now: number): Promise<number | null> {
-      return ageOfNewest(await listBackups(folder), now);
+      return ageOfNewest(await listBackups(folder), now).ms;
     },
   };
 }

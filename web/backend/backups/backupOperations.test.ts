@@ -2,7 +2,7 @@ import { existsSync, mkdirSync, readdirSync, readFileSync, rmSync, statSync } fr
 import { join } from "node:path";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { EXTERNAL_MISSING } from "./backupManager";
-import { snapshotFileName } from "./snapshotNames";
+import { snapshotFileName } from "../../domain/backups/snapshotNames";
 import {
   OWNER_PIN,
   startSetUpBackend,
@@ -54,10 +54,14 @@ describe("backup operations", () => {
     await expect(test.call("backupStatus", {})).resolves.toEqual({
       dir: join(test.driver.dataDir, "backups"),
       age_ms: 90_000,
+      age_unknown: false,
+      error: null,
       backups: [run.internal],
       external_dir: null,
       external_age_ms: null,
+      external_age_unknown: false,
       external_error: null,
+      external_note: null,
       can_export: false,
       exported_age_ms: null,
     });

@@ -1,3 +1,4 @@
+import { madeRoomNote } from "../../domain/backups/backupWords";
 import { DomainError } from "../../domain/errors";
 import { ageOfNewest } from "./backupManager";
 import type { BackupFile } from "./backupTypes";
@@ -8,6 +9,7 @@ import { QueuedJob } from "../queues/queuedJob";
 import { runAtOnce } from "../queues/serialQueue";
 
 const STATUS_LIST_LENGTH = 10;
+
 const UNKNOWN_FOLDER_MESSAGE = "هذه النسخة ليست من مجلدات النسخ المعروفة";
 
 /** The external folder's snapshots; none when it cannot be listed (a stick pulled out). */
@@ -24,6 +26,7 @@ function restoreParts(env: OperationEnv) {
     platform: env.platform,
     backups: env.backups,
     dbPath: env.paths.db,
+    internalDir: env.paths.backups,
     now: env.now,
     closeDatabase: env.closeDatabase,
     reopenDatabase: env.reopenDatabase,
@@ -76,14 +79,24 @@ export const backupOperations = defineOperations({
     const internal = await env.backups.manager.listBackups(env.paths.backups);
     const external = env.backups.lastRun?.external;
     const exportedAt = config.last_export_at;
+    const age = ageOfNewest(internal, now);
+    const externalAge = ageOfNewest(
+      externalDir === null ? [] : await externalRecords(env, externalDir),
+      now,
+    );
     return {
       dir: env.paths.backups,
-      age_ms: ageOfNewest(internal, now),
+      age_ms: age.ms,
+      /** The newest snapshot was made by a clock that stood after now: its age is not known. */
+      age_unknown: age.unknown,
+      /** Why the last run took no snapshot (a nearly full disk), or null. */
+      error: env.backups.lastError,
       backups: internal.slice(0, STATUS_LIST_LENGTH),
       external_dir: externalDir,
-      external_age_ms:
-        externalDir === null ? null : ageOfNewest(await externalRecords(env, externalDir), now),
+      external_age_ms: externalAge.ms,
+      external_age_unknown: externalAge.unknown,
       external_error: external && !external.ok ? external.error : null,
+      external_note: external && external.ok ? madeRoomNote(external.made_room) : null,
       can_export: typeof env.platform.exportFile === "function",
       exported_age_ms: typeof exportedAt === "number" ? Math.max(0, now - exportedAt) : null,
     };

@@ -1,4 +1,5 @@
 import type { DeviceConfigStore } from "../deviceConfig";
+import { errorText } from "../errorText";
 import { makeSerialQueue, runAtOnce, type Runner } from "../queues/serialQueue";
 import type { BackupManager } from "./backupManager";
 import { BACKUP_INTERVAL_MS, type BackupRun } from "./backupTypes";
@@ -21,6 +22,8 @@ export interface BackupService {
   readonly manager: BackupManager;
   /** The result of the last run in this session of the program, or null. */
   readonly lastRun: BackupRun | null;
+  /** Why the last run took no snapshot, or null when it took one (or none ran yet). */
+  readonly lastError: string | null;
   /**
    * One run from outside the main queue: its snapshots and renames in main-queue jobs, their
    * checks between them, so sales go on while a copy is checked. Called before a run's first
@@ -49,6 +52,7 @@ const RUN_OUTSIDE_EXCLUSIVE = "a backup run inside a main-queue job must hold th
 export function createBackupService(parts: BackupServiceParts): BackupService {
   const { manager, mainQueue } = parts;
   let lastRun: BackupRun | null = null;
+  let lastError: string | null = null;
   let stopped = false;
   // Backup runs and restores, one at a time; a run's steps take the main queue inside it.
   const runs = makeSerialQueue();
@@ -60,15 +64,22 @@ export function createBackupService(parts: BackupServiceParts): BackupService {
     // The external folder is the one of the moment the run's first step begins; the snapshot is
     // named by the moment it is taken.
     const externalDir = await locked(() => parts.deviceConfig.externalBackupDir());
-    const result = await manager.runBackups({
-      dbPath: parts.dbPath,
-      internalDir: parts.internalDir,
-      externalDir,
-      now: parts.now,
-      spare: options.spare,
-      locked,
-    });
+    let result: BackupRun;
+    try {
+      result = await manager.runBackups({
+        dbPath: parts.dbPath,
+        internalDir: parts.internalDir,
+        externalDir,
+        now: parts.now,
+        spare: options.spare,
+        locked,
+      });
+    } catch (error) {
+      lastError = errorText(error);
+      throw error;
+    }
     lastRun = result;
+    lastError = null;
     // Folded in here too, so the commit of the sale that waited behind the backup does not pay it.
     await locked(() => parts.checkpoint());
     if (result.external && !result.external.ok) {
@@ -123,6 +134,9 @@ export function createBackupService(parts: BackupServiceParts): BackupService {
     manager,
     get lastRun() {
       return lastRun;
+    },
+    get lastError() {
+      return lastError;
     },
     request,
     exclusive: (job) =>

@@ -8,7 +8,7 @@ import {
   type TestBackend,
 } from "../testing/backendHarness";
 import { BACKUP_GONE_MESSAGE, LIVE_DATABASE_MESSAGE, NOT_A_BACKUP_MESSAGE } from "./restoreFrom";
-import { snapshotFileName } from "./snapshotNames";
+import { beforeRestoreName, snapshotFileName } from "../../domain/backups/snapshotNames";
 
 const HOUR = 3_600_000;
 
@@ -41,7 +41,8 @@ describe("restoreBackup", () => {
 
     await expect(test.call("restoreBackup", { path: test.snapshot.path })).resolves.toEqual({
       restored: test.snapshot.path,
-      previous: join(test.backupsDir, snapshotFileName(test.clock.now)),
+      // The backup taken just before, kept out of the rotation.
+      previous: join(test.backupsDir, beforeRestoreName(snapshotFileName(test.clock.now))),
     });
     await expect(test.invoke("db", { action: "getShop", payload: {} })).resolves.toMatchObject({
       ok: false,
@@ -56,7 +57,7 @@ describe("restoreBackup", () => {
     await test.call("auth.login", { user_id: test.ownerId, pin: OWNER_PIN });
     const { internal } = await test.call("listBackups", {});
     expect(internal.map((record) => record.file)).toEqual([
-      snapshotFileName(test.clock.now),
+      beforeRestoreName(snapshotFileName(test.clock.now)),
       test.snapshot.file,
     ]);
     test.clock.now += 60_000;
@@ -177,17 +178,16 @@ describe("restoreBackup", () => {
       (test: TestBackend) =>
         vi.spyOn(test.platform, "openDb").mockRejectedValueOnce("unable to open database file"),
     ],
-  ])("keeps the original data in place and open when %s fails", async (_step, inject) => {
+  ])("keeps the original data in place and open when %s fails", async (step, inject) => {
     const test = await shopWithSnapshot();
     const before = dataFiles(test);
     vi.spyOn(console, "error").mockImplementation(() => undefined);
     inject(test);
 
+    // A disk that filled is told as such; any other failure is unexpected.
+    const code = step.startsWith("taking") || step.startsWith("copying") ? "DISK_FULL" : "INTERNAL";
     await expect(test.invoke("restoreBackup", { path: test.snapshot.path })).resolves.toMatchObject(
-      {
-        ok: false,
-        code: "INTERNAL",
-      },
+      { ok: false, code },
     );
     expect(dataFiles(test)).toEqual(before);
     expect(await userNames(test)).toEqual(["سامر", "ليلى"]);

@@ -1,6 +1,6 @@
 import { DomainError } from "../../domain/errors";
 import { IncompleteSchemaError } from "../../storage/schemaTables";
-import type { BackupPlatform } from "./backupTypes";
+import type { BackupFile, BackupPlatform } from "./backupTypes";
 import type { BackupService } from "./backupService";
 
 export const NOT_A_BACKUP_MESSAGE = "هذا الملف ليس نسخة احتياطية سليمة من Dafrel";
@@ -19,6 +19,8 @@ export interface RestoreParts {
   platform: BackupPlatform;
   backups: BackupService;
   dbPath: string;
+  /** The internal backups folder, where the copy taken before the restore is kept. */
+  internalDir: string;
   now(): number;
   /** Closes the database handle; nobody is signed in afterwards. */
   closeDatabase(): Promise<void>;
@@ -46,6 +48,16 @@ async function isSound(platform: BackupPlatform, path: string): Promise<boolean>
   } catch (error) {
     console.error("[dafrel] the backup taken before the restore is not sound:", path, error);
     return false;
+  }
+}
+
+/** The backup taken before the restore, marked to be kept; unmarked when marking fails. */
+async function keptBeforeRestore(parts: RestoreParts, backup: BackupFile): Promise<string> {
+  try {
+    return await parts.backups.manager.keepBeforeRestore(parts.internalDir, backup);
+  } catch (error) {
+    console.error("[dafrel] marking the backup taken before the restore failed", error);
+    return backup.path;
   }
 }
 
@@ -101,9 +113,10 @@ export async function restoreFrom(parts: RestoreParts, source: string): Promise<
       throw error;
     }
     if (swapped.previous === null) return { restored: source, previous: null };
-    // The set-aside copy goes only once the backup that replaces it is there and sound.
+    // The set-aside copy goes only once the backup that replaces it is there and sound; that
+    // backup then leaves the rotation, so later runs never prune the data the restore replaced.
     const previous = (await isSound(parts.platform, before.internal.path))
-      ? before.internal.path
+      ? await keptBeforeRestore(parts, before.internal)
       : swapped.previous;
     // A marker left by a failure here only makes the next start check the restored file again.
     await (previous === swapped.previous ? swapped.keepAside() : swapped.finish()).catch((error) =>

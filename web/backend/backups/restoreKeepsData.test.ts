@@ -11,7 +11,7 @@ import {
   signInOwner,
   startOn,
 } from "../testing/interruptedShop";
-import { snapshotFileName } from "./snapshotNames";
+import { snapshotFileName } from "../../domain/backups/snapshotNames";
 
 const HOUR = 3_600_000;
 const YEAR = 365 * 24 * HOUR;

@@ -260,10 +260,10 @@ describe("a restore whose host is killed after each of its requests in turn", ()
           setAside: [],
         });
       }
-      // Only a kill in the last steps, which look at the backup taken before the restore and
-      // then remove the set-aside copy and the marker once the restore stands (a later start
-      // finishes them), leaves the restore answered.
-      expect(rounds.filter((round) => !round.answered).length).toBeGreaterThan(requests - 5);
+      // Only a kill in the last steps, which look at the backup taken before the restore, mark
+      // it to be kept, then remove the set-aside copy and the marker once the restore stands (a
+      // later start finishes them), leaves the restore answered.
+      expect(rounds.filter((round) => !round.answered).length).toBeGreaterThan(requests - 7);
     },
     240_000,
   );

@@ -1,5 +1,5 @@
 import type { BackupPlatform } from "./backupTypes";
-import { snapshotStamp } from "./snapshotNames";
+import { snapshotStamp } from "../../domain/backups/snapshotNames";
 import { removeWithCompanions, stageVerified } from "./stagedCopy";
 
 /** Names the set-aside database while a restore may still be undone; read at the next start. */

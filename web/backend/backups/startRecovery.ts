@@ -1,6 +1,6 @@
 import type { BackupPlatform } from "./backupTypes";
 import { isSetAsideOf, restoreMarkerPath } from "./restoreSnapshot";
-import { isLeftoverName } from "./snapshotNames";
+import { isLeftoverName } from "../../domain/backups/snapshotNames";
 import { removeWithCompanions } from "./stagedCopy";
 
 export interface StartParts {

@@ -4,6 +4,7 @@ import type { DbHandle } from "../../storage/dbHandle.types";
 import { omitKeys } from "../conventions";
 import { CLIENT_FIELDS, clientExtra, type ClientRow } from "./clientRecords";
 import { isPlainObject } from "../../domain/json";
+import { knownCustomer } from "../../domain/clients/knownCustomer";
 
 const DEFAULT_CLIENT_NAME = "زبون";
 
@@ -42,6 +43,28 @@ export async function ensureClient(
     ],
   );
   return id;
+}
+
+/**
+ * The account of a customer a sale brings along: the row with its id, else the customer its name
+ * and phone already name (as the sales screen finds one), else a new row. A sale sent after another
+ * till or user made the account meanwhile lands on that account, not on a second one.
+ */
+export async function ensureSaleClient(
+  db: DbHandle,
+  client: ClientInput | null | undefined,
+  now: string,
+): Promise<string | null> {
+  if (!isPlainObject(client)) return null;
+  const id = textOrNull(client.id);
+  if (!id) return null;
+  if (await readClient(db, id)) return id;
+  const stored = await db.all<{ id: string; name: string; phone: string | null }>(
+    "SELECT id, name, phone FROM clients WHERE archived = 0 ORDER BY created_at, rowid",
+  );
+  const name = (textOrNull(client.name) ?? "").trim();
+  const phone = (textOrNull(client.phone) ?? "").trim();
+  return knownCustomer(stored, name, phone)?.id ?? ensureClient(db, client, now);
 }
 
 function notFound(): DomainError {

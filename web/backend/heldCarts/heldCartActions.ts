@@ -18,8 +18,9 @@ export const heldCartActions = defineActions({
     return holdCart(db, payload, ctx.user_id, now);
   },
 
-  async resumeHeldCart(payload: { id?: unknown }, { db, now, ctx }) {
-    return resumeHeldCart(db, idOf(payload), ctx.user_id, now);
+  async resumeHeldCart(payload: { id?: unknown; request_id?: unknown }, { db, now, ctx }) {
+    const requestId = payload.request_id == null ? "" : String(payload.request_id);
+    return resumeHeldCart(db, idOf(payload), requestId, ctx.user_id, now);
   },
 
   async deleteHeldCart(payload: { id?: unknown }, { db, now, ctx }) {

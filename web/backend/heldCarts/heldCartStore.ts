@@ -99,6 +99,26 @@ export interface HoldRequest {
   cart?: unknown;
 }
 
+/** What an earlier hold under an id stored: the row while it is held, else its audit row. */
+async function heldBefore(
+  db: DbHandle,
+  id: string,
+): Promise<{ label: string | null; items: number } | null> {
+  const row = await readHeld(db, id);
+  if (row) return { label: row.label, items: itemsOf(parsedCart(row.cart_json)).length };
+  const [audit] = await db.all<{ detail_json: string }>(
+    "SELECT detail_json FROM audit_log WHERE entity_id = ? AND entity = 'held_cart' AND action = 'cart_hold'",
+    [id],
+  );
+  if (!audit) return null;
+  const detail = parseJsonObject<{ label?: unknown; items?: unknown }>(audit.detail_json);
+  return { label: heldLabel(detail.label), items: readNumber(detail.items) };
+}
+
+/**
+ * A hold sent again under its id (its answer was lost) answers as the first did, whether the cart
+ * is still held or was brought back since: one parking is one held cart.
+ */
 export async function holdCart(db: DbHandle, request: HoldRequest, userId: string, now: string) {
   const items = itemsOf(request.cart);
   if (items.length === 0) throw new DomainError("EMPTY_CART", "السلة فارغة، لا يوجد ما يُعلَّق");
@@ -108,9 +128,11 @@ export async function holdCart(db: DbHandle, request: HoldRequest, userId: strin
   const label = heldLabel(request.label);
 
   return db.transaction(async () => {
-    // The key would refuse it too, but as a bare SQLite failure rather than a message for the cashier.
-    const [taken] = await db.all("SELECT 1 AS taken FROM held_carts WHERE id = ?", [id]);
-    if (taken) throw new DomainError("ID_CONFLICT", "يوجد طلب بالانتظار بالمعرّف نفسه");
+    const earlier = given ? await heldBefore(db, id) : null;
+    if (earlier) {
+      if (earlier.label === label && earlier.items === items.length) return { id, label };
+      throw new DomainError("ID_CONFLICT", "يوجد طلب بالانتظار بالمعرّف نفسه");
+    }
     await db.run(
       "INSERT INTO held_carts (id, label, cart_json, created_by, created_at) VALUES (?, ?, ?, ?, ?)",
       [id, label, JSON.stringify(request.cart), userId, now],
@@ -131,13 +153,56 @@ async function readHeld(
   return row ?? null;
 }
 
-export async function resumeHeldCart(db: DbHandle, id: string, userId: string, now: string) {
+/** The cart a bringing back with this request took, from its audit row; null when none did. */
+async function resumedBy(db: DbHandle, id: string, requestId: string) {
+  const rows = await db.all<{ detail_json: string }>(
+    "SELECT detail_json FROM audit_log WHERE entity_id = ? AND entity = 'held_cart' AND action = 'cart_resume'",
+    [id],
+  );
+  for (const row of rows) {
+    const detail = parseJsonObject<{ label?: unknown; request_id?: unknown; cart?: unknown }>(
+      row.detail_json,
+    );
+    if (detail.request_id === requestId)
+      return {
+        id,
+        label: detail.label == null ? "" : String(detail.label),
+        cart: plainObject<HeldCart>(detail.cart),
+      };
+  }
+  return null;
+}
+
+/**
+ * Takes the held cart off the list. With a request id, its audit row keeps what it took, so the
+ * same request sent again (its answer was lost) gets the same cart rather than a refusal.
+ */
+export async function resumeHeldCart(
+  db: DbHandle,
+  id: string,
+  requestId: string,
+  userId: string,
+  now: string,
+) {
   return db.transaction(async () => {
     const row = await readHeld(db, id);
-    if (!row) throw new DomainError("NOT_FOUND", "الطلب المعلّق لم يعد موجودًا");
+    if (!row) {
+      const taken = requestId ? await resumedBy(db, id, requestId) : null;
+      if (taken) return taken;
+      throw new DomainError("NOT_FOUND", "الطلب المعلّق لم يعد موجودًا");
+    }
+    const cart = parsedCart(row.cart_json);
     await db.run("DELETE FROM held_carts WHERE id = ?", [id]);
-    await writeAudit(db, "cart_resume", "held_cart", id, userId, now, { label: row.label });
-    return { id, label: row.label ?? "", cart: parsedCart(row.cart_json) };
+    await writeAudit(
+      db,
+      "cart_resume",
+      "held_cart",
+      id,
+      userId,
+      now,
+      requestId ? { label: row.label, request_id: requestId, cart } : { label: row.label },
+    );
+    return { id, label: row.label ?? "", cart };
   });
 }
 

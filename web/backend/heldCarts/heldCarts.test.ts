@@ -160,6 +160,35 @@ describe("held carts", () => {
     ]);
   });
 
+  it("answers a hold sent again under its id as the first, held or brought back since; another cart under it is refused", async () => {
+    const hold = { id: "H1", label: "زبون 1", cart: cartOf(line("شاي", 1, 2)) };
+    await act("holdCart", hold);
+    expect(await act("holdCart", hold)).toEqual({ id: "H1", label: "زبون 1" });
+    await act("resumeHeldCart", { id: "H1" });
+    expect(await act("holdCart", hold)).toEqual({ id: "H1", label: "زبون 1" });
+    expect(await act("getHeldCarts")).toEqual([]);
+    for (const other of [
+      { ...hold, label: "زبون 2" },
+      { ...hold, cart: cartOf(line("شاي", 1, 2), line("ماء", 1, 1)) },
+    ])
+      await expect(act("holdCart", other)).rejects.toMatchObject({ code: "ID_CONFLICT" });
+    expect((await audits()).map((row) => row.action)).toEqual(["cart_hold", "cart_resume"]);
+  });
+
+  it("gives a bringing back sent again the same cart, and another request none", async () => {
+    const cart = cartOf(line("قهوة", 2.5, 3));
+    await act("holdCart", { id: "H1", label: "زبون 1", cart });
+    const taken = { id: "H1", label: "زبون 1", cart };
+    expect(await act("resumeHeldCart", { id: "H1", request_id: "R1" })).toEqual(taken);
+    expect(await act("resumeHeldCart", { id: "H1", request_id: "R1" })).toEqual(taken);
+    for (const other of [{ id: "H1", request_id: "R2" }, { id: "H1" }])
+      await expect(act("resumeHeldCart", other)).rejects.toMatchObject({ code: "NOT_FOUND" });
+    expect((await audits()).map((row) => [row.action, row.detail])).toEqual([
+      ["cart_hold", { label: "زبون 1", items: 1 }],
+      ["cart_resume", { label: "زبون 1", request_id: "R1", cart }],
+    ]);
+  });
+
   it("discards a held cart with an audit row, and a cart already gone silently", async () => {
     await act("holdCart", { id: "H1", label: "زبون 1", cart: cartOf(line("شاي", 1, 1)) });
     expect(await act("deleteHeldCart", { id: "H1" })).toBeNull();

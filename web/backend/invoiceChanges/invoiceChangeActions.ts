@@ -4,6 +4,7 @@ import { kitchenItems } from "../../domain/kitchen/kitchenItems";
 import { numberOrNaN } from "../../domain/numbers";
 import type { DbHandle } from "../../storage/dbHandle.types";
 import { amendInvoice } from "./amendInvoice";
+import { amendmentByRequest } from "./amendmentByRequest";
 import { returnLine } from "./returnLine";
 import { voidInvoice } from "./voidInvoice";
 import { invoiceExtra } from "../invoices/invoiceForUi";
@@ -69,15 +70,20 @@ export const invoiceChangeActions = defineActions({
       ...saleLineOf(item),
       source_line_id: givenText(item.id) || null,
     }));
+    const invoiceId = givenText(payload.id);
+    const requestId = givenText(payload.request_id);
     return db.transaction(async () => {
+      // The same request again (delivered twice, or sent again after a lost answer): what it did.
+      const earlier = await amendmentByRequest(db, invoiceId, requestId);
+      if (earlier) return earlier;
       const amended = await amendInvoice(db, {
-        invoice_id: givenText(payload.id),
+        invoice_id: invoiceId,
         lines,
         reason: payload.reason,
         user_id: ctx.user_id,
         now,
         device_no: ctx.device_no,
-        request_id: givenText(payload.request_id) || undefined,
+        request_id: requestId || undefined,
       });
       const root = givenText(invoiceExtra(amended.invoice).amend_root);
       await amendKitchenTicket(db, root, amended.invoice.id, kitchenItems(items), now);

@@ -1,5 +1,6 @@
-// A manual discount belongs to all the goods of a sale in proportion to their amounts: a return
-// refunds the goods less their share, whatever the order, and leaves the rest paying theirs.
+// A manual discount belongs to all the goods of a sale in proportion to what they were charged
+// after their offers: a return refunds the goods less their share, whatever the order, and
+// leaves the rest paying theirs.
 import { beforeEach, describe, expect, it } from "vitest";
 import type { InvoiceRecord } from "../../domain/sales/invoiceRecord.types";
 import type { DbHandle } from "../../storage/dbHandle.types";
@@ -127,6 +128,59 @@ describe("a manual discount shared over the goods", () => {
       manual: 0,
     });
     expect(back.invoice.offers?.map((offer) => offer.amount)).toEqual([10]);
+  });
+});
+
+describe("goods given back with the offers they carried", () => {
+  // The manual discount is shared over what the goods were charged after their offers, so goods
+  // an offer made cheap or free never take back more of it than they cost.
+  it.each<[string, number, number, string, number, number]>([
+    ["a free gift beside B, paid 89.00", 100, 10, "cash", 11, 0],
+    ["a free gift beside B, paid nothing", 100, 10, "cash", 100, 0],
+    ["A at half price beside B, on credit", 50, 100, "debt", 140, 3.33],
+  ])(
+    "%s: giving back A never charges the customer",
+    async (_label, percent, priceA, payment, discount, refund) => {
+      await addOffer({ kind: "price", name: "على A", rule: { product_id: "A", percent } });
+      const sale = await sell(
+        "INV-1",
+        [
+          { product_id: "A", qty: 1, price: priceA },
+          { product_id: "B", qty: 1, price: 100 },
+        ],
+        { payment, disc_amt: discount },
+      );
+      const paid = sale.invoice.total;
+      const back = await returnAt("INV-1", 0, 1);
+      expect(back.refund).toBe(refund);
+      expect(back.invoice.total).toBeCloseTo(paid - refund, 9);
+      // B alone keeps its share of the manual discount and pays the rest of what it was charged.
+      const rest = await returnAt("INV-1", 1, 1);
+      expect(rest.refund).toBeCloseTo(paid - refund, 9);
+      if (payment === "debt") expect(await balance()).toBe(0);
+    },
+  );
+
+  it("A at half price beside B less 140.00 on credit: B alone owes 6.67, not 30.00", async () => {
+    await addOffer({ kind: "price", name: "نصف A", rule: { product_id: "A", percent: 50 } });
+    const sale = await sell(
+      "INV-1",
+      [
+        { product_id: "A", qty: 1, price: 100 },
+        { product_id: "B", qty: 1, price: 100 },
+      ],
+      { payment: "debt", disc_amt: 140 },
+    );
+    expect(sale.invoice.total).toBe(10);
+    await returnAt("INV-1", 0, 1);
+    // B was charged 100.00 of the 150.00 the goods were charged, so it keeps 93.33 of the 140.00.
+    expect(await storedParts("INV-1")).toEqual({
+      discount: 9_333,
+      total: 667,
+      offers: [],
+      manual: 9_333,
+    });
+    expect(await balance()).toBe(667);
   });
 });
 

@@ -13,6 +13,7 @@ import {
 } from "../../domain/sales/discountParts";
 import { offersWithin } from "../../domain/sales/evaluateOffers";
 import { amountMinor } from "../../domain/money";
+import type { RecordedOffer } from "../../domain/sales/offerTypes";
 import { type InvoiceTotals, invoiceTotals } from "../../domain/sales/totals";
 import type { DbHandle } from "../../storage/dbHandle.types";
 import type { InvoiceLineRow, InvoiceRow } from "../invoices/invoiceRows";
@@ -27,6 +28,9 @@ import {
   remainingMilli,
   requiredReason,
 } from "./changedInvoice";
+
+const sumOf = (offers: readonly RecordedOffer[]): number =>
+  offers.reduce((sum, offer) => sum + offer.amount_minor, 0);
 
 export interface ReturnRequest {
   invoice_id: string;
@@ -46,10 +50,12 @@ export interface ReturnedLine {
 /**
  * The invoice's figures once a return has taken goods back. Offers are applied again to what is
  * left, but never give more than the invoice holds now (a return never raises the discount). The
- * manual discount is shared over the goods in proportion to their amounts: what is left keeps its
- * share of the discount as the sale gave it, so the goods returned take exactly theirs back,
- * whatever was returned before and in whatever order. The recorded offers and the manual part
- * add up to the discount stored.
+ * manual discount is shared over the goods in proportion to what they were charged before it,
+ * their amounts less the offers on them: what is left keeps its share as the sale gave it, so the
+ * goods returned take exactly theirs back, whatever was returned before and in whatever order,
+ * and never more than they were charged (a gift given back refunds 0, never less). Only an offer
+ * that needed the goods returned, lapsing, can leave the rest dearer than the refund. The
+ * recorded offers and the manual part add up to the discount stored.
  */
 function discountAfterReturn(
   invoice: InvoiceRow,
@@ -65,20 +71,17 @@ function discountAfterReturn(
     (sum, line) => sum + amountMinor(line.qty_milli, line.unit_price_minor),
     0,
   );
-  const offersBefore = repriced.before.offers.reduce((sum, offer) => sum + offer.amount_minor, 0);
+  const offersBefore = sumOf(repriced.before.offers);
   const offers = offersWithin(repriced.offers, Math.min(repriced.offers_minor, offersBefore));
-  const offersMinor = offers.reduce((sum, offer) => sum + offer.amount_minor, 0);
+  const chargedLeft = Math.max(0, amountLeft - sumOf(offers));
   const shared = sharedManual(
     repriced.extra,
     repriced.before.manual_minor,
-    invoice.sub_total_minor,
+    invoice.sub_total_minor - offersBefore,
   );
-  const manual = Math.min(
-    manualShare(shared.manual, shared.over, amountLeft),
-    Math.max(0, amountLeft - offersMinor),
-  );
+  const manual = Math.min(manualShare(shared.manual, shared.over, chargedLeft), chargedLeft);
   const totals = invoiceTotals(left, {
-    discount_minor: offersMinor + manual,
+    discount_minor: sumOf(offers) + manual,
     vat_rate_pct: invoice.vat_rate_pct,
     rounding_step_minor: invoice.rounding_step_minor,
   });

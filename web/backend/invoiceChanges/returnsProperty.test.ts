@@ -1,8 +1,9 @@
 // Generated invoices (weights, odd hundredths, offers of every kind, manual discounts, VAT,
 // rounding steps, cash and credit) returned line by line in random orders through the real
 // actions: the refunds add up to what was paid, the order of returns does not change what they
-// refund, the goods left pay their amount less their share, the discount's parts add up, and a
-// credit customer owes exactly the live invoices' totals.
+// refund, the goods left pay what they were charged less their share of the manual discount, no
+// return charges for goods given back unless an offer that needed them lapsed, the discount's
+// parts add up, and a credit customer owes exactly the live invoices' totals.
 import fc from "fast-check";
 import { beforeAll, describe, expect, it } from "vitest";
 import { evaluateOffers } from "../../domain/sales/evaluateOffers";
@@ -83,11 +84,15 @@ function ordered<T>(items: T[], keys: number[]): T[] {
     .map(({ item }) => item);
 }
 
-/** round(manual × left ÷ over), halves up: the manual share of goods worth `left`. */
+/** round(manual × left ÷ over), halves up: the manual share of goods charged `left` of `over`. */
 function shareOf(manual: number, over: number, left: number): number {
   if (over === 0) return 0;
+  if (left >= over) return manual;
   return Number((2n * BigInt(manual) * BigInt(left) + BigInt(over)) / (2n * BigInt(over)));
 }
+
+const offersSum = (offers: ReadonlyArray<{ amount_minor: number }>): number =>
+  offers.reduce((sum, offer) => sum + offer.amount_minor, 0);
 
 describe("returns of generated invoices", () => {
   const productIndex = fc.integer({ min: 0, max: 2 });
@@ -131,7 +136,7 @@ describe("returns of generated invoices", () => {
     shared: fc.integer({ min: 1, max: 7 }),
   });
 
-  it("refund what was paid in any order, leave the goods at their amount less their share, and keep the parts and the account in step", async () => {
+  it("refund what was paid in any order, never below 0 but for a lapsed offer, leave the goods at their charge less their share, and keep the parts and the account in step", async () => {
     await fc.assert(
       fc.asyncProperty(invoiceCase, async (cart) => {
         await checkCase(cart);
@@ -204,17 +209,14 @@ async function checkCase(cart: InvoiceCase): Promise<void> {
   await sell(one);
   await sell(two);
   const sold = await row(one);
-  const soldManual = Number(JSON.parse(sold.extra_json).manual_discount_minor ?? 0);
+  const soldExtra = JSON.parse(sold.extra_json);
+  const soldManual = Number(soldExtra.manual_discount_minor ?? 0);
+  // What the goods were charged before the manual discount: their amount less their offers.
+  const soldCharged = sold.sub_total_minor - offersSum(recordedOffers(soldExtra));
   const left = [...quantities];
 
-  /** The invoice as it stands: its parts add up, and its goods pay their amount less their share. */
-  async function checkStanding(id: string, remaining: number[]) {
-    const invoice = await row(id);
-    const extra = JSON.parse(invoice.extra_json);
-    const recorded = recordedOffers(extra).reduce((sum, offer) => sum + offer.amount_minor, 0);
-    const manual = Number(extra.manual_discount_minor ?? 0);
-    expect(recorded + manual).toBe(invoice.discount_minor);
-    const evaluation = evaluateOffers(
+  const evaluate = (remaining: number[]) =>
+    evaluateOffers(
       cart.lines.map((line, index) => ({
         product_id: productId(line.product),
         qty_milli: remaining[index],
@@ -223,11 +225,36 @@ async function checkCase(cart: InvoiceCase): Promise<void> {
       })),
       offers,
     );
-    const share = shareOf(soldManual, sold.sub_total_minor, invoice.sub_total_minor);
+
+  /**
+   * Whether an offer needed goods a return took: a combo or quantity deal gives less without them,
+   * or an invoice offer with a lowest total no longer applies.
+   */
+  function lapsed(before: number[], after: number[]): boolean {
+    const now = new Map(evaluate(after).applied.map((offer) => [offer.id, offer.amount_minor]));
+    return evaluate(before).applied.some((offer) => {
+      if (offer.kind === "combo" || offer.kind === "quantity")
+        return (now.get(offer.id) ?? 0) < offer.amount_minor;
+      const rule: Record<string, unknown> =
+        offers.find((candidate) => candidate.id === offer.id)?.rule ?? {};
+      return offer.kind === "invoice" && Number(rule.min_total_minor) > 0 && !now.has(offer.id);
+    });
+  }
+
+  /** The invoice as it stands: its parts add up, and its goods pay their charge less their share. */
+  async function checkStanding(id: string, remaining: number[]) {
+    const invoice = await row(id);
+    const extra = JSON.parse(invoice.extra_json);
+    const recorded = offersSum(recordedOffers(extra));
+    const manual = Number(extra.manual_discount_minor ?? 0);
+    expect(recorded + manual).toBe(invoice.discount_minor);
+    const evaluation = evaluate(remaining);
+    const charged = invoice.sub_total_minor - recorded;
+    const share = shareOf(soldManual, soldCharged, charged);
     // Never more discount than the offers give what is left plus its share of the manual part.
     expect(invoice.discount_minor).toBeLessThanOrEqual(evaluation.total_minor + share);
-    // The manual part is that share, unless offers and share together would pass the subtotal.
-    expect(manual === share || invoice.discount_minor === invoice.sub_total_minor).toBe(true);
+    // The manual part is that share, unless it is more than what is left is charged.
+    expect(manual).toBe(Math.min(share, charged));
     // Offers held below what they give the goods left: a return never raises the discount.
     return { invoice, held: recorded < evaluation.total_minor };
   }
@@ -243,14 +270,19 @@ async function checkCase(cart: InvoiceCase): Promise<void> {
     expect(zeroRows).toEqual([]);
   }
 
-  const giveBack = async (id: string, step: Step) => {
+  /** A return's refund; below 0 only when an offer that needed the goods lapsed with it. */
+  const giveBack = async (id: string, step: Step, remaining: number[]) => {
     const answer = await act<{ invoice: InvoiceRecord; refund: number }>("returnLine", {
       invoice_id: id,
       line_id: (await lineIds(id))[step.line],
       qty: step.qty_milli / 1000,
       reason: "رجّعه",
     });
-    return Math.round(answer.refund * 100);
+    const refund = Math.round(answer.refund * 100);
+    const after = remaining.map((qty, line) => (line === step.line ? qty - step.qty_milli : qty));
+    if (refund < 0)
+      expect({ refund, lapsed: lapsed(remaining, after) }).toMatchObject({ lapsed: true });
+    return refund;
   };
 
   // The first invoice is returned to the last gram in the first order.
@@ -260,7 +292,7 @@ async function checkCase(cart: InvoiceCase): Promise<void> {
   let totalAfterShared = sold.total_minor;
   let held = false;
   for (const [index, step] of steps.entries()) {
-    refunded += await giveBack(one, step);
+    refunded += await giveBack(one, step, left);
     left[step.line] -= step.qty_milli;
     const standing = await checkStanding(one, left);
     if (index < shared) held ||= standing.held;
@@ -275,7 +307,7 @@ async function checkCase(cart: InvoiceCase): Promise<void> {
     const again = [...quantities];
     let refundedAgain = 0;
     for (const step of ordered(steps.slice(0, shared), cart.second)) {
-      refundedAgain += await giveBack(two, step);
+      refundedAgain += await giveBack(two, step, again);
       again[step.line] -= step.qty_milli;
       held ||= (await checkStanding(two, again)).held;
     }

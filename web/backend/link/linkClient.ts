@@ -4,6 +4,7 @@
  * it is handed to the main queue, so sales are never held by the network.
  */
 import { DomainError, isDomainError } from "../../domain/errors";
+import { isPlainObject } from "../../domain/json";
 import type { DbHandle } from "../../storage/dbHandle.types";
 import type { Runner } from "../queues/serialQueue";
 import { nextOrderNo } from "../counters/counterStore";
@@ -24,7 +25,7 @@ import {
   outboxState,
   type OutboxResult,
 } from "./outboxStore";
-import type { AwaitedOutcome, LinkStatus } from "./linkStatus";
+import type { AwaitedOutcome, LinkStatus, OutcomeResult } from "./linkStatus";
 import { seedTillCounters } from "./tillCounters";
 
 export const LINK_PROTOCOL = 1;
@@ -97,6 +98,8 @@ export function createLinkClient(deps: LinkClientDeps) {
   let round: Promise<void> | null = null;
   let lastRescan = 0;
   let lastSave = 0;
+  /** Changes out to the main till right now, by request id. */
+  const sending = new Set<string>();
 
   async function save(): Promise<void> {
     lastSave = deps.now();
@@ -263,36 +266,64 @@ export function createLinkClient(deps: LinkClientDeps) {
   }
 
   // The lost requests went out before this one, so the main till has carried them out by now if
-  // it ever will. A main till too old to know the question leaves them waiting.
+  // it ever will; one still on its way is refused there once the main till has said "never made".
   async function resolveOutcomes(): Promise<void> {
     for (const awaited of state?.outcomes ?? []) {
-      if (awaited.result) continue;
-      let found: Record<string, unknown>;
+      if (awaited.result || sending.has(awaited.request_id)) continue;
+      let result: OutcomeResult;
       try {
-        found = await request(
+        const found = await request(
           {
             op: "outcome",
             action: awaited.action,
             request_id: awaited.request_id,
+            user_id: awaited.user_id ?? "",
             ...(awaited.invoice_id ? { invoice_id: awaited.invoice_id } : {}),
+            ...(awaited.table_order_id ? { table_order_id: awaited.table_order_id } : {}),
           },
           TIMEOUTS.read,
         );
+        result =
+          found.found === true
+            ? { done: true, data: found.data }
+            : { done: false, ...(isPlainObject(found.held) ? { held: found.held } : {}) };
       } catch (error) {
-        if (isDomainError(error)) continue;
-        throw error;
+        // A main till that refuses the question (one too old to know it answers UNKNOWN_OP) will
+        // not tell later either: the cashier is sent to look there.
+        if (!isDomainError(error) || error instanceof LinkRevoked) throw error;
+        result = { done: false, cannot_tell: true };
       }
-      awaited.result = found.found === true ? { done: true, data: found.data } : { done: false };
+      awaited.result = result;
       await save();
       deps.changed();
     }
   }
 
-  /** Notes a change whose answer was lost; the next rounds ask the main till what became of it. */
-  async function awaitOutcome(awaited: AwaitedOutcome): Promise<void> {
+  /**
+   * Notes a change before it is sent, so a till stopped while it is out asks about it when it
+   * starts again. While it is out the status leaves it aside.
+   */
+  async function beforeSending(awaited: AwaitedOutcome): Promise<void> {
     if (!state) return;
-    state.outcomes = [...(state.outcomes ?? []), awaited];
+    sending.add(awaited.request_id);
+    const others = (state.outcomes ?? []).filter(
+      (noted) => noted.request_id !== awaited.request_id,
+    );
+    state.outcomes = [...others, awaited];
     await save();
+  }
+
+  /** The main till answered, or the change never left: there is nothing to ask about. */
+  async function sendingSettled(requestId: string): Promise<void> {
+    sending.delete(requestId);
+    if (!state?.outcomes?.some((noted) => noted.request_id === requestId)) return;
+    state.outcomes = state.outcomes.filter((noted) => noted.request_id !== requestId);
+    await save();
+  }
+
+  /** Sent, answer lost: the next rounds ask the main till what became of it. */
+  function answerLost(requestId: string): void {
+    sending.delete(requestId);
     deps.changed();
   }
 
@@ -362,6 +393,8 @@ export function createLinkClient(deps: LinkClientDeps) {
         linked_at: now,
         last_contact: now,
         rev: "",
+        // Linked again to the same shop: the main till still answers for what was lost.
+        ...(state?.outcomes?.length ? { outcomes: state.outcomes } : {}),
       };
       online = false;
       problem = "";
@@ -450,7 +483,7 @@ export function createLinkClient(deps: LinkClientDeps) {
       rejected: outbox.rejected,
       rejected_list: outbox.rejected_list.map((row) => ({ ...row, error: row.error ?? "" })),
       clock_warning: isOnline && Math.abs(clockOffset) > CLOCK_WARN_MS,
-      outcomes: state.outcomes ?? [],
+      outcomes: (state.outcomes ?? []).filter((noted) => !sending.has(noted.request_id)),
     };
   }
 
@@ -478,7 +511,9 @@ export function createLinkClient(deps: LinkClientDeps) {
     join,
     remote,
     read,
-    awaitOutcome,
+    beforeSending,
+    sendingSettled,
+    answerLost,
     dismissOutcome,
     kick,
     orderNumber,

@@ -1,4 +1,5 @@
 import { DomainError } from "../../domain/errors";
+import { countedText, OPERATIONS, SALES } from "../../domain/countedNoun";
 import { defineOperations } from "../operations/operationEnv";
 import { QueuedJob } from "../queues/queuedJob";
 import { runAtOnce } from "../queues/serialQueue";
@@ -46,8 +47,21 @@ export const linkOperations = defineOperations({
     requireOwner(env.session);
     if (!env.link.active) return { forgotten: false as const };
     const { pending } = await outboxState(env.db);
-    if (pending > 0 && payload.force !== true) {
-      throw new DomainError("QUEUE_NOT_EMPTY", `بقيت ${pending} بيعة لم تصل إلى الجهاز الرئيسي`);
+    const waiting = env.link.state?.outcomes?.length ?? 0;
+    if (payload.force !== true) {
+      if (pending > 0) {
+        throw new DomainError(
+          "QUEUE_NOT_EMPTY",
+          `بقيت ${countedText(pending, SALES)} لم تصل إلى الجهاز الرئيسي`,
+        );
+      }
+      // Their words live only in the link: forgetting it leaves the cashier without them.
+      if (waiting > 0) {
+        throw new DomainError(
+          "OUTCOMES_WAITING",
+          `في شريط الاتصال ما انقطع جوابه من الجهاز الرئيسي (${countedText(waiting, OPERATIONS)})، وفك الربط يمحوه. اقرأه في شاشة البيع، أو أعد المحاولة لفك الربط رغم ذلك`,
+        );
+      }
     }
     return { forgotten: true as const, kept: await setLinkedDatabaseAside(env) };
   },

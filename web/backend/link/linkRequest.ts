@@ -8,6 +8,11 @@ import { openBox, sealBox } from "../network/cryptoBox";
 import { isPlainObject, plainObject } from "../../domain/json";
 
 export const CASHIER_PATH = "/lan/api/cashier";
+/**
+ * The host's error text begins so when the request never went out whole (no connection, or not
+ * all of it written): the main till cannot have carried it out.
+ */
+export const NOT_SENT_TEXT = "لم يُرسل الطلب: ";
 /** The main till's shop-network server refuses bodies above this (413). */
 export const LAN_BODY_LIMIT = 262_144;
 const NONCE_BYTES = 16;
@@ -92,9 +97,12 @@ export async function boxedRequest(
       body,
       timeoutMs,
     });
-  } catch {
-    // No connection is no contact; the status shows it without the system's words. A failure
-    // after the request went out cannot be told from one before, so its fate is not known.
+  } catch (failure) {
+    // No contact either way; the status shows it without the system's words. Only a request that
+    // went out whole may have been carried out, so only then is its fate not known.
+    if (typeof failure === "string" && failure.startsWith(NOT_SENT_TEXT)) {
+      throw new MainUnreachable();
+    }
     throw new AnswerLost();
   }
   if (reply.status === 413) throw new BodyTooLarge();

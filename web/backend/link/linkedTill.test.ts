@@ -294,7 +294,7 @@ describe("forgetting the link", () => {
     await expect(till.invoke("link.forget", { force: false })).resolves.toEqual({
       ok: false,
       code: "QUEUE_NOT_EMPTY",
-      message: "بقيت 1 بيعة لم تصل إلى الجهاز الرئيسي",
+      message: "بقيت بيعة واحدة لم تصل إلى الجهاز الرئيسي",
     });
 
     const forgotten = await till.call("link.forget", { force: true });

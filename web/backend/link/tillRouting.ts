@@ -17,6 +17,7 @@ import { requireSignedIn } from "../session/guards";
 import { readShopSettings } from "../shop/readShopSettings";
 import { isRestaurant } from "../shop/shopSettings";
 import { newPrefixedId } from "../conventions";
+import { changeRequestId } from "../network/changeRequestId";
 import { AnswerLost, MainUnreachable } from "./linkRequest";
 import type { AwaitedOutcome } from "./linkStatus";
 import { OUTBOX_ACTION, queueOutbox } from "./outboxStore";
@@ -116,44 +117,43 @@ interface Tracked {
  * A change run on the main till, with the id the main till finds it by if the answer is lost:
  * the sale's invoice id, the round's request id, the client's id, or one given to the amendment.
  */
-function tracked(action: string, payload: unknown, at: number): Tracked | null {
+function tracked(action: string, payload: unknown, userId: string, at: number): Tracked | null {
   const given = plainObject<Record<string, unknown>>(payload);
   const text = (value: unknown) => (typeof value === "string" ? value : "");
-  const base = { action, at };
-  // A sale or a round is found by the id it already carries, and by its table if it has one.
-  const byRequestId = (id: string, tableNo: unknown): Tracked | null => {
-    const table = Number(tableNo);
-    return id
-      ? {
-          payload,
-          awaited: {
-            ...base,
-            request_id: id,
-            ...(Number.isInteger(table) && table > 0 ? { table_no: table } : {}),
-          },
-        }
-      : null;
-  };
+  const base = { action, at, user_id: userId };
+  let sent = payload;
   switch (action) {
-    case "completeSaleFast": {
-      const invoice = plainObject<Record<string, unknown>>(given.invoice);
-      return byRequestId(text(invoice.id), invoice.table_no);
-    }
-    case "amendInvoice": {
-      const request_id = newPrefixedId("RQ");
-      return {
-        payload: { ...given, request_id },
-        awaited: { ...base, request_id, invoice_id: text(given.id) },
-      };
-    }
-    case "sendTableOrder":
-      return byRequestId(text(given.request_id).trim(), given.table_no);
-    case "insertClient": {
-      const id = text(given.id) || newPrefixedId("CL");
-      return { payload: { ...given, id }, awaited: { ...base, request_id: id } };
-    }
-    default:
-      return null;
+    case "amendInvoice":
+      sent = { ...given, request_id: newPrefixedId("RQ") };
+      break;
+    case "insertClient":
+      sent = { ...given, id: text(given.id) || newPrefixedId("CL") };
+      break;
+  }
+  const request_id = changeRequestId(action, sent);
+  if (!request_id) return null;
+  const invoice = plainObject<Record<string, unknown>>(given.invoice);
+  const table = Number(action === "completeSaleFast" ? invoice.table_no : given.table_no);
+  const tableOrderId = text(plainObject<Record<string, unknown>>(given.table_order).id);
+  return {
+    payload: sent,
+    awaited: {
+      ...base,
+      request_id,
+      ...(Number.isInteger(table) && table > 0 ? { table_no: table } : {}),
+      ...(action === "completeSaleFast" && tableOrderId ? { table_order_id: tableOrderId } : {}),
+      ...(action === "amendInvoice" ? { invoice_id: text(given.id) } : {}),
+    },
+  };
+}
+
+// The note left before sending goes; a note the disk kept only costs a question after a restart,
+// so failing to take it away must not turn the main till's answer into a failure.
+async function settled(env: LinkedEnv, change: Tracked): Promise<void> {
+  try {
+    await env.link.sendingSettled(change.awaited.request_id);
+  } catch (error) {
+    console.error("[dafrel] link", error);
   }
 }
 
@@ -172,22 +172,26 @@ export async function routeTillAction(
   if (!CASHIER_ACTIONS.has(action)) throw new DomainError("FORBIDDEN", FROM_MAIN_TILL);
   if (!env.link.online) return ownCopy(env, action, payload);
   const { mainQueue, toMainQueue } = env.queues;
-  const change = tracked(action, payload, env.now());
+  const change = tracked(action, payload, user.id, env.now());
   return new QueuedJob(toMainQueue, async () => {
+    if (change) await env.link.beforeSending(change.awaited);
+    let answer: unknown;
     try {
-      const answer = await env.link.remote(user.id, action, change?.payload ?? payload);
-      if (action !== "getShop" || !isPlainObject(answer)) return answer;
-      // The sales screen shows the till's own next number.
-      const counter = await mainQueue(() => currentInvoiceCounter(env.db));
-      return { ...answer, inv_counter: counter };
+      answer = await env.link.remote(user.id, action, change?.payload ?? payload);
     } catch (error) {
       // Sent, answer lost: neither "done" nor "not sent" until the main till says which.
       if (change && error instanceof AnswerLost) {
-        await env.link.awaitOutcome(change.awaited);
+        env.link.answerLost(change.awaited.request_id);
         throw new DomainError("OUTCOME_UNKNOWN", OUTCOME_UNKNOWN[action]);
       }
+      if (change) await settled(env, change);
       if (!fallsBack(error)) throw error;
       return mainQueue(() => ownCopy(env, action, payload));
     }
+    if (change) await settled(env, change);
+    if (action !== "getShop" || !isPlainObject(answer)) return answer;
+    // The sales screen shows the till's own next number.
+    const counter = await mainQueue(() => currentInvoiceCounter(env.db));
+    return { ...answer, inv_counter: counter };
   });
 }

@@ -147,7 +147,10 @@ const CASES: [boolean, boolean, Caller, string, string, Body, number, string[]][
   [true, true, "waiter", "POST", "/lan/api/cashier", { box: "other" }, 401, TILL_UNPAIRED],
   [true, true, "till", "POST", "/lan/api/cashier", { box: "other" }, 401, TILL_UNPAIRED],
   [true, true, "till", "POST", "/lan/api/cashier", '{"box":"no box"}', 401, TILL_UNPAIRED],
+  // Only the till itself, whose box opens, learns it was revoked: to others it is unknown.
   [true, true, "revoked till", "POST", "/lan/api/cashier", { box: "own" }, 401, TILL_REVOKED],
+  [true, true, "revoked till", "POST", "/lan/api/cashier", { box: "other" }, 401, TILL_UNPAIRED],
+  [true, true, "revoked till", "POST", "/lan/api/cashier", '{"box":"no box"}', 401, TILL_UNPAIRED],
   [true, true, "till", "POST", "/lan/api/cashier", { box: "own" }, 200, OK],
   [true, true, "till", "GET", "/lan/api/cashier", { box: "own" }, 401, TABLET_UNPAIRED],
 ];

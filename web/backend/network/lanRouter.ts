@@ -121,18 +121,23 @@ async function waiterRoute(
 ): Promise<LanAnswer> {
   switch (route) {
     case "GET /lan/api/menu":
-      return ok(await waiterMenu(db));
+      // The till's clock beside the menu: a phone whose own clock is off still tells how long ago.
+      return ok({ ...(await waiterMenu(db)), now });
     case "GET /lan/api/tables":
       return ok(await listTables(db));
     case "POST /lan/api/table/send": {
-      const round = plainObject<{ table_no?: unknown; lines?: unknown; request_id?: unknown }>(
-        body,
-      );
+      const round = plainObject<{
+        table_no?: unknown;
+        lines?: unknown;
+        request_id?: unknown;
+        table_order?: unknown;
+      }>(body);
       return ok(
         await sendTableRound(db, {
           table_no: round.table_no,
           lines: round.lines,
           request_id: round.request_id,
+          table_order: round.table_order,
           device_id: device.id,
           now,
         }),

@@ -1,10 +1,13 @@
 // A linked till's pushed sales replayed into the main till's books, each its own transaction.
+import { DEVICE_NUMBER_SPAN, deviceNoOf } from "../../domain/counters";
 import { DomainError, isDomainError } from "../../domain/errors";
 import { plainObject } from "../../domain/json";
+import { readNumber } from "../../domain/numbers";
 import type { DbHandle } from "../../storage/dbHandle.types";
 import { runAction } from "../actions/runAction";
 import { writeAudit } from "../audit/auditLog";
 import type { TillDevice } from "./deviceStore";
+import { FIRST_TILL_NO } from "./pairTill";
 
 export interface PushResult {
   id: string;
@@ -22,6 +25,8 @@ export interface PushAnswer {
 type Loose = Record<string, unknown>;
 
 const UNKNOWN_OP = () => new DomainError("UNKNOWN_OP", "عملية غير معروفة");
+/** A till's numbers start this far into its range. */
+const FIRST_IN_RANGE = 1001;
 
 /** Lines naming a product this till does not know are booked as free lines. */
 async function withKnownProducts(db: DbHandle, payload: Loose): Promise<Loose> {
@@ -60,12 +65,40 @@ async function withKnownProducts(db: DbHandle, payload: Loose): Promise<Loose> {
     : { ...payload, invoice: { ...invoice, items: kept } };
 }
 
+/** A sale is offline work: its cashier may have been deactivated since, but never unknown. */
+async function checkSeller(db: DbHandle, userId: string): Promise<void> {
+  const rows = await db.all("SELECT 1 AS one FROM users WHERE id = ?", [userId]);
+  if (rows.length === 0) {
+    throw new DomainError("USER_NOT_FOUND", "باعها مستخدم لا يعرفه الجهاز الرئيسي");
+  }
+}
+
+/**
+ * The number the till gave the sale, from its own range; a till linked again has a higher device
+ * number, and its sales from before still carry the lower one.
+ */
+function checkTillNumber(payload: Loose, device: TillDevice): void {
+  const number = readNumber(plainObject<Loose>(payload.invoice).number);
+  const issuer = deviceNoOf(number);
+  const inRange =
+    Number.isSafeInteger(number) &&
+    issuer >= FIRST_TILL_NO &&
+    issuer <= device.device_no &&
+    number >= issuer * DEVICE_NUMBER_SPAN + FIRST_IN_RANGE;
+  if (!inRange) {
+    throw new DomainError("NOT_TILL_NUMBER", "رقم الفاتورة ليس من أرقام هذا الجهاز");
+  }
+}
+
 export async function replayPushedOp(db: DbHandle, op: Loose, device: TillDevice): Promise<void> {
   if (op.action !== "completeSaleFast") throw UNKNOWN_OP();
+  const userId = String(op.user_id ?? "");
+  await checkSeller(db, userId);
+  checkTillNumber(plainObject<Loose>(op.payload), device);
   const payload = await withKnownProducts(db, plainObject<Loose>(op.payload));
   const at = typeof op.created_at === "string" ? op.created_at : undefined;
   await runAction(db, "completeSaleFast", payload, {
-    user_id: String(op.user_id ?? ""),
+    user_id: userId,
     replay: true,
     device_no: device.device_no,
     now: at ? () => at : undefined,

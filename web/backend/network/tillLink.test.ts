@@ -205,6 +205,74 @@ describe("pushed sales", () => {
   });
 });
 
+describe("a pushed sale is checked as offline work of this till", () => {
+  const NOT_OURS = { code: "NOT_TILL_NUMBER", message: "رقم الفاتورة ليس من أرقام هذا الجهاز" };
+  const UNKNOWN_SELLER = {
+    code: "USER_NOT_FOUND",
+    message: "باعها مستخدم لا يعرفه الجهاز الرئيسي",
+  };
+  const longAgo = "2001-05-01T10:00:00.000Z";
+  let laterTill: TillLink;
+
+  beforeAll(async () => {
+    await sql(
+      "INSERT OR IGNORE INTO users (id, name, role, pin_salt, pin_hash, active, created_at) VALUES ('U-GONE', 'قديم', 'cashier', 's', 'h', 0, '2026-01-01T00:00:00.000Z')",
+    );
+    const { code } = await shop.call("lan.pairStart", { role: "cashier" });
+    laterTill = await pairTestTill(
+      async (body) => post("/lan/api/cashier/pair", "", JSON.stringify(body)),
+      code,
+    );
+  });
+
+  const sale = (id: string, user_id: string, number: unknown, created_at = longAgo) => ({
+    id,
+    action: "completeSaleFast",
+    payload: salePayload(id, [cola], { number, created_at, total: 100 }),
+    user_id,
+    created_at,
+  });
+
+  // prettier-ignore
+  it.each([
+    ["a seller the shop never had, an old date and no number", "INV-C1", "NOBODY", undefined, UNKNOWN_SELLER],
+    ["a seller the shop never had", "INV-C2", "NOBODY", TILL_NUMBERS + 500, UNKNOWN_SELLER],
+    ["no number", "INV-C3", "owner", undefined, NOT_OURS],
+    ["the main till's own number", "INV-C4", "owner", 1001, NOT_OURS],
+    ["a number of a till paired later", "INV-C5", "owner", 3 * 10_000_000 + 1001, NOT_OURS],
+    ["a number before the till's first", "INV-C6", "owner", 2 * 10_000_000 + 1000, NOT_OURS],
+  ])("refuses %s, stores nothing and records the refusal", async (_name, id, who, number, refusal) => {
+    const user_id = who === "owner" ? shop.ownerId : who;
+    expect(await push(sale(id, user_id, number))).toEqual([{ id, ok: false, ...refusal }]);
+    expect(await invoicesOf(id)).toEqual([]);
+    expect((await shop.call("lan.cashiers", {})).rejected[0]).toMatchObject({ op_id: id, ...refusal });
+  });
+
+  it("keeps a cashier deactivated since and the sale's old date", async () => {
+    const number = TILL_NUMBERS + 600;
+    expect(await push(sale("INV-C7", "U-GONE", number))).toEqual([{ id: "INV-C7", ok: true }]);
+    expect(
+      await shop.query("SELECT number, created_at, created_by FROM invoices WHERE id = 'INV-C7'"),
+    ).toEqual([{ number, created_at: longAgo, created_by: "U-GONE" }]);
+  });
+
+  it("takes from a till linked again the numbers of its earlier link, never of a later one", async () => {
+    expect(laterTill.device_no).toBe(3);
+    const fromLater = (message: Record<string, unknown>) =>
+      sendTillMessage((token, body) => post("/lan/api/cashier", token, body), laterTill, message);
+    const earlier = sale("INV-C8", shop.ownerId, TILL_NUMBERS + 700);
+    const own = sale("INV-C9", shop.ownerId, 3 * 10_000_000 + 1001);
+    const results = (await fromLater({ op: "push", ops: [earlier, own] })).answer.results;
+    expect(results).toEqual([
+      { id: "INV-C8", ok: true },
+      { id: "INV-C9", ok: true },
+    ]);
+    expect(await push(sale("INV-C10", shop.ownerId, 3 * 10_000_000 + 1002))).toEqual([
+      { id: "INV-C10", ok: false, ...NOT_OURS },
+    ]);
+  });
+});
+
 describe("a pull", () => {
   it("answers the same revision while the data stay, and a new one with the mirror after a change", async () => {
     const first = (await send({ op: "pull", have: "" })).answer;

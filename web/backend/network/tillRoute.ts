@@ -1,6 +1,7 @@
 // POST /lan/api/cashier: a linked till's boxed request. The till is its device id; only its
-// secret opens the box. What the box asks for is answered inside a box as well, with the
-// message's nonce, so a till can tell the answer belongs to its own request.
+// secret opens the box, and a box that does not open is answered alike whatever the id. What the
+// box asks for is answered inside a box as well, with the message's nonce, so a till can tell the
+// answer belongs to its own request.
 import { DomainError, isDomainError } from "../../domain/errors";
 import { plainObject } from "../../domain/json";
 import type { DbHandle } from "../../storage/dbHandle.types";
@@ -11,7 +12,7 @@ import { buildMirror, mirrorRevision } from "./buildMirror";
 import { openBox, sealBox } from "./cryptoBox";
 import { markDeviceSeen, storeTillReport, tillDevice, type TillDevice } from "./deviceStore";
 import { TILL_REVOKED, TILL_UNPAIRED, type LanAnswer } from "./lanErrors";
-import { remoteAction } from "./remoteAction";
+import { activeTillUser, remoteAction } from "./remoteAction";
 import { requestOutcome } from "./requestOutcome";
 import { replayPushedOps } from "./replayPushedOps";
 import { readShopId } from "../shop/shopId";
@@ -86,8 +87,15 @@ async function answerOp(call: TillCall, till: TillDevice, message: Message): Pro
       const name = String(message.action ?? "");
       return { answer: { data }, changed: !/^(get|list|find)/.test(name) };
     }
-    case "outcome":
-      return { answer: await requestOutcome(db, message), changed: false };
+    case "outcome": {
+      // Asked as the till's user, as its database actions are.
+      const asker = {
+        user_id: await activeTillUser(db, message.user_id),
+        device_no: till.device_no,
+        now,
+      };
+      return { answer: await requestOutcome(db, message, asker), changed: false };
+    }
     default:
       throw new DomainError("UNKNOWN_OP", "عملية غير معروفة");
   }
@@ -97,7 +105,6 @@ export async function handleTillRequest(call: TillCall): Promise<LanAnswer> {
   const { db, token, body, nowMs, random } = call;
   const till = await tillDevice(db, typeof token === "string" ? token : "");
   if (!till) return TILL_UNPAIRED;
-  if (till.revoked) return TILL_REVOKED;
   let message: Message;
   try {
     message = plainObject<Message>(
@@ -106,6 +113,8 @@ export async function handleTillRequest(call: TillCall): Promise<LanAnswer> {
   } catch {
     return TILL_UNPAIRED;
   }
+  // Only the till itself learns it was revoked: to anyone else a revoked id is an unknown one.
+  if (till.revoked) return TILL_REVOKED;
   const seen = till.last_seen_at === null ? NaN : Date.parse(till.last_seen_at);
   if (!(nowMs - seen <= TILL_SEEN_EVERY_MS)) {
     await markDeviceSeen(db, till.id, new Date(nowMs).toISOString());

@@ -676,6 +676,61 @@ describe("completeSaleFast: loyalty", () => {
   });
 });
 
+describe("completeSaleFast: a customer the screen sends with the sale", () => {
+  beforeEach(async () => {
+    await db.run(
+      "INSERT INTO clients (id, name, phone, created_at, extra_json) VALUES ('CL-OLD', 'ليلى', '0933 111 222', ?, '{}')",
+      [NOW],
+    );
+  });
+
+  const creditTo = (id: string, client: Record<string, unknown>) =>
+    salePayload(
+      id,
+      [{ product_id: "B", qty: 1, price: 50 }],
+      { payment: "debt" },
+      {
+        client: { id: "CL-NEW", type: "client", created_at: NOW, ...client },
+        debt_txn: { id: "DT1", client_id: "CL-NEW" },
+      },
+    );
+
+  it.each<[string, Record<string, unknown>, string]>([
+    ["the same phone with another name", { name: "ليلى أحمد", phone: "0933111222" }, "CL-OLD"],
+    ["the phone in Arabic-Indic digits", { name: "ليلى", phone: "٠٩٣٣ ١١١ ٢٢٢" }, "CL-OLD"],
+    ["the same name with another phone", { name: "ليلى", phone: "0944000000" }, "CL-NEW"],
+  ])("%s", async (_case, client, account) => {
+    const answer = await sell(creditTo("INV-K1", client));
+    expect(answer.invoice.client_id).toBe(account);
+    expect(
+      await rows("SELECT client_id, amount_minor FROM debt_txns WHERE invoice_id = 'INV-K1'"),
+    ).toEqual([{ client_id: account, amount_minor: 5000 }]);
+    expect(await rows("SELECT COUNT(*) AS n FROM clients")).toEqual([
+      { n: account === "CL-OLD" ? 1 : 2 },
+    ]);
+    // Sent again (its answer lost), it is the same sale on the same account.
+    expect(await sell(creditTo("INV-K1", client))).toMatchObject({ duplicate: true });
+    expect(await rows("SELECT COUNT(*) AS n FROM debt_txns")).toEqual([{ n: 1 }]);
+  });
+
+  it("gives a cash customer named without a phone the points of the stored one of that name", async () => {
+    await sell(
+      salePayload(
+        "INV-K2",
+        [{ product_id: "A", qty: 2, price: 600 }],
+        {},
+        { client: { id: "CL-NEW", name: "ليلى", type: "client", loyalty_points: 1 } },
+      ),
+    );
+    const stored = await rows<{ id: string; extra_json: string }>(
+      "SELECT id, extra_json FROM clients",
+    );
+    expect(stored.map((row) => [row.id, JSON.parse(row.extra_json)])).toEqual([
+      ["CL-OLD", { loyalty_points: 1, visit_count: 1, total_spent: 1200 }],
+    ]);
+  });
+});
+
 describe("completeSaleFast in a restaurant", () => {
   const shop = (kitchen: boolean) =>
     act("upsertShop", {

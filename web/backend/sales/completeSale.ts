@@ -21,7 +21,7 @@ import { minorOrNaN } from "../../domain/money";
 import { isBlank, numberOrNaN } from "../../domain/numbers";
 import { omitKeys } from "../conventions";
 import { isRestaurant } from "../shop/shopSettings";
-import { ensureClient } from "../clients/clientStore";
+import { ensureSaleClient } from "../clients/clientStore";
 import { invoiceForUi } from "../invoices/invoiceForUi";
 import { loadInvoice } from "../invoices/invoiceQueries";
 import { createKitchenTicket } from "../kitchen/kitchenTickets";
@@ -189,10 +189,15 @@ export async function completeSale(
   checkSaleRequest({ ...sent, discount_minor: manualMinor });
 
   return db.transaction(async () => {
-    await ensureClient(db, newClient(payload), now);
+    const account = await ensureSaleClient(db, newClient(payload), now);
+    // The customer sent with the sale may be one stored meanwhile under another id.
+    const sentClient = givenText(plainObject(payload.client).id);
+    const stored = (client: string | null) =>
+      client !== null && client === sentClient ? account : client;
     const reads = await readForSale(db, id, saleProductIds(lines), at);
     const settings = reads.settings;
-    if (reads.known && (await findKnownSale(db, sent))) return storedSale(db, id);
+    if (reads.known && (await findKnownSale(db, { ...sent, client_id: stored(debtor) })))
+      return storedSale(db, id);
 
     const tableRef = plainObject(payload.table_order);
     const tableOrderId = givenText(tableRef.id);
@@ -218,7 +223,7 @@ export async function completeSale(
       id,
       lines,
       payment,
-      client_id: debtor,
+      client_id: stored(debtor),
       discount_minor: manualKept + offersMinor,
       vat_rate_pct: sent.vat_rate_pct,
       rounding_step_minor: sent.rounding_step_minor,
@@ -232,7 +237,7 @@ export async function completeSale(
     };
     const posted = await writeNewSale(db, request, reads.products);
 
-    const loyal = loyaltyCustomer(payload);
+    const loyal = stored(loyaltyCustomer(payload));
     if (loyal) await addSaleLoyalty(db, loyal, posted.invoice);
     if (order.tableOrder) {
       await markTableOrderPaid(db, order.tableOrder.id, id, now);

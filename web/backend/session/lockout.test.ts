@@ -30,7 +30,7 @@ describe("LoginLockout", () => {
     const lockout = new LoginLockout();
     for (let i = 0; i < 5; i++) lockout.fail("u1", 1_000);
     expect(lockedFor(lockout, "u1", 1_000)).toBe("محاولات كثيرة. حاول بعد 30 ثانية");
-    expect(lockedFor(lockout, "u1", 30_999)).toBe("محاولات كثيرة. حاول بعد 1 ثانية");
+    expect(lockedFor(lockout, "u1", 30_999)).toBe("محاولات كثيرة. حاول بعد ثانية");
     expect(lockedFor(lockout, "u1", 31_000)).toBeNull();
     expect(lockedFor(lockout, "u2", 1_000)).toBeNull();
   });

@@ -1,4 +1,5 @@
 import { DomainError } from "../../domain/errors";
+import { countedText, SECONDS_AFTER } from "../../domain/countedNoun";
 
 const FREE_FAILURES = 4;
 const FIRST_LOCK_MS = 30_000;
@@ -24,7 +25,10 @@ export class LoginLockout {
     const record = this.records.get(key);
     if (!record || record.until <= nowMs) return;
     const seconds = Math.ceil((record.until - nowMs) / 1000);
-    throw new DomainError("LOCKED", `محاولات كثيرة. حاول بعد ${seconds} ثانية`);
+    throw new DomainError(
+      "LOCKED",
+      `محاولات كثيرة. حاول بعد ${countedText(seconds, SECONDS_AFTER)}`,
+    );
   }
 
   /** Counts a failure; from the fifth on, locks for the time of that failure number. */

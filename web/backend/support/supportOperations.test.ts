@@ -63,6 +63,9 @@ describe("support.report", () => {
         external_age_h: null,
         external_error: null,
         exported_age_h: null,
+        age_unknown: false,
+        external_age_unknown: false,
+        error: null,
       },
       printer: { mode: "none", paper: 80 },
       errors: [],
@@ -177,6 +180,9 @@ describe("support.report", () => {
       external_age_h: null,
       external_error: null,
       exported_age_h: null,
+      age_unknown: false,
+      external_age_unknown: false,
+      error: null,
     });
     expect(answer.message).toContain("آخر نسخة احتياطية: قبل 48 ساعة\n");
 

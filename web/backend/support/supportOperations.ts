@@ -11,7 +11,7 @@ import {
   type SupportReport,
 } from "../../domain/support/supportReport";
 import { isPlainObject } from "../../domain/json";
-import { ageOfNewest } from "../backups/backupManager";
+import { ageOfNewest, type FolderAge } from "../backups/backupManager";
 import { readPrinterConfig } from "../printing/printerConfig";
 import { readShopSettings } from "../shop/readShopSettings";
 import { requireSignedIn } from "../session/guards";
@@ -28,13 +28,17 @@ function userAgent(): string | undefined {
   return typeof agent === "string" && agent !== "" ? agent.slice(0, USER_AGENT_KEPT) : undefined;
 }
 
-/** An age the report may go without: a failure is logged and reported as unknown. */
-async function softAge(what: string, age: () => Promise<number | null>): Promise<number | null> {
+/** An age the report may go without: a failure is logged and reported as none. */
+async function softAge(
+  what: string,
+  age: () => Promise<FolderAge>,
+): Promise<{ hours: number | null; unknown: boolean }> {
   try {
-    return hoursOf(await age());
+    const { ms, unknown } = await age();
+    return { hours: hoursOf(ms), unknown };
   } catch (error) {
     console.error(`[dafrel] the support report could not read ${what}`, error);
-    return null;
+    return { hours: null, unknown: false };
   }
 }
 
@@ -58,16 +62,17 @@ async function collectReport(env: OperationEnv): Promise<SupportReport> {
   const link = await linkPart(env, shop.lan);
   const printer = await readPrinterConfig(env.deviceConfig);
   const { manager } = env.backups;
-  const ageH = await softAge("the internal backups", async () =>
+  const internalAge = await softAge("the internal backups", async () =>
     ageOfNewest(await manager.listBackups(env.paths.backups), now),
   );
-  const externalAgeH = await softAge("the external backups", async () =>
-    externalDir === null ? null : ageOfNewest(await manager.listBackups(externalDir), now),
+  const externalAge = await softAge("the external backups", async () =>
+    ageOfNewest(externalDir === null ? [] : await manager.listBackups(externalDir), now),
   );
   const config = await env.deviceConfig.read();
-  const exportedAgeH = await softAge("the last export", async () =>
-    typeof config.last_export_at === "number" ? Math.max(0, now - config.last_export_at) : null,
-  );
+  const exportedAgeH = await softAge("the last export", async () => ({
+    ms: typeof config.last_export_at === "number" ? Math.max(0, now - config.last_export_at) : null,
+    unknown: false,
+  }));
   const lastExternal = env.backups.lastRun?.external;
   const errors = Array.isArray(config.recent_errors) ? config.recent_errors : [];
   const os = userAgent();
@@ -86,11 +91,14 @@ async function collectReport(env: OperationEnv): Promise<SupportReport> {
       ...counts,
     },
     backup: {
-      age_h: ageH,
+      age_h: internalAge.hours,
       external: externalDir !== null,
-      external_age_h: externalAgeH,
+      external_age_h: externalAge.hours,
       external_error: lastExternal && !lastExternal.ok ? lastExternal.error : null,
-      exported_age_h: exportedAgeH,
+      exported_age_h: exportedAgeH.hours,
+      age_unknown: internalAge.unknown,
+      external_age_unknown: externalAge.unknown,
+      error: env.backups.lastError,
     },
     printer: { mode: printer.mode, paper: printer.paper },
     ...(link === undefined ? {} : { link }),

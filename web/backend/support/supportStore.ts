@@ -1,6 +1,6 @@
 import type { DbHandle } from "../../storage/dbHandle.types";
 import { firstRow } from "../../storage/query";
-import { errorText } from "../backups/backupManager";
+import { errorText } from "../errorText";
 
 /** The first column of quick_check's first row; the error's message when the statement fails. */
 export async function quickCheckText(db: DbHandle): Promise<string> {

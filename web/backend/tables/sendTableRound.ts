@@ -6,6 +6,7 @@ import { writeAudit } from "../audit/auditLog";
 import { nextOrderNo } from "../counters/counterStore";
 import { DomainError } from "../../domain/errors";
 import { kitchenItems } from "../../domain/kitchen/kitchenItems";
+import { isPlainObject } from "../../domain/json";
 import { numberOrNaN } from "../../domain/numbers";
 import { buildRoundLines, checkRequestId, mergeOrderItems } from "../../domain/tables/roundLines";
 import type { DbHandle } from "../../storage/dbHandle.types";
@@ -25,6 +26,11 @@ export interface TableRound {
   table_no: unknown;
   lines: unknown;
   request_id: unknown;
+  /**
+   * The order the round was tapped for: `{ id, version }`, or null when the table was free. Absent
+   * (the cash desk's own rounds) the round joins whatever order the table has open.
+   */
+  table_order?: unknown;
   /** The cashier who sent it; absent when a waiter's device did. */
   user_id?: string;
   device_id?: string;
@@ -43,6 +49,29 @@ function checkTableNo(value: unknown, count: number): number {
     throw new DomainError("INVALID", "رقم الطاولة غير صحيح");
   }
   return tableNo;
+}
+
+/**
+ * A round belongs to the guests it was tapped for: an order since paid or cancelled, or an order
+ * opened since the table was seen free, is not theirs, and the waiter decides what to do with it.
+ */
+async function checkTappedFor(db: DbHandle, tableNo: number, tappedFor: unknown): Promise<void> {
+  if (tappedFor === undefined) return;
+  const [open] = await db.all<{ id: string }>(
+    "SELECT id FROM table_orders WHERE table_no = ? AND status = 'open'",
+    [tableNo],
+  );
+  if (tappedFor === null) {
+    if (open) {
+      throw new DomainError(
+        "TABLE_CHANGED",
+        `فُتح طلب لطاولة ${tableNo} بعد أن أُضيفت هذه الأصناف`,
+      );
+    }
+    return;
+  }
+  const id = isPlainObject(tappedFor) ? String(tappedFor.id ?? "") : "";
+  if (open?.id !== id) throw new DomainError("TABLE_CLOSED", "هذه الطاولة دُفعت أو أُلغيت");
 }
 
 async function openOrderOf(
@@ -87,6 +116,7 @@ export async function sendTableRound(db: DbHandle, round: TableRound): Promise<S
 
     const shop = await readShopSettings(db);
     const tableNo = checkTableNo(round.table_no, tableCount(shop.table_count));
+    await checkTappedFor(db, tableNo, round.table_order);
     const products = await roundProducts(db, round.lines);
     const lines = buildRoundLines(round.lines, (id) => products.get(id) ?? null);
 

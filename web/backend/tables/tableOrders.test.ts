@@ -8,7 +8,7 @@ import { openMigratedDatabase } from "../../test/testDatabase";
 import { runAction } from "../actions/runAction";
 import type { CompletedSale } from "../sales/completeSale";
 import { sendTableRound, type SentRound } from "./sendTableRound";
-import type { TableOrder } from "./tableOrderRecords";
+import { getTableOrder, type TableOrder } from "./tableOrderRecords";
 import { listTables, waiterMenu } from "./waiterMenu";
 
 const driver = useHostDriver();
@@ -187,6 +187,49 @@ describe("sending rounds", () => {
     expect(await rows("SELECT user_id FROM audit_log WHERE action = 'table_round'")).toEqual([
       { user_id: "device:DEV7" },
     ]);
+  });
+
+  it("takes a waiter's round only onto the order it was tapped for", async () => {
+    const round = (request_id: string, table_order: unknown) =>
+      sendTableRound(db, {
+        table_no: 2,
+        lines: [{ product_id: "P3", qty: 1 }],
+        request_id,
+        table_order,
+        device_id: "DEV7",
+        now,
+      });
+    const first = await round("tapped-free-1", null);
+    const tappedFor = { id: first.order!.id, version: first.order!.version };
+    expect((await round("tapped-same-1", tappedFor)).order).toMatchObject({ rounds: 2 });
+    // Tapped while the table looked free, but another round opened an order meanwhile.
+    expect(await refusal(round("tapped-free-2", null))).toEqual({
+      code: "TABLE_CHANGED",
+      message: "فُتح طلب لطاولة 2 بعد أن أُضيفت هذه الأصناف",
+    });
+
+    await act(
+      "completeSaleFast",
+      salePayload(
+        "INV-T2",
+        (await round("tapped-same-2", tappedFor)).order!.items as never,
+        {},
+        {
+          table_order: { id: tappedFor.id, version: 3 },
+        },
+      ),
+    );
+    const closed = { code: "TABLE_CLOSED", message: "هذه الطاولة دُفعت أو أُلغيت" };
+    // Paid: the old guests' round opens nothing; with new guests seated it does not join theirs.
+    expect(await refusal(round("tapped-paid-1", tappedFor))).toEqual(closed);
+    expect(await rows("SELECT id FROM table_orders WHERE status = 'open'")).toEqual([]);
+    const next = await round("new-guests-1", null);
+    expect(await refusal(round("tapped-paid-1", tappedFor))).toEqual(closed);
+    expect((await getTableOrder(db, next.order!.id))?.rounds).toBe(1);
+    // A round the till took before answers as it did, whatever the table holds now.
+    expect(await round("tapped-same-1", tappedFor)).toMatchObject({ duplicate: true, round: 2 });
+    // The cash desk's own rounds name no order and join the open one.
+    expect((await send(2, [withCheese], "desk-round-1")).order?.id).toBe(next.order!.id);
   });
 
   it.each<[string, unknown, unknown[], string, string, string]>([

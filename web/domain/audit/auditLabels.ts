@@ -43,6 +43,7 @@ export const AUDIT_ACTION_LABELS: Readonly<Record<string, string>> = {
   device_pair: "ربط جهاز",
   device_revoke: "إلغاء ربط جهاز",
   sync_reject: "بيع مرفوض من كاشير مربوط",
+  link_unmade: "طلب من كاشير مربوط قيل له إنه لم يُنفَّذ",
 };
 
 export function auditActionLabel(action: string): string {

@@ -55,7 +55,7 @@ export function matchesSearch(party: ListedParty, search: string): boolean {
 }
 
 const EMPTY_VIEWS: Readonly<Record<PartyView, string>> = {
-  all: "لا عملاء ولا موردون بعد. أضفهم من «إضافة» أعلاه.",
+  all: "لا زبائن ولا موردون بعد. أضفهم من «إضافة» أعلاه.",
   customers: "لا زبائن بعد. أضفهم من «إضافة» أعلاه.",
   suppliers: "لا موردون بعد. أضفهم من «إضافة» أعلاه، والنوع «مورد».",
   owing: "لا أحد عليه دين.",

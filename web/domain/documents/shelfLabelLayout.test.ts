@@ -26,12 +26,21 @@ describe("a shelf label", () => {
     expect(labelPriceText(price)).toBe(text);
   });
 
-  it("adds the unit's line under the price, and nothing for the piece", () => {
-    const withUnit = thermalLabelPage(label({ unit: "كيلو" }), 576, "", halfEm);
-    expect(textOf(withUnit, "لـ")?.text).toBe("لـكيلو");
+  it.each([
+    ["كيلو", "للكيلو"],
+    ["لتر", "للتر"],
+    ["علبة", "لـعلبة"],
+  ])("adds the line %s under the price as %s", (unit, text) => {
+    const withUnit = thermalLabelPage(label({ unit }), 576, "", halfEm);
     const price = textOf(withUnit, "1,250.5")!;
-    expect(textOf(withUnit, "لـ")!.y).toBeGreaterThan(price.y);
-    expect(textOf(thermalLabelPage(label(), 576, "", halfEm), "لـ")).toBeUndefined();
+    const line = textOf(withUnit, text);
+    expect(line?.text).toBe(text);
+    expect(line!.y).toBeGreaterThan(price.y);
+  });
+
+  it("adds no unit line for the piece", () => {
+    const page = thermalLabelPage(label(), 576, "", halfEm);
+    expect(textOf(page, "ل")).toBeUndefined();
   });
 
   it("cuts a very long name to two lines, the second ending in …", () => {

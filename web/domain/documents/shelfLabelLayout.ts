@@ -1,4 +1,5 @@
 /** One shelf label as drawing steps: QR code at the left, name and price at the right, Code 128 under. */
+import { perUnitLabel } from "../recipes/recipeEntry";
 import { code128Bars, type Code128Layout } from "../sales/code128";
 import { Painter, type DrawnPage, type Measure } from "./drawOps";
 import {
@@ -101,7 +102,7 @@ export function drawShelfLabel(p: Painter, label: ShelfLabel, box: LabelBox, sho
   for (const text of nameLines) line(text, size.name, true, Math.round(size.name * 1.3));
   pen += Math.round(size.name * 0.2);
   line(labelPriceText(label.price), size.price, true, Math.round(size.price * 1.25));
-  if (label.unit) line(`لـ${label.unit}`, size.small, false, Math.round(size.small * 1.35));
+  if (label.unit) line(perUnitLabel(label.unit), size.small, false, Math.round(size.small * 1.35));
 
   const top = y + pad + size.qr + Math.round(0.6 * pad);
   const barHeight = Math.max(20, h - (top - y) - Math.round(1.4 * size.small) - pad);

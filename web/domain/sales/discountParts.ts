@@ -1,8 +1,9 @@
 /**
  * An invoice's discount in its two parts, offers and the cashier's manual discount, as its
  * `extra_json` records them; the parts always add up to the stored `discount_minor`. A return
- * shares the manual part over the goods in proportion to their amounts, so what is left pays
- * its own share whatever was returned before, and in whatever order.
+ * shares the manual part over the goods in proportion to what they were charged before it (their
+ * amounts less their offers), so what is left pays its own share whatever was returned before,
+ * and in whatever order, and goods given back never take back more discount than they cost.
  */
 import { offersWithin } from "./evaluateOffers";
 import { recordedOffers } from "./offerRecords";
@@ -61,7 +62,10 @@ export function withDiscountParts(
   return next;
 }
 
-/** round(manual × left ÷ over), halves up, counted exactly: the manual share of goods worth `left`. */
+/**
+ * round(manual × left ÷ over), halves up, counted exactly: the manual share of goods charged
+ * `left` before the manual discount, out of `over` for all the goods it was given on.
+ */
 export function manualShare(manual: number, over: number, left: number): number {
   if (manual <= 0 || over <= 0 || left <= 0) return 0;
   if (left >= over) return manual;
@@ -70,16 +74,17 @@ export function manualShare(manual: number, over: number, left: number): number 
 }
 
 /**
- * The manual discount a return shares, and the goods amount it is shared over: as the first
- * return fixed them, else the invoice's manual part and the amount of its goods before this return.
+ * The manual discount a return shares, and what the goods were charged before it, which it is
+ * shared over: as the first return fixed them, else the invoice's manual part and its goods'
+ * amount less its offers before this return.
  */
 export function sharedManual(
   extra: Record<string, unknown>,
   manualNow: number,
-  amountBefore: number,
+  chargedBefore: number,
 ): { manual: number; over: number } {
   const manual = extra[SHARED_MANUAL_KEY];
   const over = extra[SHARED_OVER_KEY];
   if (wholeAtLeastZero(manual) && wholeAtLeastZero(over)) return { manual, over };
-  return { manual: manualNow, over: amountBefore };
+  return { manual: manualNow, over: Math.max(0, chargedBefore) };
 }

@@ -1,4 +1,5 @@
 // The device's health report for the support team: counts, ages and switches, never records.
+import { UNKNOWN_AGE_TEXT } from "../backups/backupWords";
 
 export const HOUR_MS = 3_600_000;
 
@@ -27,6 +28,11 @@ export interface BackupPart {
   external_age_h: number | null;
   external_error: string | null;
   exported_age_h: number | null;
+  /** The newest snapshot was made by a clock that stood after now: `age_h` is not known. */
+  age_unknown: boolean;
+  external_age_unknown: boolean;
+  /** Why the last backup run took no snapshot (a nearly full disk), or null. */
+  error: string | null;
 }
 
 export type LinkPart =
@@ -109,14 +115,21 @@ export function ageText(hours: number | null): string {
   return "قبل " + Math.round(hours / 24) + " يومًا";
 }
 
+const backupAgeText = (hours: number | null, unknown: boolean) =>
+  unknown ? UNKNOWN_AGE_TEXT : ageText(hours);
+
 export function reportSummaryLines(report: SupportReport): string[] {
   const kind = report.shop.kind === "restaurant" ? "مطعم" : "محل";
+  const { backup } = report;
   const lines = [
     `${report.shop.name} (${kind}) · Dafrel ${report.app} · ${report.platform}`,
     "آخر نسخة احتياطية: " +
-      ageText(report.backup.age_h) +
-      (report.backup.external ? " · على الفلاشة: " + ageText(report.backup.external_age_h) : ""),
+      backupAgeText(backup.age_h, backup.age_unknown) +
+      (backup.external
+        ? " · على الفلاشة: " + backupAgeText(backup.external_age_h, backup.external_age_unknown)
+        : ""),
   ];
+  if (backup.error !== null) lines.push("تعذّرت آخر نسخة احتياطية: " + backup.error);
   if (report.errors.length > 0) lines.push("أخطاء غير متوقعة: " + report.errors.length);
   return lines;
 }

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -227,10 +228,24 @@ void rename_path(const std::string& from, const std::string& to) {
     if (parent_of(from) != parent_of(to)) sync_entry_of(from);
 }
 
+SpaceOnDisk free_space(const std::string& path) {
+    struct statvfs space;
+    if (::statvfs(c_path(path), &space) != 0) throw OsError(errno);
+    struct stat info;
+    if (::stat(c_path(path), &info) != 0) throw OsError(errno);
+    return {static_cast<std::uint64_t>(space.f_bavail) * space.f_frsize,
+            static_cast<std::uint64_t>(info.st_dev)};
+}
+
 void remove_file(const std::string& path) {
     if (::unlink(c_path(path)) != 0) {
-        if (errno == ENOENT) return;
-        throw OsError(errno);
+        int error = errno;
+        if (error == ENOENT) return;
+        // A read-only file system refuses even a name it does not hold; nothing was there to
+        // delete.
+        struct stat info;
+        if (error == EROFS && ::lstat(c_path(path), &info) != 0 && errno == ENOENT) return;
+        throw OsError(error);
     }
     sync_entry_of(path);
 }

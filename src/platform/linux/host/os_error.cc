@@ -26,6 +26,8 @@ std::string_view arabic_os_description(int code) {
             return "لا صلاحية لهذه العملية";
         case ENOSPC:
             return "لا مساحة كافية على القرص";
+        case EROFS:
+            return "لا يُكتب على هذا القرص أو الفلاشة: هو للقراءة فقط (Read-only file system)";
         default:
             return {};
     }

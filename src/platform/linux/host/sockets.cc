@@ -130,6 +130,9 @@ class TcpConnection final : public Connection {
         if (::shutdown(m_fd.get(), SHUT_WR) != 0) throw OsError(errno);
     }
 
+    // A shutdown wakes every poll on the socket; a peer already gone leaves nothing to end.
+    void cut() override { ::shutdown(m_fd.get(), SHUT_RDWR); }
+
     const std::string& peer_address() const override { return m_peer; }
 
   private:
