@@ -28,6 +28,8 @@ const FOLD_READ = /FROM audit_log a\b/;
 let foldReads = 0;
 /** The last host calls, each as its command and the start of its SQL. */
 const recentCalls = [];
+/** When each of the last host calls was posted and answered, to tell the host's time from the page's. */
+const callSpans = [];
 let post = () => Promise.reject(new Error("no host bridge"));
 if (hostBridge) {
   post = hostBridge.postMessage.bind(hostBridge);
@@ -37,8 +39,28 @@ if (hostBridge) {
     const sql = message.args?.sql ? ` ${String(message.args.sql).replace(/\s+/g, " ").slice(0, 40)}` : "";
     recentCalls.push(`${message.cmd}${sql}`);
     if (recentCalls.length > 40) recentCalls.shift();
-    return post(message);
+    const span = { posted: performance.now(), answered: Number.POSITIVE_INFINITY };
+    callSpans.push(span);
+    if (callSpans.length > 200) callSpans.shift();
+    const answer = post(message);
+    const answered = () => (span.answered = performance.now());
+    answer.then(answered, answered);
+    return answer;
   };
+}
+
+/** Of the time from `start` to `end`, the part with at least one host call out. */
+function hostTimeWithin(start, end) {
+  let busy = 0;
+  let reached = start;
+  const spans = callSpans.filter((s) => s.answered > start && s.posted < end).sort((a, b) => a.posted - b.posted);
+  for (const { posted, answered } of spans) {
+    const from = Math.max(posted, reached);
+    const to = Math.min(answered, end);
+    if (to > from) busy += to - from;
+    reached = Math.max(reached, to);
+  }
+  return busy;
 }
 const shell = (cmd) => post({ kind: "shell", cmd, args: {} });
 
@@ -48,6 +70,7 @@ let pinAcceptedAt = null;
 const RELOAD_ACTIONS = new Set(seven.map(([action]) => action));
 let screenLoads = [];
 let saleAnsweredAt = 0;
+let saleCalledAt = 0;
 let installed;
 Object.defineProperty(window, "dafrelDesktop", {
   configurable: true,
@@ -56,6 +79,7 @@ Object.defineProperty(window, "dafrelDesktop", {
     installed = {
       ...bridge,
       invoke: async (op, payload) => {
+        if (op === "db" && payload?.action === "completeSaleFast") saleCalledAt = performance.now();
         const answering = bridge.invoke(op, payload);
         if (op === "db" && RELOAD_ACTIONS.has(payload?.action)) screenLoads.push(answering);
         const answer = await answering;
@@ -139,7 +163,8 @@ let shownToast = "";
 /**
  * A 5-line sale on the sales screen: five tiles, the cash button, then the screen's own reload
  * after the sale until its data are drawn. Answers [pressed to saved, pressed to reload drawn,
- * pressed to the toast drawn].
+ * pressed to the toast drawn, pressed to the sale's call, the time until saved with no host call
+ * out (the page's own work between the calls)].
  */
 async function screenSale() {
   // Counted products in stock only: one sold by weight asks for its amount first, and the
@@ -162,13 +187,15 @@ async function screenSale() {
     throw new Error(`${error.message} (toast: ${toast}; cart lines: ${lines}; tiles: ${tiles.length}; dialog: ${dialog}; pay: ${pay}; calls: ${recentCalls.slice(-6).join(" | ")})`);
   });
   const saved = saleAnsweredAt - start;
+  const called = saleCalledAt - start;
+  const pageTime = saved - hostTimeWithin(start, saleAnsweredAt);
   await waitFor("the reload after the sale", () => screenLoads.length >= seven.length);
   await Promise.all(screenLoads);
   await frame();
   await frame();
   const drawn = performance.now() - start;
   // The toast comes before the reload; one replaced at once by a failed print is not waited for.
-  return [saved, drawn, toastDrawnAt > start ? toastDrawnAt - start : Number.NaN];
+  return [saved, drawn, toastDrawnAt > start ? toastDrawnAt - start : Number.NaN, called, pageTime];
 }
 
 /** `count` sales pressed back to back, or each after `pauseMs` of quiet. */
@@ -176,17 +203,23 @@ async function pressSet(label, count, pauseMs) {
   const saved = [];
   const drawn = [];
   const toast = [];
+  const called = [];
+  const pageTime = [];
   const readsBefore = foldReads;
   for (let i = 0; i < count; i++) {
     // Uneven pauses, so the presses land at different points of the idle work.
     if (pauseMs > 0) await sleep(pauseMs + ((i * 137) % 400));
-    const [a, b, c] = await screenSale();
+    const [a, b, c, d, e] = await screenSale();
     saved.push(a);
     drawn.push(b);
     if (!Number.isNaN(c)) toast.push(c);
+    called.push(d);
+    pageTime.push(e);
   }
   print(`${label} (fold reads meanwhile: ${foldReads - readsBefore})`);
   print(figureLine("  pressed to saved", saved));
+  print(figureLine("    pressed to the sale's call", called));
+  print(figureLine("    the page's time between host calls", pageTime));
   if (toast.length > 0) print(figureLine("  pressed to the toast drawn", toast));
   print(figureLine("  pressed to the reload drawn", drawn));
 }

@@ -2,14 +2,15 @@ import { TOTAL_ROUNDING_OPTIONS } from "../../domain/money";
 import { NumberInput } from "../ui/NumberInput";
 import { AMOUNT_BOUNDS, PERCENT_BOUNDS } from "../ui/typedNumber";
 import type { CartState } from "./cartMemory";
+import { useCartWork } from "./usePosCart";
 
 interface CartDetailsProps {
   cart: CartState;
   open: boolean;
   onToggle: () => void;
   onChange: (patch: Partial<CartState>) => void;
-  /** While the cart waits for an answer its fields stay as they were sent. */
-  locked: boolean;
+  /** Whose cart it is: while its work runs the fields stay as they were sent, locked at the press. */
+  userKey: string;
 }
 
 function filled(cart: CartState): boolean {
@@ -22,7 +23,8 @@ function filled(cart: CartState): boolean {
   );
 }
 
-export function CartDetails({ cart, open, onToggle, onChange, locked }: CartDetailsProps) {
+export function CartDetails({ cart, open, onToggle, onChange, userKey }: CartDetailsProps) {
+  const locked = useCartWork(userKey) !== null;
   return (
     <div className="pos-details">
       <button

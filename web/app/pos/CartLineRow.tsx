@@ -4,6 +4,7 @@ import { formatMoney } from "../format/format";
 import { splitModifiers } from "../shared/modifiers";
 import { type CartLine, isMeasured } from "./cartLines";
 import { CartQtyField } from "./CartQtyField";
+import { useCartWork } from "./usePosCart";
 
 interface CartLineRowProps {
   line: CartLine;
@@ -13,9 +14,9 @@ interface CartLineRowProps {
   noteTyping?: (lineKey: string, name: string | null) => void;
   /** Restaurant lines with an unsent part get a kitchen note. */
   onNote?: () => void;
-  /** While the cart waits for an answer its lines stay as they are. */
-  locked?: boolean;
-  /** A line tapped meanwhile, for what follows the answer. */
+  /** Whose cart it is on: while its work runs the lines stay as they are, locked at the press. */
+  userKey: string;
+  /** A line tapped meanwhile, for what follows the answer; it waits locked. */
   next?: boolean;
 }
 
@@ -27,9 +28,10 @@ export function CartLineRow({
   onRemove,
   noteTyping,
   onNote,
-  locked = false,
+  userKey,
   next = false,
 }: CartLineRowProps) {
+  const locked = useCartWork(userKey) !== null || next;
   const { extras, note } = splitModifiers(line.modifiers);
   return (
     <div className={next ? "pos-ln pos-ln-next" : "pos-ln"}>

@@ -1,5 +1,8 @@
 import { forwardRef } from "react";
+import { PAY_BUSY } from "./cartWorkText";
 import type { PaymentMethod } from "./saleBuilder";
+import { quantityWaitText, useUnfinishedQuantity } from "./typedQuantities";
+import { payWaits, useCartWork } from "./usePosCart";
 
 const METHODS: ReadonlyArray<{
   method: PaymentMethod;
@@ -13,29 +16,46 @@ const METHODS: ReadonlyArray<{
 ];
 
 interface PayButtonsProps {
-  busy: boolean;
-  /** The cash button's words while a sale is out or must be sent again. */
-  cashLabel?: string;
+  /**
+   * Whose cart they pay: the buttons follow its work and its typed quantities themselves, drawn
+   * at the press.
+   */
+  userKey: string;
   onPay: (method: PaymentMethod) => void;
 }
 
 export const PayButtons = forwardRef<HTMLDivElement, PayButtonsProps>(function PayButtons(
-  { busy, cashLabel, onPay },
+  { userKey, onPay },
   ref,
 ) {
+  const work = useCartWork(userKey);
+  const typed = useUnfinishedQuantity(userKey);
+  // A new sale waits while a line's quantity is typed and says no quantity yet; a sale sent
+  // before goes again as it was.
+  const typingWait = work === null ? typed : null;
+  const busy = payWaits(work) || typingWait !== null;
+  /** The cash button's words while a sale is out or must be sent again. */
+  const cashLabel = work ? PAY_BUSY[work] : undefined;
   return (
-    <div className="pos-pay" ref={ref}>
-      {METHODS.map(({ method, label, key, className }) => (
-        <button
-          key={method}
-          type="button"
-          className={className}
-          disabled={busy}
-          onClick={() => onPay(method)}
-        >
-          {method === "cash" && cashLabel ? cashLabel : label} <kbd>{key}</kbd>
-        </button>
-      ))}
-    </div>
+    <>
+      {typingWait !== null && (
+        <p className="pos-work-note" role="status">
+          {quantityWaitText(typingWait)}
+        </p>
+      )}
+      <div className="pos-pay" ref={ref}>
+        {METHODS.map(({ method, label, key, className }) => (
+          <button
+            key={method}
+            type="button"
+            className={className}
+            disabled={busy}
+            onClick={() => onPay(method)}
+          >
+            {method === "cash" && cashLabel ? cashLabel : label} <kbd>{key}</kbd>
+          </button>
+        ))}
+      </div>
+    </>
   );
 });

@@ -31,17 +31,18 @@ import { PosFooter } from "./PosFooter";
 import { nextInvoiceNumber, type PaymentMethod } from "./saleBuilder";
 import { usePaySale } from "./usePaySale";
 import { usePolled, useTick } from "./usePolled";
-import { usePosCart } from "./usePosCart";
-import { quantityWaitText, unfinishedQuantity, useTypedQuantities } from "./typedQuantities";
+import { payWaits, usePosCart } from "./usePosCart";
+import { noteTypedQuantity, quantityWaitText, unfinishedQuantity } from "./typedQuantities";
 import { useMostlyVisible } from "./useMostlyVisible";
 import { OrderControls, SendRoundButton, TablesStrip } from "./RestaurantControls";
 import { useRestaurant } from "./useRestaurant";
 import type { CartState } from "./cartMemory";
-import { PAY_BUSY, SEND_AGAIN, WORK_NOTE, WORK_WAIT } from "./cartWorkText";
+import { SEND_AGAIN, WORK_NOTE, WORK_WAIT } from "./cartWorkText";
 import { cartUserKey, sayTo } from "./cartWords";
 import { discardHeld, type HeldCartEntry } from "./heldCarts";
 import { cartParking } from "./cartParking";
 import { HeldCartsStrip } from "./HeldCartsStrip";
+import { NewCustomerButton } from "./NewCustomerButton";
 import { useHeldCarts } from "./useHeldCarts";
 import { cameraAvailable } from "./barcodeReader";
 import { CameraScanner } from "./CameraScanner";
@@ -174,12 +175,14 @@ export function PosScreen(props: PageProps) {
         }
       : {}),
   });
-  // The pay buttons wait while the cart does, but for a sale to send again.
-  const busy = work !== null && work !== "unsure";
-  const typing = useTypedQuantities(userKey);
+  const busy = payWaits(work);
+  /** Where the lines' quantity fields tell of a text that is no quantity yet; the pay buttons read it. */
+  const noteTyping = useCallback(
+    (lineKey: string, name: string | null) => noteTypedQuantity(userKey, lineKey, name),
+    [userKey],
+  );
   // A new sale waits while a line's quantity is typed and says no quantity yet; a sale sent
   // before goes again as it was.
-  const typingWait = work === null ? typing.waitingFor : null;
   const payTyped = (method: PaymentMethod) => {
     const name = desk.read().work === null ? unfinishedQuantity(userKey) : null;
     if (name !== null) {
@@ -242,7 +245,10 @@ export function PosScreen(props: PageProps) {
     });
   usePosKeys({
     searchBox,
-    canPay: (!busy && cart.lines.length > 0) || work === "unsure",
+    canPay: () => {
+      const now = desk.read();
+      return !payWaits(now.work) && (now.cart.lines.length > 0 || now.work === "unsure");
+    },
     lastLineCounted: lastLine !== undefined && !isMeasured(lastLine.unit),
     actions: {
       shortcuts: () => setShortcutsOpen(true),
@@ -324,14 +330,7 @@ export function PosScreen(props: PageProps) {
                 الأصناف
               </button>
               <h2>{title}</h2>
-              <button
-                type="button"
-                className="ghost-button"
-                disabled={work !== null && !SEND_AGAIN.has(work)}
-                onClick={() => void newCustomer()}
-              >
-                زبون جديد
-              </button>
+              <NewCustomerButton userKey={userKey} onClick={() => void newCustomer()} />
               <button
                 type="button"
                 className="ghost-button"
@@ -375,8 +374,8 @@ export function PosScreen(props: PageProps) {
                   <CartLineRow
                     key={`${line.product_id}:${index}`}
                     line={line}
-                    locked={work !== null}
-                    noteTyping={typing.note}
+                    userKey={userKey}
+                    noteTyping={noteTyping}
                     onQty={(qty) =>
                       updateCart((before) => ({
                         ...before,
@@ -401,7 +400,7 @@ export function PosScreen(props: PageProps) {
                 <CartLineRow
                   key={`next:${line.product_id}:${index}`}
                   line={line}
-                  locked
+                  userKey={userKey}
                   next
                   onQty={() => undefined}
                   onRemove={() => undefined}
@@ -414,7 +413,7 @@ export function PosScreen(props: PageProps) {
               open={detailsOpen}
               onToggle={() => setDetailsOpen((open) => !open)}
               onChange={(patch) => updateCart((before) => ({ ...before, ...patch }))}
-              locked={work !== null}
+              userKey={userKey}
             />
             {restaurant && (
               <OrderControls
@@ -431,20 +430,10 @@ export function PosScreen(props: PageProps) {
               <SendRoundButton
                 restaurant={restaurantPart}
                 kitchenScreen={kitchenScreen}
-                busy={busy}
+                userKey={userKey}
               />
             )}
-            {typingWait !== null && (
-              <p className="pos-work-note" role="status">
-                {quantityWaitText(typingWait)}
-              </p>
-            )}
-            <PayButtons
-              ref={payButtons}
-              busy={busy || typingWait !== null}
-              cashLabel={work ? PAY_BUSY[work] : undefined}
-              onPay={payTyped}
-            />
+            <PayButtons ref={payButtons} userKey={userKey} onPay={payTyped} />
           </div>
         </section>
       </div>

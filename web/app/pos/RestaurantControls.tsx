@@ -7,6 +7,7 @@ import { ChoiceChips } from "../ui/ChoiceChips";
 import type { Restaurant } from "./useRestaurant";
 import { roundPieces } from "./cartLines";
 import { freeTables } from "./tableOrders";
+import { payWaits, useCartWork } from "./usePosCart";
 
 export function TablesStrip({ restaurant, owner }: { restaurant: Restaurant; owner: boolean }) {
   if (restaurant.tables.length === 0) return null;
@@ -107,11 +108,13 @@ export function OrderControls({
 interface SendRoundButtonProps {
   restaurant: Restaurant;
   kitchenScreen: boolean;
-  busy: boolean;
+  /** Whose cart it sends: it waits with the pay buttons. */
+  userKey: string;
 }
 
 /** Sends a table's new lines; it stands with the totals, so it never scrolls out of view. */
-export function SendRoundButton({ restaurant, kitchenScreen, busy }: SendRoundButtonProps) {
+export function SendRoundButton({ restaurant, kitchenScreen, userKey }: SendRoundButtonProps) {
+  const busy = payWaits(useCartWork(userKey));
   const { table, toSend } = restaurant;
   if (table === null || toSend.length === 0) return null;
   return (

@@ -153,7 +153,9 @@ export function cartDesk(userKey: string): CartDesk {
     begin(work) {
       const entry = read();
       if (entry.work) return false;
-      write(userKey, { cart: entry.cart, work, next: [] });
+      // A work begins on the cart with nothing of an earlier one; lines wait only while a work
+      // runs, so the waiting ones are the same (empty) list and the screen draws nothing for it.
+      write(userKey, { cart: entry.cart, work, next: entry.next });
       return true;
     },
     shift(work) {

@@ -40,13 +40,8 @@ export function quantityWaitText(name: string): string {
   return `أكمل كتابة كمية ${name} قبل الدفع`;
 }
 
-/** This user's unfinished quantity, and the note its fields report to. */
-export function useTypedQuantities(userKey: string) {
+/** This user's first unfinished quantity, as the pay buttons wait for it. */
+export function useUnfinishedQuantity(userKey: string): string | null {
   const read = useCallback(() => unfinishedQuantity(userKey), [userKey]);
-  const waitingFor = useSyncExternalStore(subscribe, read, read);
-  const note = useCallback(
-    (lineKey: string, name: string | null) => noteTypedQuantity(userKey, lineKey, name),
-    [userKey],
-  );
-  return { waitingFor, note };
+  return useSyncExternalStore(subscribe, read, read);
 }

@@ -7,7 +7,8 @@ export type PosKeyActions = Record<PosAction, () => void>;
 
 interface PosKeysDeps {
   searchBox: RefObject<HTMLInputElement | null>;
-  canPay: boolean;
+  /** Read at the key, as the cart is then: the screen may not have drawn a press yet. */
+  canPay: () => boolean;
   lastLineCounted: boolean;
   actions: PosKeyActions;
 }
@@ -23,7 +24,7 @@ export function usePosKeys(deps: PosKeysDeps): void {
       const outcome = posShortcut(event, {
         dialogOpen: document.querySelector(".modal-layer") !== null,
         typing: isTypingTarget(focused) && !emptySearch,
-        canPay,
+        canPay: canPay(),
         lastLineCounted,
       });
       if (outcome.prevent) event.preventDefault();
