@@ -51,7 +51,7 @@ describe("startPage", () => {
     localStorage.clear();
     const { boot } = await start("?screen=waiter");
     expect(document.title).toBe("Dafrel — الويتر");
-    expect(document.querySelector(".wtr-pair h1")?.textContent).toBe("اربط الآيباد بالكاشير");
+    expect(document.querySelector(".wtr-pair h1")?.textContent).toBe("اربط جهاز الويتر بالكاشير");
     expect(boot).not.toHaveBeenCalled();
   });
 

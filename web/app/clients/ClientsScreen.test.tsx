@@ -214,7 +214,9 @@ describe("the clients page", () => {
     await click(buttonByText(row(container, "أبو سمير"), "دفعة"));
     expect((await answerPrompt("4000")).question).toBe("قيمة الدفعة");
     await waitFor(() => toast(container) !== "");
-    expect(toast(container)).toBe("حدث خطأ غير متوقع. لم تُحفظ العملية.");
+    expect(toast(container)).toBe(
+      "القرص ممتلئ، فلم تُحفظ العملية. أفرغ مكانًا على القرص ثم أعد المحاولة.",
+    );
     expect(toastKind(container)).toContain("err");
     expect(row(container, "أبو سمير").textContent).toContain("الرصيد 10,000 ل.س");
     expect(await debtRows(test)).toHaveLength(1);
@@ -238,7 +240,11 @@ describe("the clients page", () => {
       "CREATE TRIGGER disk_full BEFORE INSERT ON clients BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END",
     );
     await click(buttonByText(container, "إضافة"));
-    await waitFor(() => toast(container) === "حدث خطأ غير متوقع. لم تُحفظ العملية.");
+    await waitFor(
+      () =>
+        toast(container) ===
+        "القرص ممتلئ، فلم تُحفظ العملية. أفرغ مكانًا على القرص ثم أعد المحاولة.",
+    );
     expect(toastKind(container)).toContain("err");
     expect(inputLabelled(container, "الاسم").value).toBe("مؤسسة النور");
     expect(inputLabelled(container, "الهاتف").value).toBe("011 222");
