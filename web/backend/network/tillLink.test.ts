@@ -279,7 +279,8 @@ describe("a pull", () => {
     expect(first.rev).toMatch(/^[0-9a-f]{64}$/);
     const mirror = first.mirror as Record<string, Record<string, unknown>[]>;
     expect(Object.keys(mirror)).toEqual(["products", "clients", "users", "shop", "offers"]);
-    expect(mirror.users[0]).toEqual({
+    // Users come in id order, and an earlier case adds one: the owner is found by its id.
+    expect(mirror.users.find((user) => user.id === shop.ownerId)).toEqual({
       id: shop.ownerId,
       name: "سامر",
       role: "owner",
