@@ -5,15 +5,8 @@
 // screen draws the sale only if it runs a moment, or when the cashier adds to the next order.
 import { act } from "react";
 import { afterEach, describe, expect, it, vi } from "vitest";
-import {
-  type BridgedBackend,
-  bridgedShop,
-  find,
-  inputLabelled,
-  settleBridge,
-  waitFor,
-} from "../testing/desktopBackend";
-import { useSalesScreen } from "../testing/salesScreen";
+import { bridgedShop, find, inputLabelled, settleBridge, waitFor } from "../testing/desktopBackend";
+import { holdNextSale, saleSent, useSalesScreen } from "../testing/salesScreen";
 import { buttonByText, click } from "../ui/testing/renderInDom";
 import { SALE_SHOWN_AFTER_MS } from "./screenCart";
 
@@ -30,24 +23,6 @@ vi.mock("./PosScreen", async (original) => {
 
 const salesScreen = useSalesScreen();
 afterEach(() => vi.restoreAllMocks());
-
-/** Holds the answer of the next sale (the backend stores it) until the answer is released. */
-function holdNextSale(test: BridgedBackend) {
-  let release = () => undefined as void;
-  const released = new Promise<void>((resolve) => (release = resolve));
-  let held = false;
-  test.editAnswers(async (op, payload, result) => {
-    if (op !== "db" || (payload as { action?: string }).action !== "completeSaleFast" || held)
-      return result;
-    held = true;
-    await released;
-    return result;
-  });
-  return () => release();
-}
-
-const saleSent = (test: BridgedBackend) =>
-  test.sent.some((call) => (call.payload as { action?: string }).action === "completeSaleFast");
 
 /** What changed outside `waiting`, but for the cart's lines and fields being disabled. */
 function drawnBesides(records: MutationRecord[], waiting: Element[], cart: Element[]): string[] {

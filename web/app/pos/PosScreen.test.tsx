@@ -10,6 +10,7 @@ import {
   settleBridge,
   waitFor,
 } from "../testing/desktopBackend";
+import { holdNextSale, saleSent } from "../testing/salesScreen";
 import { DialogHost } from "../ui/dialogs/DialogHost";
 import {
   buttonByText,
@@ -291,24 +292,6 @@ describe("adding products", () => {
 });
 
 describe("a sale while the cashier keeps scanning", () => {
-  /** Holds the screen's next sale answer (the sale itself goes through) until `release`. */
-  function holdNextSale(test: BridgedBackend) {
-    let release = () => undefined as void;
-    const released = new Promise<void>((resolve) => (release = resolve));
-    let held = false;
-    test.editAnswers(async (op, payload, result) => {
-      if (op !== "db" || (payload as { action?: string }).action !== "completeSaleFast" || held)
-        return result;
-      held = true;
-      await released;
-      return result;
-    });
-    return () => release();
-  }
-
-  const saleSent = (test: BridgedBackend) =>
-    test.sent.some((call) => (call.payload as { action?: string }).action === "completeSaleFast");
-
   /** A scanner's burst: the keys at once, then Enter. */
   async function scan(code: string) {
     await act(async () => {

@@ -6,7 +6,7 @@ import { forgetCartWords } from "../pos/cartWords";
 import { AppRoot } from "../root/AppRoot";
 import { DialogHost } from "../ui/dialogs/DialogHost";
 import { renderInDom, type Rendered } from "../ui/testing/renderInDom";
-import { settleBridge, waitFor } from "./desktopBackend";
+import { type BridgedBackend, settleBridge, waitFor } from "./desktopBackend";
 
 export interface SalesScreen {
   /** The app with its dialogs, once the sales tiles are drawn and `ready` answers something. */
@@ -47,3 +47,22 @@ export function useSalesScreen(): SalesScreen {
     },
   };
 }
+
+/** Holds the answer of the screen's next sale (the backend stores it) until the answer is released. */
+export function holdNextSale(test: BridgedBackend): () => void {
+  let release = () => undefined as void;
+  const released = new Promise<void>((resolve) => (release = resolve));
+  let held = false;
+  test.editAnswers(async (op, payload, result) => {
+    if (op !== "db" || (payload as { action?: string }).action !== "completeSaleFast" || held)
+      return result;
+    held = true;
+    await released;
+    return result;
+  });
+  return () => release();
+}
+
+/** Whether the screen has sent its sale. */
+export const saleSent = (test: BridgedBackend) =>
+  test.sent.some((call) => (call.payload as { action?: string }).action === "completeSaleFast");
