@@ -5,7 +5,7 @@
 // call it. With `onlyPresses`, signs in once and only presses sales on the sales screen, while the
 // books' first fold runs at idle and after it finished. Prints "[bench]" lines and closes the
 // window.
-import { figureLine, sampleTimes } from "./benchFigures.mjs";
+import { figureLine, quantile, sampleTimes } from "./benchFigures.mjs";
 import { listCases, saleItems, seven } from "./largeShopCases.mjs";
 import { PRODUCT_LIST } from "../web/backend/products/productList.ts";
 
@@ -47,6 +47,17 @@ if (hostBridge) {
     answer.then(answered, answered);
     return answer;
   };
+}
+
+/** The host calls posted from `start` to `end`: each one's time out and the page's gap before it. */
+function callsWithin(start, end) {
+  const spans = callSpans.filter((s) => s.posted >= start && s.posted < end).sort((a, b) => a.posted - b.posted);
+  let reached = start;
+  return spans.map(({ posted, answered }) => {
+    const gap = posted - reached;
+    reached = Math.max(reached, answered);
+    return { out: answered - posted, gap };
+  });
 }
 
 /** Of the time from `start` to `end`, the part with at least one host call out. */
@@ -189,6 +200,7 @@ async function screenSale() {
   const saved = saleAnsweredAt - start;
   const called = saleCalledAt - start;
   const pageTime = saved - hostTimeWithin(start, saleAnsweredAt);
+  saleCalls.push(callsWithin(start, saleAnsweredAt));
   await waitFor("the reload after the sale", () => screenLoads.length >= seven.length);
   await Promise.all(screenLoads);
   await frame();
@@ -196,6 +208,25 @@ async function screenSale() {
   const drawn = performance.now() - start;
   // The toast comes before the reload; one replaced at once by a failed print is not waited for.
   return [saved, drawn, toastDrawnAt > start ? toastDrawnAt - start : Number.NaN, called, pageTime];
+}
+
+/** Each screen sale's host calls, for the figures per call of a set. */
+let saleCalls = [];
+
+/** Per host call of the sales of a set (by its place in the sale): its time out, the page's gap before it. */
+function printCallFigures() {
+  const most = Math.max(0, ...saleCalls.map((calls) => calls.length));
+  const med = (values) => (values.length ? quantile(values, 0.5).toFixed(1) : "-");
+  const p99 = (values) => (values.length ? quantile(values, 0.99).toFixed(0) : "-");
+  const parts = [];
+  for (let i = 0; i < most; i++) {
+    const out = saleCalls.filter((c) => c.length > i).map((c) => c[i].out);
+    const gap = saleCalls.filter((c) => c.length > i).map((c) => c[i].gap);
+    parts.push(`#${i + 1} gap ${med(gap)}/${p99(gap)} out ${med(out)}/${p99(out)}`);
+  }
+  print(`    host calls per sale ${saleCalls.map((c) => c.length).join(",")}`);
+  print(`    per call (median/p99 ms): ${parts.join(" | ")}`);
+  saleCalls = [];
 }
 
 /** `count` sales pressed back to back, or each after `pauseMs` of quiet. */
@@ -222,6 +253,7 @@ async function pressSet(label, count, pauseMs) {
   print(figureLine("    the page's time between host calls", pageTime));
   if (toast.length > 0) print(figureLine("  pressed to the toast drawn", toast));
   print(figureLine("  pressed to the reload drawn", drawn));
+  printCallFigures();
 }
 
 /** The presses while the first fold of the books runs at idle, then after a books request finished it. */
