@@ -2,15 +2,18 @@ import { TOTAL_ROUNDING_OPTIONS } from "../../domain/money";
 import { NumberInput } from "../ui/NumberInput";
 import { AMOUNT_BOUNDS, PERCENT_BOUNDS } from "../ui/typedNumber";
 import type { CartState } from "./cartMemory";
-import { useCartWork } from "./usePosCart";
 
 interface CartDetailsProps {
   cart: CartState;
   open: boolean;
   onToggle: () => void;
   onChange: (patch: Partial<CartState>) => void;
-  /** Whose cart it is: while its work runs the fields stay as they were sent, locked at the press. */
-  userKey: string;
+  /**
+   * Drawn locked while the screen shows the cart's work; from the press on the cart refuses
+   * changes, and the number fields ask `held` at each keystroke so a typed text never stays.
+   */
+  locked: boolean;
+  held: () => boolean;
 }
 
 function filled(cart: CartState): boolean {
@@ -23,8 +26,7 @@ function filled(cart: CartState): boolean {
   );
 }
 
-export function CartDetails({ cart, open, onToggle, onChange, userKey }: CartDetailsProps) {
-  const locked = useCartWork(userKey) !== null;
+export function CartDetails({ cart, open, onToggle, onChange, locked, held }: CartDetailsProps) {
   return (
     <div className="pos-details">
       <button
@@ -62,6 +64,7 @@ export function CartDetails({ cart, open, onToggle, onChange, userKey }: CartDet
             الخصم (ل.س)
             <NumberInput
               disabled={locked}
+              held={held}
               {...AMOUNT_BOUNDS}
               value={cart.discount}
               onValue={(discount) => onChange({ discount })}
@@ -71,6 +74,7 @@ export function CartDetails({ cart, open, onToggle, onChange, userKey }: CartDet
             الضريبة %
             <NumberInput
               disabled={locked}
+              held={held}
               {...PERCENT_BOUNDS}
               value={cart.vatRate}
               onValue={(vatRate) => onChange({ vatRate })}

@@ -4,7 +4,6 @@ import { formatMoney } from "../format/format";
 import { splitModifiers } from "../shared/modifiers";
 import { type CartLine, isMeasured } from "./cartLines";
 import { CartQtyField } from "./CartQtyField";
-import { useCartWork } from "./usePosCart";
 
 interface CartLineRowProps {
   line: CartLine;
@@ -14,8 +13,13 @@ interface CartLineRowProps {
   noteTyping?: (lineKey: string, name: string | null) => void;
   /** Restaurant lines with an unsent part get a kitchen note. */
   onNote?: () => void;
-  /** Whose cart it is on: while its work runs the lines stay as they are, locked at the press. */
-  userKey: string;
+  /**
+   * Drawn locked while the screen shows its cart's work. A press of a pay button draws nothing
+   * here (the page is the sale's until its call is out): the cart refuses changes from the press
+   * on, and the quantity field asks `held` at each keystroke.
+   */
+  locked: boolean;
+  held: () => boolean;
   /** A line tapped meanwhile, for what follows the answer; it waits locked. */
   next?: boolean;
 }
@@ -28,10 +32,11 @@ export function CartLineRow({
   onRemove,
   noteTyping,
   onNote,
-  userKey,
+  locked: drawnLocked,
+  held,
   next = false,
 }: CartLineRowProps) {
-  const locked = useCartWork(userKey) !== null || next;
+  const locked = drawnLocked || next;
   const { extras, note } = splitModifiers(line.modifiers);
   return (
     <div className={next ? "pos-ln pos-ln-next" : "pos-ln"}>
@@ -55,6 +60,7 @@ export function CartLineRow({
         <CartQtyField
           line={line}
           disabled={locked}
+          held={held}
           onQty={onQty}
           onRemove={onRemove}
           noteTyping={noteTyping ?? ignoreTyping}

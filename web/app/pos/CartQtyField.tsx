@@ -8,6 +8,8 @@ import { typedLineKey } from "./typedQuantities";
 interface CartQtyFieldProps {
   line: CartLine;
   disabled: boolean;
+  /** Asked at each keystroke: true while the cart is held by its work (the asker says so). */
+  held: () => boolean;
   onQty: (qty: number) => void;
   onRemove: () => void;
   /** Told of a text that says no quantity yet (empty, "0.", refused) and when it is done, for the sale to wait. */
@@ -24,7 +26,14 @@ function writeOut(qty: number): string {
  * is, shown as typed, until the typing is finished: on leaving the field or Enter, a 0 removes the
  * line, an empty field shows the line's quantity again, and a refused text the quantity in force.
  */
-export function CartQtyField({ line, disabled, onQty, onRemove, noteTyping }: CartQtyFieldProps) {
+export function CartQtyField({
+  line,
+  disabled,
+  held,
+  onQty,
+  onRemove,
+  noteTyping,
+}: CartQtyFieldProps) {
   const bounds = { ...lineBounds(line.qty, line.price).qty, whole: !isMeasured(line.unit) };
   const field = useTypedText({
     value: line.qty,
@@ -35,6 +44,7 @@ export function CartQtyField({ line, disabled, onQty, onRemove, noteTyping }: Ca
     check: (text) => checkTypedNumber(text, bounds),
     says: (text) => (text.trim() === "" ? 0 : readTypedQuantity(text)),
     writeOutOnLeave: false,
+    held,
   });
   const text = field.inputProps.value;
   const checked = checkTypedNumber(text, bounds);

@@ -1,4 +1,5 @@
 import { forwardRef } from "react";
+import type { CartWork } from "./cartMemory";
 import { PAY_BUSY } from "./cartWorkText";
 import type { PaymentMethod } from "./saleBuilder";
 import { quantityWaitText, useUnfinishedQuantity } from "./typedQuantities";
@@ -21,11 +22,16 @@ interface PayButtonsProps {
    * at the press.
    */
   userKey: string;
+  /**
+   * The work the screen shows: the cash button's words follow it, so the press changes no text
+   * (only the buttons' state) while the page is the sale's.
+   */
+  shown: CartWork | null;
   onPay: (method: PaymentMethod) => void;
 }
 
 export const PayButtons = forwardRef<HTMLDivElement, PayButtonsProps>(function PayButtons(
-  { userKey, onPay },
+  { userKey, shown, onPay },
   ref,
 ) {
   const work = useCartWork(userKey);
@@ -35,7 +41,7 @@ export const PayButtons = forwardRef<HTMLDivElement, PayButtonsProps>(function P
   const typingWait = work === null ? typed : null;
   const busy = payWaits(work) || typingWait !== null;
   /** The cash button's words while a sale is out or must be sent again. */
-  const cashLabel = work ? PAY_BUSY[work] : undefined;
+  const cashLabel = work && shown ? PAY_BUSY[shown] : undefined;
   return (
     <>
       {typingWait !== null && (

@@ -1,13 +1,14 @@
 // @vitest-environment happy-dom
 // What a press of a pay button costs the page while the backend posts the sale: the backend runs
 // in the page, so every drawing between the press and the answer delays the sale. Only the
-// buttons that wait with the sale change and the cart's own controls lock; the rest of the sales
-// screen draws the sale only if it runs a moment, or when the cashier adds to the next order.
+// buttons that wait with the sale change; the cart refuses changes from the press on, and the
+// rest of the sales screen, its locked lines and fields too, draws the sale only if it runs a
+// moment, or when the cashier adds to the next order.
 import { act } from "react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { bridgedShop, find, inputLabelled, settleBridge, waitFor } from "../testing/desktopBackend";
 import { holdNextSale, saleSent, useSalesScreen } from "../testing/salesScreen";
-import { buttonByText, click } from "../ui/testing/renderInDom";
+import { buttonByText, click, typeInto } from "../ui/testing/renderInDom";
 import { SALE_SHOWN_AFTER_MS } from "./screenCart";
 
 const screenDraws = vi.hoisted(() => ({ count: 0 }));
@@ -24,8 +25,8 @@ vi.mock("./PosScreen", async (original) => {
 const salesScreen = useSalesScreen();
 afterEach(() => vi.restoreAllMocks());
 
-/** What changed outside `waiting`, but for the cart's lines and fields being disabled. */
-function drawnBesides(records: MutationRecord[], waiting: Element[], cart: Element[]): string[] {
+/** What changed outside `waiting`: the elements' own nodes, attributes or text. */
+function drawnBesides(records: MutationRecord[], waiting: Element[]): string[] {
   return records
     .filter((record) => {
       const element =
@@ -36,15 +37,13 @@ function drawnBesides(records: MutationRecord[], waiting: Element[], cart: Eleme
         record.oldValue === element.getAttribute(record.attributeName!)
       )
         return false;
-      if (waiting.some((button) => button.contains(element))) return false;
-      const locking = record.type === "attributes" && record.attributeName === "disabled";
-      return !(locking && cart.some((part) => part.contains(element)));
+      return !waiting.some((button) => button.contains(element));
     })
     .map((record) => `${record.type} ${record.attributeName ?? ""} on ${record.target.nodeName}`);
 }
 
 describe("a press of a pay button", () => {
-  it("draws only the buttons that wait with the sale and locks the cart until its answer; the screen shows the sale once it runs a moment", async () => {
+  it("draws only the state of the buttons that wait with the sale; the cart refuses typing at once and shows the sale locked once it runs a moment", async () => {
     // The moment is the test's to end: a busy machine must not end it early.
     const moments: Array<() => void> = [];
     const setTimer = globalThis.setTimeout;
@@ -82,22 +81,32 @@ describe("a press of a pay button", () => {
     await waitFor(() => saleSent(test));
     const newCustomer = buttonByText(container, "زبون جديد");
     const waiting = [container.querySelector(".pos-pay")!, newCustomer];
-    const cart = [container.querySelector(".pos-lines")!, container.querySelector(".pos-details")!];
-    expect(drawnBesides([...records, ...observer.takeRecords()], waiting, cart)).toEqual([]);
+    const drawn = drawnBesides([...records, ...observer.takeRecords()], waiting);
+    expect(drawn).toEqual([]);
     expect(screenDraws.count - drawsBefore).toBe(0);
-    expect(find<HTMLButtonElement>(container, ".pos-pay button", "جارٍ حفظ البيع")!.disabled).toBe(
-      true,
-    );
+    // The buttons' state only: their words wait for the screen.
+    const cash = find<HTMLButtonElement>(container, ".pos-pay button", "دفع نقدي")!;
+    expect(cash.disabled).toBe(true);
     expect(newCustomer.disabled).toBe(true);
-    // A field typed into now would show what the sale does not hold.
-    expect(inputLabelled(container, "الخصم (ل.س)").disabled).toBe(true);
-    expect(container.querySelector<HTMLButtonElement>(".pos-ln-remove")!.disabled).toBe(true);
-    expect(container.querySelector(".pos-work-note")).toBeNull();
 
-    // A sale that runs longer says so over the cart.
+    // Typed into before the screen shows the sale, a field keeps what the sale holds and says why.
+    const discount = inputLabelled(container, "الخصم (ل.س)");
+    const qty = container.querySelector<HTMLInputElement>('input[aria-label="كمية شاي"]')!;
+    expect([discount.disabled, qty.disabled]).toEqual([false, false]);
+    await typeInto(discount, "500");
+    await typeInto(qty, "4");
+    expect([discount.value, qty.value]).toEqual(["", "1"]);
+    expect(container.querySelector(".toast")?.textContent).toContain(
+      "انتظر حتى يُحفظ البيع الجاري",
+    );
+
+    // A sale that runs longer says so over the cart, its lines and fields locked.
     expect(moments).toHaveLength(1);
     await act(async () => moments[0]());
     expect(container.querySelector(".pos-work-note")).not.toBeNull();
+    expect(cash.textContent).toContain("جارٍ حفظ البيع");
+    expect(discount.disabled).toBe(true);
+    expect(container.querySelector<HTMLButtonElement>(".pos-ln-remove")!.disabled).toBe(true);
     release();
     await waitFor(() => container.querySelector(".toast")?.textContent?.startsWith("تم حفظ"));
     expect(container.querySelector(".pos-work-note")).toBeNull();

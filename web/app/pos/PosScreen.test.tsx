@@ -326,10 +326,11 @@ describe("a sale while the cashier keeps scanning", () => {
     const release = holdNextSale(test);
     await click(pay(container, "دفع نقدي"));
     await waitFor(() => saleSent(test));
-    expect(pay(container, "جارٍ حفظ البيع").disabled).toBe(true);
+    expect(pay(container, "دفع نقدي").disabled).toBe(true);
     await scan("222");
     await click(tile(container, "شاي"));
     await waitFor(() => cartLines(container).length === 3);
+    expect(pay(container, "جارٍ حفظ البيع").disabled).toBe(true);
     expect(container.querySelectorAll(".pos-ln-next")).toHaveLength(2);
     expect(find(container, ".pos-work-note", "ما تضيفه الآن يبقى للطلب التالي")).not.toBeNull();
     // The customer and the discount are the sale's until its answer.

@@ -69,14 +69,18 @@ export function PosScreen(props: PageProps) {
   const restaurant = shopBusinessType(data.shop?.business_type, true) === "restaurant";
   const { cart, entry, desk } = usePosCart(userKey, restaurant);
   const { work } = entry;
+  /** True while the cart waits for an answer, saying why nothing changes; asked at the keystroke. */
+  const cartHeld = useCallback(() => {
+    const running = desk.read().work;
+    if (running) say(WORK_WAIT[running], "err");
+    return running !== null;
+  }, [desk, say]);
   /** A change of the cashier's; while the cart waits for an answer it says why it does not happen. */
   const updateCart = useCallback(
     (change: (before: CartState) => CartState) => {
-      if (desk.change(change)) return;
-      const running = desk.read().work;
-      if (running) say(WORK_WAIT[running], "err");
+      if (!desk.change(change)) cartHeld();
     },
-    [desk, say],
+    [desk, cartHeld],
   );
   const [search, setSearch] = useState("");
   const [detailsOpen, setDetailsOpen] = useState(false);
@@ -374,7 +378,8 @@ export function PosScreen(props: PageProps) {
                   <CartLineRow
                     key={`${line.product_id}:${index}`}
                     line={line}
-                    userKey={userKey}
+                    locked={work !== null}
+                    held={cartHeld}
                     noteTyping={noteTyping}
                     onQty={(qty) =>
                       updateCart((before) => ({
@@ -400,7 +405,8 @@ export function PosScreen(props: PageProps) {
                 <CartLineRow
                   key={`next:${line.product_id}:${index}`}
                   line={line}
-                  userKey={userKey}
+                  locked
+                  held={cartHeld}
                   next
                   onQty={() => undefined}
                   onRemove={() => undefined}
@@ -413,7 +419,8 @@ export function PosScreen(props: PageProps) {
               open={detailsOpen}
               onToggle={() => setDetailsOpen((open) => !open)}
               onChange={(patch) => updateCart((before) => ({ ...before, ...patch }))}
-              userKey={userKey}
+              locked={work !== null}
+              held={cartHeld}
             />
             {restaurant && (
               <OrderControls
@@ -433,7 +440,7 @@ export function PosScreen(props: PageProps) {
                 userKey={userKey}
               />
             )}
-            <PayButtons ref={payButtons} userKey={userKey} onPay={payTyped} />
+            <PayButtons ref={payButtons} userKey={userKey} shown={work} onPay={payTyped} />
           </div>
         </section>
       </div>

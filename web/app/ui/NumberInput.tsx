@@ -9,6 +9,8 @@ type NumberInputProps = Omit<
   NumberBounds & {
     value: number;
     onValue: (value: number) => void;
+    /** Asked at each keystroke: true drops it while the value is held elsewhere. */
+    held?: () => boolean;
   };
 
 function writeOut(value: number): string {
@@ -31,6 +33,7 @@ export function NumberInput({
   maxNote,
   quantity,
   onBlur,
+  held,
   ...rest
 }: NumberInputProps) {
   const read = typedReader(quantity);
@@ -41,6 +44,7 @@ export function NumberInput({
     check: (text) => checkTypedNumber(text, { min, max, whole, maxNote, quantity }),
     says: (text) => (text.trim() === "" ? 0 : read(text)),
     writeOutOnLeave: false,
+    held,
   });
 
   return (

@@ -15,6 +15,11 @@ interface TypedTextOptions<T> {
   says: (text: string) => T | null;
   /** Leaving the field writes the value in force out even over an accepted text. */
   writeOutOnLeave: boolean;
+  /**
+   * Asked at each keystroke: true while what the field edits is held elsewhere (a sale out), and
+   * the asker has said why; the keystroke is dropped and the text stays as it was.
+   */
+  held?: () => boolean;
 }
 
 /**
@@ -23,7 +28,7 @@ interface TypedTextOptions<T> {
  * text shows the value in force again, so what is saved is what is shown.
  */
 export function useTypedText<T>(options: TypedTextOptions<T>) {
-  const { value, onValue, write, check, says, writeOutOnLeave } = options;
+  const { value, onValue, write, check, says, writeOutOnLeave, held } = options;
   const [text, setText] = useState(() => write(value));
   const [refusal, setRefusal] = useState<string | null>(null);
   const noteId = useId();
@@ -44,6 +49,7 @@ export function useTypedText<T>(options: TypedTextOptions<T>) {
   };
 
   const onChange = (event: ChangeEvent<HTMLInputElement>) => {
+    if (held?.()) return;
     const typed = event.target.value;
     setText(typed);
     const answer = check(typed);
