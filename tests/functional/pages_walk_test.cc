@@ -134,8 +134,11 @@ TEST_P(PagesInView, EveryStopIsPhotographedWithItsPrimaryButtonsInsideTheWindowA
             EXPECT_TRUE(
                 save_screen_png(pictures / ("logo-picker-" + size + ".png"), error).has_value())
                 << error;
+            // Escape through the focus, not sent to the chooser's window: the chooser is gone at
+            // the press, and a release sent to its window fails and leaves Escape held down,
+            // repeating into the page and closing its next dialog.
             run_command(xdotool + "windowfocus --sync " + dialog);
-            run_command(xdotool + "key --window " + dialog + " Escape");
+            run_command(xdotool + "key Escape");
         }
     });
     // Both kinds and a linked till were walked through: sales screens, settings, the shop's
