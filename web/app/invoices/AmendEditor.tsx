@@ -10,12 +10,12 @@ import { modifiersLine, type Modifier } from "../shared/modifiers";
 import { Modal } from "../ui/Modal";
 import { NumberInput } from "../ui/NumberInput";
 import { lineBounds } from "../ui/typedNumber";
+import { isMeasured } from "../../domain/measuredUnits";
 import {
   addToLines,
   type AmendLine,
   amendedTotal,
   TOO_LARGE_TEXT,
-  WEIGHED_UNITS,
   workingLines,
 } from "./amendLines";
 import { useOpenAmendment } from "./openAmendment";
@@ -102,7 +102,7 @@ export function AmendEditor({ invoice, products, notify, onSaved, onClose }: Ame
                   {extras && <small>{extras}</small>}
                 </div>
                 <div className="amend-qty">
-                  {WEIGHED_UNITS.has(item.unit ?? "") ? (
+                  {isMeasured(item.unit) ? (
                     <NumberInput
                       aria-label={`كمية ${item.name}`}
                       {...bounds.qty}

@@ -19,8 +19,6 @@ export interface AmendLine {
   modifiers?: unknown[];
 }
 
-export const WEIGHED_UNITS: ReadonlySet<string> = new Set(["كيلو", "لتر"]);
-
 /** The invoice's lines with something left after returns, as the editor starts with them. */
 export function workingLines(items: readonly InvoiceItem[]): AmendLine[] {
   return items

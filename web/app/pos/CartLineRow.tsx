@@ -2,7 +2,8 @@ import { Minus, Plus, X } from "lucide-react";
 import { round2 } from "../../domain/money";
 import { formatMoney } from "../format/format";
 import { splitModifiers } from "../shared/modifiers";
-import { type CartLine, isMeasured } from "./cartLines";
+import { isMeasured } from "../../domain/measuredUnits";
+import type { CartLine } from "./cartLines";
 import { CartQtyField } from "./CartQtyField";
 
 interface CartLineRowProps {

@@ -2,7 +2,8 @@ import { useEffect, type KeyboardEvent } from "react";
 import { readTypedQuantity } from "../../domain/numbers";
 import { checkTypedNumber, lineBounds } from "../ui/typedNumber";
 import { useTypedText } from "../ui/useTypedText";
-import { type CartLine, isMeasured } from "./cartLines";
+import { isMeasured } from "../../domain/measuredUnits";
+import type { CartLine } from "./cartLines";
 import { typedLineKey } from "./typedQuantities";
 
 interface CartQtyFieldProps {

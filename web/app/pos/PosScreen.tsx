@@ -4,12 +4,12 @@ import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import type { ProductRecord } from "../../backend/products/productRecords";
 import { dbCall, desktopCall } from "../../boot/desktopCall";
 import { countedText, ITEMS } from "../../domain/countedNoun";
+import { isMeasured } from "../../domain/measuredUnits";
 import { formatMoney } from "../format/format";
 import { shopBusinessType } from "../navigation/businessTypes";
 import type { PageProps } from "../root/pageProps";
 import {
   type CartLine,
-  isMeasured,
   lineOfProduct,
   qtyByProduct,
   removeLine,

@@ -2,7 +2,7 @@ import { memo } from "react";
 import type { ProductRecord } from "../../backend/products/productRecords";
 import { readNumber } from "../../domain/numbers";
 import { formatMoney, formatNumber } from "../format/format";
-import { isMeasured } from "./cartLines";
+import { isMeasured } from "../../domain/measuredUnits";
 
 interface ProductTileProps {
   product: ProductRecord;

@@ -5,7 +5,7 @@ import { countedText, ROUNDS } from "../../domain/countedNoun";
 import { formatMoney, formatNumber } from "../format/format";
 import { ChoiceChips } from "../ui/ChoiceChips";
 import type { Restaurant } from "./useRestaurant";
-import { roundPieces } from "./cartLines";
+import { roundPieces } from "../../domain/measuredUnits";
 import { freeTables } from "./tableOrders";
 import { payWaits, useCartWork } from "./usePosCart";
 

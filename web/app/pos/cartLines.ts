@@ -8,18 +8,6 @@ import { type Modifier, modifiersKey } from "../shared/modifiers";
 /** The screen's cart line; its extras always carry an id. */
 export type CartLine = SaleCartLine<Modifier>;
 
-/** Units sold by measure: their quantity is asked for and typed, not counted with + and −. */
-export const MEASURED_UNITS: ReadonlySet<string> = new Set(["كيلو", "لتر"]);
-
-export function isMeasured(unit: string | undefined): boolean {
-  return MEASURED_UNITS.has(unit ?? "");
-}
-
-/** The pieces a round holds, as the waiter's phone counts them: a line sold by measure is one. */
-export function roundPieces(lines: readonly CartLine[]): number {
-  return lines.reduce((sum, line) => sum + (isMeasured(line.unit) ? 1 : line.qty), 0);
-}
-
 export function lineOfProduct(
   product: ProductRecord,
   qty: number,

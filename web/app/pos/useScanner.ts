@@ -8,7 +8,7 @@ import { takePendingInvoiceCode } from "../root/pendingInvoiceCode";
 import { SCAN_REPEAT_MS } from "../shared/constants";
 import type { Notify } from "../invoices/saveAmendment";
 import { productByCode } from "./catalogue";
-import { isMeasured } from "./cartLines";
+import { isMeasured } from "../../domain/measuredUnits";
 import { createScanWedge } from "./scanWedge";
 
 /** For each code read since the camera opened: when it was last seen and how often it was added. */

@@ -1,7 +1,7 @@
 // The menu of the table screen: category chips when there is more than one, then the products.
 import { useState } from "react";
 import { formatMoney } from "../format/format";
-import { isFractional } from "./waiterDraft";
+import { isMeasured } from "../../domain/measuredUnits";
 import type { WaiterMenu, WaiterMenuProduct } from "./waiterTypes";
 
 interface MenuGridProps {
@@ -45,7 +45,7 @@ export function MenuGrid({ menu, onPick }: MenuGridProps) {
             <strong>{product.name}</strong>
             <span>
               {formatMoney(product.price)}
-              {isFractional(product.unit) ? ` / ${product.unit}` : ""}
+              {isMeasured(product.unit) ? ` / ${product.unit}` : ""}
             </span>
           </button>
         ))}

@@ -1,6 +1,7 @@
 // The table's order: what the kitchen already has, the draft being built, and the send area.
 import { formatMoney } from "../format/format";
-import { draftTotal, pieceCount, type Draft, type DraftLine } from "./waiterDraft";
+import { roundPieces } from "../../domain/measuredUnits";
+import { draftTotal, type Draft, type DraftLine } from "./waiterDraft";
 import { extrasText, kitchenItemText, quantityText } from "./waiterText";
 import type { TableOrder } from "./waiterTypes";
 
@@ -129,7 +130,7 @@ export function OrderPanel(props: OrderPanelProps) {
           disabled={sending || all.length === 0 || stopped !== ""}
           onClick={props.onSend}
         >
-          {sendLabel(sending, failedOnce, pieceCount(all))}
+          {sendLabel(sending, failedOnce, roundPieces(all))}
         </button>
         <small className="wtr-hint">الدفع عند الكاشير</small>
       </div>

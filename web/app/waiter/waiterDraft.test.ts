@@ -1,5 +1,6 @@
 // @vitest-environment happy-dom
 import { beforeEach, describe, expect, it } from "vitest";
+import { roundPieces } from "../../domain/measuredUnits";
 import {
   addProduct,
   afterSent,
@@ -10,7 +11,6 @@ import {
   minutesSince,
   newRequestId,
   parseDraft,
-  pieceCount,
   releaseRefused,
   roundBody,
   roundTooLarge,
@@ -79,7 +79,7 @@ describe("waiter draft", () => {
   it("counts pieces: counted quantities plus one per fractional line", () => {
     let draft = addProduct(addProduct(emptyDraft(), shawarma, []), shawarma, []);
     draft = addProduct(addProduct(addProduct(draft, cheese, []), cheese, []), cheese, []);
-    expect(pieceCount(draft.lines)).toBe(3);
+    expect(roundPieces(draft.lines)).toBe(3);
   });
 
   it("is stored with its request id and held round, and an empty draft is stored as nothing", () => {

@@ -1,4 +1,5 @@
 import { isPlainObject } from "../../domain/json";
+import { isMeasured } from "../../domain/measuredUnits";
 import { MAX_NOTE_CHARS, MAX_ROUND_LINES } from "../../domain/tables/roundLines";
 import { cutToCodePoints } from "../../domain/text";
 // A table's round as the waiter builds it, kept in local storage across reloads. A round whose
@@ -7,7 +8,6 @@ import { cutToCodePoints } from "../../domain/text";
 // during the send or after a lost reply go into a new draft with a new id.
 export const DRAFT_KEY_PREFIX = "dafrel.waiter.draft.";
 export const NOTE_MAX = MAX_NOTE_CHARS;
-const FRACTIONAL_UNITS = new Set(["كيلو", "لتر"]);
 
 export interface DraftLine {
   key: string;
@@ -55,8 +55,7 @@ export function newRequestId(): string {
 
 export const emptyDraft = (): Draft => ({ request_id: newRequestId(), lines: [] });
 
-export const stepOf = (unit: string) => (FRACTIONAL_UNITS.has(unit) ? 0.5 : 1);
-export const isFractional = (unit: string) => FRACTIONAL_UNITS.has(unit);
+export const stepOf = (unit: string) => (isMeasured(unit) ? 0.5 : 1);
 
 export function lineKey(productId: string, modifierIds: readonly string[], note: string): string {
   return `${productId}|${[...modifierIds].sort().join(",")}|${note}`;
@@ -251,10 +250,6 @@ export function roundTooLarge(tableNo: number, round: Round): boolean {
   if (round.lines.length > MAX_ROUND_LINES) return true;
   const bytes = new TextEncoder().encode(JSON.stringify(roundBody(tableNo, round))).length;
   return bytes > MAX_BODY_BYTES;
-}
-
-export function pieceCount(lines: readonly DraftLine[]): number {
-  return lines.reduce((sum, line) => sum + (isFractional(line.unit) ? 1 : line.qty), 0);
 }
 
 export const draftTotal = (lines: readonly DraftLine[]) =>

@@ -1,9 +1,9 @@
 // How a waiter reads quantities, extras and notes of draft lines and of the items in the kitchen.
 import { formatNumber } from "../format/format";
-import { isFractional } from "./waiterDraft";
+import { isMeasured } from "../../domain/measuredUnits";
 
 export const quantityText = (qty: number, unit: string) =>
-  isFractional(unit) ? `${formatNumber(qty)} ${unit}` : formatNumber(qty);
+  isMeasured(unit) ? `${formatNumber(qty)} ${unit}` : formatNumber(qty);
 
 export const extrasText = (names: readonly string[]) => names.map((name) => `+ ${name}`).join(" ");
 

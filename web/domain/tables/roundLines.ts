@@ -4,6 +4,7 @@
  */
 import { isPlainObject, plainObject } from "../json";
 import { DomainError } from "../errors";
+import { isMeasured } from "../measuredUnits";
 import { amountMinor, milliOrNaN } from "../money";
 import { readNumber, roundHalfUp } from "../numbers";
 import { cutToCodePoints } from "../text";
@@ -13,8 +14,6 @@ import type { RoundProduct, TableModifier } from "./tableLines.types";
 export const MAX_ROUND_LINES = 100;
 export const MAX_NOTE_CHARS = 80;
 export const MAX_LINE_QTY = 1000;
-/** Units sold by weight or volume; every other unit is counted in whole pieces. */
-export const FRACTION_UNITS: ReadonlySet<string> = new Set(["كيلو", "لتر"]);
 export const DEFAULT_UNIT = "قطعة";
 
 const REQUEST_ID = /^[A-Za-z0-9_-]{8,64}$/;
@@ -46,7 +45,7 @@ export function productModifiers(extra: unknown): TableModifier[] {
 
 function roundQty(line: Loose, product: RoundProduct, unit: string): number {
   const qty = milliOrNaN(line.qty) / 1000;
-  const whole = Number.isInteger(qty) || FRACTION_UNITS.has(unit);
+  const whole = Number.isInteger(qty) || isMeasured(unit);
   if (!(qty > 0 && qty <= MAX_LINE_QTY && whole))
     throw new DomainError("INVALID", `كمية غير صحيحة: ${product.name}`);
   return qty;
