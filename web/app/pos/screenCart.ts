@@ -1,8 +1,8 @@
 // What the sales screen draws of a user's cart. The backend runs in the page, so whatever the
 // page draws between a press of a pay button and the answer delays the sale: the press changes
-// only what waits with the sale (the buttons, and the cart's lines and fields, which lock; each
-// reads the cart's work itself), and the rest of the screen draws the running sale with its next
-// change, or once the sale has run a moment.
+// only the state of the buttons that wait with the sale (each reads the cart's work itself), and
+// the rest of the screen, the cart's lines and fields locked, draws the running sale with its
+// next change, or once the sale has run a moment. Until then the cart refuses changes itself.
 import { type CartEntry, cartEntry, subscribeCarts } from "./cartMemory";
 
 /** How long a sale runs before the whole screen shows it, its lines and fields locked. */
