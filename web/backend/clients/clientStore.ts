@@ -4,7 +4,7 @@ import type { DbHandle } from "../../storage/dbHandle.types";
 import { omitKeys } from "../conventions";
 import { CLIENT_FIELDS, clientExtra, type ClientRow } from "./clientRecords";
 import { isPlainObject } from "../../domain/json";
-import { knownCustomer } from "../../domain/clients/knownCustomer";
+import { knownCustomer, phoneKey } from "../../domain/clients/knownCustomer";
 
 const DEFAULT_CLIENT_NAME = "زبون";
 
@@ -38,11 +38,19 @@ export function ensureSaleClient(
   now: string,
 ): Promise<string | null> {
   return ensureClientRow(db, client, now, async (given) => {
-    const stored = await db.all<{ id: string; name: string; phone: string | null }>(
-      "SELECT id, name, phone FROM clients WHERE archived = 0 ORDER BY created_at, rowid",
-    );
     const name = (textOrNull(given.name) ?? "").trim();
     const phone = (textOrNull(given.phone) ?? "").trim();
+    if (!name && !phone) return undefined;
+    // Inside the sale's transaction, so only the rows that may match are read: the phone as
+    // typed in plain digits, or a stored phone the rule would read otherwise (a space or a digit
+    // not ASCII is outside "!".."~"); without a phone, a name holding the typed one. The rule
+    // itself decides among them.
+    const stored = await db.all<{ id: string; name: string; phone: string | null }>(
+      `SELECT id, name, phone FROM clients WHERE archived = 0 AND CASE WHEN ?1 <> ''
+         THEN phone = ?1 OR phone GLOB '*[^!-~]*' ELSE instr(name, ?2) > 0 END
+       ORDER BY created_at, rowid`,
+      [phoneKey(phone), name],
+    );
     return knownCustomer(stored, name, phone)?.id;
   });
 }

@@ -677,11 +677,19 @@ describe("completeSaleFast: loyalty", () => {
 });
 
 describe("completeSaleFast: a customer the screen sends with the sale", () => {
+  // Stored as typed over the years: spaces, Arabic-Indic digits, plain digits, a padded name.
+  const stored: Array<[string, string, string | null]> = [
+    ["CL-OLD", "ليلى", "0933 111 222"],
+    ["CL-AR", "سامي", "٠٩٥٥٢٢٢٣٣٣"],
+    ["CL-LAT", "رنا", "0966444555"],
+    ["CL-PAD", " هدى ", null],
+  ];
   beforeEach(async () => {
-    await db.run(
-      "INSERT INTO clients (id, name, phone, created_at, extra_json) VALUES ('CL-OLD', 'ليلى', '0933 111 222', ?, '{}')",
-      [NOW],
-    );
+    for (const [id, name, phone] of stored)
+      await db.run(
+        "INSERT INTO clients (id, name, phone, created_at, extra_json) VALUES (?, ?, ?, ?, '{}')",
+        [id, name, phone, NOW],
+      );
   });
 
   const creditTo = (id: string, client: Record<string, unknown>) =>
@@ -699,6 +707,10 @@ describe("completeSaleFast: a customer the screen sends with the sale", () => {
     ["the same phone with another name", { name: "ليلى أحمد", phone: "0933111222" }, "CL-OLD"],
     ["the phone in Arabic-Indic digits", { name: "ليلى", phone: "٠٩٣٣ ١١١ ٢٢٢" }, "CL-OLD"],
     ["the same name with another phone", { name: "ليلى", phone: "0944000000" }, "CL-NEW"],
+    ["a phone stored in Arabic-Indic digits", { name: "سامي", phone: "0955222333" }, "CL-AR"],
+    ["a phone stored as typed", { name: "رنا", phone: "0966 444 555" }, "CL-LAT"],
+    ["a name stored padded, no phone", { name: "هدى" }, "CL-PAD"],
+    ["a name inside a stored one, no phone", { name: "هد" }, "CL-NEW"],
   ])("%s", async (_case, client, account) => {
     const answer = await sell(creditTo("INV-K1", client));
     expect(answer.invoice.client_id).toBe(account);
@@ -706,7 +718,7 @@ describe("completeSaleFast: a customer the screen sends with the sale", () => {
       await rows("SELECT client_id, amount_minor FROM debt_txns WHERE invoice_id = 'INV-K1'"),
     ).toEqual([{ client_id: account, amount_minor: 5000 }]);
     expect(await rows("SELECT COUNT(*) AS n FROM clients")).toEqual([
-      { n: account === "CL-OLD" ? 1 : 2 },
+      { n: stored.length + (account === "CL-NEW" ? 1 : 0) },
     ]);
     // Sent again (its answer lost), it is the same sale on the same account.
     expect(await sell(creditTo("INV-K1", client))).toMatchObject({ duplicate: true });
@@ -722,10 +734,10 @@ describe("completeSaleFast: a customer the screen sends with the sale", () => {
         { client: { id: "CL-NEW", name: "ليلى", type: "client", loyalty_points: 1 } },
       ),
     );
-    const stored = await rows<{ id: string; extra_json: string }>(
-      "SELECT id, extra_json FROM clients",
+    const touched = await rows<{ id: string; extra_json: string }>(
+      "SELECT id, extra_json FROM clients WHERE extra_json <> '{}' OR id = 'CL-NEW'",
     );
-    expect(stored.map((row) => [row.id, JSON.parse(row.extra_json)])).toEqual([
+    expect(touched.map((row) => [row.id, JSON.parse(row.extra_json)])).toEqual([
       ["CL-OLD", { loyalty_points: 1, visit_count: 1, total_spent: 1200 }],
     ]);
   });

@@ -6,9 +6,12 @@ interface NamedParty {
   phone?: unknown;
 }
 
+/** A phone as the rule compares it: ASCII digits, no spaces. */
+export const phoneKey = (value: unknown): string =>
+  latinDigits(String(value ?? "")).replace(/\s+/g, "");
+
 function samePhone(a: unknown, b: string): boolean {
-  const normal = (value: unknown) => latinDigits(String(value ?? "")).replace(/\s+/g, "");
-  return b !== "" && normal(a) === normal(b);
+  return b !== "" && phoneKey(a) === phoneKey(b);
 }
 
 /**
