@@ -90,6 +90,20 @@ describe("the local update after a sale", () => {
     expect(next.clients.find((c) => c.id === "C1")?.loyalty_points).toBe(points);
   });
 
+  it("puts a new customer's sale on the account the backend found for them, adding no client", () => {
+    const next = withSaleApplied(DATA, {
+      invoice: { ...invoice("X"), client_id: "C1" } as InvoiceRecord,
+      lines: [],
+      newClient: client("C2"),
+      debt: { id: "DT2", client_id: "C2" } as DebtTxnRecord,
+    });
+    expect(next.clients.map((c) => c.id)).toEqual(["C1"]);
+    expect(next.debts.map((d) => [d.id, d.client_id])).toEqual([
+      ["DT2", "C1"],
+      ["DT1", undefined],
+    ]);
+  });
+
   it("puts a debt row first", () => {
     const next = withSaleApplied(DATA, {
       invoice: invoice("X"),

@@ -100,15 +100,24 @@ export function withSaleApplied(data: AppData, sale: LocalSale): AppData {
     ...data.invoices.filter((invoice) => invoice.id !== sale.invoice.id),
   ];
 
+  // The backend may have found the new customer's account already stored (by phone, else name):
+  // the sale is that account's, and the screen's own new client was never made.
+  const account = sale.invoice.client_id;
+  const newClient =
+    sale.newClient && (!account || account === sale.newClient.id) ? sale.newClient : null;
   let clients = data.clients;
   const updated = sale.updatedClient;
   if (updated) {
     clients = clients.map((client) =>
       client.id === updated.id ? { ...client, ...updated } : client,
     );
-  } else if (sale.newClient && !clients.some((client) => client.id === sale.newClient!.id)) {
-    clients = [sale.newClient, ...clients];
+  } else if (newClient && !clients.some((client) => client.id === newClient.id)) {
+    clients = [newClient, ...clients];
   }
-  const debts = sale.debt ? [sale.debt, ...data.debts] : data.debts;
+  const debt =
+    sale.debt && account && sale.debt.client_id !== account
+      ? { ...sale.debt, client_id: account }
+      : sale.debt;
+  const debts = debt ? [debt, ...data.debts] : data.debts;
   return { ...data, shop, products, invoices, clients, debts };
 }
