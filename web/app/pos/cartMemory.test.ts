@@ -1,5 +1,5 @@
 import { beforeEach, describe, expect, it } from "vitest";
-import type { CartLine } from "./cartLines";
+import { pieceLine as line } from "../testing/cartLine";
 import {
   cartDesk,
   cartEntry,
@@ -8,18 +8,6 @@ import {
   emptiedCart,
   forgetCarts,
 } from "./cartMemory";
-
-const line = (product_id: string, qty = 1): CartLine => ({
-  product_id,
-  code: product_id,
-  name: product_id,
-  qty,
-  unit: "قطعة",
-  base_price: 10,
-  price: 10,
-  buy: 5,
-  modifiers: [],
-});
 
 beforeEach(() => forgetCarts());
 

@@ -59,6 +59,11 @@ export type CartWork =
   | "unsureResume"
   | "send";
 
+/** The id a request whose answer can be lost goes under, and again under when sent again. */
+export function newRequestId(): string {
+  return globalThis.crypto.randomUUID();
+}
+
 /** A parking or a bringing back as sent, to be sent again the same if its answer is lost. */
 export type HeldRequest =
   | { kind: "park"; id: string; label: string }

@@ -3,7 +3,13 @@
 // (a key held down) finds the work running and does nothing, and lines tapped meanwhile go onto
 // the cart that follows. A lost answer keeps the work with what it sent, to go again under the
 // same ids: the goods are on the screen or held, never both for a sale and never neither.
-import { type CartDesk, type CartState, EMPTY_CART_STATE, type HeldRequest } from "./cartMemory";
+import {
+  type CartDesk,
+  type CartState,
+  EMPTY_CART_STATE,
+  type HeldRequest,
+  newRequestId,
+} from "./cartMemory";
 import { SEND_AGAIN, WORK_WAIT } from "./cartWorkText";
 import { type HeldCartEntry, holdAs, newParking, oldestHeld, takeHeld } from "./heldCarts";
 import type { Notify } from "../invoices/saveAmendment";
@@ -24,10 +30,6 @@ const RESUME_LOST =
   "انقطع جواب استئناف الطلب، وقد يكون أُخذ من الانتظار. اضغط «أعد الإرسال»: يعود الطلب نفسه";
 
 const stayed = (cart: CartState) => cart;
-
-function newRequestId(): string {
-  return globalThis.crypto.randomUUID();
-}
 
 export function cartParking({ desk, notify, reloadHeld, leaveTable, openDetails }: ParkingDeps) {
   /**

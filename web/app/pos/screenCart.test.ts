@@ -1,19 +1,7 @@
 import { beforeEach, describe, expect, it } from "vitest";
-import type { CartLine } from "./cartLines";
+import { pieceLine as line } from "../testing/cartLine";
 import { type CartDesk, cartDesk, emptiedCart, forgetCarts } from "./cartMemory";
 import { screenCart } from "./screenCart";
-
-const line = (product_id: string): CartLine => ({
-  product_id,
-  code: product_id,
-  name: product_id,
-  qty: 1,
-  unit: "قطعة",
-  base_price: 10,
-  price: 10,
-  buy: 5,
-  modifiers: [],
-});
 
 beforeEach(() => forgetCarts());
 

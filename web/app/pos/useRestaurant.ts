@@ -10,7 +10,13 @@ import { confirmAction, promptText } from "../ui/dialogs/dialogQueue";
 import type { ToastType } from "../ui/useToast";
 import { answerLost } from "./answerLost";
 import { sameLine, unsentLines } from "./cartLines";
-import { type CartDesk, type CartState, emptiedCart, type PendingRound } from "./cartMemory";
+import {
+  type CartDesk,
+  type CartState,
+  emptiedCart,
+  newRequestId,
+  type PendingRound,
+} from "./cartMemory";
 import { WORK_WAIT } from "./cartWorkText";
 import type { TableSettled } from "./usePaySale";
 import {
@@ -41,10 +47,6 @@ interface RestaurantDeps {
 function messageOf(error: unknown, fallback: string): string {
   const message = error instanceof Error ? error.message.trim() : "";
   return message || fallback;
-}
-
-function newRequestId(): string {
-  return globalThis.crypto.randomUUID();
 }
 
 interface RoundsSent {
