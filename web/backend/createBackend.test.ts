@@ -102,7 +102,7 @@ describe("createBackend", () => {
   it("folds the books' history when the main queue is idle, so the next books request reads no events", async () => {
     const { driver, sent } = notingDriver();
     const eventReads = () => sent.filter(isEventRead);
-    const test = await startSetUpBackend({}, { driver, idleLedgerFold: true });
+    const test = await startSetUpBackend({}, { driver });
     const sales = FOLD_SLICE + 100;
     await writeSales(test, sales);
     // A job on the main queue, then nothing: the idle timer starts the fold in slices.
@@ -135,7 +135,7 @@ describe("createBackend", () => {
         test.call("db", { action: "getTrialBalance", payload: {} }),
       ]);
     });
-    test = await startSetUpBackend({}, { driver, idleLedgerFold: true });
+    test = await startSetUpBackend({}, { driver });
     const sales = FOLD_SLICE + 2 * IDLE_FOLD_SLICE;
     await writeSales(test, sales);
     await test.call("status", {});
@@ -169,7 +169,7 @@ describe("createBackend", () => {
     const { driver, sent } = notingDriver();
     const wholeReads = () =>
       sent.flatMap(({ cmd, sql }) => (cmd === "db_all" && wholeLists.get(sql)) || []);
-    const test = await startSetUpBackend({}, { driver, idleListReads: true });
+    const test = await startSetUpBackend({}, { driver });
     const act = (action: ActionName, payload: unknown) => test.call("db", { action, payload });
     await act("insertProduct", { name: "سكر", sell: 10 });
     const [client] = (await act("insertClient", { name: "أبو سمير" })) as Array<{ id: string }>;
@@ -194,7 +194,7 @@ describe("createBackend", () => {
 
   it("sets the lists' change tracking up at open, so a sign-in before the idle reading sends the catalogue's read first", async () => {
     const { driver, sent } = notingDriver();
-    const test = await startSetUpBackend({}, { driver, idleListReads: true });
+    const test = await startSetUpBackend({}, { driver });
     sent.length = 0;
     await test.call("db", { action: "getProducts", payload: {} });
     // The whole read happened here, not in the idle reading, and nothing was set up before it.

@@ -56,6 +56,8 @@ export interface Backend {
   linkTick(): Promise<void>;
   /** A round at once, then one every 5 s through `every`. */
   startLinkTicks(every: IntervalFunction): void;
+  /** Stops the upkeep run when the main queue is idle, and waits for a round under way. */
+  stopIdleUpkeep(): Promise<void>;
 }
 
 const DATABASE_FILE = "dafrel.db";
@@ -134,10 +136,19 @@ export async function createBackend(
   // A linked till's books are the main till's: it keeps no fold of its own.
   if (options.idleLedgerFold ?? !runningUnderTest())
     idleUpkeep.push(async () => (link.active ? undefined : foldWhenIdle(db!)));
+  let upkeepRound: Promise<void> = Promise.resolve();
   if (idleUpkeep.length > 0)
-    queues.whenMainIdle(async () => {
-      for (const work of idleUpkeep) await work();
-    });
+    queues.whenMainIdle(
+      () =>
+        (upkeepRound = (async () => {
+          for (const work of idleUpkeep) await work();
+        })()),
+    );
+  const stopIdleUpkeep = async () => {
+    queues.whenMainIdle(null);
+    // Its failure was told where it ran.
+    await upkeepRound.catch(() => undefined);
+  };
 
   const backups = createBackupService({
     manager: createBackupManager(platform),
@@ -207,10 +218,11 @@ export async function createBackend(
       every(() => void link.tick(), LINK_TICK_MS);
     },
     startBackupSchedule: (every) => backups.startBackupSchedule(every),
+    stopIdleUpkeep,
     shutdown() {
       shuttingDown ??= (async () => {
         await backups.exitBackup();
-        queues.whenMainIdle(null);
+        await stopIdleUpkeep();
         await queues.printerQueue(async () => undefined);
         dropLedgerFold(db!);
         await queues.mainQueue(() => db!.close());

@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { useHostDriver } from "../test/hostDriver";
 import { openEmptyDatabase } from "../test/testDatabase";
-import { compareSqliteText } from "./trackedList";
+import { changeTriggers, compareSqliteText, createTrackedList } from "./trackedList";
 
 const driver = useHostDriver();
 
@@ -29,5 +29,74 @@ describe("compareSqliteText", () => {
       [texts],
     );
     expect([...texts].sort(compareSqliteText)).toEqual(JSON.parse(row.sorted));
+  });
+});
+
+describe("the noting of changes", () => {
+  interface Item {
+    [column: string]: unknown;
+    id: string;
+    name: string;
+    at: string;
+  }
+  const SELECT = "SELECT id, name, at, rowid AS seq FROM items";
+  const itemList = {
+    changes: "changed_items",
+    keyType: "TEXT" as const,
+    triggers: changeTriggers("changed_items", "items", "id"),
+    selectAll: `${SELECT} ORDER BY at, rowid`,
+    selectChanged: `${SELECT} WHERE id IN (SELECT value FROM json_each(?1)) ORDER BY at, rowid`,
+    keyOf: (row: Item) => row.id,
+    orderOf: (row: Item) => ({ at: row.at, seq: Number(row.seq) }),
+    record: (row: Item) => `${row.id}:${row.name}`,
+  };
+  const upsert = (id: string, name: string) =>
+    `INSERT INTO items (id, name, at) VALUES ('${id}', '${name}', '2') ON CONFLICT(id) DO UPDATE SET name = excluded.name`;
+
+  // Inside a trigger SQLite applies the firing statement's conflict rule to the trigger's own
+  // statements, whatever they say: the noting must hold under each of them.
+  it.each([
+    ["an upsert updating a row", [upsert("a", "A2")], ["a:A2", "b:B"]],
+    [
+      "an upsert adding a row, then again",
+      [upsert("c", "C"), upsert("c", "C2")],
+      ["a:A", "b:B", "c:C2"],
+    ],
+    [
+      "a row written, then upserted",
+      ["UPDATE items SET name = 'B2' WHERE id = 'b'", upsert("b", "B3")],
+      ["a:A", "b:B3"],
+    ],
+    [
+      "INSERT OR REPLACE of a row",
+      ["INSERT OR REPLACE INTO items (id, name, at) VALUES ('a', 'A2', '1')"],
+      ["b:B", "a:A2"],
+    ],
+    ["UPDATE OR FAIL", ["UPDATE OR FAIL items SET name = 'A2' WHERE id = 'a'"], ["a:A2", "b:B"]],
+    [
+      "UPDATE OR ROLLBACK twice",
+      [
+        "UPDATE OR ROLLBACK items SET name = name || '+'",
+        "UPDATE OR ROLLBACK items SET name = name || '+'",
+      ],
+      ["a:A++", "b:B++"],
+    ],
+    ["an upsert changing the key", [`${upsert("a", "A2")}, id = 'z'`], ["z:A2", "b:B"]],
+    [
+      "INSERT OR ABORT, then a delete",
+      [
+        "INSERT OR ABORT INTO items (id, name, at) VALUES ('c', 'C', '3')",
+        "DELETE FROM items WHERE id = 'c'",
+      ],
+      ["a:A", "b:B"],
+    ],
+  ])("notes the rows of %s", async (_write, statements, listed) => {
+    const db = await openEmptyDatabase(driver);
+    await db.run("CREATE TABLE items (id TEXT PRIMARY KEY, name TEXT NOT NULL, at TEXT NOT NULL)");
+    await db.run("INSERT INTO items (id, name, at) VALUES ('a', 'A', '1'), ('b', 'B', '1')");
+    const list = createTrackedList(db, itemList);
+    expect(await list.read()).toEqual(["a:A", "b:B"]);
+    for (const statement of statements) await db.run(statement);
+    expect(await list.read()).toEqual(listed);
   });
 });

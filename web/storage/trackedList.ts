@@ -77,14 +77,27 @@ function deepFrozen<T>(value: T): T {
   return value;
 }
 
+/**
+ * A trigger's statement that notes in `changes` the keys `source` selects (as column `k`) not
+ * noted yet. A trigger's statements take the conflict rule of the statement that fires them (an
+ * upsert's aborts), so the noting must never conflict: the keys are made distinct and those
+ * already noted left out, instead of an INSERT OR IGNORE.
+ */
+export function noteKeys(changes: string, source: string): string {
+  return (
+    `INSERT INTO ${changes} (key) SELECT DISTINCT k FROM (${source})` +
+    ` WHERE k IS NOT NULL AND NOT EXISTS (SELECT 1 FROM ${changes} WHERE key = k)`
+  );
+}
+
 /** TEMP triggers noting in `changes` the `key` column of every row inserted, updated or deleted in `table`. */
 export function changeTriggers(changes: string, table: string, key: string): string[] {
-  const into = `INSERT OR IGNORE INTO ${changes} (key) VALUES`;
   const name = `${changes}_${table}`;
+  const note = (source: string) => `BEGIN ${noteKeys(changes, source)}; END`;
   return [
-    `CREATE TEMP TRIGGER IF NOT EXISTS ${name}_i AFTER INSERT ON main.${table} BEGIN ${into} (NEW.${key}); END`,
-    `CREATE TEMP TRIGGER IF NOT EXISTS ${name}_u AFTER UPDATE ON main.${table} BEGIN ${into} (OLD.${key}), (NEW.${key}); END`,
-    `CREATE TEMP TRIGGER IF NOT EXISTS ${name}_d AFTER DELETE ON main.${table} BEGIN ${into} (OLD.${key}); END`,
+    `CREATE TEMP TRIGGER IF NOT EXISTS ${name}_i AFTER INSERT ON main.${table} ${note(`SELECT NEW.${key} AS k`)}`,
+    `CREATE TEMP TRIGGER IF NOT EXISTS ${name}_u AFTER UPDATE ON main.${table} ${note(`SELECT OLD.${key} AS k UNION SELECT NEW.${key}`)}`,
+    `CREATE TEMP TRIGGER IF NOT EXISTS ${name}_d AFTER DELETE ON main.${table} ${note(`SELECT OLD.${key} AS k`)}`,
   ];
 }
 

@@ -1,6 +1,11 @@
 // The clients and the debt movements as `getClients` and `getDebtTxns` answer them, kept per open
 // database and brought up to date from the rows changed since the last answer.
-import { changeTriggers, trackedList, type TrackedListSpec } from "../../storage/trackedList";
+import {
+  changeTriggers,
+  noteKeys,
+  trackedList,
+  type TrackedListSpec,
+} from "../../storage/trackedList";
 import type { DbHandle } from "../../storage/dbHandle.types";
 import {
   CLIENT_RECORD_SELECT,
@@ -34,7 +39,7 @@ export const DEBT_LIST: TrackedListSpec<DebtTxnRow, DebtTxnRecord> = {
     ...changeTriggers(DEBT_CHANGES, "debt_txns", "id"),
     // Each movement carries its client's current name.
     `CREATE TEMP TRIGGER IF NOT EXISTS ${DEBT_CHANGES}_client_name AFTER UPDATE OF id, name ON main.clients` +
-      ` BEGIN INSERT OR IGNORE INTO ${DEBT_CHANGES} (key) SELECT id FROM debt_txns WHERE client_id IN (OLD.id, NEW.id); END`,
+      ` BEGIN ${noteKeys(DEBT_CHANGES, "SELECT id AS k FROM debt_txns WHERE client_id IN (OLD.id, NEW.id)")}; END`,
   ],
   selectAll: `${DEBT_TXN_RECORD_SELECT} ORDER BY d.created_at, d.id`,
   selectChanged: `${DEBT_TXN_RECORD_SELECT} WHERE d.id IN (SELECT value FROM json_each(?1)) ORDER BY d.created_at, d.id`,

@@ -26,14 +26,21 @@ export interface TestBackend {
   query<T = Record<string, unknown>>(sql: string, params?: unknown[]): Promise<T[]>;
 }
 
-const running: HostDriver[] = [];
-afterEach(async () => {
-  await Promise.all(running.splice(0).map((driver) => driver.close()));
-});
-const runningForFile: HostDriver[] = [];
-afterAll(async () => {
-  await Promise.all(runningForFile.splice(0).map((driver) => driver.close()));
-});
+interface Started {
+  drivers: HostDriver[];
+  backends: Backend[];
+}
+
+// The idle upkeep stops before its host goes, as at the program's close, instead of failing on it.
+async function stopAll(started: Started): Promise<void> {
+  await Promise.all(started.backends.splice(0).map((backend) => backend.stopIdleUpkeep()));
+  await Promise.all(started.drivers.splice(0).map((driver) => driver.close()));
+}
+
+const running: Started = { drivers: [], backends: [] };
+afterEach(() => stopAll(running));
+const runningForFile: Started = { drivers: [], backends: [] };
+afterAll(() => stopAll(runningForFile));
 
 export interface TestBackendOptions {
   /** The host process to use (a later start on an existing data folder); one of its own by default. */
@@ -46,17 +53,24 @@ export interface TestBackendOptions {
   forWholeFile?: boolean;
   /** Where long operations report how far they have come. */
   onProgress?: ProgressSink;
-  /** Starts the books' fold when the main queue is idle, as the program does. */
+  /**
+   * Follows the lists every sign-in loads as the program does from its start: their changes
+   * noted from the open, the lists read when the main queue is idle. On unless a test says
+   * `followLists: false`.
+   */
+  followLists?: boolean;
+  /** Starts the books' fold when the main queue is idle, as the program does; on unless a test says `idleLedgerFold: false`. */
   idleLedgerFold?: boolean;
-  /** Reads the lists every sign-in loads when the main queue is idle, as the program does. */
-  idleListReads?: boolean;
+  /** Checkpoints the write-ahead log when the main queue is idle, as the program does; on unless a test says `idleCheckpoints: false`. */
+  idleCheckpoints?: boolean;
   /** Hears each change of a linked till's link, as the page's event does. */
   onLinkChange?: () => void;
 }
 
 export async function startTestBackend(options: TestBackendOptions = {}): Promise<TestBackend> {
   const driver = options.driver ?? startHostDriver();
-  (options.forWholeFile ? runningForFile : running).push(driver);
+  const started = options.forWholeFile ? runningForFile : running;
+  started.drivers.push(driver);
   const platform = await createPlatform(
     { invoke: driver.invoke, shell: () => Promise.reject("لا نوافذ في الاختبار") },
     undefined,
@@ -67,10 +81,13 @@ export async function startTestBackend(options: TestBackendOptions = {}): Promis
     now: () => clock.now,
     random: options.random,
     onProgress: options.onProgress,
-    idleLedgerFold: options.idleLedgerFold,
-    idleListReads: options.idleListReads,
+    // Whatever the program switches on at start, so every test meets it.
+    idleListReads: options.followLists ?? true,
+    idleLedgerFold: options.idleLedgerFold ?? true,
+    idleCheckpoints: options.idleCheckpoints ?? true,
     onLinkChange: options.onLinkChange,
   });
+  started.backends.push(backend);
   const invoke = (name: string, payload: unknown = {}) => backend.invoke(name, payload);
   return {
     driver,
