@@ -73,6 +73,17 @@ describe("exportInvoices", () => {
     ]);
   });
 
+  it.each([
+    ["stored on the invoice", { extra: { client_name: "a\u0000b" } }, "a\u0000b"],
+    ["of the linked client", { client_id: "C-NUL" }, "أبو\u0000خالد"],
+  ])("keeps a NUL inside the client's name %s", async (_case, fields, client) => {
+    await insertClientRow(db, "C-NUL", "أبو\u0000خالد");
+    await sale("INV-NUL", "2026-03-10T09:00:00.000Z", fields);
+    expect(await exportRows({ from_day: "2026-03-10", to_day: "2026-03-10" })).toEqual([
+      expect.objectContaining({ id: "INV-NUL", client }),
+    ]);
+  });
+
   it("keeps to the business days, leaves void invoices out and orders newest first, then by number", async () => {
     await sale("BEFORE", "2026-03-10T02:59:59.999Z"); // 05:59 local: still March 9
     await sale("FIRST", "2026-03-10T03:00:00.000Z"); // 06:00 local: March 10 begins

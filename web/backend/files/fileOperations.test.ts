@@ -1,4 +1,4 @@
-import { mkdtempSync, readdirSync, readFileSync, rmSync } from "node:fs";
+import { mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
@@ -38,6 +38,32 @@ describe("files.save into the fixed save folder", () => {
       { kind: "png", name: "ب".repeat(130) },
       `${"ب".repeat(120)}.png`,
     ],
+    // A file name holds 255 bytes: 62 four-byte characters and 83 three-byte ones, with ".pdf".
+    [
+      "120 four-byte characters cut to the bytes a file name holds",
+      { kind: "pdf", name: "\u{1F600}".repeat(120) },
+      `${"\u{1F600}".repeat(62)}.pdf`,
+    ],
+    [
+      "120 three-byte characters cut to the bytes a file name holds",
+      { kind: "pdf", name: "漢".repeat(120) },
+      `${"漢".repeat(83)}.pdf`,
+    ],
+    [
+      "a cut that never splits a character",
+      { kind: "csv", name: "ab" + "\u{1F600}".repeat(70) },
+      `ab${"\u{1F600}".repeat(62)}.csv`,
+    ],
+    [
+      "a direction control left out, so the date and extension read in order",
+      { kind: "pdf", name: "كشف حساب سامر \u202E0001 ل.س 2026-12-14" },
+      "كشف حساب سامر 0001 ل.س 2026-12-14.pdf",
+    ],
+    [
+      "every direction control left out",
+      { kind: "png", name: "\u202Aa\u202Bb\u202Cc\u202Dd\u202Ee\u2066f\u2067g\u2068h\u2069" },
+      "abcdefgh.png",
+    ],
   ])("names the file: %s", async (_case, payload, fileName) => {
     const { bytes = [...PDF_BYTES], ...rest } = payload as typeof payload & { bytes?: number[] };
     const answer = await save({ ...rest, base64: base64Of(new Uint8Array(bytes)) });
@@ -69,6 +95,26 @@ describe("files.save into the fixed save folder", () => {
       code: "NOT_SIGNED_IN",
       message: "سجّل الدخول أولًا",
     });
+  });
+});
+
+describe("a write the host fails", () => {
+  const root = mkdtempSync(join(tmpdir(), "dafrel-save-"));
+  afterAll(() => rmSync(root, { recursive: true, force: true }));
+  writeFileSync(join(root, "a-file"), "");
+
+  it.each([
+    ["a save folder that is gone", "gone", "الملف أو المجلد غير موجود (os error 2)"],
+    ["a save folder that is a file", "a-file", "Not a directory (os error 20)"],
+  ])("answers %s with the host's text", async (_case, folder, hostText) => {
+    const saveDir = join(root, folder);
+    const test = await startSetUpBackend(
+      {},
+      { driver: startHostDriver({ env: { DAFREL_SAVE_DIR: saveDir } }) },
+    );
+    await expect(
+      test.invoke("files.save", { kind: "pdf", name: "كشف", base64: base64Of(PDF_BYTES) }),
+    ).resolves.toEqual({ ok: false, code: "SAVE_FAILED", message: hostText });
   });
 });
 

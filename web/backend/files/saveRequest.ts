@@ -17,15 +17,39 @@ export interface SavePayload {
 // Characters no file name may hold on the shop's systems, and control characters.
 const NAME_FORBIDDEN = /[\\/:*?"<>|\u0000-\u001F]/g;
 const CONTROL = /[\u0000-\u001F]/g;
+// Direction controls would show the rest of the name, its extension included, reversed.
+const DIRECTION_CONTROLS = /[\u202A-\u202E\u2066-\u2069]/g;
+// A file name holds at most 255 bytes, its extension (a dot and three letters) included.
+const MAX_NAME_BYTES = 255 - ".pdf".length;
 
 function textOf(value: unknown): string {
   return typeof value === "string" ? value : "";
 }
 
-/** The file's name without extension: forbidden characters become spaces, cut to 120. */
+/** The first characters of `text` that fit in `limit` bytes of UTF-8, never half a character. */
+function cutToBytes(text: string, limit: number): string {
+  let bytes = 0;
+  let cut = "";
+  for (const character of text) {
+    const point = character.codePointAt(0)!;
+    bytes += point < 0x80 ? 1 : point < 0x800 ? 2 : point < 0x10000 ? 3 : 4;
+    if (bytes > limit) break;
+    cut += character;
+  }
+  return cut;
+}
+
+/**
+ * The file's name without extension: forbidden characters become spaces, direction controls are
+ * left out, cut to 120 characters and to what the file system holds.
+ */
 export function savedFileName(name: unknown): string {
-  const cleaned = (textOf(name) || DEFAULT_NAME).replace(NAME_FORBIDDEN, " ").trim();
-  return Array.from(cleaned).slice(0, MAX_NAME).join("").trim() || DEFAULT_NAME;
+  const cleaned = (textOf(name) || DEFAULT_NAME)
+    .replace(NAME_FORBIDDEN, " ")
+    .replace(DIRECTION_CONTROLS, "")
+    .trim();
+  const cut = cutToBytes(Array.from(cleaned).slice(0, MAX_NAME).join(""), MAX_NAME_BYTES);
+  return cut.trim() || DEFAULT_NAME;
 }
 
 function dialogTitle(title: unknown): string {
