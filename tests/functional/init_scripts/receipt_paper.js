@@ -2,9 +2,9 @@
 // long line, Arabic mixed with Latin, emoji, a pasted code) at 58 and 80 mm, and reads each
 // picture: ink in the side margins is text run off the paper; ink in the items' rows between the
 // quantity and the name's column is a name over the quantity or the amount. Says
-// "[probe] receipt-paper <json>" with the counts and two pictures.
+// "[probe] receipt-paper <json>" with the counts, and writes two pictures into the data folder.
 (() => {
-  const { report, waitFor, pixelsOf, call } = window.pageDriver;
+  const { report, waitFor, pixelsOf, call, hostInvoke } = window.pageDriver;
   const NAMES = {
     word: "شاورماعربيدجاجمعبطاطاوثوممخللحارجدا",
     line: "وجبة عائلية كبيرة فيها شاورما دجاج وبطاطا مقلية وسلطة ومشروب غازي بارد",
@@ -69,15 +69,19 @@
       });
     }
     await document.fonts.ready;
+    const { data_dir: dataDir } = await hostInvoke("app_info", {});
     const receipts = [];
-    const pictures = {};
+    const pictures = [];
     for (const paper of [58, 80]) {
       await call("print.setConfig", { paper });
       for (const [kind, name] of Object.entries(NAMES)) {
         await db("upsertShop", { name, address: name, footer: name });
         const { png_base64 } = await call("print.preview", { invoice_id: `INV-${kind}` });
         receipts.push({ paper, kind, ...read(await pixelsOf(png_base64), paper) });
-        if (kind === "word") pictures[paper] = png_base64;
+        if (kind !== "word") continue;
+        const file = `receipt-long-names-${paper}mm.png`;
+        await hostInvoke("fs_write_bytes", { path: `${dataDir}/${file}`, bytes: png_base64 });
+        pictures.push(file);
       }
     }
     report("receipt-paper", { receipts, pictures });

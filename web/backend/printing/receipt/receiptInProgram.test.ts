@@ -2,7 +2,7 @@
 // at 58 and 80 mm and read from their pictures (receipt_paper.js): no ink in the side margins
 // (text run off the paper) and none in the items' rows between the quantity and the name's
 // column (a name over the quantity or the amount). Two of them go to test-artifacts.
-import { mkdirSync, writeFileSync } from "node:fs";
+import { copyFileSync, mkdirSync } from "node:fs";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { sourceDir, startProgram, type RunningProgram } from "../../../test/programRun";
@@ -29,14 +29,14 @@ beforeAll(async () => {
   const seen = (await program.report("receipt-paper", 150_000)) as {
     error?: string;
     receipts: ReadReceipt[];
-    pictures: Record<string, string>;
+    pictures: string[];
   };
   if (seen.error) throw new Error(`${seen.error}\n${program.output()}`);
   receipts = seen.receipts;
   const artifacts = join(sourceDir, "test-artifacts");
   mkdirSync(artifacts, { recursive: true });
-  for (const [paper, png] of Object.entries(seen.pictures))
-    writeFileSync(join(artifacts, `receipt-long-names-${paper}mm.png`), Buffer.from(png, "base64"));
+  for (const name of seen.pictures)
+    copyFileSync(join(program.dataDir, name), join(artifacts, name));
 }, 180_000);
 
 afterAll(async () => {
