@@ -4,6 +4,7 @@ import { memo } from "react";
 import type { KitchenTicket } from "../../backend/kitchen/kitchenRows";
 import type { KitchenMark } from "./kitchenClient";
 import { waitedText } from "../format/waitedText";
+import { ClampedName } from "../ui/ClampedName";
 import { ageLevel, quantityText, ticketTag } from "./kitchenCards";
 
 interface TicketCardProps {
@@ -41,7 +42,7 @@ export const TicketCard = memo(function TicketCard({
         {ticket.items.map((item, index) => (
           <li key={index}>
             <span className="kds-qty">{quantityText(item)}</span>
-            <b className="kds-name">{item.name}</b>
+            <ClampedName className="kds-name" text={item.name} />
             {item.modifiers.length > 0 && (
               <span className="kds-mods">{item.modifiers.map((m) => `+ ${m}`).join("   ")}</span>
             )}

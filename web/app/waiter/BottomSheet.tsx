@@ -1,5 +1,6 @@
 // A modal sheet from the bottom of the screen; "إغلاق" or a tap outside closes it.
 import type { ReactNode } from "react";
+import { ClampedName } from "../ui/ClampedName";
 
 interface BottomSheetProps {
   label: string;
@@ -12,7 +13,7 @@ export function BottomSheet({ label, onClose, children }: BottomSheetProps) {
     <div className="wtr-sheet-layer" onClick={(e) => e.target === e.currentTarget && onClose()}>
       <div className="wtr-sheet" role="dialog" aria-modal="true" aria-label={label}>
         <div className="wtr-sheet-head">
-          <strong>{label}</strong>
+          <ClampedName as="strong" className="wtr-sheet-title" text={label} />
           <button type="button" className="wtr-ghost" onClick={onClose}>
             إغلاق
           </button>

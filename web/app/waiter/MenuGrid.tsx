@@ -3,6 +3,7 @@ import { useState } from "react";
 import { formatMoney } from "../format/format";
 import { isMeasured } from "../../domain/measuredUnits";
 import type { WaiterMenu, WaiterMenuProduct } from "./waiterTypes";
+import "../ui/clampedName.css";
 
 interface MenuGridProps {
   menu: WaiterMenu | null;
@@ -42,7 +43,8 @@ export function MenuGrid({ menu, onPick }: MenuGridProps) {
             className="wtr-product"
             onClick={() => onPick(product)}
           >
-            <strong>{product.name}</strong>
+            {/* The button adds the dish; its whole name shows on the order's line. */}
+            <strong className="clamped-name">{product.name}</strong>
             <span>
               {formatMoney(product.price)}
               {isMeasured(product.unit) ? ` / ${product.unit}` : ""}

@@ -2,6 +2,7 @@
  * Documents are computed as a list of drawing steps over a measuring function, then replayed on a
  * canvas by the page; the steps are plain values, so layouts are tested without an engine.
  */
+import { graphemes } from "./textWrap";
 
 export const CANVAS_FONT = "'IBM Plex Sans Arabic', 'Segoe UI', Tahoma, Arial, sans-serif";
 
@@ -37,10 +38,10 @@ export interface DrawnPage {
 
 const ELLIPSIS = "…";
 
-/** The text, or its longest beginning that fits with "…" after it. */
+/** The text, or its longest beginning of whole letters that fits with "…" after it. */
 export function fitText(text: string, maxWidth: number, font: string, measure: Measure): string {
   if (measure(text, font) <= maxWidth) return text;
-  const chars = Array.from(text);
+  const chars = graphemes(text);
   let low = 0;
   let high = chars.length;
   while (low < high) {

@@ -48,4 +48,16 @@ describe("the report for the receipt printer", () => {
     const valueRight = 10 + halfEm(value.text, value.font);
     expect(374 - halfEm(label.text, label.font)).toBeGreaterThanOrEqual(valueRight + 14);
   });
+
+  it.each([
+    { case: "a family emoji", unit: "👨‍👩‍👧" },
+    { case: "a marked letter", unit: "مُّ" },
+  ])("cuts a long note after $case, never inside it", ({ unit }) => {
+    const page = reportPage([{ kind: "note", text: unit.repeat(80) }], 384, halfEm);
+    const [note] = textsOf(page);
+    const kept = note.text.slice(0, -1);
+    expect(note.text.endsWith("…")).toBe(true);
+    expect(kept.length).toBeGreaterThan(0);
+    expect(kept).toBe(unit.repeat(kept.length / unit.length));
+  });
 });

@@ -62,6 +62,22 @@ describe("a shelf label", () => {
     for (const op of names) expect(halfEm(op.text, op.font)).toBeLessThanOrEqual(column);
   });
 
+  it.each([
+    { case: "a word with no space", name: "فلافل".repeat(40) },
+    { case: "a pasted code", name: "6291041500213".repeat(6) },
+    { case: "Latin before Arabic", name: `${"EXTRAVIRGIN".repeat(6)} زيت زيتون` },
+    { case: "emoji", name: "🫒".repeat(60) },
+  ])("breaks $case between letters to fill two lines of the column", ({ name }) => {
+    const page = thermalLabelPage(label({ name }), 576, "", halfEm);
+    const names = textsOf(page).filter((op) => op.font.startsWith("700 30px"));
+    const column = 576 - labelSizes(357).qr - 3 * labelSizes(357).padding;
+    expect(names).toHaveLength(2);
+    expect(name.replace(/\s/g, "").startsWith(names[0].text.replace(/\s/g, ""))).toBe(true);
+    expect(halfEm(names[0].text, names[0].font)).toBeGreaterThan(column - 2 * 15);
+    expect(names[1].text.endsWith("…")).toBe(true);
+    for (const op of names) expect(halfEm(op.text, op.font)).toBeLessThanOrEqual(column);
+  });
+
   it("puts the shop's name first, cut to the column", () => {
     const page = thermalLabelPage(label(), 384, "سوبر ماركت النور والبركة للمواد الغذائية", halfEm);
     const first = textsOf(page)[0];

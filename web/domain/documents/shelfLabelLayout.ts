@@ -2,6 +2,7 @@
 import { perUnitLabel } from "../recipes/recipeEntry";
 import { code128Bars, type Code128Layout } from "../sales/code128";
 import { Painter, type DrawnPage, type Measure } from "./drawOps";
+import { wrapText } from "./textWrap";
 import {
   LABEL_SHEET,
   LABELS_PER_SHEET,
@@ -53,23 +54,18 @@ function drawQr(p: Painter, code: string, left: number, top: number, square: num
 }
 
 /**
- * The name in at most two lines, words packed greedily; when more would be needed the second line
- * holds the rest with "…", for the painter to cut to the width.
+ * The name in at most two lines, packed as the receipt packs it (a word wider than the column
+ * broken between letters); when more would be needed the second line ends with "…", for the
+ * painter to cut to the width.
  */
 export function wrapName(
   name: string,
   maxWidth: number,
   width: (text: string) => number,
 ): string[] {
-  const words = name.trim().split(/\s+/).filter(Boolean);
-  const lines: string[] = [];
-  for (const word of words) {
-    const last = lines.length - 1;
-    if (last >= 0 && width(`${lines[last]} ${word}`) <= maxWidth) lines[last] += ` ${word}`;
-    else lines.push(word);
-  }
+  const lines = wrapText(name, maxWidth, width).filter(Boolean);
   if (lines.length <= 2) return lines;
-  return [lines[0], `${lines.slice(1).join(" ")}…`];
+  return [lines[0], `${lines[1]}…`];
 }
 
 function barcodeOf(code: string, available: number): Code128Layout | null {

@@ -5,7 +5,6 @@ import { sampleInvoice, type ReceiptDocument, type ReceiptInvoice } from "./rece
 import {
   layoutReceipt,
   lineAdvance,
-  wrapWords,
   type MeasureText,
   type ReceiptLayout,
   type ReceiptOp,
@@ -197,9 +196,12 @@ describe("layoutReceipt", () => {
     expect(sameLine(l, nameLines[0].text)).toEqual(["25,000", "2"]);
     expect(sameLine(l, nameLines[1].text)).toEqual([]);
     expect(find(l, "+ جبنة ملاحظة: بلا بصل، حار")).toMatchObject({ size: 18, align: "right" });
-    expect(textList(l)).toContain(
-      "كلمةطويلةجدابلافراغاتتتجاوزعرضعمودالاسمعلىالإيصالكلهبلامبالاةأبدا",
-    );
+    const word = "كلمةطويلةجدابلافراغاتتتجاوزعرضعمودالاسمعلىالإيصالكلهبلامبالاةأبدا";
+    const pieces = texts(l).filter((t) => t.size === 24 && t.text !== "" && word.includes(t.text));
+    expect(pieces.length).toBeGreaterThan(1);
+    expect(pieces.map((t) => t.text).join("")).toBe(word);
+    for (const piece of pieces)
+      expect(measure(piece.text, 24, false)).toBeLessThanOrEqual(0.55 * 556);
   });
 
   it("prints each non-zero amount row with its prefix", () => {
@@ -262,16 +264,70 @@ describe("layoutReceipt", () => {
     expect(bars(l).length).toBeGreaterThan(0);
     expect(l.height).toBe(bottom + 24);
   });
-});
 
-describe("wrapWords", () => {
-  const width = (t: string) => t.length;
-  it.each([
-    { text: "a bb ccc dddd", max: 6, lines: ["a bb", "ccc", "dddd"] },
-    { text: "  spaced   out  ", max: 20, lines: ["spaced out"] },
-    { text: "enormousword a", max: 5, lines: ["enormousword", "a"] },
-    { text: "", max: 5, lines: [""] },
-  ])("wraps $text into $lines", ({ text, max, lines }) => {
-    expect(wrapWords(text, max, width)).toEqual(lines);
+  const LONG_WORD = "شاورماعربيدجاجمعبطاطاوثوممخللحار";
+  const LONG_LINE = "وجبة عائلية كبيرة فيها شاورما دجاج وبطاطا مقلية وسلطة ومشروب غازي بارد";
+  const MIXED = "Coca-Cola كوكا كولا ZERO-SUGAR-330ML-CAN علبة";
+  const EMOJI = "🍕🍔🌯🥙".repeat(8) + " بيتزا";
+  const CODE = "6291041500213629104150021362910415";
+  // Invisible direction marks take no room on paper.
+  const seen = (text: string) => text.replace(/[\u2066-\u2069\u202A-\u202E]/g, "");
+  const extent = (op: TextOp) => {
+    const w = measure(seen(op.text), op.size, op.bold);
+    const from = op.align === "right" ? op.x - w : op.align === "left" ? op.x : op.x - w / 2;
+    return [from, from + w];
+  };
+
+  it.each(
+    [58, 80].flatMap((paper) =>
+      [LONG_WORD, LONG_LINE, MIXED, EMOJI, CODE].map((name) => ({ paper, name })),
+    ),
+  )("keeps «$name» on the $paper mm paper and off the amount columns", ({ paper, name }) => {
+    const l = layout(
+      {
+        client_name: name,
+        notes: name,
+        items: [
+          { name, qty: 2, price: 12500, modifiers: [{ name }, { name, note: true }] },
+          { name: "خبز", qty: 1, price: 500 },
+        ],
+        offers: [{ name, amount: 500 }],
+        disc_amt: 500,
+        sub_total: 25500,
+        total: 25000,
+        payment: name,
+      },
+      { paper: paper as 58 | 80, cashier: name, test: true },
+      { name, address: name, phone: CODE, footer: name },
+    );
+    const W = paper === 58 ? 384 : 576;
+    const m = paper === 58 ? 6 : 10;
+    const nameLeft = W - m - 0.55 * (W - 2 * m);
+    for (const op of texts(l)) {
+      const [from, to] = extent(op);
+      expect([op.text, from >= m && to <= W - m]).toEqual([op.text, true]);
+    }
+    // Between the column heads and the sum, whatever is at the right stays in the name column.
+    const top = find(l, "الصنف").y;
+    const bottom = find(l, "المجموع").y;
+    const itemTexts = texts(l).filter((op) => op.y > top && op.y < bottom && op.align === "right");
+    expect(itemTexts.length).toBeGreaterThan(4);
+    for (const op of itemTexts)
+      expect([op.text, extent(op)[0] >= nameLeft]).toEqual([op.text, true]);
+    // A broken word is all there, piece after piece.
+    const words = (text: string) => text.replace(/\s+/g, "");
+    const nameRows = itemTexts.filter((op) => op.size === (paper === 58 ? 20 : 24));
+    expect(words(nameRows.map((op) => op.text).join(""))).toBe(words(name) + "خبز");
+  });
+
+  it("grows a box to hold a title of more than one line", () => {
+    const l = layout({ order_no: 12, order_type: "takeaway", table_no: "٤".repeat(60) });
+    const [frame] = l.ops.filter((op) => op.kind === "frame");
+    const titleRows = texts(l).filter((op) => op.y > frame.y && op.y < frame.y + frame.h);
+    expect(titleRows.length).toBeGreaterThan(1);
+    const title = titleRows.map((op) => op.text).join("");
+    expect(title.replace(/\s/g, "")).toBe(`طلب12·طاولة${"٤".repeat(60)}`);
+    expect(frame.h).toBe(titleRows.length * lineAdvance(36) + 8);
+    expect(find(l, "فاتورة 1001").y).toBe(frame.y + frame.h + 6);
   });
 });

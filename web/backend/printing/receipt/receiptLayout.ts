@@ -5,6 +5,7 @@ import { readNumber } from "../../../domain/numbers";
 import { code128Bars } from "../../../domain/sales/code128";
 import { receiptBarcode } from "../../../domain/sales/invoiceCode";
 import { PAPER_DOTS } from "../../../domain/printing/escpos";
+import { wrapText } from "../../../domain/documents/textWrap";
 import type { PaperWidth } from "../printerConfig";
 import type { ReceiptDocument } from "./receiptDocument";
 import {
@@ -69,32 +70,13 @@ const FIRST_PEN = 8;
 const BOTTOM_MARGIN = 24;
 const NAME_COLUMN_SHARE = 0.55;
 const QTY_COLUMN_SHARE = 0.375;
+// Room between a wrapped label and the amount or date beside it.
+const COLUMN_GAP = 12;
+// Inside a box's 3-dot frame.
+const BOX_PADDING = 8;
 
 /** The pen's advance after a line of text of this size: 1.35 times the size, halves up. */
 export const lineAdvance = (size: number) => Math.round((size * 135) / 100);
-
-/** Greedy word wrap; a single word wider than the limit keeps a line of its own. */
-export function wrapWords(
-  text: string,
-  maxWidth: number,
-  fits: (line: string) => number,
-): string[] {
-  const words = text.split(/\s+/).filter((word) => word !== "");
-  if (words.length === 0) return [""];
-  const lines: string[] = [];
-  let line = words[0];
-  for (const word of words.slice(1)) {
-    const longer = `${line} ${word}`;
-    if (fits(longer) <= maxWidth) {
-      line = longer;
-    } else {
-      lines.push(line);
-      line = word;
-    }
-  }
-  lines.push(line);
-  return lines;
-}
 
 const textOf = (value: unknown) => (value === undefined || value === null ? "" : String(value));
 
@@ -129,35 +111,59 @@ export function layoutReceipt(
   const advance = (size: number) => {
     pen += lineAdvance(size);
   };
+  const lines = (value: string, size: number, maxWidth: number, bold = false) =>
+    wrapText(value, maxWidth, (t) => measure(t, size, bold));
+  /** Each line of the wrapped text, placed by `put`, with an advance after each. */
+  const wrappedLines = (
+    value: string,
+    size: number,
+    maxWidth: number,
+    put: (line: string) => void,
+    bold = false,
+  ) => {
+    for (const line of lines(value, size, maxWidth, bold)) {
+      put(line);
+      advance(size);
+    }
+  };
   const rule = (width: number, dashed: boolean) => {
     pen += 6;
     ops.push({ kind: "rule", x1: m, x2: W - m, y: pen, width, dashed });
     pen += 8;
   };
-  const boxHeight = lineAdvance(g.total) + 8;
   const box = (title: string) => {
+    const titleLines = lines(title, g.total, inner - 2 * BOX_PADDING, true);
+    const boxHeight = titleLines.length * lineAdvance(g.total) + 8;
     ops.push({ kind: "frame", x: m, y: pen, w: inner, h: boxHeight, width: 3 });
+    const top = pen;
     pen += 4;
-    centred(title, g.total, true);
-    pen += boxHeight - 4 + 6;
+    for (const line of titleLines) {
+      centred(line, g.total, true);
+      advance(g.total);
+    }
+    pen = top + boxHeight + 6;
   };
-  const amountRow = (label: string, amount: string) => {
-    atRight(label, g.body);
-    atLeft(amount, g.body);
-    advance(g.body);
+  /** A label at the right, wrapped clear of what stands at the left of its first line. */
+  const besideLeft = (label: string, size: number, leftWidth: number, drawLeft: () => void) => {
+    lines(label, size, inner - leftWidth - COLUMN_GAP).forEach((line, index) => {
+      atRight(line, size);
+      if (index === 0) drawLeft();
+      advance(size);
+    });
   };
+  const amountRow = (label: string, amount: string) =>
+    besideLeft(label, g.body, measure(amount, g.body, false), () => atLeft(amount, g.body));
 
   // Shop block.
-  centred(shop.name || "Dafrel", g.shopName, true);
-  advance(g.shopName);
-  if (shop.address) {
-    centred(numbersInOrder(shop.address), g.meta);
-    advance(g.meta);
-  }
-  if (shop.phone) {
-    centred(leftToRight(shop.phone), g.meta);
-    advance(g.meta);
-  }
+  const centredLines = (
+    value: string,
+    size: number,
+    form: (line: string) => string,
+    bold = false,
+  ) => wrappedLines(value, size, inner, (line) => centred(form(line), size, bold), bold);
+  centredLines(shop.name || "Dafrel", g.shopName, (line) => line, true);
+  if (shop.address) centredLines(shop.address, g.meta, numbersInOrder);
+  if (shop.phone) centredLines(shop.phone, g.meta, leftToRight);
   rule(2, true);
 
   const boxes = [options.test ? "طباعة تجريبية" : "", invoiceBanner(invoice), orderTitle(invoice)];
@@ -165,18 +171,17 @@ export function layoutReceipt(
 
   const number =
     invoice.number === undefined || invoice.number === null ? invoice.id : invoice.number;
-  atRight(`فاتورة ${textOf(number)}`, g.meta);
-  atLeft(receiptDateTime(invoice.created_at, now), g.meta);
-  advance(g.meta);
+  const dateTime = receiptDateTime(invoice.created_at, now);
+  besideLeft(`فاتورة ${textOf(number)}`, g.meta, measure(dateTime, g.meta, false), () =>
+    atLeft(dateTime, g.meta),
+  );
   const people = [
     amendsNote(invoice),
     options.cashier ? `الكاشير: ${options.cashier}` : "",
     invoice.client_name ? `الزبون: ${textOf(invoice.client_name)}` : "",
   ];
   for (const line of people) {
-    if (!line) continue;
-    atRight(line, g.meta);
-    advance(g.meta);
+    if (line) wrappedLines(line, g.meta, inner, (piece) => atRight(piece, g.meta));
   }
   rule(2, true);
 
@@ -194,15 +199,9 @@ export function layoutReceipt(
     if (!(qty > 0)) continue;
     atLeft(formatAmount(readNumber(item.price) * qty), g.body);
     text(formatQty(qty), qtyX, "center", g.body, false, "ltr");
-    for (const line of wrapWords(textOf(item.name), nameWidth, (t) => measure(t, g.body, false))) {
-      atRight(line, g.body);
-      advance(g.body);
-    }
+    wrappedLines(textOf(item.name), g.body, nameWidth, (line) => atRight(line, g.body));
     const extras = modifiersText(item.modifiers);
-    if (extras) {
-      atRight(extras, g.small);
-      advance(g.small);
-    }
+    if (extras) wrappedLines(extras, g.small, nameWidth, (line) => atRight(line, g.small));
     pen += 4;
   }
 
@@ -220,20 +219,18 @@ export function layoutReceipt(
   atRight("الإجمالي", g.total, true);
   atLeft(`${formatAmount(invoice.total)} ل.س`, g.total, true, "rtl");
   advance(g.total);
-  atRight("الدفع", g.body);
-  atLeft(paymentLabel(invoice.payment), g.body, false, "rtl");
-  advance(g.body);
+  const payment = paymentLabel(invoice.payment);
+  const paymentRoom = inner - measure("الدفع", g.body, false) - COLUMN_GAP;
+  lines(payment, g.body, paymentRoom).forEach((line, index) => {
+    if (index === 0) atRight("الدفع", g.body);
+    atLeft(line, g.body, false, "rtl");
+    advance(g.body);
+  });
   pen += 10;
 
   const notes = textOf(invoice.notes).trim();
-  if (notes) {
-    for (const line of wrapWords(notes, inner, (t) => measure(t, g.meta, false))) {
-      centred(numbersInOrder(line), g.meta);
-      advance(g.meta);
-    }
-  }
-  centred(numbersInOrder(shop.footer || "شكرًا لزيارتكم"), g.meta);
-  advance(g.meta);
+  if (notes) centredLines(notes, g.meta, numbersInOrder);
+  centredLines(shop.footer || "شكرًا لزيارتكم", g.meta, numbersInOrder);
 
   const code = receiptBarcode({ id: invoice.id, number: invoice.number }, options);
   if (code) {

@@ -1,0 +1,49 @@
+// A name typed by people, which may run to thousands of letters, shown in a few lines so what
+// follows it stays in sight; when it is cut, a tap shows the whole of it and another folds it.
+import { useLayoutEffect, useRef, useState, type KeyboardEvent } from "react";
+import "./clampedName.css";
+
+interface ClampedNameProps {
+  text: string;
+  className: string;
+  /** The element, so the pages' own styles and readers find it as before. */
+  as?: "b" | "strong";
+}
+
+export function ClampedName({ text, className, as: Tag = "b" }: ClampedNameProps) {
+  const ref = useRef<HTMLElement>(null);
+  const [cut, setCut] = useState(false);
+  const [open, setOpen] = useState(false);
+
+  useLayoutEffect(() => {
+    const element = ref.current;
+    if (!element || open) return;
+    const measure = () => setCut(element.scrollHeight > element.clientHeight + 1);
+    measure();
+    // The card or the phone turns and the lines change.
+    if (typeof ResizeObserver !== "function") return;
+    const observer = new ResizeObserver(measure);
+    observer.observe(element);
+    return () => observer.disconnect();
+  }, [text, open]);
+
+  const toggle = () => setOpen((was) => !was);
+  const onKeyDown = (event: KeyboardEvent) => {
+    if (event.key !== "Enter" && event.key !== " ") return;
+    event.preventDefault();
+    event.stopPropagation();
+    toggle();
+  };
+  const expandable = cut || open;
+  return (
+    <Tag
+      ref={ref}
+      className={`${className} clamped-name${open ? " clamped-name-open" : ""}`}
+      {...(expandable
+        ? { role: "button", tabIndex: 0, "aria-expanded": open, onClick: toggle, onKeyDown }
+        : {})}
+    >
+      {text}
+    </Tag>
+  );
+}
