@@ -1,5 +1,6 @@
 // The main window's side of the shop network: each "lan:request" from the host's server runs the
-// router operation, its answer goes back through lan_reply, and the page hears what changed.
+// router operation, its answer goes back through lan_reply, and the page hears what changed. A
+// phone's round already in hand is answered at once (roundRequests).
 import type { OpResult } from "../backend/envelope";
 import type { LanAnswer } from "../backend/network/lanErrors";
 import type { BootHost } from "./bootHost";
