@@ -103,7 +103,7 @@ try {
       const answer = await posting;
       bodyBytes = Buffer.byteLength(JSON.stringify(answer.json));
       return answer;
-    }, till, { op: "pull", have });
+    }, till, { op: "pull", have }, Date.now());
     return reply.answer;
   };
 

@@ -19,6 +19,7 @@ import { createBackendQueues } from "./queues/backendQueues";
 import { recentErrorEntry } from "./recentErrors";
 import { createSession, type Session } from "./session/session";
 import { randomBytes, type RandomSource } from "./network/bytes";
+import { createSeenBoxes } from "./network/seenBoxes";
 import type { ProgressSink } from "./progress";
 import { createLinkClient, LINK_TICK_MS, type LinkState } from "./link/linkClient";
 import { isPlainObject } from "../domain/json";
@@ -172,7 +173,12 @@ export async function createBackend(
     queues,
     deviceConfig,
     backups,
-    network: { slot: null, paired: null, random: options.random ?? randomBytes },
+    network: {
+      slot: null,
+      paired: null,
+      boxes: createSeenBoxes(now()),
+      random: options.random ?? randomBytes,
+    },
     async closeDatabase() {
       // A fold still catching up stops at its next slice instead of reading a closed file.
       dropLedgerFold(db!);

@@ -1,10 +1,12 @@
 // The main window's side of the shop network: each "lan:request" from the host's server runs the
-// router operation, its answer goes back through lan_reply, and the page hears what changed.
+// router operation, its answer goes back through lan_reply, and the page hears what changed. A
+// phone's round already in hand is answered at once (roundRequests).
 import type { OpResult } from "../backend/envelope";
 import type { LanAnswer } from "../backend/network/lanErrors";
 import type { BootHost } from "./bootHost";
 import type { LanBridge, LanStatus, OperationRunner } from "./bridgeGlobals";
 import { plainObject } from "../domain/json";
+import { createRoundRequests } from "./roundRequests";
 
 /** What the page hears of a shop-network request that changed something. */
 export interface LanHooks {
@@ -60,16 +62,27 @@ export function createLanBridge(
   hooks: LanHooks,
   host: Pick<BootHost, "invoke" | "listen">,
 ): LanBridge {
-  const answerRequest = async (request: LanRequestEvent) => {
-    const answer = lanAnswerOf(await run("lan.request", request));
-    // A reply the host refuses leaves the tablet to its time-out answer.
-    await host
+  const rounds = createRoundRequests();
+  // A reply the host refuses leaves the tablet to its time-out answer.
+  const reply = (request: LanRequestEvent, answer: LanAnswer) =>
+    host
       .invoke("lan_reply", {
         id: request.id,
         status: answer.status,
         body: JSON.stringify(answer.json),
       })
       .catch((error) => console.error("[dafrel] shop-network reply not taken", error));
+  const answerRequest = async (request: LanRequestEvent) => {
+    const known = rounds.known(request);
+    if (known) return reply(request, known);
+    const answered = rounds.begin(request);
+    let answer: LanAnswer = lanAnswerOf({ ok: false, code: "", message: "" });
+    try {
+      answer = lanAnswerOf(await run("lan.request", request));
+    } finally {
+      answered(answer);
+    }
+    await reply(request, answer);
     tellPage(request.path, answer, hooks);
   };
   host

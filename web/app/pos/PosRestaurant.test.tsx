@@ -1,6 +1,15 @@
 // @vitest-environment happy-dom
 import { describe, expect, it } from "vitest";
-import { type BridgedBackend, bridgedShop, find, waitFor } from "../testing/desktopBackend";
+import { plainObject } from "../../domain/json";
+import { openBox } from "../../backend/network/cryptoBox";
+import { startServingMain, signInOnTill } from "../../backend/testing/linkedTills";
+import {
+  type BridgedBackend,
+  bridgedFreshBackend,
+  bridgedShop,
+  find,
+  waitFor,
+} from "../testing/desktopBackend";
 import { useSalesScreen } from "../testing/salesScreen";
 import { buttonByText, click } from "../ui/testing/renderInDom";
 
@@ -258,5 +267,74 @@ describe("a round sent from the sales screen", () => {
     });
     const [invoice] = await test.query<{ total_minor: number }>("SELECT total_minor FROM invoices");
     expect(invoice.total_minor).toBe(600000);
+  });
+});
+
+describe("a round sent from a linked till", () => {
+  it("goes under a new id at the cashier's press once the main till said the held round never came", async () => {
+    const main = await startServingMain({
+      business_type: "restaurant",
+      shop_name: "مطعم الياسمين",
+    });
+    await main.call("db", {
+      action: "upsertShop",
+      payload: { table_count: 6, kitchen_screen: true },
+    });
+    await main.call("db", {
+      action: "insertProduct",
+      payload: { id: "f", code: "f", name: "فلافل", sell: 5000, qty: 0, unit: "قطعة" } as never,
+    });
+    // The first round from the till stops on the way: the main till never sees it whole.
+    let stopped = false;
+    main.fault = async (request) => {
+      if (request.path !== "/lan/api/cashier" || stopped) return null;
+      const [device] = await main.query<{ secret: string }>(
+        "SELECT secret FROM lan_devices WHERE id = ?",
+        [request.token],
+      );
+      const message = plainObject(
+        await openBox(device!.secret, String(plainObject(JSON.parse(request.body)).box)),
+      );
+      if (message.action !== "sendTableOrder") return null;
+      stopped = true;
+      return { ok: true, data: { status: 504, json: { code: "TIMEOUT", message: "" } } };
+    };
+    const till = await bridgedFreshBackend();
+    till.clock.now = main.clock.now;
+    await till.call("link.join", {
+      address: main.address,
+      code: await main.pairingCode(),
+      name: "كاشير 2",
+    });
+    await signInOnTill(till, main.ownerId);
+
+    const container = await openSales();
+    await click(buttonByText(container, "صالة"));
+    await click(buttonByText(container.querySelector(".pos-free-tables") as HTMLElement, "2"));
+    await click(find(container, ".pos-tile", "فلافل")!);
+    await click(find(container, "button", "أرسل إلى المطبخ (1)")!);
+    await waitFor(() => toast(container).startsWith("انقطع الاتصال بالجهاز الرئيسي"));
+    await till.call("link.sync", {});
+    const [word] = (await till.call("link.status", {}))!.outcomes;
+    expect(word!.result).toEqual({ done: false });
+
+    await click(find(container, "button", "أرسل إلى المطبخ (1)")!);
+    await waitFor(() => toast(container) === "طاولة 2: أُرسل إلى المطبخ");
+    const rounds = await main.query<{ request_id: string }>(
+      "SELECT request_id FROM table_order_requests",
+    );
+    expect(rounds).toHaveLength(1);
+    expect(rounds[0]!.request_id).not.toBe(word!.request_id);
+    const orders = await main.query<{ items: string }>(
+      "SELECT items_json AS items FROM table_orders",
+    );
+    expect(
+      orders.map((order) =>
+        (JSON.parse(order.items) as { product_id: string; qty: number }[]).map((item) => [
+          item.product_id,
+          item.qty,
+        ]),
+      ),
+    ).toEqual([[["f", 1]]]);
   });
 });

@@ -8,7 +8,7 @@ import { ORDER_TYPE_KEY } from "../shared/constants";
 import { loadOrderType } from "../shared/loadOrderType";
 import { confirmAction, promptText } from "../ui/dialogs/dialogQueue";
 import type { ToastType } from "../ui/useToast";
-import { answerLost } from "./answerLost";
+import { answerLost, errorCode } from "./answerLost";
 import { sameLine, unsentLines } from "./cartLines";
 import {
   type CartDesk,
@@ -33,6 +33,8 @@ import {
 import { usePolled } from "./usePolled";
 
 const TABLES_EVERY_MS = 15_000;
+/** A linked till's held round the main till has said it never got; its id is spent there. */
+const SAID_NOT_MADE = "SAID_NOT_MADE";
 
 interface RestaurantDeps {
   active: boolean;
@@ -159,7 +161,7 @@ export function useRestaurant({
    * Sends a held round again exactly as it was, then the lines not sent yet. It runs while the
    * cart waits (a send or a sale), so the cart, and with it the table, cannot change meanwhile;
    * each round is held on that table while it is out, and a lost answer is re-sent under the
-   * same id (the desk counts it once).
+   * same id (the desk counts it once), unless the main till said that id never came.
    */
   const sendRounds = async (): Promise<RoundsSent> => {
     const { cart: sending } = desk.read();
@@ -176,18 +178,27 @@ export function useRestaurant({
     const rounds: PendingRound[] = start.pending ? [start.pending] : [];
     const fresh = unsentLines(sending.lines, sentOrHeld(start));
     if (fresh.length > 0) rounds.push({ request_id: newRequestId(), lines: fresh });
-    let order: TableOrder | null = null;
-    for (const round of rounds) {
+    const sendOne = async (round: PendingRound) => {
       setTable((held) => withPending(held, round));
+      return (
+        await dbCall("sendTableOrder", {
+          table_no: start.table_no,
+          request_id: round.request_id,
+          lines: roundLines(round.lines),
+        })
+      ).order;
+    };
+    let order: TableOrder | null = null;
+    for (const first of rounds) {
+      let round = first;
       let answered: TableOrder | null;
       try {
-        answered = (
-          await dbCall("sendTableOrder", {
-            table_no: start.table_no,
-            request_id: round.request_id,
-            lines: roundLines(round.lines),
-          })
-        ).order;
+        answered = await sendOne(round).catch((error: unknown) => {
+          if (errorCode(error) !== SAID_NOT_MADE) throw error;
+          // The main till said the held round never came: the cashier's send is a new request.
+          round = { request_id: newRequestId(), lines: first.lines };
+          return sendOne(round);
+        });
       } catch (error) {
         if (!answerLost(error)) setTable((held) => withPending(held, null));
         throw error;
@@ -195,7 +206,8 @@ export function useRestaurant({
       if (!answered) throw new Error("تعذّر إرسال طلب الطاولة");
       order = answered;
       const taken = answered;
-      setTable((held) => roundTaken(held, round, taken));
+      const sent = round;
+      setTable((held) => roundTaken(held, sent, taken));
     }
     if (!order) throw new Error("تعذّر إرسال طلب الطاولة");
     return { order, expectedVersion: start.version + rounds.length };

@@ -200,7 +200,12 @@ describe("the cashier devices panel", () => {
     const { code } = await test.call("lan.pairStart", { role: "cashier" });
     const till: TillLink = await pairTill(test, code, "كاشير 2");
     const send = (message: Record<string, unknown>) =>
-      sendTillMessage((token, body) => post(test, "/lan/api/cashier", token, body), till, message);
+      sendTillMessage(
+        (token, body) => post(test, "/lan/api/cashier", token, body),
+        till,
+        message,
+        test.clock.now,
+      );
     const created_at = "2026-03-01T08:30:00.000Z";
     const bad = {
       id: "INV-B1",

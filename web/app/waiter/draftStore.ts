@@ -2,7 +2,8 @@
 // each tab's copy of local storage lags the other's writes, so a draft read in one tab and written
 // back would drop what the other tab had just added. An IndexedDB transaction is one read-change-
 // write that the browser orders across tabs, and the other tabs hear of it on a channel. A browser
-// without IndexedDB keeps the drafts in local storage, one tab at a time.
+// without IndexedDB keeps the drafts in local storage, one tab holding a table at a time.
+import { localDraftStore, storedDrafts } from "./localDraftStore";
 import { DRAFT_KEY_PREFIX } from "./waiterDraft";
 
 export interface DraftStore {
@@ -12,26 +13,17 @@ export interface DraftStore {
   change(tableNo: number, change: (text: string | null) => string | null): Promise<string | null>;
   /** `tableNo` changed in another tab; `null` when the whole store was lost and is back. */
   listen(heard: (tableNo: number | null) => void): void;
+  /** The table's screen opened in this tab. */
+  hold(tableNo: number): void;
+  /** Another tab holds the table's draft: this one keeps no change of it. */
+  heldElsewhere(tableNo: number): boolean;
 }
 
+/** A browser's storage that has not answered by then is taken as failed, as a full one is. */
+export const STORAGE_ANSWERS_WITHIN_MS = 1_000;
 const DB_NAME = "dafrel-waiter";
 const DRAFTS = "drafts";
 const CHANNEL = "dafrel.waiter.drafts";
-
-function storedDrafts(): Map<number, string> {
-  const texts = new Map<number, string>();
-  try {
-    for (let index = 0; index < localStorage.length; index += 1) {
-      const key = localStorage.key(index) ?? "";
-      const tableNo = Number(key.slice(DRAFT_KEY_PREFIX.length));
-      const text = key.startsWith(DRAFT_KEY_PREFIX) ? localStorage.getItem(key) : null;
-      if (Number.isInteger(tableNo) && text !== null) texts.set(tableNo, text);
-    }
-  } catch {
-    // Storage that cannot be read holds nothing to carry over.
-  }
-  return texts;
-}
 
 function forgetStoredDrafts(texts: Map<number, string>): void {
   try {
@@ -43,6 +35,43 @@ function forgetStoredDrafts(texts: Map<number, string>): void {
 
 const asError = (error: unknown) =>
   error instanceof Error ? error : new Error(String(error ?? "storage failed"));
+
+/**
+ * `work` within the time, else a failure; `giveUp` runs then, so work that answers later (an
+ * open, a transaction) is undone rather than kept behind the failure.
+ */
+function withinTime<T>(
+  work: (settle: { resolve(value: T): void; reject(error: unknown): void }) => void,
+  giveUp: () => void,
+): Promise<T> {
+  return new Promise<T>((resolve, reject) => {
+    let done = false;
+    const timer = setTimeout(() => {
+      if (done) return;
+      done = true;
+      giveUp();
+      reject(new Error("the browser's storage did not answer"));
+    }, STORAGE_ANSWERS_WITHIN_MS);
+    const settle = (finish: () => void) => {
+      if (done) return;
+      done = true;
+      clearTimeout(timer);
+      finish();
+    };
+    work({
+      resolve: (value) => settle(() => resolve(value)),
+      reject: (error) => settle(() => reject(asError(error))),
+    });
+  });
+}
+
+function abortQuietly(tx: IDBTransaction): void {
+  try {
+    tx.abort();
+  } catch {
+    // Already finished: nothing is left to undo.
+  }
+}
 
 /**
  * `remembered` gives what this page holds: a database that was wiped (the browser's storage
@@ -59,7 +88,12 @@ export function indexedDraftStore(remembered: () => Map<number, string>): DraftS
   function open(): Promise<IDBDatabase> {
     if (opening) return opening;
     let made = false;
-    opening = new Promise<IDBDatabase>((resolve, reject) => {
+    let late = false;
+    const giveUp = () => {
+      late = true;
+      opening = null;
+    };
+    opening = withinTime<IDBDatabase>(({ resolve, reject }) => {
       const request = indexedDB.open(DB_NAME, 1);
       request.onupgradeneeded = () => {
         made = true;
@@ -71,6 +105,7 @@ export function indexedDraftStore(remembered: () => Map<number, string>): DraftS
       };
       request.onsuccess = () => {
         const db = request.result;
+        if (late) return db.close();
         const lost = () => {
           opening = null;
           // Opened again at once, so the page's drafts are stored again before anything else.
@@ -89,78 +124,71 @@ export function indexedDraftStore(remembered: () => Map<number, string>): DraftS
       };
       request.onerror = () => {
         opening = null;
-        reject(asError(request.error));
+        reject(request.error);
       };
       request.onblocked = () => undefined;
-    });
+    }, giveUp);
     return opening;
   }
 
   return {
     async load() {
       const db = await open();
-      return new Promise((resolve, reject) => {
-        const texts = new Map<number, string>();
-        const tx = db.transaction(DRAFTS, "readonly");
-        const cursor = tx.objectStore(DRAFTS).openCursor();
-        cursor.onsuccess = () => {
-          const at = cursor.result;
-          if (!at) return;
-          if (typeof at.value === "string") texts.set(Number(at.key), at.value);
-          at.continue();
-        };
-        tx.oncomplete = () => resolve(texts);
-        tx.onabort = () => reject(asError(tx.error));
-      });
+      let tx: IDBTransaction | null = null;
+      return withinTime<Map<number, string>>(
+        ({ resolve, reject }) => {
+          const texts = new Map<number, string>();
+          tx = db.transaction(DRAFTS, "readonly");
+          const cursor = tx.objectStore(DRAFTS).openCursor();
+          cursor.onsuccess = () => {
+            const at = cursor.result;
+            if (!at) return;
+            if (typeof at.value === "string") texts.set(Number(at.key), at.value);
+            at.continue();
+          };
+          const reading = tx;
+          reading.oncomplete = () => resolve(texts);
+          reading.onabort = () => reject(reading.error);
+        },
+        () => tx && abortQuietly(tx),
+      );
     },
     async change(tableNo, change) {
       const db = await open();
-      return new Promise((resolve, reject) => {
-        const tx = db.transaction(DRAFTS, "readwrite");
-        const store = tx.objectStore(DRAFTS);
-        const read = store.get(tableNo);
-        let written: string | null = null;
-        let failure: unknown = null;
-        read.onsuccess = () => {
-          try {
-            written = change(typeof read.result === "string" ? read.result : null);
-            if (written === null) store.delete(tableNo);
-            else store.put(written, tableNo);
-          } catch (error) {
-            failure = error;
-            tx.abort();
-          }
-        };
-        tx.oncomplete = () => {
-          channel?.postMessage(tableNo);
-          resolve(written);
-        };
-        tx.onabort = () => reject(asError(failure ?? tx.error));
-      });
+      let writing: IDBTransaction | null = null;
+      return withinTime<string | null>(
+        ({ resolve, reject }) => {
+          const tx = db.transaction(DRAFTS, "readwrite");
+          writing = tx;
+          const store = tx.objectStore(DRAFTS);
+          const read = store.get(tableNo);
+          let written: string | null = null;
+          let failure: unknown = null;
+          read.onsuccess = () => {
+            try {
+              written = change(typeof read.result === "string" ? read.result : null);
+              if (written === null) store.delete(tableNo);
+              else store.put(written, tableNo);
+            } catch (error) {
+              failure = error;
+              tx.abort();
+            }
+          };
+          tx.oncomplete = () => {
+            channel?.postMessage(tableNo);
+            resolve(written);
+          };
+          tx.onabort = () => reject(failure ?? tx.error);
+        },
+        () => writing && abortQuietly(writing),
+      );
     },
     listen(heard) {
       hearers.push(heard);
     },
-  };
-}
-
-export function localDraftStore(): DraftStore {
-  return {
-    load: async () => storedDrafts(),
-    async change(tableNo, change) {
-      const key = DRAFT_KEY_PREFIX + tableNo;
-      const text = change(localStorage.getItem(key));
-      if (text === null) localStorage.removeItem(key);
-      else localStorage.setItem(key, text);
-      return text;
-    },
-    listen(heard) {
-      window.addEventListener("storage", (event) => {
-        if (event.key === null) return heard(null);
-        if (event.key.startsWith(DRAFT_KEY_PREFIX))
-          heard(Number(event.key.slice(DRAFT_KEY_PREFIX.length)));
-      });
-    },
+    // Every tab changes the same database in one step each: any tab may change any table.
+    hold: () => undefined,
+    heldElsewhere: () => false,
   };
 }
 

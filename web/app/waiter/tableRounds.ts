@@ -7,6 +7,7 @@
 import { readLanToken } from "../lan/lanToken";
 import { LanError, tabletFetch } from "../lan/tabletFetch";
 import { draftStore, type DraftStore } from "./draftStore";
+import { HeldInOtherTab } from "./localDraftStore";
 import {
   adoptPairing,
   afterSent,
@@ -33,6 +34,8 @@ export const EARLIER_PAIRING =
 export const NOT_KEPT = "لم يُحفظ التغيير على هذا الجهاز: ذاكرة المتصفح ممتلئة أو مغلقة";
 export const SEND_NOT_KEPT =
   "لم يُرسل الطلب: تعذّر حفظه على هذا الجهاز (ذاكرة المتصفح ممتلئة أو مغلقة)";
+export const HELD_ELSEWHERE =
+  "هذه الطاولة مفتوحة في نافذة أخرى على هذا الجهاز، فلا يُحفظ ما تضيفه هنا. لتكمل هنا افتحها من جديد من «الطاولات»";
 
 export interface TableRound {
   draft: Draft;
@@ -123,6 +126,7 @@ export function readDraft(tableNo: number): Draft {
 }
 
 function stoppedBy(tableNo: number, draft: Draft): { stopped: string; decide: boolean } {
+  if (drafts().heldElsewhere(tableNo)) return { stopped: HELD_ELSEWHERE, decide: false };
   if (draft.refused) return { stopped: draft.refused, decide: true };
   if (otherPairing(draft, thisPairing())) return { stopped: EARLIER_PAIRING, decide: true };
   if (draft.lines.length > 0 && roundTooLarge(tableNo, draft)) {
@@ -176,13 +180,23 @@ export async function changeDraft(
   return made.draft ?? parseDraft(text);
 }
 
+/** The table's screen opened in this tab: its draft is changed here from now on. */
+export function holdTable(tableNo: number): void {
+  drafts().hold(tableNo);
+  if (errors.get(tableNo) === HELD_ELSEWHERE) errors.delete(tableNo);
+  changed();
+}
+
+const notKept = (failure: unknown, words: string) =>
+  failure instanceof HeldInOtherTab ? HELD_ELSEWHERE : words;
+
 /** A change a tap makes; a change the browser would not store is said, not lost in silence. */
 export async function tapDraft(tableNo: number, change: (draft: Draft) => Draft): Promise<void> {
   try {
     await changeDraft(tableNo, change);
     if (errors.get(tableNo) === NOT_KEPT) errors.delete(tableNo);
-  } catch {
-    errors.set(tableNo, NOT_KEPT);
+  } catch (failure) {
+    errors.set(tableNo, notKept(failure, NOT_KEPT));
   }
   changed();
 }
@@ -237,8 +251,8 @@ export async function sendTable(tableNo: number): Promise<SendOutcome> {
           held.round = started?.round;
           return started?.draft ?? draft;
         });
-      } catch {
-        return failWith(tableNo, SEND_NOT_KEPT);
+      } catch (failure) {
+        return failWith(tableNo, notKept(failure, SEND_NOT_KEPT));
       }
       if (!held.round) break;
       const out = held.round;

@@ -1,8 +1,10 @@
 // One table's draft as its screen sees it: the table's state above the screens, and its changes.
-// Lines tapped on an empty draft belong to the order the screen shows for the table.
-import { useCallback, useSyncExternalStore } from "react";
+// Lines tapped on an empty draft belong to the order the screen shows for the table. Opening the
+// screen holds the table's draft in this tab.
+import { useCallback, useEffect, useSyncExternalStore } from "react";
 import {
   decideWaiting,
+  holdTable,
   sendTable,
   subscribeTableRounds,
   tableRound,
@@ -18,6 +20,7 @@ export function useTableDraft(tableNo: number, order: TableOrder | null | undefi
     subscribeTableRounds,
     useCallback(() => tableRound(tableNo), [tableNo]),
   );
+  useEffect(() => holdTable(tableNo), [tableNo]);
   const seen = order ? { id: order.id, version: order.version } : order;
   const add = (product: MenuProduct, chosen: readonly string[]) =>
     tapDraft(tableNo, (draft) =>

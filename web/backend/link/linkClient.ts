@@ -11,6 +11,7 @@ import { nextOrderNo } from "../counters/counterStore";
 import {
   boxedRequest,
   BodyTooLarge,
+  ClockApart,
   LinkRevoked,
   MainUnreachable,
   type LanFetch,
@@ -126,8 +127,15 @@ export function createLinkClient(deps: LinkClientDeps) {
   async function request(message: Record<string, unknown>, timeoutMs: number) {
     const linked = state;
     if (!linked) throw new MainUnreachable();
+    const send = () =>
+      boxedRequest(deps.lanFetch, linked, message, timeoutMs, deps.now() + clockOffset);
     try {
-      const answer = await boxedRequest(deps.lanFetch, linked, message, timeoutMs);
+      const answer = await send().catch((error: unknown) => {
+        if (!(error instanceof ClockApart)) throw error;
+        // Not run there: sealed again by the main till's clock it sent.
+        clockOffset = error.mainNow - deps.now();
+        return send();
+      });
       // A link forgotten meanwhile: the answer belongs to nothing any more.
       if (state !== linked) throw new MainUnreachable();
       if (linked.revoked) {
@@ -249,7 +257,13 @@ export function createLinkClient(deps: LinkClientDeps) {
       const peer = state;
       const answered = await Promise.all(
         group.map((host) =>
-          boxedRequest(deps.lanFetch, { ...peer, host }, ping, PROBE_TIMEOUT_MS).then(
+          boxedRequest(
+            deps.lanFetch,
+            { ...peer, host },
+            ping,
+            PROBE_TIMEOUT_MS,
+            deps.now() + clockOffset,
+          ).then(
             () => true,
             () => false,
           ),

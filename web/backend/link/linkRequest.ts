@@ -1,6 +1,7 @@
 /**
  * One boxed exchange with the main till. Every message carries a fresh nonce that the main till
- * echoes inside its answer's box, so an old answer replayed by someone on the network is refused.
+ * echoes inside its answer's box, so an old answer replayed by someone on the network is refused,
+ * and the time it was sealed by the main till's clock, so the main till runs each box once.
  */
 import { DomainError } from "../../domain/errors";
 import { bytesToBase64, randomBytes, type RandomSource } from "../network/bytes";
@@ -52,6 +53,19 @@ export class AnswerLost extends MainUnreachable {
   }
 }
 
+/**
+ * The main till found the box's time too far from its clock and did not run it; `mainNow` is its
+ * clock, from inside its box.
+ */
+export class ClockApart extends DomainError {
+  constructor(
+    message: string,
+    readonly mainNow: number,
+  ) {
+    super("STALE", message);
+  }
+}
+
 /** The body is over the main till's limit (measured here, or its 413). */
 export class BodyTooLarge extends Error {
   constructor() {
@@ -84,10 +98,13 @@ export async function boxedRequest(
   peer: LinkPeer,
   message: Record<string, unknown>,
   timeoutMs: number,
+  /** Now by the main till's clock, as this till reckons it. */
+  sentAt: number,
   random: RandomSource = randomBytes,
 ): Promise<Record<string, unknown>> {
   const nonce = bytesToBase64(random(NONCE_BYTES));
-  const body = JSON.stringify({ box: await sealBox(peer.secret, { ...message, nonce }, random) });
+  const sealed = { ...message, nonce, sent_at: sentAt };
+  const body = JSON.stringify({ box: await sealBox(peer.secret, sealed, random) });
   if (new TextEncoder().encode(body).length > LAN_BODY_LIMIT) throw new BodyTooLarge();
   let reply: { status: number; body: string };
   try {
@@ -112,6 +129,8 @@ export async function boxedRequest(
     const error = plainObject(parsed);
     const text = typeof error.message === "string" ? error.message : "";
     if (error.code === "REVOKED") throw new LinkRevoked(text);
+    // This very box reached the main till before (a copy on the network), which ran it then.
+    if (reply.status === 409 && error.code === "REPLAYED") throw new AnswerLost(text);
     // 504: the request reached the main till's page, which may still carry it out.
     if (reply.status === 504) throw new AnswerLost(text);
     throw new MainUnreachable(text);
@@ -129,6 +148,8 @@ export async function boxedRequest(
   if (answer.nonce !== nonce) throw new AnswerLost();
   const error = errorOf(answer);
   if (answer.error !== undefined) {
+    if (error.code === "STALE" && typeof answer.now === "number")
+      throw new ClockApart(typeof error.message === "string" ? error.message : "", answer.now);
     throw new DomainError(
       typeof error.code === "string" ? error.code : "INTERNAL",
       typeof error.message === "string" ? error.message : "",

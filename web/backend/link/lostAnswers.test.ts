@@ -341,16 +341,21 @@ describe("what a linked till's cashier was told of a lost answer", () => {
     expect(await outcomes(till)).toEqual([]);
   });
 
-  it("answers an amendment delivered twice from what the first copy stored", async () => {
+  it("finds an amendment delivered twice stored once, from what the first copy stored", async () => {
     const { main, till, cut } = await linkedThroughRelay();
     const lineId = await soldOnMain(main, "INV-TWICE");
     cut("copy-first");
+    // The till's own copy comes second and is refused as seen: its answer went to the first.
     expect(await amendToOne(till, "INV-TWICE", lineId)).toMatchObject({
-      ok: true,
-      data: { original_id: "INV-TWICE", difference: -80, invoice: { total: 40 } },
+      ok: false,
+      code: "OUTCOME_UNKNOWN",
     });
     expect(await amendmentsOf(main, "INV-TWICE")).toHaveLength(1);
-    expect(await outcomes(till)).toEqual([]);
+    await till.call("link.sync", {});
+    expect((await outcomes(till))[0]!.result).toMatchObject({
+      done: true,
+      data: { original_id: "INV-TWICE", difference: -80, invoice: { total: 40 } },
+    });
   });
 
   it("words a payment that never came by what the main till holds: the table paid by another till", async () => {

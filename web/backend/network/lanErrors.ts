@@ -16,3 +16,10 @@ export const TILL_UNPAIRED = lanError(
 export const TILL_REVOKED = lanError(401, "REVOKED", "أُلغي ربط هذا الجهاز من الجهاز الرئيسي");
 export const TABLET_UNPAIRED = lanError(401, "UNPAIRED", "هذا الجهاز غير مربوط بكمبيوتر الكاشير");
 export const NOT_FOUND = lanError(404, "NOT_FOUND", "غير موجود");
+export const TILL_REPLAYED = lanError(
+  409,
+  "REPLAYED",
+  "وصلت هذه الرسالة إلى الجهاز الرئيسي من قبل، فلم تُنفَّذ مرة ثانية",
+);
+/** A till of an older version seals no time and id into its boxes. */
+export const TILL_UNMARKED = lanError(400, "VERSION", "حدّث Dafrel على الجهازين إلى الإصدار نفسه");

@@ -82,10 +82,13 @@ beforeAll(async () => {
   tokens.set("nobody", "");
 });
 
+let boxes = 0;
 async function bodyText(caller: Caller, body: Body): Promise<string> {
   if (typeof body === "string") return body;
   const secret = body.box === "own" ? tills.get(caller)!.secret : newTillSecret();
-  return JSON.stringify({ box: await sealBox(secret, { op: "ping", queued: 0 }) });
+  // As a till seals it: an id of its own and the time it is sent.
+  const message = { op: "ping", queued: 0, nonce: `box-${++boxes}`, sent_at: shop.clock.now };
+  return JSON.stringify({ box: await sealBox(secret, message) });
 }
 
 async function ask(caller: Caller, method: string, path: string, body: Body = "") {
@@ -197,6 +200,7 @@ describe("lan.request", () => {
       now: shop.clock.now,
       name: "بقالة الأمل",
       shop_id: expect.any(String),
+      nonce: `box-${boxes}`,
     });
   });
 });

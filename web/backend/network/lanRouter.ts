@@ -80,6 +80,7 @@ export async function handleLanRequest(env: RouterEnv, request: LanRequest): Pro
         token: request.token,
         body,
         nowMs,
+        boxes: network.boxes,
         random: network.random,
         recordFault: env.recordFault,
       });

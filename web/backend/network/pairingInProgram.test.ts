@@ -73,8 +73,18 @@ it("pairs a kitchen tablet and a till over HTTP, refuses the tablet once revoked
     "بار",
   );
   expect(link).toMatchObject({ device_no: 2, name: "بار" });
+  // As a till seals a message: an id of its own and the time it is sent (the program's clock).
+  const pingBox = (id: string) =>
+    sealBox(link.secret, {
+      op: "ping",
+      queued: 0,
+      version: "test",
+      protocol: 1,
+      nonce: id,
+      sent_at: Date.now(),
+    });
   const boxed = await http("POST", "/lan/api/cashier", link.device_id, {
-    box: await sealBox(link.secret, { op: "ping", queued: 0, version: "test", protocol: 1 }),
+    box: await pingBox("ping-1"),
   });
   expect(boxed.status).toBe(200);
   expect(await openBox(link.secret, String(boxed.json.box))).toMatchObject({
@@ -105,7 +115,7 @@ it("pairs a kitchen tablet and a till over HTTP, refuses the tablet once revoked
   }
   expect(answer).toEqual(unpaired);
   const ping = await http("POST", "/lan/api/cashier", link.device_id, {
-    box: await sealBox(link.secret, { op: "ping", queued: 0, version: "test", protocol: 1 }),
+    box: await pingBox("ping-2"),
   });
   expect(ping.status).toBe(200);
 }, 120_000);

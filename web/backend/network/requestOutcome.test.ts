@@ -14,7 +14,12 @@ const post = async (path: string, token: string, body: string) => {
   return result.data as { status: number; json: unknown };
 };
 const send = (message: Record<string, unknown>) =>
-  sendTillMessage((token, body) => post("/lan/api/cashier", token, body), till, message);
+  sendTillMessage(
+    (token, body) => post("/lan/api/cashier", token, body),
+    till,
+    message,
+    shop.clock.now,
+  );
 
 const askAbout = (id: string, user_id: unknown = shop.ownerId) =>
   send({ op: "outcome", action: "insertClient", request_id: id, user_id });

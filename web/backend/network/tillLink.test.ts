@@ -17,7 +17,13 @@ const post = async (path: string, token: string, body: string) => {
   return result.data as { status: number; json: unknown };
 };
 const send = (message: Record<string, unknown>, nonce?: string) =>
-  sendTillMessage((token, body) => post("/lan/api/cashier", token, body), till, message, nonce);
+  sendTillMessage(
+    (token, body) => post("/lan/api/cashier", token, body),
+    till,
+    message,
+    shop.clock.now,
+    nonce,
+  );
 const sql = (text: string, params: unknown[] = []) =>
   shop.driver.invoke("db_run", { sql: text, params });
 
@@ -103,8 +109,8 @@ describe("every answer carries the message's nonce inside the box", () => {
     ["db", { op: "db", action: "getShop", user_id: "", payload: {} }],
     ["an unknown op", { op: "sync" }],
   ])("%s", async (_name, message) => {
-    const { answer } = await send(message, "n-Zx81");
-    expect(answer.nonce).toBe("n-Zx81");
+    const { answer } = await send(message, `n-Zx81-${_name}`);
+    expect(answer.nonce).toBe(`n-Zx81-${_name}`);
   });
 });
 
@@ -259,7 +265,12 @@ describe("a pushed sale is checked as offline work of this till", () => {
   it("takes from a till linked again the numbers of its earlier link, never of a later one", async () => {
     expect(laterTill.device_no).toBe(3);
     const fromLater = (message: Record<string, unknown>) =>
-      sendTillMessage((token, body) => post("/lan/api/cashier", token, body), laterTill, message);
+      sendTillMessage(
+        (token, body) => post("/lan/api/cashier", token, body),
+        laterTill,
+        message,
+        shop.clock.now,
+      );
     const earlier = sale("INV-C8", shop.ownerId, TILL_NUMBERS + 700);
     const own = sale("INV-C9", shop.ownerId, 3 * 10_000_000 + 1001);
     const results = (await fromLater({ op: "push", ops: [earlier, own] })).answer.results;

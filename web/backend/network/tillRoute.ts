@@ -1,7 +1,8 @@
 // POST /lan/api/cashier: a linked till's boxed request. The till is its device id; only its
-// secret opens the box, and a box that does not open is answered alike whatever the id. What the
-// box asks for is answered inside a box as well, with the message's nonce, so a till can tell the
-// answer belongs to its own request.
+// secret opens the box, and a box that does not open is answered alike whatever the id. A box runs
+// once: its nonce is its id and it carries the time it was sealed (seenBoxes). What the box asks
+// for is answered inside a box as well, with the message's nonce, so a till can tell the answer
+// belongs to its own request.
 import { DomainError, isDomainError } from "../../domain/errors";
 import { plainObject } from "../../domain/json";
 import type { DbHandle } from "../../storage/dbHandle.types";
@@ -11,14 +12,22 @@ import type { RandomSource } from "./bytes";
 import { buildMirror, mirrorRevision } from "./buildMirror";
 import { openBox, sealBox } from "./cryptoBox";
 import { markDeviceSeen, storeTillReport, tillDevice, type TillDevice } from "./deviceStore";
-import { TILL_REVOKED, TILL_UNPAIRED, type LanAnswer } from "./lanErrors";
+import {
+  TILL_REPLAYED,
+  TILL_REVOKED,
+  TILL_UNMARKED,
+  TILL_UNPAIRED,
+  type LanAnswer,
+} from "./lanErrors";
 import { activeTillUser, remoteAction } from "./remoteAction";
 import { requestOutcome } from "./requestOutcome";
 import { replayPushedOps } from "./replayPushedOps";
 import { readShopId } from "../shop/shopId";
 import { writeSetting } from "../shop/settingsStore";
+import type { SeenBoxes } from "./seenBoxes";
 
 export const LINK_PROTOCOL = 1;
+export const STALE_BOX = "وقت هذه الرسالة بعيد عن ساعة الجهاز الرئيسي، فلم تُنفَّذ";
 const TILL_SEEN_EVERY_MS = 30_000;
 const VERSION_LENGTH = 20;
 
@@ -27,6 +36,7 @@ export interface TillCall {
   token: unknown;
   body: unknown;
   nowMs: number;
+  boxes: SeenBoxes;
   random: RandomSource;
   /** A failure that is not the main till's refusal, kept where the owner's support report sees it. */
   recordFault(op: string, error: unknown): void;
@@ -115,11 +125,26 @@ export async function handleTillRequest(call: TillCall): Promise<LanAnswer> {
   }
   // Only the till itself learns it was revoked: to anyone else a revoked id is an unknown one.
   if (till.revoked) return TILL_REVOKED;
+  const freshness = call.boxes.check(till.id, message.nonce, message.sent_at, nowMs);
+  if (freshness === "unmarked") return TILL_UNMARKED;
+  if (freshness === "replayed") return TILL_REPLAYED;
+  if (freshness === "stale") {
+    // Sealed with the main till's clock, so the till can trust it and set its reckoning right.
+    const answer = {
+      error: { code: "STALE", message: STALE_BOX },
+      now: nowMs,
+      nonce: message.nonce,
+    };
+    return {
+      status: 200,
+      json: { box: await sealBox(till.secret, answer, random), changed: false },
+    };
+  }
   const seen = till.last_seen_at === null ? NaN : Date.parse(till.last_seen_at);
   if (!(nowMs - seen <= TILL_SEEN_EVERY_MS)) {
     await markDeviceSeen(db, till.id, new Date(nowMs).toISOString());
   }
-  const nonce = message.nonce === undefined ? {} : { nonce: message.nonce };
+  const nonce = { nonce: message.nonce };
   let reply: OpAnswer;
   try {
     reply = await answerOp(call, till, message);

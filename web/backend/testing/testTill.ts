@@ -56,14 +56,18 @@ export interface TillReply {
 
 let nonces = 0;
 
-/** Seals one message as a linked till does, with a fresh nonce, and opens the answer. */
+/**
+ * Seals one message as a linked till does, with a fresh nonce and the time it is sent by the main
+ * till's clock, and opens the answer.
+ */
 export async function sendTillMessage(
   send: SendTillRequest,
   link: TillLink,
   message: Record<string, unknown>,
+  sentAt: number,
   nonce = `nonce-${++nonces}`,
 ): Promise<TillReply> {
-  const box = await sealBox(link.secret, { ...message, nonce });
+  const box = await sealBox(link.secret, { ...message, nonce, sent_at: sentAt });
   const reply = await send(link.device_id, JSON.stringify({ box }));
   const json = plainObject<{ box?: unknown; changed?: unknown }>(reply.json);
   if (reply.status !== 200) return { status: reply.status, answer: json, changed: false };
