@@ -1,4 +1,5 @@
 import type { BackupFile, BackupRun } from "../../backend/backups/backupTypes";
+import { countedText, DAYS_AFTER, HOURS_AFTER, MINUTES_AFTER } from "../../domain/countedNoun";
 import { madeRoomNote, UNKNOWN_AGE_TEXT } from "../../domain/backups/backupWords";
 import { orderOfName } from "../../domain/backups/snapshotNames";
 import { rightToLeft } from "../../domain/isolates";
@@ -11,22 +12,15 @@ export const BACKUP_LIST_LENGTH = 20;
 
 const UNKNOWN_DATE_TEXT = "تاريخها غير معروف";
 
-/** Age text of an age in milliseconds, as the device panel shows it. */
+/** Age text of an age in milliseconds, as the device panel shows it: "قبل 9 دقائق". */
 export function deviceAgeText(ms: number | null): string {
   if (ms === null) return "لا توجد بعد";
   const minutes = Math.floor(ms / 60_000);
   if (minutes < 1) return "الآن";
-  if (minutes < 60) return "قبل " + minutes + " دقيقة";
+  if (minutes < 60) return "قبل " + countedText(minutes, MINUTES_AFTER);
   const hours = Math.floor(minutes / 60);
-  if (hours < 24) {
-    if (hours === 1) return "قبل ساعة";
-    if (hours === 2) return "قبل ساعتين";
-    return "قبل " + hours + " ساعات";
-  }
-  const days = Math.floor(hours / 24);
-  if (days === 1) return "قبل يوم";
-  if (days === 2) return "قبل يومين";
-  return "قبل " + days + " أيام";
+  if (hours < 24) return "قبل " + countedText(hours, HOURS_AFTER);
+  return "قبل " + countedText(Math.floor(hours / 24), DAYS_AFTER);
 }
 
 export interface ListedBackup extends BackupFile {
