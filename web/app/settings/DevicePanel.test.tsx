@@ -12,6 +12,8 @@ import {
 import { DialogHost } from "../ui/dialogs/DialogHost";
 import { buttonByText, click, renderInDom, type Rendered } from "../ui/testing/renderInDom";
 import { legacyFile } from "../../backend/testing/importTesting";
+import { STICK_COPY_FAILED } from "../../domain/backups/backupWords";
+import { leftToRight } from "../../domain/isolates";
 import { DevicePanel } from "./DevicePanel";
 
 let rendered: Rendered | null = null;
@@ -132,8 +134,7 @@ describe("the device panel", () => {
     await waitFor(() => find(scope, "li", "على الفلاشة")?.textContent?.includes("os error"));
     await click(buttonByText(scope, "نسخة الآن"));
     await waitFor(() => toasts.length === 2);
-    const failed =
-      "حُفظت النسخة على هذا الجهاز، وتعذّر نسخها إلى الفلاشة: Not a directory (os error 20)";
+    const failed = `حُفظت النسخة على هذا الجهاز، وتعذّر نسخها إلى الفلاشة: ${STICK_COPY_FAILED}. رسالة النظام: ${leftToRight("Not a directory (os error 20)")}`;
     expect(toasts).toEqual([
       [failed, "err"],
       [failed, "err"],
