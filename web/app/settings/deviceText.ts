@@ -2,7 +2,7 @@ import type { BackupFile, BackupRun } from "../../backend/backups/backupTypes";
 import { countedText, DAYS_AFTER, HOURS_AFTER, MINUTES_AFTER } from "../../domain/countedNoun";
 import { madeRoomNote, UNKNOWN_AGE_TEXT } from "../../domain/backups/backupWords";
 import { orderOfName } from "../../domain/backups/snapshotNames";
-import { rightToLeft } from "../../domain/isolates";
+import { leftToRight, rightToLeft } from "../../domain/isolates";
 import { formatNumber } from "../format/format";
 
 /** The support team's WhatsApp number, in international form without "+"; README names it. */
@@ -80,6 +80,9 @@ export function restoreQuestion(record: BackupFile | null, nowMs: number): strin
     "؟\nكل ما سُجّل بعد أخذها سيختفي من الشاشات (يبقى في نسخة على الجهاز تُؤخذ قبل الاستعادة)."
   );
 }
+
+/** When no browser took the support link: where to send the report by hand. */
+export const SUPPORT_NOT_OPENED = `لم يُفتح المتصفح على هذا الجهاز لإرسال التقرير. اكتب للدعم على واتساب من هاتفك: ${leftToRight(`+${SUPPORT_WHATSAPP_NUMBER}`)}`;
 
 export function supportLink(message: string): string {
   return `https://wa.me/${SUPPORT_WHATSAPP_NUMBER}?text=${encodeURIComponent(message)}`;
