@@ -143,12 +143,26 @@ TEST_P(PagesInView, EveryStopIsPhotographedWithItsPrimaryButtonsInsideTheWindowA
     });
     // Both kinds and a linked till were walked through: sales screens, settings, the shop's
     // invoices and books, and date fields with their calendars open.
-    for (const std::string name :
-         {"restaurant-sales", "restaurant-settings-device", "restaurant-settings-printer",
-          "restaurant-settings-tills", "shop-sales", "shop-invoices", "shop-client-statement",
-          "shop-settings", "shop-reports-drawer-count", "shop-client-statement-calendar",
-          "shop-purchase", "shop-purchase-calendar", "shop-labels", "shop-sales-previous-invoice",
-          "restaurant-recipe-editor", "linked-sales", "linked-settings"}) {
+    for (const std::string name : {"restaurant-sales",
+                                   "restaurant-settings-device",
+                                   "restaurant-settings-printer",
+                                   "restaurant-settings-tills",
+                                   "shop-sales",
+                                   "shop-invoices",
+                                   "shop-client-statement",
+                                   "shop-settings",
+                                   "shop-reports-drawer-count",
+                                   "shop-client-statement-calendar",
+                                   "shop-purchase",
+                                   "shop-purchase-calendar",
+                                   "shop-labels",
+                                   "shop-sales-previous-invoice",
+                                   "shop-invoice-partial-return",
+                                   "shop-invoice-full-return",
+                                   "shop-product-no-code",
+                                   "restaurant-recipe-editor",
+                                   "linked-sales",
+                                   "linked-settings"}) {
         EXPECT_NE(std::find(photos.begin(), photos.end(), name), photos.end()) << name;
     }
 }

@@ -29,19 +29,24 @@ describe("openExternal", () => {
   it("asks the host's open_url and opens nothing in the page when the host opened it", async () => {
     const messages = installBridge({ ok: true, value: null });
     const open = vi.spyOn(window, "open").mockReturnValue(null);
-    await openExternal(link);
+    await expect(openExternal(link)).resolves.toBe(true);
     expect(messages).toEqual([{ kind: "invoke", cmd: "open_url", args: { url: link } }]);
     expect(open).not.toHaveBeenCalled();
   });
 
   it.each([
-    ["the host refused the link", () => installBridge({ ok: false, error: "رابط غير مسموح" })],
-    ["there is no host", () => []],
-  ])("when %s, opens a new context without opener or referrer", async (_case, setUp) => {
+    // The desktop shell opens no new windows: the link went nowhere.
+    [
+      "the host refused the link",
+      () => installBridge({ ok: false, error: "رابط غير مسموح" }),
+      false,
+    ],
+    ["there is no host", () => [], true],
+  ])("when %s, opens a new context without opener or referrer", async (_case, setUp, opened) => {
     setUp();
     const open = vi.spyOn(window, "open").mockReturnValue(null);
     vi.spyOn(console, "info").mockImplementation(() => undefined);
-    await openExternal(link);
+    await expect(openExternal(link)).resolves.toBe(opened);
     expect(open).toHaveBeenCalledWith(link, "_blank", "noopener,noreferrer");
   });
 
@@ -51,7 +56,7 @@ describe("openExternal", () => {
       throw new Error("blocked");
     });
     const info = vi.spyOn(console, "info").mockImplementation(() => undefined);
-    await expect(openExternal(link)).resolves.toBeUndefined();
+    await expect(openExternal(link)).resolves.toBe(false);
     expect(info).toHaveBeenCalledTimes(2);
   });
 });

@@ -198,3 +198,40 @@ export const SECONDS_AFTER: CountedNoun = {
   tamyiz: "ثانية",
   singular: "ثانية",
 };
+
+export const PIECES: CountedNoun = {
+  none: "لا قطع",
+  single: "قطعة واحدة",
+  dual: "قطعتان",
+  plural: "قطع",
+  tamyiz: "قطعة",
+  singular: "قطعة",
+};
+
+export const BOXES: CountedNoun = {
+  none: "لا علب",
+  single: "علبة واحدة",
+  dual: "علبتان",
+  plural: "علب",
+  tamyiz: "علبة",
+  singular: "علبة",
+};
+
+export const CARTONS: CountedNoun = {
+  none: "لا كراتين",
+  single: "كرتون واحد",
+  dual: "كرتونان",
+  plural: "كراتين",
+  tamyiz: "كرتونًا",
+  singular: "كرتون",
+};
+
+/** Hours after a preposition ("قبل ساعتين"). */
+export const HOURS_AFTER: CountedNoun = {
+  none: "أقل من ساعة",
+  single: "ساعة",
+  dual: "ساعتين",
+  plural: "ساعات",
+  tamyiz: "ساعة",
+  singular: "ساعة",
+};

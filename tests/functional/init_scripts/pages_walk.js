@@ -194,6 +194,65 @@
     await closeDialog();
   }
 
+  // One line of three waters given back in two returns: the view says what came back beside the
+  // line and what was given back under the total, first with two left, then with none.
+  async function returnStops() {
+    await click("the waters' invoice", () => {
+      const row = find(".invoice-row", "4,500");
+      return row && [...row.querySelectorAll("button")].find((button) => button.textContent.includes("عرض"));
+    });
+    await waitFor("invoice view", () => find(".invoice-view .invoice-line", "ماء"));
+    const giveBack = async (qty, seen) => {
+      await click("return", () => find(".invoice-view .invoice-line button", "ترجيع"));
+      type(await waitFor("quantity", () => document.querySelector(".ask-panel input")), qty);
+      await click("ok", () => find(".ask-panel button", "موافق"));
+      await waitFor("reason prompt", () => find(".ask-panel", "سبب الترجيع"));
+      type(document.querySelector(".ask-panel input"), "غيّر رأيه");
+      await click("ok", () => find(".ask-panel button", "موافق"));
+      await waitFor(`the line says ${seen}`, () => find(".invoice-view .invoice-line", seen));
+      // The toast of the return would stand in the picture.
+      await waitFor("the toast gone", () => !document.querySelector(".toast"));
+    };
+    const viewProblems = (left) => {
+      const line = find(".invoice-view .invoice-line", "ماء");
+      const problems = problemsOf("رُجّع", line && line.querySelector(".invoice-returned"));
+      if (!line || !line.textContent.includes(left)) problems.push(`the line does not read ${left}`);
+      problems.push(...problemsOf("أُرجع للزبون", document.querySelector(".invoice-view .invoice-refund")));
+      return problems;
+    };
+    await giveBack("1", "رُجّع 1");
+    await photo("shop-invoice-partial-return", { problems: viewProblems("2 قطعة") });
+    await giveBack("2", "رُجّع 3");
+    await photo("shop-invoice-full-return", { problems: viewProblems("0 قطعة") });
+    await closeDialog();
+  }
+
+  // A product saved without its code, the code field scrolled away: the words say what to do beside
+  // the field, which comes back into view with the cursor in it.
+  async function productWithoutCodeStop() {
+    await click("add tab", () => find(".ptab2 button", "إضافة"));
+    await waitFor("product form", () => document.querySelector("form.product-form"));
+    type(field("الاسم"), "سكر ناعم");
+    type(field("سعر البيع (ل.س)"), "9000");
+    window.scrollTo(0, document.documentElement.scrollHeight);
+    await frames();
+    await click("save", () => find("form.product-form button[type=submit]", "حفظ"));
+    const note = await waitFor("the code's refusal", () => document.querySelector(".code-field .field-refusal"));
+    await frames();
+    const code = field("الكود");
+    await photo("shop-product-no-code", {
+      problems: [
+        ...problemsOf("refusal", note),
+        ...problemsOf("الكود", code),
+        ...(document.activeElement === code ? [] : ["the code field has not the cursor"]),
+        ...(note.textContent.includes("رمز جديد") ? [] : [`the refusal reads "${note.textContent}"`]),
+      ],
+    });
+    await click("list tab", () => document.querySelector(".ptab2 button"));
+    await waitFor("the list", () => document.querySelector(".product-list-panel"));
+    await toTop();
+  }
+
   // A dish sold at a loss: its markup's minus is drawn before its figure, not after it.
   function lossMarkupProblems() {
     const isolates = /[\u2066-\u2069]/g;
@@ -394,7 +453,8 @@
       ],
     });
     for (let sale = 0; sale < 3; sale += 1) {
-      if (sale > 0) await click("tile", () => find(".pos-tile", "ماء"));
+      // The second sale is of three waters, to be given back in two returns.
+      for (let tap = 0; sale > 0 && tap < (sale === 1 ? 3 : 1); tap += 1) await click("tile", () => find(".pos-tile", "ماء"));
       await waitFor("a line", () => document.querySelector(".pos-ln"));
       await click("cash", () => find(".pos-pay button", "دفع نقدي"));
       await waitFor("saved", () => find(".toast", "تم حفظ الفاتورة"));
@@ -412,9 +472,11 @@
     await waitFor("invoice view", () => document.querySelector(".invoice-view"));
     await photo("shop-invoice-view");
     await closeDialog();
+    await returnStops();
 
     await openPage("المنتجات", () => document.querySelector(".product-list-panel"));
     await photo("shop-products");
+    await productWithoutCodeStop();
     await click("labels tab", () => find(".ptab2 button", "الملصقات"));
     await waitFor("labels", () => document.querySelector(".labels-screen"));
     await photo("shop-labels", { problems: labelsProblems() });

@@ -4,7 +4,7 @@ import type { InvoiceItem, InvoiceRecord } from "../../domain/sales/invoiceRecor
 import { invoiceStatusLabel, isNotVoid } from "../../domain/sales/invoiceStatus";
 import { formatDateTime, formatMoney, formatNumber } from "../format/format";
 import { modifiersLine, type Modifier } from "../shared/modifiers";
-import { paymentLabel } from "./invoiceLabels";
+import { paymentLabel, refundLine } from "./invoiceLabels";
 
 interface InvoiceDetailsProps {
   invoice: InvoiceRecord;
@@ -18,6 +18,7 @@ export function InvoiceDetails({ invoice, onReturn }: InvoiceDetailsProps) {
   const status = invoiceStatusLabel(invoice);
   const cashier = textOf(invoice.created_by_name);
   const returns = onReturn !== undefined && isNotVoid(invoice);
+  const refund = refundLine(invoice);
   return (
     <>
       <dl className="info-list">
@@ -39,6 +40,12 @@ export function InvoiceDetails({ invoice, onReturn }: InvoiceDetailsProps) {
         )}
         <dt>الإجمالي</dt>
         <dd>{formatMoney(invoice.total)}</dd>
+        {refund && (
+          <>
+            <dt>{refund.label}</dt>
+            <dd className="invoice-refund">{formatMoney(refund.amount)}</dd>
+          </>
+        )}
       </dl>
       <div className="table-wrap">
         <table>
@@ -61,6 +68,11 @@ export function InvoiceDetails({ invoice, onReturn }: InvoiceDetailsProps) {
                   </td>
                   <td>
                     {formatNumber(item.qty)} {item.unit ?? ""}
+                    {item.returned_qty > 0 && (
+                      <small className="invoice-returned">
+                        رُجّع {formatNumber(item.returned_qty)}
+                      </small>
+                    )}
                   </td>
                   <td>{formatMoney(round2(item.price * item.qty))}</td>
                   {returns && (

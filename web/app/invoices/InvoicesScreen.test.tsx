@@ -154,6 +154,49 @@ describe("returns from the invoice viewer", () => {
   });
 });
 
+describe("a return seen on its invoice", () => {
+  const refundOf = (scope: ParentNode) => {
+    const terms = [...scope.querySelectorAll(".info-list dt")];
+    const term = terms.find((dt) => dt.textContent === "أُرجع للزبون");
+    return term?.nextElementSibling?.textContent ?? null;
+  };
+
+  it.each([
+    ["part of the line", "1", "2 قطعة", "رُجّع 1", "3,000 ل.س"],
+    ["the whole line", "3", "0 قطعة", "رُجّع 3", "9,000 ل.س"],
+  ])(
+    "after returning %s, the line says what came back and the refund stands under the total, on the page and on the sales screen",
+    async (_case, qty, left, returned, refund) => {
+      const test = await bridgedShop();
+      await addProduct(test, { id: "p", code: "p", name: "شاي", sell: 3000 });
+      const container = await openApp();
+      await sell(container, ["شاي", "شاي", "شاي"]);
+      const [id] = await invoiceIds(test);
+
+      await openInvoicesPage(test, container);
+      await click(rowButton(container, id, "عرض"));
+      await click(await waitFor(() => find(layer(), ".invoice-line button", "ترجيع")));
+      // Nothing says a return before one is made.
+      expect(layer().querySelector(".invoice-returned, .invoice-refund")).toBeNull();
+      await answerPrompt("كمية الترجيع من شاي", qty);
+      await answerPrompt("سبب الترجيع (مطلوب)", "غيّر رأيه");
+      await waitFor(() => toast(container).startsWith("تم الترجيع"));
+      await waitFor(() => find(layer(), ".invoice-line", returned));
+      const viewed = find(layer(), ".invoice-line", "شاي")!;
+      expect(viewed.querySelector("td:nth-child(2)")?.textContent).toBe(`${left}${returned}`);
+      expect(refundOf(layer())).toBe(refund);
+      await click(layer().querySelector<HTMLElement>(".modal-head button")!);
+
+      await click(find(container, ".nav-list button", "البيع")!);
+      await click(await waitFor(() => find(container, ".pos-foot button", "الفاتورة السابقة")));
+      const browser = await waitFor(() => document.querySelector<HTMLElement>(".browse"));
+      const browsed = await waitFor(() => find(browser, ".invoice-line", returned));
+      expect(browsed.querySelector("td:nth-child(2)")?.textContent).toBe(`${left}${returned}`);
+      expect(refundOf(browser)).toBe(refund);
+    },
+  );
+});
+
 describe("the amendment editor", () => {
   it.each([
     ["cash", "دفع نقدي", "حُفظ التعديل. أرجع 5,000 ل.س للزبون"],

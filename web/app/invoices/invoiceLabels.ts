@@ -1,6 +1,7 @@
 // Words the invoice screens show for stored values.
 import { countedText, INVOICES } from "../../domain/countedNoun";
 import { leftToRight } from "../../domain/isolates";
+import type { InvoiceRecord } from "../../domain/sales/invoiceRecord.types";
 import type { AppShop } from "../root/appData";
 
 export const PAYMENT_LABELS: Readonly<Record<string, string>> = {
@@ -44,3 +45,21 @@ export function invoiceCountText(
 /** The list's place when no invoice is there to show. */
 export const emptyInvoicesText = (searching: boolean): string =>
   searching ? "لا فواتير تطابق البحث" : "لا فواتير بعد. كل بيعة تُحفظ تظهر هنا.";
+
+/**
+ * What the returns of an invoice moved, under its total: given back in cash or off the account,
+ * or taken when a lapsed offer left the rest dearer; null when no return moved money.
+ */
+export function refundLine(
+  invoice: Pick<InvoiceRecord, "refunded" | "payment">,
+): { label: string; amount: number } | null {
+  const refunded = invoice.refunded;
+  if (typeof refunded !== "number" || !Number.isFinite(refunded) || refunded === 0) return null;
+  const account = invoice.payment === "debt";
+  if (refunded > 0)
+    return { label: account ? "خُصم من حسابه بالترجيع" : "أُرجع للزبون", amount: refunded };
+  return {
+    label: account ? "أُضيف إلى حسابه بالترجيع" : "قُبض من الزبون بالترجيع",
+    amount: -refunded,
+  };
+}

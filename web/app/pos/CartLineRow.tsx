@@ -3,6 +3,7 @@ import { round2 } from "../../domain/money";
 import { formatMoney } from "../format/format";
 import { splitModifiers } from "../shared/modifiers";
 import { isMeasured } from "../../domain/measuredUnits";
+import { perUnitLabel } from "../../domain/recipes/recipeEntry";
 import type { CartLine } from "./cartLines";
 import { CartQtyField } from "./CartQtyField";
 
@@ -27,6 +28,9 @@ interface CartLineRowProps {
 
 const ignoreTyping = () => undefined;
 
+// A weighed or measured line is priced per kilo or litre; a counted one per piece of its unit.
+const perUnitWord = (unit: string) => (isMeasured(unit) ? perUnitLabel(unit) : "للوحدة");
+
 export function CartLineRow({
   line,
   onQty,
@@ -43,7 +47,7 @@ export function CartLineRow({
     <div className={next ? "pos-ln pos-ln-next" : "pos-ln"}>
       <div className="pos-ln-text">
         <strong>{line.name}</strong>
-        <small>{extras || `${formatMoney(line.price)} للوحدة`}</small>
+        <small>{extras || `${formatMoney(line.price)} ${perUnitWord(line.unit)}`}</small>
         {note && <small className="pos-ln-note">ملاحظة: {note}</small>}
       </div>
       <div className="pos-ln-qty">

@@ -1,4 +1,5 @@
 // @vitest-environment happy-dom
+import { act } from "react";
 import { describe, expect, it } from "vitest";
 import { type BridgedBackend, bridgedShop, find, waitFor } from "../testing/desktopBackend";
 import { useSalesScreen } from "../testing/salesScreen";
@@ -29,9 +30,23 @@ const strip = (scope: ParentNode) =>
     label: entry.querySelector("strong")?.textContent,
     total: entry.querySelector("span")?.textContent,
     items: entry.querySelector("small")?.textContent,
-    tooltip: entry.querySelector(".pos-table-pick")?.getAttribute("title"),
   }));
 const entry = (scope: ParentNode, label: string) => find(scope, ".pos-held", label)!;
+const tooltip = () => document.querySelector('[role="tooltip"]')?.textContent ?? null;
+
+/** Points at a held order's button and reads the tooltip it shows; then points away. */
+async function tooltipOf(scope: ParentNode, label: string) {
+  const pick = entry(scope, label).querySelector(".pos-table-pick")!;
+  await act(async () => {
+    pick.dispatchEvent(new MouseEvent("mouseover", { bubbles: true }));
+  });
+  const shown = tooltip();
+  const described = document.getElementById(pick.getAttribute("aria-describedby") ?? "");
+  await act(async () => {
+    pick.dispatchEvent(new MouseEvent("mouseout", { bubbles: true }));
+  });
+  return described?.textContent === shown ? shown : null;
+}
 const lines = (scope: ParentNode) =>
   [...scope.querySelectorAll(".pos-ln")].map((line) => line.querySelector("strong")?.textContent);
 
@@ -59,9 +74,12 @@ describe("the waiting strip of held carts", () => {
     await holdCart(container, "زبون 2");
 
     expect(strip(container)).toEqual([
-      { label: "زبون 1", total: "6,500 ل.س", items: "شاي +2", tooltip: "شاي، قهوة، كعك" },
-      { label: "زبون 2", total: "3,000 ل.س", items: "قهوة", tooltip: "قهوة" },
+      { label: "زبون 1", total: "6,500 ل.س", items: "شاي +2" },
+      { label: "زبون 2", total: "3,000 ل.س", items: "قهوة" },
     ]);
+    expect(await tooltipOf(container, "زبون 1")).toBe("شاي، قهوة، كعك");
+    expect(await tooltipOf(container, "زبون 2")).toBe("قهوة");
+    expect(tooltip()).toBeNull();
 
     await addTiles(container, "كعك");
     await click(entry(container, "زبون 1").querySelector(".pos-table-pick")!);
@@ -74,6 +92,25 @@ describe("the waiting strip of held carts", () => {
           .map((held) => held.label)
           .join() === "زبون 2,زبون 3",
     );
+  });
+
+  it("takes the tooltip of a held order away with its button when the order comes back", async () => {
+    await shopWith();
+    const container = await openSales();
+    await addTiles(container, "شاي", "قهوة");
+    await holdCart(container, "زبون 1");
+    const pick = entry(container, "زبون 1").querySelector(".pos-table-pick")!;
+    // No tooltip of the engine's own: it would stay over the cart once the button is gone.
+    expect(pick.hasAttribute("title")).toBe(false);
+    await act(async () => {
+      pick.dispatchEvent(new MouseEvent("mouseover", { bubbles: true }));
+    });
+    expect(tooltip()).toBe("شاي، قهوة");
+
+    await click(pick);
+    await waitFor(() => toast(container) === "عدت إلى طلب زبون 1");
+    await waitFor(() => strip(container).length === 0);
+    expect(tooltip()).toBeNull();
   });
 
   it("asks before discarding, and a cart another till resumed meanwhile reloads the strip", async () => {
@@ -121,9 +158,8 @@ describe("holding in a restaurant", () => {
     await addTiles(container, "قهوة");
     await click(waiting.querySelector(".pos-table-pick")!);
     await waitFor(() => toast(container) === "طاولة 2: راجع الطلب ثم ادفع");
-    expect(strip(container)).toEqual([
-      { label: "زبون 1", total: "3,000 ل.س", items: "قهوة", tooltip: "قهوة" },
-    ]);
+    expect(strip(container)).toEqual([{ label: "زبون 1", total: "3,000 ل.س", items: "قهوة" }]);
+    expect(await tooltipOf(container, "زبون 1")).toBe("قهوة");
 
     await click(buttonByText(container, "زبون جديد"));
     await waitFor(() => toast(container) === "طاولة 2 تبقى مفتوحة حتى الدفع");

@@ -1,5 +1,6 @@
 // "زبائن بالانتظار": one button per parked order, with a × to discard it.
 import { X } from "lucide-react";
+import { useState } from "react";
 import { formatMoney } from "../format/format";
 import { type HeldCartEntry, heldItemsText } from "./heldCarts";
 
@@ -9,8 +10,14 @@ interface HeldCartsStripProps {
   onDiscard: (entry: HeldCartEntry) => void;
 }
 
+const TIP_ID = "pos-held-tip";
+
 export function HeldCartsStrip({ held, onResume, onDiscard }: HeldCartsStripProps) {
+  // The entry whose items show in the tooltip. The engine's own tooltip (a title) stays on
+  // screen over the cart once its entry is gone under a still pointer; this one goes with it.
+  const [pointed, setPointed] = useState<string | null>(null);
   if (held.length === 0) return null;
+  const tipped = held.find((entry) => entry.id === pointed);
   return (
     <div className="pos-strip" role="group" aria-label="زبائن بالانتظار">
       <strong className="pos-strip-title">زبائن بالانتظار</strong>
@@ -18,12 +25,18 @@ export function HeldCartsStrip({ held, onResume, onDiscard }: HeldCartsStripProp
         {held.map((entry) => {
           const items = heldItemsText(entry);
           const label = entry.label || "زبون";
+          const point = () => setPointed(entry.id);
+          const leave = () => setPointed((current) => (current === entry.id ? null : current));
           return (
             <div key={entry.id} className="pos-held">
               <button
                 type="button"
                 className="pos-table-pick"
-                title={items.all}
+                aria-describedby={tipped === entry ? TIP_ID : undefined}
+                onMouseEnter={point}
+                onMouseLeave={leave}
+                onFocus={point}
+                onBlur={leave}
                 onClick={() => onResume(entry)}
               >
                 <strong>{label}</strong>
@@ -42,6 +55,11 @@ export function HeldCartsStrip({ held, onResume, onDiscard }: HeldCartsStripProp
           );
         })}
       </div>
+      {tipped && (
+        <div id={TIP_ID} className="pos-held-tip" role="tooltip">
+          {heldItemsText(tipped).all}
+        </div>
+      )}
     </div>
   );
 }

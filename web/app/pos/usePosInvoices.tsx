@@ -17,6 +17,15 @@ interface PosInvoicesDeps {
   onNewCustomer: () => void;
 }
 
+/** The invoices a walk opened on, each as the shared data holds it now (a return made meanwhile shows). */
+function asStoredNow(
+  opened: readonly InvoiceRecord[],
+  shared: readonly InvoiceRecord[],
+): InvoiceRecord[] {
+  const current = new Map(shared.map((invoice) => [invoice.id, invoice]));
+  return opened.map((invoice) => current.get(invoice.id) ?? invoice);
+}
+
 export function usePosInvoices({ props, focusSearch, onNewCustomer }: PosInvoicesDeps) {
   const { data, session, notify, refreshAll } = props;
   const [browsing, setBrowsing] = useState<readonly InvoiceRecord[] | null>(null);
@@ -77,7 +86,7 @@ export function usePosInvoices({ props, focusSearch, onNewCustomer }: PosInvoice
     <>
       {browsing && (
         <InvoiceBrowser
-          invoices={browsing}
+          invoices={asStoredNow(browsing, data.invoices)}
           mayAmend={mayAmend}
           onPrint={(invoice) => void printInvoice(invoice)}
           onAmend={(invoice) => {

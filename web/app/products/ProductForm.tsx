@@ -1,4 +1,4 @@
-import { type FormEvent, useState } from "react";
+import { type FormEvent, useEffect, useRef, useState } from "react";
 import type { ProductRecord } from "../../backend/products/productRecords";
 import { dollarPricing } from "../../domain/dollarPricing";
 import { expiryText } from "../../domain/expiry";
@@ -7,6 +7,7 @@ import { formatNumber } from "../format/format";
 import { PRODUCT_UNITS } from "../shared/constants";
 import { productCategories } from "../shared/productCategories";
 import { NumberInput } from "../ui/NumberInput";
+import { RefusalNote } from "../ui/RefusalNote";
 import { AMOUNT_BOUNDS, DOLLAR_BOUNDS, QTY_BOUNDS } from "../ui/typedNumber";
 import {
   buildProductPayload,
@@ -15,6 +16,7 @@ import {
   hidesStockFields,
   newDraft,
   type ProductDraft,
+  type RefusedField,
 } from "./productDraft";
 import { type DbCall, failureText, type ProductsShop } from "./productsPageProps";
 import { DayField } from "../ui/DayField";
@@ -32,6 +34,14 @@ interface ProductFormProps {
   /** Leaves the form unsaved; offered while a product is being edited. */
   onCancel?: () => void;
 }
+
+// The refusal a change of a field answers.
+const REFUSAL_OF_KEY: Partial<Record<keyof ProductDraft, RefusedField>> = {
+  code: "code",
+  name: "name",
+  sell: "sell",
+  dollar_price: "sell",
+};
 
 function rateNote(rate: number, step: number): string {
   const rounding = step > 0 ? ` مع التقريب لأقرب ${formatNumber(step)}` : "";
@@ -53,8 +63,31 @@ export function ProductForm({
     editing ? draftOf(editing) : newDraft(restaurant),
   );
   const [saving, setSaving] = useState(false);
-  const set = <K extends keyof ProductDraft>(key: K, value: ProductDraft[K]) =>
+  const [refusal, setRefusal] = useState<{ field: RefusedField; message: string } | null>(null);
+  const fieldsAt = useRef<Partial<Record<RefusedField, HTMLElement | null>>>({});
+  const set = <K extends keyof ProductDraft>(key: K, value: ProductDraft[K]) => {
     setDraft((current) => ({ ...current, [key]: value }));
+    const field = REFUSAL_OF_KEY[key];
+    if (field) setRefusal((current) => (current?.field === field ? null : current));
+  };
+  // A refused field comes into view with its words beside it, ready to be typed in.
+  useEffect(() => {
+    const at = refusal && fieldsAt.current[refusal.field];
+    if (!at) return;
+    at.scrollIntoView({ block: "center" });
+    at.querySelector("input")?.focus({ preventScroll: true });
+  }, [refusal]);
+  const refusalAt = (field: RefusedField) => {
+    if (refusal?.field !== field) return { note: null, input: {} };
+    const id = `product-refusal-${field}`;
+    return {
+      note: <RefusalNote refusal={refusal.message} id={id} />,
+      input: { "aria-invalid": true as const, "aria-describedby": id },
+    };
+  };
+  const codeRefusal = refusalAt("code");
+  const nameRefusal = refusalAt("name");
+  const sellRefusal = refusalAt("sell");
 
   const pricing = dollarPricing(shop);
   const derived = dollarDerivedPrices(draft, pricing);
@@ -86,9 +119,10 @@ export function ProductForm({
       now: new Date().toISOString(),
     });
     if (!built.ok) {
-      notify(built.message, "err");
+      setRefusal({ field: built.field, message: built.message });
       return;
     }
+    setRefusal(null);
     setSaving(true);
     try {
       if (editing) await dbCall("updateProduct", { id: editing.id, upd: built.payload });
@@ -106,23 +140,39 @@ export function ProductForm({
     <form className="panel form-grid product-form" onSubmit={submit} noValidate>
       {editing && <h3>تعديل {editing.name}</h3>}
       {!restaurant && (
-        <div className="code-field">
+        <div
+          className="code-field"
+          ref={(element) => {
+            fieldsAt.current.code = element;
+          }}
+        >
           <label>
             الكود
             <input
               value={draft.code}
               dir="ltr"
+              {...codeRefusal.input}
               onChange={(event) => set("code", event.target.value)}
             />
           </label>
           <button type="button" className="secondary-button" onClick={newCode}>
             رمز جديد
           </button>
+          {codeRefusal.note}
         </div>
       )}
-      <label>
+      <label
+        ref={(element) => {
+          fieldsAt.current.name = element;
+        }}
+      >
         الاسم
-        <input value={draft.name} onChange={(event) => set("name", event.target.value)} />
+        <input
+          value={draft.name}
+          {...nameRefusal.input}
+          onChange={(event) => set("name", event.target.value)}
+        />
+        {nameRefusal.note}
       </label>
 
       <div className="g2 price-currency-pounds">
@@ -145,7 +195,11 @@ export function ProductForm({
             )}
           </label>
         )}
-        <label>
+        <label
+          ref={(element) => {
+            fieldsAt.current.sell = element;
+          }}
+        >
           سعر البيع (ل.س)
           {derived.sell !== null ? (
             <input value={formatNumber(derived.sell)} readOnly />
@@ -153,9 +207,11 @@ export function ProductForm({
             <NumberInput
               value={draft.sell}
               {...AMOUNT_BOUNDS}
+              {...sellRefusal.input}
               onValue={(value) => set("sell", value)}
             />
           )}
+          {sellRefusal.note}
         </label>
       </div>
       <div className="g2 price-currency-dollars">

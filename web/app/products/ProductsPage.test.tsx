@@ -261,14 +261,51 @@ describe("products page", () => {
     expect(page.querySelector("form.product-form")).not.toBeNull();
   });
 
-  it("refuses a product without a code before calling anything", async () => {
-    const { page, calls, notify } = await mount([]);
-    await click(buttonByText(page, "إضافة"));
-    await typeInto(field(page, "الاسم"), "سكر");
-    await submitForm(page);
-    expect(notify).toHaveBeenCalledWith("الاسم والكود مطلوبان", "err");
-    expect(calls).toEqual([]);
-  });
+  it.each([
+    [
+      "without a code",
+      { الاسم: "سكر", "سعر البيع (ل.س)": "1000" },
+      ["الكود", "12"],
+      "اكتب الكود، أو اضغط «رمز جديد» ليُعطى رمزًا",
+    ],
+    [
+      "without a name",
+      { الكود: "12", "سعر البيع (ل.س)": "1000" },
+      ["الاسم", "سكر"],
+      "اكتب اسم المنتج",
+    ],
+    [
+      "without a sale price",
+      { الكود: "12", الاسم: "سكر" },
+      ["سعر البيع (ل.س)", "1000"],
+      "سعر البيع مطلوب — بالليرة أو بالدولار",
+    ],
+  ])(
+    "refuses a product %s beside the field, brings the field into view and calls nothing",
+    async (_case, typed, [label, fix], words) => {
+      const scrolled = vi.spyOn(HTMLElement.prototype, "scrollIntoView");
+      const { page, calls, notify } = await mount([]);
+      await click(buttonByText(page, "إضافة"));
+      for (const [name, text] of Object.entries(typed)) await typeInto(field(page, name), text);
+      scrolled.mockClear();
+      await submitForm(page);
+
+      const input = field(page, label);
+      const around = input.closest(".code-field") ?? input.closest("label")!;
+      expect(around.querySelector(".field-refusal")?.textContent).toBe(words);
+      expect(page.querySelectorAll(".field-refusal")).toHaveLength(1);
+      expect(input.getAttribute("aria-invalid")).toBe("true");
+      expect(document.activeElement).toBe(input);
+      expect(scrolled.mock.contexts).toEqual([around]);
+      expect(notify).not.toHaveBeenCalled();
+      expect(calls).toEqual([]);
+
+      // Typing in the field takes the words away.
+      await typeInto(input, fix);
+      expect(page.querySelector(".field-refusal")).toBeNull();
+      scrolled.mockRestore();
+    },
+  );
 
   it("edits a product through updateProduct and lists the change", async () => {
     const { page, calls, notify } = await mount([TEA, CHARGER]);

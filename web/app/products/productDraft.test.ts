@@ -27,24 +27,39 @@ const draft = (fields: Partial<ProductDraft> = {}, restaurant = false): ProductD
 });
 
 describe("buildProductPayload refusals", () => {
-  it.each<[string, Partial<ProductDraft>, Partial<DraftContext>, string]>([
-    ["a shop product without a code", { name: "شاي", sell: 5 }, {}, "الاسم والكود مطلوبان"],
-    ["a shop product without a name", { code: "12", sell: 5 }, {}, "الاسم والكود مطلوبان"],
-    ["a dish without a name", { sell: 5 }, { restaurant: true }, "اسم الصنف مطلوب"],
+  it.each<[string, Partial<ProductDraft>, Partial<DraftContext>, string, string]>([
+    [
+      "a shop product without a code",
+      { name: "شاي", sell: 5 },
+      {},
+      "code",
+      "اكتب الكود، أو اضغط «رمز جديد» ليُعطى رمزًا",
+    ],
+    [
+      "a shop product without a code or a name, the code first as the form reads",
+      { sell: 5 },
+      {},
+      "code",
+      "اكتب الكود، أو اضغط «رمز جديد» ليُعطى رمزًا",
+    ],
+    ["a shop product without a name", { code: "12", sell: 5 }, {}, "name", "اكتب اسم المنتج"],
+    ["a dish without a name", { sell: 5 }, { restaurant: true }, "name", "اكتب اسم الصنف"],
     [
       "no sale price at all",
       { name: "شاي", code: "1" },
       {},
+      "sell",
       "سعر البيع مطلوب — بالليرة أو بالدولار",
     ],
     [
       "a dollar price without a rate",
       { name: "شاي", code: "1", dollar_price: 2 },
       {},
+      "sell",
       "أدخل سعر البيع بالليرة، أو اضبط سعر الصرف في الإعدادات ليُحسب من الدولار تلقائياً",
     ],
-  ])("refuses %s", (_label, fields, ctx, message) => {
-    expect(buildProductPayload(draft(fields), context(ctx))).toEqual({ ok: false, message });
+  ])("refuses %s", (_label, fields, ctx, field, message) => {
+    expect(buildProductPayload(draft(fields), context(ctx))).toEqual({ ok: false, field, message });
   });
 });
 

@@ -100,17 +100,26 @@ export function hidesStockFields(draft: ProductDraft, restaurant: boolean): bool
   );
 }
 
+/** The fields a refusal of the form points at, in the form's order. */
+export type RefusedField = "code" | "name" | "sell";
+
 export type DraftResult =
   | { ok: true; payload: Record<string, unknown> }
-  | { ok: false; message: string };
+  | { ok: false; field: RefusedField; message: string };
 
 export function buildProductPayload(draft: ProductDraft, context: DraftContext): DraftResult {
   const { restaurant, pricing, categories, editing, now } = context;
   const name = draft.name.trim();
   const typedCode = draft.code.trim();
-  if (restaurant ? !name : !name || !typedCode) {
-    return { ok: false, message: restaurant ? "اسم الصنف مطلوب" : "الاسم والكود مطلوبان" };
-  }
+  // The first empty field in the form's order, with what to do about it.
+  if (!restaurant && !typedCode)
+    return { ok: false, field: "code", message: "اكتب الكود، أو اضغط «رمز جديد» ليُعطى رمزًا" };
+  if (!name)
+    return {
+      ok: false,
+      field: "name",
+      message: restaurant ? "اكتب اسم الصنف" : "اكتب اسم المنتج",
+    };
 
   const derived = dollarDerivedPrices(draft, pricing);
   const sell = derived.sell ?? draft.sell;
@@ -120,7 +129,7 @@ export function buildProductPayload(draft: ProductDraft, context: DraftContext):
       draft.dollar_price > 0 && pricing.rate === null
         ? "أدخل سعر البيع بالليرة، أو اضبط سعر الصرف في الإعدادات ليُحسب من الدولار تلقائياً"
         : "سعر البيع مطلوب — بالليرة أو بالدولار";
-    return { ok: false, message };
+    return { ok: false, field: "sell", message };
   }
 
   const code = typedCode || makeId(rawMaterial ? "M" : "P");

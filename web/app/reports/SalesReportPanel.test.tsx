@@ -105,6 +105,41 @@ describe("the sales report panel", () => {
     expect(button(container, "اليوم التالي").disabled).toBe(true);
   });
 
+  it("lists a weight in its unit and pieces counted among the best sellers", async () => {
+    const test = await shopWithSales();
+    await db(test, "insertProduct", {
+      id: "P2",
+      code: "1002",
+      name: "سكر",
+      sell: 4000,
+      unit: "كيلو",
+    });
+    await db(
+      test,
+      "completeSaleFast",
+      salePayload(
+        "INV-W",
+        [{ product_id: "P2", name: "سكر", qty: 1.25, price: 4000, unit: "كيلو" }],
+        {
+          created_at: new Date(test.clock.now).toISOString(),
+          total: 5000,
+        },
+      ),
+    );
+    const container = await open();
+    const best = [...container.querySelectorAll(".report-lists section")].find(
+      (section) => section.querySelector(".panel-title")?.textContent === "الأكثر مبيعًا",
+    )!;
+    const rows = [...best.querySelectorAll(".mini-row")].map((row) => [
+      row.querySelector("strong")?.textContent,
+      row.querySelector("small")?.textContent,
+    ]);
+    expect(rows).toEqual([
+      ["سكر", "1.25 كيلو · 5,000 ل.س"],
+      ["شاي", "قطعتان · 2,000 ل.س"],
+    ]);
+  });
+
   it("adds a total row with two cashiers", async () => {
     await shopWithSales(true);
     const container = await open();

@@ -1,5 +1,6 @@
 import { ChevronLeft, ChevronRight, FileSpreadsheet, MessageCircle, Printer } from "lucide-react";
 import { countedText, INVOICES } from "../../domain/countedNoun";
+import { unitQuantityText } from "../../domain/unitQuantity";
 import { useCallback, useState } from "react";
 import type { SalesReport } from "../../backend/reports/reportForUi";
 import { dbCall } from "../../boot/desktopCall";
@@ -223,7 +224,7 @@ export function SalesReportPanel(props: SalesReportPanelProps) {
           <MiniList
             rows={report.top.map((row) => ({
               title: row.name,
-              meta: `${formatNumber(row.qty)} مبيع · ${formatMoney(row.total)}`,
+              meta: `${unitQuantityText(row.qty, row.unit)} · ${formatMoney(row.total)}`,
             }))}
             empty={emptyText}
           />

@@ -17,5 +17,5 @@ export async function printReport(lines: readonly ReportLine[]): Promise<void> {
   await desktopCall("print.report", { base64: base64OfBytes(bytes) });
 }
 
-export const sendReportOnWhatsApp = (lines: readonly ReportLine[]): Promise<void> =>
+export const sendReportOnWhatsApp = (lines: readonly ReportLine[]): Promise<boolean> =>
   openExternal(whatsappLink("", reportWhatsAppText(lines)));

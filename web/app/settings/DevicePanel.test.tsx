@@ -12,7 +12,10 @@ import {
 import { DialogHost } from "../ui/dialogs/DialogHost";
 import { buttonByText, click, renderInDom, type Rendered } from "../ui/testing/renderInDom";
 import { legacyFile } from "../../backend/testing/importTesting";
+import { STICK_COPY_FAILED } from "../../domain/backups/backupWords";
+import { leftToRight } from "../../domain/isolates";
 import { DevicePanel } from "./DevicePanel";
+import { SUPPORT_WHATSAPP_NUMBER } from "./deviceText";
 
 let rendered: Rendered | null = null;
 afterEach(async () => {
@@ -132,8 +135,7 @@ describe("the device panel", () => {
     await waitFor(() => find(scope, "li", "على الفلاشة")?.textContent?.includes("os error"));
     await click(buttonByText(scope, "نسخة الآن"));
     await waitFor(() => toasts.length === 2);
-    const failed =
-      "حُفظت النسخة على هذا الجهاز، وتعذّر نسخها إلى الفلاشة: Not a directory (os error 20)";
+    const failed = `حُفظت النسخة على هذا الجهاز، وتعذّر نسخها إلى الفلاشة: ${STICK_COPY_FAILED}. رسالة النظام: ${leftToRight("Not a directory (os error 20)")}`;
     expect(toasts).toEqual([
       [failed, "err"],
       [failed, "err"],
@@ -196,6 +198,38 @@ describe("the device panel", () => {
     await waitFor(() => opened.mock.calls.length === 1);
     const url = new URL(String(opened.mock.calls[0]![0]));
     expect(url.searchParams.get("text")).toContain("تقرير الجهاز (لا تعدّله):\nDFR1.");
+  });
+
+  it("says where to send the report when no browser can open the support link", async () => {
+    const test = await bridgedShop();
+    const { scope, toasts } = await openPanel(test);
+    // The host's link opener finds no program to open it with.
+    const asked: unknown[] = [];
+    window.webkit = {
+      messageHandlers: {
+        dafrelHost: {
+          postMessage: async (message: unknown) => {
+            asked.push(message);
+            return JSON.stringify({ ok: false, error: "No such file or directory (os error 2)" });
+          },
+        },
+      },
+    };
+    vi.spyOn(window, "open").mockImplementation(() => null);
+    vi.spyOn(console, "info").mockImplementation(() => undefined);
+    try {
+      await click(find(scope, "button", "أرسل تقرير الدعم على واتساب")!);
+      await waitFor(() => toasts.length === 1);
+    } finally {
+      delete window.webkit;
+    }
+    expect(asked).toHaveLength(1);
+    expect(toasts).toEqual([
+      [
+        `لم يُفتح المتصفح على هذا الجهاز لإرسال التقرير. اكتب للدعم على واتساب من هاتفك: \u2066+${SUPPORT_WHATSAPP_NUMBER}\u2069`,
+        "err",
+      ],
+    ]);
   });
 
   it("opens the usage policy and closes it", async () => {

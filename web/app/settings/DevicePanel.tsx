@@ -19,6 +19,7 @@ import {
   mergedBackups,
   restoreQuestion,
   snapshotTitle,
+  SUPPORT_NOT_OPENED,
   supportLink,
 } from "./deviceText";
 
@@ -110,7 +111,7 @@ export function DevicePanel({
     setBusy(true);
     try {
       const { message } = await desktopCall("support.report");
-      await openExternal(supportLink(message));
+      if (!(await openExternal(supportLink(message)))) notify(SUPPORT_NOT_OPENED, "err");
     } catch (error) {
       notify(messageOf(error, "تعذّر تجهيز التقرير"), "err");
     } finally {

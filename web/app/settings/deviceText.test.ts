@@ -20,15 +20,20 @@ describe("deviceAgeText", () => {
   it.each([
     [null, "لا توجد بعد"],
     [59_000, "الآن"],
-    [MINUTE, "قبل 1 دقيقة"],
+    [MINUTE, "قبل دقيقة"],
+    [2 * MINUTE, "قبل دقيقتين"],
+    [9 * MINUTE, "قبل 9 دقائق"],
+    [10 * MINUTE, "قبل 10 دقائق"],
+    [11 * MINUTE, "قبل 11 دقيقة"],
     [59 * MINUTE, "قبل 59 دقيقة"],
     [61 * MINUTE, "قبل ساعة"],
     [2 * HOUR + 59 * MINUTE, "قبل ساعتين"],
     [3 * HOUR, "قبل 3 ساعات"],
-    [23 * HOUR + 59 * MINUTE, "قبل 23 ساعات"],
+    [23 * HOUR + 59 * MINUTE, "قبل 23 ساعة"],
     [24 * HOUR, "قبل يوم"],
     [49 * HOUR, "قبل يومين"],
     [5 * 24 * HOUR, "قبل 5 أيام"],
+    [11 * 24 * HOUR, "قبل 11 يومًا"],
   ])("%s ms reads %s", (ms, text) => {
     expect(deviceAgeText(ms)).toBe(text);
   });

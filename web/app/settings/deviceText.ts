@@ -1,7 +1,8 @@
 import type { BackupFile, BackupRun } from "../../backend/backups/backupTypes";
+import { countedText, DAYS_AFTER, HOURS_AFTER, MINUTES_AFTER } from "../../domain/countedNoun";
 import { madeRoomNote, UNKNOWN_AGE_TEXT } from "../../domain/backups/backupWords";
 import { orderOfName } from "../../domain/backups/snapshotNames";
-import { rightToLeft } from "../../domain/isolates";
+import { leftToRight, rightToLeft } from "../../domain/isolates";
 import { formatNumber } from "../format/format";
 
 /** The support team's WhatsApp number, in international form without "+"; README names it. */
@@ -11,22 +12,15 @@ export const BACKUP_LIST_LENGTH = 20;
 
 const UNKNOWN_DATE_TEXT = "تاريخها غير معروف";
 
-/** Age text of an age in milliseconds, as the device panel shows it. */
+/** Age text of an age in milliseconds, as the device panel shows it: "قبل 9 دقائق". */
 export function deviceAgeText(ms: number | null): string {
   if (ms === null) return "لا توجد بعد";
   const minutes = Math.floor(ms / 60_000);
   if (minutes < 1) return "الآن";
-  if (minutes < 60) return "قبل " + minutes + " دقيقة";
+  if (minutes < 60) return "قبل " + countedText(minutes, MINUTES_AFTER);
   const hours = Math.floor(minutes / 60);
-  if (hours < 24) {
-    if (hours === 1) return "قبل ساعة";
-    if (hours === 2) return "قبل ساعتين";
-    return "قبل " + hours + " ساعات";
-  }
-  const days = Math.floor(hours / 24);
-  if (days === 1) return "قبل يوم";
-  if (days === 2) return "قبل يومين";
-  return "قبل " + days + " أيام";
+  if (hours < 24) return "قبل " + countedText(hours, HOURS_AFTER);
+  return "قبل " + countedText(Math.floor(hours / 24), DAYS_AFTER);
 }
 
 export interface ListedBackup extends BackupFile {
@@ -86,6 +80,9 @@ export function restoreQuestion(record: BackupFile | null, nowMs: number): strin
     "؟\nكل ما سُجّل بعد أخذها سيختفي من الشاشات (يبقى في نسخة على الجهاز تُؤخذ قبل الاستعادة)."
   );
 }
+
+/** When no browser took the support link: where to send the report by hand. */
+export const SUPPORT_NOT_OPENED = `لم يُفتح المتصفح على هذا الجهاز لإرسال التقرير. اكتب للدعم على واتساب من هاتفك: ${leftToRight(`+${SUPPORT_WHATSAPP_NUMBER}`)}`;
 
 export function supportLink(message: string): string {
   return `https://wa.me/${SUPPORT_WHATSAPP_NUMBER}?text=${encodeURIComponent(message)}`;

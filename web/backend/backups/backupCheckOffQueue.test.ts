@@ -14,6 +14,8 @@ import {
 } from "../testing/interruptedShop";
 import type { TestBackend } from "../testing/backendHarness";
 import { createdAtOfName, snapshotFileName } from "../../domain/backups/snapshotNames";
+import { SNAPSHOT_FAILED } from "../../domain/backups/backupWords";
+import { leftToRight } from "../../domain/isolates";
 import { BACKUP_GONE_MESSAGE } from "./restoreFrom";
 
 afterEach(() => {
@@ -123,9 +125,14 @@ describe("a backup's check", () => {
     const check = await checks.next();
     check.fail("backup integrity check failed: page 7 is never used");
 
-    await expect(backup).resolves.toMatchObject({ ok: false, code: "INTERNAL" });
+    // Our words first, the check's own after.
+    await expect(backup).resolves.toEqual({
+      ok: false,
+      code: "BACKUP_FAILED",
+      message: `${SNAPSHOT_FAILED}. رسالة النظام: ${leftToRight("backup integrity check failed: page 7 is never used")}`,
+    });
     expect(logged).toHaveBeenCalledWith(
-      "[dafrel] backupNow failed",
+      "[dafrel] backup failed:",
       "backup integrity check failed: page 7 is never used",
     );
     expect(readdirSync(backups).sort()).toEqual(before);

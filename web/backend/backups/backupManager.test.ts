@@ -1,4 +1,12 @@
-import { existsSync, mkdirSync, readFileSync, readdirSync, statSync, writeFileSync } from "node:fs";
+import {
+  existsSync,
+  mkdirSync,
+  readFileSync,
+  readdirSync,
+  rmSync,
+  statSync,
+  writeFileSync,
+} from "node:fs";
 import { join } from "node:path";
 import { beforeAll, describe, expect, it, vi } from "vitest";
 import { createPlatform, type Platform } from "../../boot/platform";
@@ -6,6 +14,8 @@ import { useHostDriver } from "../../test/hostDriver";
 import { openMigratedDatabase } from "../../test/testDatabase";
 import { createBackupManager, EXTERNAL_MISSING } from "./backupManager";
 import { snapshotFileName } from "../../domain/backups/snapshotNames";
+import { STICK_COPY_FAILED } from "../../domain/backups/backupWords";
+import { leftToRight } from "../../domain/isolates";
 
 const driver = useHostDriver();
 let platform: Platform;
@@ -209,8 +219,40 @@ describe("backup manager", () => {
       externalDir: readOnly,
       now: () => T0 + 13,
     });
-    expect(refused.external).toEqual({ ok: false, error: "Read-only file system (os error 30)" });
+    expect(refused.external).toEqual({
+      ok: false,
+      error: `${STICK_COPY_FAILED}. رسالة النظام: ${leftToRight("Read-only file system (os error 30)")}`,
+    });
     expect(existsSync(refused.internal.path)).toBe(true);
+  });
+
+  it("says a stick pulled out during the copy in Arabic first and the system's words after", async () => {
+    const manager = createBackupManager({
+      ...platform,
+      fs: {
+        ...platform.fs,
+        // The stick goes while its copy is being written: the real host answers what it finds.
+        copy: async (from: string, to: string) => {
+          if (to.startsWith(stick)) rmSync(stick, { recursive: true, force: true });
+          return platform.fs.copy(from, to);
+        },
+      },
+    });
+    const internalDir = newFolder();
+    const stick = newFolder();
+    const run = await manager.runBackups({
+      dbPath,
+      internalDir,
+      externalDir: stick,
+      now: () => T0,
+    });
+    expect(run.external?.ok).toBe(false);
+    const error = run.external && !run.external.ok ? run.external.error : "";
+    const [ours, system] = error.split(". رسالة النظام: ");
+    expect(ours).toBe(STICK_COPY_FAILED);
+    // The host's own text follows, whole, with the system's error number.
+    expect(system).toMatch(/\(os error \d+\)/);
+    expect(existsSync(run.internal.path)).toBe(true);
   });
 
   it("ages the folder by its newest snapshot time, whatever name sorts first", async () => {

@@ -1,4 +1,5 @@
-import { errorText } from "../errorText";
+import { backupFailureText, STICK_COPY_FAILED } from "../../domain/backups/backupWords";
+import { DomainError } from "../../domain/errors";
 import { runAtOnce, type Runner } from "../queues/serialQueue";
 import {
   BACKUPS_KEPT,
@@ -138,7 +139,7 @@ export function createBackupManager(platform: BackupPlatform) {
     const path = platform.join(folder, source.file);
     const partial = path + ".partial";
     await locked(async () => {
-      if (await fs.exists(path)) throw SNAPSHOT_NAME_TAKEN;
+      if (await fs.exists(path)) throw new DomainError("NAME_TAKEN", SNAPSHOT_NAME_TAKEN);
     });
     await stageCopy(platform, partial, () => fs.copy(source.path, partial), locked);
     return nameChecked({ createdAt: source.created_at, file: source.file, path, partial }, locked);
@@ -275,7 +276,8 @@ export function createBackupManager(platform: BackupPlatform) {
     await locked(() => pruneBackups(request.internalDir, keep, [...spare, internal.path]));
     if (external === null) return { internal, external: null };
     try {
-      if (!(await locked(() => fs.exists(external)))) throw EXTERNAL_MISSING;
+      if (!(await locked(() => fs.exists(external))))
+        throw new DomainError("EXTERNAL_MISSING", EXTERNAL_MISSING);
       const { backup, madeRoom } = await copyToStick(
         request.dbPath,
         internal,
@@ -289,7 +291,10 @@ export function createBackupManager(platform: BackupPlatform) {
       return { internal, external: result };
     } catch (error) {
       // An unplugged stick must not cost the shop its internal backup.
-      return { internal, external: { ok: false, error: errorText(error) } };
+      return {
+        internal,
+        external: { ok: false, error: backupFailureText(STICK_COPY_FAILED, error) },
+      };
     }
   }
 

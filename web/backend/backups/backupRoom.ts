@@ -77,9 +77,10 @@ export async function roomOnStick(
   if (free >= need) return { deleted: [], left: oldestFirst.length };
   const freeable = oldestFirst.reduce((sum, record) => sum + record.size, 0);
   if (free + freeable < need) {
-    throw (
+    throw new DomainError(
+      "STICK_FULL",
       `لا تتّسع الفلاشة لهذه النسخة: تحتاج ${wholeMegabytes(need)} ميغابايت فارغة، ` +
-      `والفارغ ${freeMegabytes(free)} ميغابايت ولو حُذفت نسخها القديمة كلها. لم يُحذف منها شيء.`
+        `والفارغ ${freeMegabytes(free)} ميغابايت ولو حُذفت نسخها القديمة كلها. لم يُحذف منها شيء.`,
     );
   }
   const deleted: string[] = [];

@@ -1,5 +1,7 @@
 import type { DeviceConfigStore } from "../deviceConfig";
-import { errorText } from "../errorText";
+import { backupFailureText, SNAPSHOT_FAILED } from "../../domain/backups/backupWords";
+import { DomainError } from "../../domain/errors";
+import { isDiskFull } from "../diskFull";
 import { makeSerialQueue, runAtOnce, type Runner } from "../queues/serialQueue";
 import type { BackupManager } from "./backupManager";
 import { BACKUP_INTERVAL_MS, type BackupRun } from "./backupTypes";
@@ -75,8 +77,11 @@ export function createBackupService(parts: BackupServiceParts): BackupService {
         locked,
       });
     } catch (error) {
-      lastError = errorText(error);
-      throw error;
+      lastError = backupFailureText(SNAPSHOT_FAILED, error);
+      // A full disk is worded where every answer is; a refusal of ours already speaks.
+      if (error instanceof DomainError || isDiskFull(error)) throw error;
+      console.error("[dafrel] backup failed:", error);
+      throw new DomainError("BACKUP_FAILED", lastError);
     }
     lastRun = result;
     lastError = null;

@@ -256,6 +256,11 @@ describe("stock on an amendment", () => {
       "SELECT product_id, SUM(qty_milli) AS qty FROM invoice_lines WHERE invoice_id = 'INV-1001-S-2' AND product_id IN ('A', 'B') GROUP BY product_id",
     );
     for (const { product_id, qty } of out) expect(start[product_id] - after[product_id]).toBe(qty);
+    // The refunds were the first invoice's; the revision starts with none.
+    const [revision] = await rows<{ extra_json: string }>(
+      "SELECT extra_json FROM invoices WHERE id = 'INV-1001-S-2'",
+    );
+    expect(JSON.parse(revision.extra_json)).not.toHaveProperty("refunded_minor");
   });
 });
 

@@ -13,6 +13,7 @@ import { isSameSale } from "../../domain/sales/sameSale";
 import { invoiceTotals } from "../../domain/sales/totals";
 import type { DbHandle } from "../../storage/dbHandle.types";
 import { omitKeys } from "../conventions";
+import { REFUNDED_KEY } from "../invoices/invoiceForUi";
 import type { InvoiceLineRow, InvoiceRow } from "../invoices/invoiceRows";
 import { repriceOffers } from "../offers/repriceOffers";
 import { getInvoiceRow, writeNewSale, type SaleLine } from "../sales/postSale";
@@ -47,6 +48,7 @@ const DEFAULT_REASON = "تعديل";
 const KEPT_OFF_THE_REVISION: ReadonlySet<string> = new Set([
   "amended_by",
   "amended_at",
+  REFUNDED_KEY,
   ...DISCOUNT_PART_KEYS,
 ]);
 

@@ -180,6 +180,8 @@ describe("returning part of a line", () => {
     expect((await auditOf("return")).reduce((sum, row) => sum + row.detail.refund_minor, 0)).toBe(
       22_500,
     );
+    // The invoice keeps their sum for its view.
+    expect(last.invoice.refunded).toBe(225);
   });
 });
 

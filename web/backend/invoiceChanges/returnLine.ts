@@ -13,9 +13,11 @@ import {
 } from "../../domain/sales/discountParts";
 import { offersWithin } from "../../domain/sales/evaluateOffers";
 import { amountMinor } from "../../domain/money";
+import { readNumber } from "../../domain/numbers";
 import type { RecordedOffer } from "../../domain/sales/offerTypes";
 import { type InvoiceTotals, invoiceTotals } from "../../domain/sales/totals";
 import type { DbHandle } from "../../storage/dbHandle.types";
+import { REFUNDED_KEY } from "../invoices/invoiceForUi";
 import type { InvoiceLineRow, InvoiceRow } from "../invoices/invoiceRows";
 import { remainingLines } from "../offers/offerQueries";
 import { type RepricedOffers, repriceOffers } from "../offers/repriceOffers";
@@ -127,6 +129,7 @@ export async function returnLine(db: DbHandle, request: ReturnRequest): Promise<
     const repriced = await repriceOffers(db, invoice, await remainingLines(db, invoice.id));
     const { totals, extra } = discountAfterReturn(invoice, lines, repriced);
     const refund = invoice.total_minor - totals.total_minor;
+    extra[REFUNDED_KEY] = readNumber(repriced.extra[REFUNDED_KEY]) + refund;
     await db.run(
       `UPDATE invoices SET sub_total_minor = ?, discount_minor = ?, vat_minor = ?, rounding_minor = ?, total_minor = ?, profit_minor = ?,
          extra_json = ? WHERE id = ?`,

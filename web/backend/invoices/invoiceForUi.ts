@@ -35,7 +35,11 @@ const RECORD_FIELDS = [
   "void_reason",
   "offers",
   "manual_disc",
+  "refunded",
 ] as const;
+
+/** The extra key that sums what the returns of an invoice gave back, in minor units. */
+export const REFUNDED_KEY = "refunded_minor";
 
 export function invoiceExtra(row: Pick<InvoiceRow, "extra_json">): Record<string, unknown> {
   return parseJsonObject(row.extra_json);
@@ -69,6 +73,7 @@ export function invoiceForUi(row: InvoiceRow, lines: InvoiceLineRow[]): InvoiceR
   const extra = invoiceExtra(row);
   const offers = recordedOffers(extra);
   const manualDiscount = extra.manual_discount_minor;
+  const refunded = extra[REFUNDED_KEY];
   // The extras' own fresh object, without the record's fields, then those fields in their order.
   const record = extra;
   for (const field of RECORD_FIELDS) delete record[field];
@@ -102,5 +107,7 @@ export function invoiceForUi(row: InvoiceRow, lines: InvoiceLineRow[]): InvoiceR
     record.offers = offers.map((offer) => ({ ...offer, amount: fromMinor(offer.amount_minor) }));
     record.manual_disc = fromMinor(manualDiscount);
   }
+  if (typeof refunded === "number" && Number.isFinite(refunded))
+    record.refunded = fromMinor(refunded);
   return record as unknown as InvoiceRecord;
 }

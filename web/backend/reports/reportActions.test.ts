@@ -181,7 +181,7 @@ describe.each(ZONES)("reports in %s", (zone) => {
     await sale("GONE", "2026-03-10 10:00", 7000, { payment: "card" });
     await voidInvoice(db, "GONE", local("2026-03-10 11:00"), "خطأ");
     const day = await report({ period: "day", day: "2026-03-10" });
-    expect(day.top).toEqual([{ name: "جبنة", qty: 3.015, total: 10.04 }]);
+    expect(day.top).toEqual([{ name: "جبنة", unit: "", qty: 3.015, total: 10.04 }]);
     expect(day).toMatchObject({ invoices: 1, sales: day.payments[0].total });
     expect(day.payments).toEqual([{ payment: "cash", invoices: 1, total: day.sales }]);
     expect(day.cashiers.map((row) => row.invoices)).toEqual([1]);
@@ -210,8 +210,8 @@ describe.each(ZONES)("reports in %s", (zone) => {
       });
     const { top } = await report({ period: "day", day: "2026-03-10" });
     expect(top).toHaveLength(10);
-    expect(top[0]).toEqual({ name: "صنف 05", qty: 2, total: 7 });
-    expect(top[1]).toEqual({ name: "صنف 11", qty: 2, total: 7 });
+    expect(top[0]).toEqual({ name: "صنف 05", unit: "", qty: 2, total: 7 });
+    expect(top[1]).toEqual({ name: "صنف 11", unit: "", qty: 2, total: 7 });
     expect(top.map((item) => item.total)).toEqual(
       [...top.map((item) => item.total)].sort((a, b) => b - a),
     );

@@ -44,6 +44,7 @@ export function reportForUi(report: SalesReportMinor) {
     })),
     top: report.top.map((row) => ({
       name: row.name,
+      unit: row.unit ?? "",
       qty: fromMilli(row.qty_milli),
       total: fromMinor(row.total_minor),
     })),

@@ -62,6 +62,8 @@ export function paymentFigures(db: DbHandle, range: TimeRange): Promise<PaymentF
 export interface TopItem {
   [column: string]: unknown;
   name: string;
+  /** The unit the product was sold in; null for lines without one. */
+  unit: string | null;
   qty_milli: number;
   total_minor: number;
 }
@@ -69,7 +71,7 @@ export interface TopItem {
 /** Best sellers by what was kept: returned quantities are taken off, each line rounded to hundredths. */
 export function topItems(db: DbHandle, range: TimeRange): Promise<TopItem[]> {
   return db.all<TopItem>(
-    `SELECT MIN(l.name) AS name, SUM(l.qty_milli - l.returned_qty_milli) AS qty_milli,
+    `SELECT MIN(l.name) AS name, MIN(l.unit) AS unit, SUM(l.qty_milli - l.returned_qty_milli) AS qty_milli,
        SUM(((l.qty_milli - l.returned_qty_milli) * l.unit_price_minor + 500) / 1000) AS total_minor
      FROM invoices i JOIN invoice_lines l ON l.invoice_id = i.id
      WHERE i.status = 'posted' AND i.created_at >= ? AND i.created_at < ?

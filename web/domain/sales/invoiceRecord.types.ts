@@ -48,4 +48,6 @@ export interface InvoiceRecord {
   void_reason?: string | null;
   offers?: InvoiceOffer[];
   manual_disc?: number;
+  /** What the returns gave back, when any was made here. */
+  refunded?: number;
 }

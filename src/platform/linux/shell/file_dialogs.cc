@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "file_chooser_dialog.hh"
+#include "folder_start.hh"
 #include "glib_handles.hh"
 
 namespace dafrel::shell {
@@ -113,6 +114,12 @@ void show_file_dialog(GtkWindow* parent, FileDialogKind kind, const DialogOption
         apply_default_path(chooser, read.default_path);
     }
     if (!read.directory) add_filters(chooser, read.filters);
+    // A folder is chosen for the backup stick: open where sticks are, so "اختيار" works at once.
+    if (read.directory) {
+        const std::filesystem::path start =
+            removable_media_folder("/", g_get_user_name(), g_get_home_dir());
+        gtk_file_chooser_set_current_folder(chooser, start.c_str());
+    }
 
     auto* pending =
         new PendingDialog{GTK_WIDGET(g_object_ref_sink(dialog)), GTK_WIDGET(g_object_ref(parent)),
