@@ -234,6 +234,8 @@ function kitchenLoop(port, tablet, until) {
     const waiting = board.waiting();
     seen.waiting.set(tablet.id, waiting.length);
     for (const ticket of ticketsToMark(tablet, waiting)) {
+      // The rush is over: what is still to mark is not part of its last minute.
+      if (Date.now() >= until) break;
       const body = { key: ticket.key, status: "ready" };
       note("ticket marked ready", await send(port, "POST", "/lan/api/kitchen/status", { headers, body, from }));
     }
