@@ -88,7 +88,9 @@ function seedStatements(tablets, till) {
 }
 
 let started = 0;
-const minuteOf = (at) => Math.max(0, Math.floor((at - started) / MINUTE_MS));
+// A request asked in the last moment of the rush counts in its last minute.
+const minuteOf = (at) =>
+  Math.min(Math.ceil((seconds * 1000) / MINUTE_MS) - 1, Math.max(0, Math.floor((at - started) / MINUTE_MS)));
 const samples = new Map();
 const statuses = new Map();
 const perMinute = [];
