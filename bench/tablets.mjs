@@ -1,38 +1,62 @@
 // 32 paired tablets on the real program's shop-network server for a fixed time, at the rates the
 // tablets really use: each waiter's phone reloads its tables every 5 s and sends a round now and
 // then, each kitchen tablet polls its tickets every 3 s and marks some ready. A poll never starts
-// while the same tablet's last one is still out, as on the tablets. Prints p50 and p99 of each
-// kind, the count of each status, and the 503 and 504 answers. Runs build/dafrel under xvfb-run on
-// 127.0.0.1 with the devices written into a fresh database; each tablet connects from a loopback
-// address of its own, as each phone has. With slow connections asked for, one more device (a
-// guest's phone on the shared Wi-Fi) holds that many token-less connections from one address, each
-// sending its head a line every 9 s and reopened as soon as it is closed. Also prints the CPU time
-// of the till's kitchen window (its web process, read from /proc), of the main window and of the
-// X server: for a quiet minute first, then during the rush.
+// while the same tablet's last one is still out, as on the tablets, and each poll sends back the
+// mark of its last answer, as the tablets do (a server that answers whole lists is served alike).
+// Two models of the evening:
+//   heavy    the kitchen marks about one ticket per poll round, whatever waits, and no table is
+//            ever paid: the work open on the till keeps growing;
+//   evening  a linked till at the cash desk pays each table 5 to 10 minutes after it opened, and
+//            the kitchen marks each ticket ready once it has cooked for two minutes.
+// Prints, for each minute, p50 and p99 of polls, rounds and marks, the reset connections and the
+// 503 and 504 answers, the host's threads and descriptors, the write-ahead log's size and how much
+// of it is copied into the database, the tickets waiting and the tables open; then the whole run,
+// and the log once more after the till has been idle. Runs build/dafrel under xvfb-run on 127.0.0.1
+// with the devices written into a fresh database; each tablet connects from a loopback address of
+// its own, as each phone has. With slow connections asked for, one more device (a guest's phone on
+// the shared Wi-Fi) holds that many token-less connections from one address, each sending its
+// head a line every 9 s and reopened as soon as it is closed. Also prints the CPU time of the
+// till's kitchen window (its web process, read from /proc), of the main window and of the X
+// server: for a quiet minute first, then during the rush.
 //
 //   node bench/tablets.mjs [seconds, default 60] [kitchen tablets of the 32, default 8]
 //                          [slow connections, default 0] [quiet seconds, default 60]
+//                          [--model heavy|evening, default heavy]
 import { createHash, randomBytes } from "node:crypto";
-import { mkdtempSync, readdirSync, readFileSync, rmSync } from "node:fs";
+import { mkdtempSync, readdirSync, readFileSync, rmSync, statSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
+import { parseArgs } from "node:util";
 import { quantile } from "./benchFigures.mjs";
 import { Worker } from "node:worker_threads";
+import { newTill, tillAction, tillSeed } from "./benchTill.mjs";
 import { deviceAddress, freePort, prepareDataFolder, send, sleep, startProgram, waitFor } from "./lanProgram.mjs";
 
+const { values: options, positionals } = parseArgs({
+  allowPositionals: true,
+  options: { model: { type: "string", default: "heavy" } },
+});
+if (!["heavy", "evening"].includes(options.model)) throw new Error(`unknown model ${options.model}`);
+const evening = options.model === "evening";
 const TABLETS = 32;
-const seconds = Number(process.argv[2] ?? 60);
-const kitchens = Number(process.argv[3] ?? 8);
-const slowConnections = Number(process.argv[4] ?? 0);
+const seconds = Number(positionals[0] ?? 60);
+const kitchens = Number(positionals[1] ?? 8);
+const slowConnections = Number(positionals[2] ?? 0);
 const SLOW_DEVICE = "127.0.0.250";
 const SLOW_LINE_MS = 9000;
-const quietSeconds = Number(process.argv[5] ?? 60);
+const quietSeconds = Number(positionals[3] ?? 60);
 const waiters = TABLETS - kitchens;
 const TABLES_MS = 5000;
 const KITCHEN_MS = 3000;
 const DISPLAY_PULL_MS = 20000;
 const ROUND_EVERY_MS = 20000;
 const TABLE_COUNT = 40;
+// The evening model: how long a ticket cooks, how long guests stay, how often the cash desk looks.
+const COOK_MS = 120_000;
+const SEATED_MS = [300_000, 600_000];
+const TILL_EVERY_MS = 10_000;
+const IDLE_AFTER_MS = 15_000;
+const MINUTE_MS = 60_000;
 const PRODUCTS = Array.from({ length: 12 }, (_, i) => ({ id: `bp${i + 1}`, name: `صنف ${i + 1}` }));
 
 const hex = (bytes) => randomBytes(bytes).toString("hex");
@@ -43,12 +67,13 @@ function devices() {
   return Array.from({ length: TABLETS }, (_, i) => ({
     id: `DBENCH${String(i).padStart(2, "0")}`,
     role: i < kitchens ? "kitchen" : "waiter",
+    index: i,
     token: hex(32),
     from: deviceAddress(i),
   }));
 }
 
-function seedStatements(tablets) {
+function seedStatements(tablets, till) {
   return [
     ...PRODUCTS.map((product, i) => ({
       sql: "INSERT INTO products (id, code, name, category, unit, price_minor, created_at) VALUES (?, ?, ?, ?, ?, ?, ?)",
@@ -58,16 +83,33 @@ function seedStatements(tablets) {
       sql: "INSERT INTO lan_devices (id, name, role, token_hash, created_at) VALUES (?, ?, ?, ?, ?)",
       params: [tablet.id, tablet.id, tablet.role, sha256(tablet.token), now],
     })),
+    ...tillSeed(till, now),
   ];
 }
 
+let started = 0;
+// A request asked in the last moment of the rush counts in its last minute.
+const minuteOf = (at) =>
+  Math.min(Math.ceil((seconds * 1000) / MINUTE_MS) - 1, Math.max(0, Math.floor((at - started) / MINUTE_MS)));
 const samples = new Map();
 const statuses = new Map();
+const perMinute = [];
+function minuteFigures(minute) {
+  while (perMinute.length <= minute) perMinute.push({ samples: new Map(), resets: 0, busy: 0 });
+  return perMinute[minute];
+}
+
+/** One answer of a kind, counted in the minute it was asked. */
 function note(kind, { status, ms }) {
   if (!samples.has(kind)) samples.set(kind, []);
   samples.get(kind).push(ms);
   const key = `${kind}: ${status}`;
   statuses.set(key, (statuses.get(key) ?? 0) + 1);
+  const minute = minuteFigures(minuteOf(Date.now() - ms));
+  if (!minute.samples.has(kind)) minute.samples.set(kind, []);
+  minute.samples.get(kind).push(ms);
+  if (status === "ECONNRESET" || status === "EPIPE") minute.resets += 1;
+  if (status === 503 || status === 504) minute.busy += 1;
 }
 
 const sleepUntil = (ms, until) => sleep(Math.max(0, Math.min(ms, until - Date.now())));
@@ -88,12 +130,73 @@ async function every(everyMs, until, tick, firstAfterMs) {
   await Promise.all(pending);
 }
 
+// What the bench's devices last saw, for the figures of each minute.
+const seen = { waiting: new Map(), openTables: 0 };
+
+/**
+ * A list kept as the tablets keep it: a whole list replaces it; an answer of changes is merged.
+ * A server that answers a bare array (no marks) is taken as a whole list each time.
+ */
+function listPath(path, mark) {
+  return `${path}?since=${encodeURIComponent(mark ?? "")}`;
+}
+
+function kitchenBoard() {
+  let mark = null;
+  let tickets = new Map();
+  return {
+    path: () => listPath("/lan/api/kitchen", mark),
+    take(answer) {
+      if (Array.isArray(answer)) {
+        tickets = new Map(answer.map((ticket) => [ticket.key, ticket]));
+        return;
+      }
+      mark = answer.mark;
+      if (answer.full) tickets = new Map();
+      for (const ticket of answer.tickets) tickets.set(ticket.key, ticket);
+      for (const [key, ticket] of tickets) {
+        const kept =
+          ticket.created_at >= answer.day_start &&
+          (ticket.status === "new" || (ticket.status === "ready" && ticket.updated_at >= answer.ready_after));
+        if (!kept) tickets.delete(key);
+      }
+    },
+    waiting: () => [...tickets.values()].filter((ticket) => ticket.status === "new"),
+  };
+}
+
+function tableBoard() {
+  let mark = null;
+  let open = new Map();
+  return {
+    path: () => listPath("/lan/api/tables", mark),
+    take(answer) {
+      if (Array.isArray(answer)) {
+        open = new Map(answer.filter((slot) => slot.order).map((slot) => [slot.no, slot.order]));
+        return;
+      }
+      mark = answer.mark;
+      if (answer.full) open = new Map();
+      for (const order of answer.orders) {
+        if (order.status === "open") open.set(order.table_no, order);
+        else if (open.get(order.table_no)?.id === order.id) open.delete(order.table_no);
+      }
+    },
+    openCount: () => open.size,
+  };
+}
+
 function waiterLoops(port, tablet, until) {
   const headers = { Authorization: `Bearer ${tablet.token}` };
   const { from } = tablet;
-  const poll = singleFlight(async () =>
-    note("waiter tables poll", await send(port, "GET", "/lan/api/tables", { headers, from })),
-  );
+  const board = tableBoard();
+  const poll = singleFlight(async () => {
+    const answer = await send(port, "GET", board.path(), { headers, from });
+    note("waiter tables poll", answer);
+    if (answer.status !== 200) return;
+    board.take(JSON.parse(answer.body));
+    seen.openTables = board.openCount();
+  });
   const tables = every(TABLES_MS, until, poll, Math.random() * TABLES_MS);
   const rounds = (async () => {
     await sleepUntil(Math.random() * ROUND_EVERY_MS, until);
@@ -112,17 +215,30 @@ function waiterLoops(port, tablet, until) {
   return Promise.all([tables, rounds]);
 }
 
+/** The tickets this tablet marks: heavy, about one per poll round between them; evening, its share of those cooked. */
+function ticketsToMark(tablet, waiting) {
+  if (!evening) return waiting.length > 0 && Math.random() < 1 / kitchens ? [waiting[0]] : [];
+  const cooked = Date.now() - COOK_MS;
+  return waiting.filter(
+    (ticket, i) => Date.parse(ticket.created_at) <= cooked && (i + tablet.index) % kitchens === 0,
+  );
+}
+
 function kitchenLoop(port, tablet, until) {
   const headers = { Authorization: `Bearer ${tablet.token}` };
   const { from } = tablet;
+  const board = kitchenBoard();
   const pull = singleFlight(async () => {
-    const answer = await send(port, "GET", "/lan/api/kitchen", { headers, from });
+    const answer = await send(port, "GET", board.path(), { headers, from });
     note("kitchen tickets poll", answer);
     if (answer.status !== 200) return;
-    const waiting = JSON.parse(answer.body).filter((ticket) => ticket.status === "new");
-    // Between them the kitchen tablets mark about one ticket per poll round.
-    if (waiting.length > 0 && Math.random() < 1 / kitchens) {
-      const body = { key: waiting[0].key, status: "ready" };
+    board.take(JSON.parse(answer.body));
+    const waiting = board.waiting();
+    seen.waiting.set(tablet.id, waiting.length);
+    for (const ticket of ticketsToMark(tablet, waiting)) {
+      // The rush is over: what is still to mark is not part of its last minute.
+      if (Date.now() >= until) break;
+      const body = { key: ticket.key, status: "ready" };
       note("ticket marked ready", await send(port, "POST", "/lan/api/kitchen/status", { headers, body, from }));
     }
   });
@@ -131,6 +247,38 @@ function kitchenLoop(port, tablet, until) {
     every(KITCHEN_MS, until, pull, Math.random() * KITCHEN_MS),
     every(DISPLAY_PULL_MS, until, pull, DISPLAY_PULL_MS),
   ]);
+}
+
+/** Stable per order: how long its guests stay. */
+function seatedMs(orderId) {
+  const share = createHash("sha256").update(orderId).digest().readUInt16BE(0) / 0xffff;
+  return SEATED_MS[0] + share * (SEATED_MS[1] - SEATED_MS[0]);
+}
+
+/** The evening's cash desk: a linked till that pays each table once its guests have stayed their time. */
+async function tillLoop(port, till, until) {
+  let sales = 0;
+  const tick = async () => {
+    const listed = await tillAction(port, till, "getTableOrders", {});
+    note("till table orders", listed);
+    if (!Array.isArray(listed.data)) return;
+    for (const order of listed.data) {
+      if (Date.now() - Date.parse(order.created_at) < seatedMs(order.id)) continue;
+      const total = order.items.reduce((sum, item) => sum + item.price * item.qty, 0);
+      const payload = {
+        invoice: { id: `INV-BENCH-${++sales}-${hex(3)}`, payment: "cash", merchant_id: "", total, profit: 0, status: "paid" },
+        items: order.items,
+        stock_updates: [],
+        client: null,
+        loyalty_client_upd: null,
+        debt_txn: null,
+        table_order: { id: order.id, version: order.version },
+      };
+      const paid = await tillAction(port, till, "completeSaleFast", payload);
+      note("table paid", { ...paid, status: paid.error ? paid.error.code : paid.status });
+    }
+  };
+  await every(TILL_EVERY_MS, until, singleFlight(tick), TILL_EVERY_MS);
 }
 
 function stopSlowDevice(worker) {
@@ -192,10 +340,83 @@ function printCpu(label, processes, before, after, wallSeconds) {
   }
 }
 
+/** The host's threads and open descriptors, from /proc. */
+function hostUse(pid) {
+  try {
+    const threads = Number(/^Threads:\s+(\d+)/m.exec(readFileSync(`/proc/${pid}/status`, "utf8"))[1]);
+    return { threads, descriptors: readdirSync(`/proc/${pid}/fd`).length };
+  } catch {
+    return { threads: NaN, descriptors: NaN };
+  }
+}
+
+/**
+ * The log's size on disk, and from its shared index (native byte order) the frames it holds and
+ * how many of them a checkpoint has copied into the database: all copied means checkpointed.
+ */
+function walState(dataDir) {
+  const path = join(dataDir, "dafrel.db");
+  try {
+    const index = readFileSync(`${path}-shm`).subarray(0, 136);
+    return { mib: statSync(`${path}-wal`).size / 2 ** 20, frames: index.readUInt32LE(16), copied: index.readUInt32LE(96) };
+  } catch {
+    return { mib: NaN, frames: NaN, copied: NaN };
+  }
+}
+
+const walText = ({ mib, frames, copied }) => `WAL ${mib.toFixed(1).padStart(5)} MiB, ${copied}/${frames} frames copied`;
+
+const KINDS = [
+  ["waiter tables poll", "tables"],
+  ["kitchen tickets poll", "kitchen"],
+  ["round sent", "round"],
+  ["ticket marked ready", "mark"],
+  ["table paid", "paid"],
+];
+
+function minuteLine(minute, figures, host) {
+  const cell = (kind) => {
+    const times = figures.samples.get(kind);
+    if (!times) return "        -/-       ";
+    return `${quantile(times, 0.5).toFixed(0).padStart(6)}/${quantile(times, 0.99).toFixed(0).padEnd(6)} (${String(times.length).padStart(3)})`;
+  };
+  const kinds = KINDS.filter(([kind]) => evening || kind !== "table paid");
+  const waiting = Math.max(0, ...seen.waiting.values());
+  return (
+    `${String(minute + 1).padStart(3)}  ${kinds.map(([kind]) => cell(kind)).join(" ")}` +
+    `  reset ${String(figures.resets).padStart(3)}  503/504 ${String(figures.busy).padStart(3)}` +
+    `  threads ${String(host.threads).padStart(3)}  fds ${String(host.descriptors).padStart(3)}  ${walText(host.wal)}` +
+    `  waiting ${waiting}  open tables ${seen.openTables}`
+  );
+}
+
+function minuteHeader() {
+  const kinds = KINDS.filter(([kind]) => evening || kind !== "table paid");
+  return `min  ${kinds.map(([, label]) => `${label} p50/p99 ms (n)`.padEnd(18)).join(" ")}`;
+}
+
+/** Prints each minute's line once the answers asked in it are all in (an answer waits 15 s at most). */
+function watchMinutes(hostPid, dataDir) {
+  let printed = 0;
+  const printDue = (final) => {
+    const last = final ? perMinute.length : minuteOf(Date.now() - 16_000);
+    for (; printed < last; printed++) {
+      const host = { ...hostUse(hostPid), wal: walState(dataDir) };
+      console.log(minuteLine(printed, minuteFigures(printed), host));
+    }
+  };
+  const timer = setInterval(() => printDue(false), 1000);
+  return () => {
+    clearInterval(timer);
+    printDue(true);
+  };
+}
+
 async function main() {
   const dataDir = mkdtempSync(join(tmpdir(), "dafrel-tablets-bench-"));
   const port = await freePort();
   const tablets = devices();
+  const till = newTill();
   let program;
   let slowDevice = null;
   try {
@@ -203,7 +424,7 @@ async function main() {
       dataDir,
       port,
       { business_type: "restaurant", kitchen_screen: true, table_count: TABLE_COUNT, name: "مطعم القياس" },
-      seedStatements(tablets),
+      seedStatements(tablets, till),
     );
     program = startProgram(dataDir, port, { withKitchen: true });
     const probe = tablets[0];
@@ -218,6 +439,7 @@ async function main() {
     // Both pages loaded and drawn before the quiet minute starts.
     await sleep(5000);
     const processes = watchedProcesses(program.pid);
+    const hostPid = descendants(program.pid).find((stat) => stat.name === "shell_probe_app")?.pid;
     const quietStart = cpuSeconds(processes);
     const quietStarted = Date.now();
     await sleep(quietSeconds * 1000);
@@ -231,17 +453,29 @@ async function main() {
       // Its connections take their slots before the tablets start.
       await sleep(1000);
     }
-    const started = Date.now();
+    console.log(`${options.model} model: ${waiters} waiters' phones and ${kitchens} kitchen tablets for ${seconds} s`);
+    const atStart = { ...hostUse(hostPid), wal: walState(dataDir) };
+    console.log(`before the rush: threads ${atStart.threads}  fds ${atStart.descriptors}  ${walText(atStart.wal)}`);
+    console.log(minuteHeader());
+    started = Date.now();
     const until = started + seconds * 1000;
-    await Promise.all(
-      tablets.map((tablet) => (tablet.role === "kitchen" ? kitchenLoop : waiterLoops)(port, tablet, until)),
-    );
+    const stopWatching = watchMinutes(hostPid, dataDir);
+    await Promise.all([
+      ...tablets.map((tablet) => (tablet.role === "kitchen" ? kitchenLoop : waiterLoops)(port, tablet, until)),
+      ...(evening ? [tillLoop(port, till, until)] : []),
+    ]);
+    stopWatching();
     const took = (Date.now() - started) / 1000;
     const rushEnd = cpuSeconds(processes);
     const slowOpened = slowDevice ? await stopSlowDevice(slowDevice) : 0;
+    await slowDevice?.terminate();
+    slowDevice = null;
+    await sleep(IDLE_AFTER_MS);
+    const idle = { ...hostUse(hostPid), wal: walState(dataDir) };
+    console.log(`${IDLE_AFTER_MS / 1000} s idle after: threads ${idle.threads}  fds ${idle.descriptors}  ${walText(idle.wal)}`);
 
-    console.log(`${waiters} waiters' phones and ${kitchens} kitchen tablets for ${took.toFixed(0)} s`);
-    if (slowDevice) {
+    console.log(`the whole ${took.toFixed(0)} s:`);
+    if (slowOpened > 0) {
       console.log(`one device held ${slowConnections} slow connections from ${SLOW_DEVICE}: ${slowOpened} opened in all`);
     }
     for (const [kind, times] of samples) {
@@ -251,6 +485,15 @@ async function main() {
     for (const [key, count] of [...statuses].sort()) console.log(`  ${key.padEnd(36)} ${count}`);
     const busy = [...statuses].filter(([key]) => / (503|504)$/.test(key)).reduce((sum, [, n]) => sum + n, 0);
     console.log(`503/504 answers: ${busy}`);
+    const first = perMinute[0];
+    const last = perMinute.at(-1);
+    for (const [kind, label] of KINDS) {
+      const a = first?.samples.get(kind);
+      const b = last?.samples.get(kind);
+      if (!a || !b) continue;
+      const ratio = quantile(b, 0.99) / quantile(a, 0.99);
+      console.log(`${label.padEnd(8)} p99 last minute / first minute: ${ratio.toFixed(2)}`);
+    }
     printCpu("quiet", processes, quietStart, quietEnd, quietTook);
     printCpu("rush", processes, quietEnd, rushEnd, took);
   } finally {

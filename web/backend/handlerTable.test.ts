@@ -32,6 +32,7 @@ describe("joinHandlerTables", () => {
       "db",
       "files.save",
       "importLegacy",
+      "kitchen.changes",
       "kitchen.list",
       "kitchen.setStatus",
       "lan.cashiers",

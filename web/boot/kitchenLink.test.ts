@@ -4,6 +4,7 @@ import type { HostEvent } from "./bootHost";
 import { createKitchenLink, KITCHEN_ACTIVE_MS } from "./kitchenLink";
 
 const tickets = [{ key: "INV-0001-ABC", status: "new" }];
+const BOUNDS = { day_start: "2026-03-01T02:00:00.000Z", ready_after: "2026-03-01T08:50:00.000Z" };
 
 // A window-event bus between the two pages and a clock the test moves.
 function fixture(
@@ -12,8 +13,13 @@ function fixture(
   const handlers = new Map<string, (event: HostEvent) => void>();
   const emitted: { target: string; event: string; payload: unknown }[] = [];
   let clock = 1_000_000;
-  const run = vi.fn(async (op: string): Promise<OpResult> => {
-    if (op === "kitchen.list") return { ok: true, data: tickets };
+  let marks = 0;
+  const run = vi.fn(async (op: string, payload?: unknown): Promise<OpResult> => {
+    if (op === "kitchen.changes") {
+      const { since } = payload as { since: string };
+      const data = { mark: `m${++marks}`, full: since === "", ...BOUNDS, tickets };
+      return { ok: true, data };
+    }
     if (op === "kitchen.setStatus") return setStatus;
     return { ok: false, code: "UNKNOWN_OP", message: op };
   });
@@ -52,8 +58,49 @@ describe("kitchen link", () => {
     const f = fixture();
     await f.fromKitchen("kitchen:pull");
     expect(f.emitted).toEqual([
-      { target: "kitchen", event: "kitchen:tickets", payload: { ok: true, tickets } },
+      {
+        target: "kitchen",
+        event: "kitchen:tickets",
+        payload: { ok: true, base: "", mark: "m1", full: true, ...BOUNDS, tickets },
+      },
     ]);
+  });
+
+  it("sends each list from the mark of the last one sent, a pull's from the window's own", async () => {
+    const f = fixture();
+    await f.fromKitchen("kitchen:pull", { mark: "" });
+    await f.link.push();
+    await f.fromKitchen("kitchen:set", { key: "K", status: "new" });
+    await vi.waitFor(() => expect(f.emitted).toHaveLength(3));
+    await f.fromKitchen("kitchen:pull", { mark: "m1" });
+    await vi.waitFor(() => expect(f.emitted).toHaveLength(4));
+    const sent = f.emitted.map(({ payload }) => payload as { base: string; mark: string });
+    expect(sent.map(({ base, mark }) => `${base}>${mark}`)).toEqual([
+      ">m1",
+      "m1>m2",
+      "m2>m3",
+      "m1>m4",
+    ]);
+  });
+
+  it("sends one list at a time; pushes that pile up meanwhile become one", async () => {
+    const f = fixture();
+    await f.fromKitchen("kitchen:pull");
+    let release: () => void = () => undefined;
+    f.run.mockImplementationOnce(async () => {
+      await new Promise<void>((resolve) => (release = resolve));
+      return { ok: true, data: { mark: "slow", full: false, ...BOUNDS, tickets: [] } };
+    });
+    const first = f.link.push();
+    await settle();
+    expect(f.run).toHaveBeenCalledTimes(2);
+    const piled = [f.link.push(), f.link.push(), f.link.push()];
+    await settle();
+    expect(f.run).toHaveBeenCalledTimes(2);
+    release();
+    await Promise.all([first, ...piled]);
+    expect(f.run).toHaveBeenCalledTimes(3);
+    expect(f.run.mock.calls.at(-1)).toEqual(["kitchen.changes", { since: "slow" }]);
   });
 
   it("passes a failed list on with its code and message", async () => {

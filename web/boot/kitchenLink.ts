@@ -1,5 +1,7 @@
-// The main window's side of the kitchen window: answers its pulls and marks, and pushes a fresh
-// list after changes while the kitchen has been heard from in the last minute.
+// The main window's side of the kitchen window: answers its pulls and marks, and pushes what
+// changed after changes while the kitchen has been heard from in the last minute. Each list sent
+// names the mark it starts from (`base`): the changes since the last list sent, or since the mark
+// the window pulls with; the window that holds another mark pulls again.
 import type { OpResult } from "../backend/envelope";
 import type { HostEvent } from "./bootHost";
 import type { KitchenBridge, OperationRunner } from "./bridgeGlobals";
@@ -35,29 +37,52 @@ export interface KitchenLinkOptions {
   ready(ticket: unknown): void;
 }
 
-function listPayload(result: OpResult): unknown {
+function listPayload(base: string, result: OpResult): unknown {
   return result.ok
-    ? { ok: true, tickets: result.data }
+    ? { ok: true, base, ...(result.data as object) }
     : { ok: false, code: result.code, message: result.message };
 }
+
+const markOf = (payload: unknown) => {
+  const mark = (payload as { mark?: unknown } | null)?.mark;
+  return typeof mark === "string" ? mark : "";
+};
 
 export function createKitchenLink(run: OperationRunner, options: KitchenLinkOptions): KitchenLink {
   const { host, now, ready } = options;
   let heardAt = 0;
   const active = () => heardAt > 0 && now() - heardAt < KITCHEN_ACTIVE_MS;
 
-  const sendList = async () => {
-    const payload = listPayload(await run("kitchen.list", {}));
+  let sentMark = "";
+  let sending: Promise<void> = Promise.resolve();
+  let pushWaiting: Promise<void> | null = null;
+  const send = async (since: string) => {
+    const result = await run("kitchen.changes", { since });
+    sentMark = result.ok ? (result.data as { mark: string }).mark : "";
     // No kitchen window is the usual case, not a fault.
-    await host.emitTo("kitchen", "kitchen:tickets", payload).catch(() => undefined);
+    await host
+      .emitTo("kitchen", "kitchen:tickets", listPayload(since, result))
+      .catch(() => undefined);
+  };
+  // One list at a time, in order, so each starts where the last one ended; pushes that pile up
+  // while one is out become one.
+  const sendList = (since?: string) => {
+    if (since === undefined && pushWaiting) return pushWaiting;
+    const next = sending.then(() => {
+      if (since === undefined) pushWaiting = null;
+      return send(since ?? sentMark);
+    });
+    sending = next.catch(() => undefined);
+    if (since === undefined) pushWaiting = next;
+    return next;
   };
   const logged = (work: Promise<void>) =>
     work.catch((error) => console.error("[dafrel] kitchen list not sent", error));
 
   void host
-    .listen("kitchen:pull", () => {
+    .listen("kitchen:pull", ({ payload }) => {
       heardAt = now();
-      void logged(sendList());
+      void logged(sendList(markOf(payload)));
     })
     .catch((error) => console.error("[dafrel] kitchen pulls not heard", error));
   void host

@@ -2,6 +2,8 @@ import { describe, expect, it, vi } from "vitest";
 import type { HostEvent } from "./bootHost";
 import { windowKitchenClient } from "./windowKitchenClient";
 
+const BOUNDS = { day_start: "2026-03-01T02:00:00.000Z", ready_after: "2026-03-01T08:50:00.000Z" };
+
 function fakeHost(refocus: () => Promise<unknown> = async () => null) {
   const calls: unknown[][] = [];
   let handler: ((event: HostEvent) => void) | null = null;
@@ -42,7 +44,7 @@ describe("kitchen window client", () => {
     const stop = windowKitchenClient(f.host).subscribe((message) => seen.push(message));
     await vi.waitFor(() => expect(f.host.listen).toHaveBeenCalled());
     await Promise.resolve();
-    f.deliver({ ok: true, tickets: [] });
+    f.deliver({ ok: true, base: "", mark: "m1", full: true, ...BOUNDS, tickets: [] });
     expect(seen).toEqual([{ ok: true, tickets: [] }]);
     stop();
     expect(f.unlisten).toHaveBeenCalledTimes(1);
@@ -56,6 +58,34 @@ describe("kitchen window client", () => {
     const f = fakeHost();
     f.host.emitTo.mockRejectedValueOnce("no main window");
     expect(() => windowKitchenClient(f.host).pull()).not.toThrow();
-    expect(f.host.emitTo).toHaveBeenCalledWith("main", "kitchen:pull");
+    expect(f.host.emitTo).toHaveBeenCalledWith("main", "kitchen:pull", { mark: "" });
+  });
+
+  it("merges lists that start from its mark; one that does not is set aside and it pulls with its mark", async () => {
+    const f = fakeHost();
+    const seen: { ok: boolean; tickets?: { key: string; status: string }[] }[] = [];
+    const client = windowKitchenClient(f.host);
+    client.subscribe((message) => seen.push(message as never));
+    await vi.waitFor(() => expect(f.host.listen).toHaveBeenCalled());
+    const ticket = (key: string, status: string) => ({
+      key,
+      status,
+      created_at: `2026-03-01T09:0${key.length}:00.000Z`,
+      updated_at: "2026-03-01T09:00:00.000Z",
+    });
+    const list = (base: string, mark: string, full: boolean, tickets: unknown[]) =>
+      f.deliver({ ok: true, base, mark, full, ...BOUNDS, tickets });
+    list("", "m1", true, [ticket("A", "new"), ticket("BB", "new")]);
+    list("m1", "m2", false, [ticket("A", "cancelled")]);
+    list("m1", "m3", false, [ticket("CCC", "new")]);
+    f.deliver({ ok: false, code: "KITCHEN_OFF", message: "متوقفة" });
+    list("m2", "m4", false, [ticket("CCC", "new")]);
+    expect(seen.map((m) => (m.ok ? m.tickets!.map((t) => t.key).join(",") : "error"))).toEqual([
+      "A,BB",
+      "BB",
+      "error",
+      "BB,CCC",
+    ]);
+    expect(f.host.emitTo.mock.calls).toEqual([["main", "kitchen:pull", { mark: "m2" }]]);
   });
 });

@@ -1,4 +1,9 @@
-// The kitchen tablet's client: polls the cash desk for the tickets and sends marks back.
+// The kitchen tablet's client: polls the cash desk for the tickets and sends marks back. Each poll
+// hands back the mark of the last answer, so the desk sends only the tickets changed since.
+import {
+  mergeKitchenChanges,
+  type KitchenListAnswer,
+} from "../../domain/kitchen/kitchenListChanges";
 import type { KitchenClient, KitchenMessage } from "../kitchen/kitchenClient";
 import { saveLanToken } from "./lanToken";
 import { singleFlight } from "./singleFlight";
@@ -10,11 +15,17 @@ export const TABLET_POLL_MS = 3000;
 export function lanKitchenClient(onUnpaired: () => void): KitchenClient {
   let listener: ((message: KitchenMessage) => void) | null = null;
   let timer: ReturnType<typeof setInterval> | null = null;
+  let mark = "";
+  let tickets: KitchenTicket[] = [];
 
   const pull = singleFlight(async () => {
     try {
-      const tickets = await tabletFetch<KitchenTicket[]>("/lan/api/kitchen");
-      listener?.({ ok: true, tickets: Array.isArray(tickets) ? tickets : [] });
+      const answer = await tabletFetch<KitchenListAnswer<KitchenTicket>>(
+        `/lan/api/kitchen?since=${encodeURIComponent(mark)}`,
+      );
+      tickets = mergeKitchenChanges(tickets, answer);
+      mark = answer.mark;
+      listener?.({ ok: true, tickets });
     } catch (error) {
       if (error instanceof LanError && error.code === "UNPAIRED") {
         saveLanToken("");

@@ -6,6 +6,9 @@ import { LanError, OFFLINE_MESSAGE, tabletFetch } from "./tabletFetch";
 
 const answer = (status: number, body: string) => new Response(body, { status });
 
+const BOUNDS = { day_start: "2026-03-01T02:00:00.000Z", ready_after: "2026-03-01T11:50:00.000Z" };
+const whole = (mark: string, tickets: unknown[]) => ({ mark, full: true, ...BOUNDS, tickets });
+
 let fetchMock: ReturnType<typeof vi.fn>;
 beforeEach(() => {
   localStorage.clear();
@@ -81,7 +84,7 @@ describe("kitchen tablet client", () => {
     // A poll held by the server 15 s: the ticks meanwhile start nothing.
     await vi.advanceTimersByTimeAsync(TABLET_POLL_MS * 5);
     expect(fetchMock).toHaveBeenCalledTimes(1);
-    pending.shift()!(answer(200, '[{"key":"K"}]'));
+    pending.shift()!(answer(200, JSON.stringify(whole("m1", [{ key: "K" }]))));
     await vi.advanceTimersByTimeAsync(TABLET_POLL_MS);
     expect(seen).toEqual([{ ok: true, tickets: [{ key: "K" }] }]);
     expect(fetchMock).toHaveBeenCalledTimes(2);
@@ -91,6 +94,52 @@ describe("kitchen tablet client", () => {
     stop();
     await vi.advanceTimersByTimeAsync(TABLET_POLL_MS * 3);
     expect(fetchMock).toHaveBeenCalledTimes(2);
+  });
+
+  it("hands back the last answer's mark and shows the changes merged into the list", async () => {
+    const ticket = (key: string, status: string, at: string) => ({
+      key,
+      status,
+      created_at: at,
+      updated_at: at,
+    });
+    const first = whole("m1", [
+      ticket("A", "new", "2026-03-01T11:55:00.000Z"),
+      ticket("B", "new", "2026-03-01T11:56:00.000Z"),
+    ]);
+    const changes = {
+      ...first,
+      mark: "m2",
+      full: false,
+      tickets: [
+        ticket("B", "cancelled", "2026-03-01T11:56:00.000Z"),
+        {
+          ...ticket("A", "ready", "2026-03-01T11:55:00.000Z"),
+          updated_at: "2026-03-01T11:58:00.000Z",
+        },
+        ticket("C", "new", "2026-03-01T11:59:00.000Z"),
+      ],
+    };
+    const replies = [first, changes, { ...changes, mark: "m3", tickets: [] }];
+    fetchMock.mockImplementation(async () => answer(200, JSON.stringify(replies.shift())));
+    const seen: { tickets?: { key: string; status: string }[] }[] = [];
+    const client = lanKitchenClient(() => undefined);
+    client.subscribe((m) => seen.push(m as never));
+    for (const shown of [1, 2, 3]) {
+      client.pull();
+      await vi.waitFor(() => expect(seen).toHaveLength(shown));
+    }
+    expect(fetchMock.mock.calls.map(([path]) => path)).toEqual([
+      "/lan/api/kitchen?since=",
+      "/lan/api/kitchen?since=m1",
+      "/lan/api/kitchen?since=m2",
+    ]);
+    const keys = seen.map((m) => m.tickets!.map((t) => `${t.key} ${t.status}`));
+    expect(keys).toEqual([
+      ["A new", "B new"],
+      ["A ready", "C new"],
+      ["A ready", "C new"],
+    ]);
   });
 
   it("forgets the token and reports the unpairing instead of an error", async () => {
@@ -112,7 +161,7 @@ describe("kitchen tablet client", () => {
     await client.setStatus("T1:1", "ready");
     expect(fetchMock.mock.calls[0]![0]).toBe("/lan/api/kitchen/status");
     expect(JSON.parse(fetchMock.mock.calls[0]![1].body)).toEqual({ key: "T1:1", status: "ready" });
-    await vi.waitFor(() => expect(fetchMock.mock.calls[1]![0]).toBe("/lan/api/kitchen"));
+    await vi.waitFor(() => expect(fetchMock.mock.calls[1]![0]).toBe("/lan/api/kitchen?since="));
     fetchMock.mockRejectedValue(new TypeError("down"));
     await expect(client.setStatus("T1:1", "new")).rejects.toMatchObject({ code: "OFFLINE" });
   });

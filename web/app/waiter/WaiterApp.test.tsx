@@ -70,6 +70,12 @@ function busyOrder(tableNo: number, fields: Partial<TableOrder> = {}): TableOrde
 
 type Reply = { status: number; body?: unknown } | "offline";
 
+// The desk's answer to a phone's tables poll, always whole here: its open orders and the count.
+function wholeTables(tables: TableSlot[]) {
+  const orders = tables.flatMap((slot) => (slot.order ? [slot.order] : []));
+  return { mark: "m", full: true, table_count: tables.length, orders };
+}
+
 // The cash desk as the tablet sees it: menu, tables, and what each send answers.
 function fakeDesk() {
   const desk = {
@@ -101,7 +107,9 @@ function fakeDesk() {
     desk.gets += 1;
     if (desk.loadReply) return respond(desk.loadReply);
     if (path === "/lan/api/menu") return respond({ status: 200, body: desk.menu });
-    if (path === "/lan/api/tables") return respond({ status: 200, body: desk.tables });
+    if (path.startsWith("/lan/api/tables?since=")) {
+      return respond({ status: 200, body: wholeTables(desk.tables) });
+    }
     return respond({ status: 404 });
   });
   vi.stubGlobal("fetch", fetchMock);
@@ -272,7 +280,7 @@ describe("waiter app: pairing and the tables", () => {
     await elapse(TABLES_RELOAD_MS * 4);
     expect(held).toHaveLength(1);
     expect(desk.gets).toBe(before);
-    await act(async () => held[0]!(Response.json(desk.tables)));
+    await act(async () => held[0]!(Response.json(wholeTables(desk.tables))));
     await elapse(TABLES_RELOAD_MS);
     expect(held).toHaveLength(2);
   });

@@ -1,6 +1,12 @@
 // The menu and the tables from the cash desk: both on open and on refresh, the tables again every
-// 5 s. A poll never starts while one is still out (each may wait up to 15 s at the server).
+// 5 s. A poll never starts while one is still out (each may wait up to 15 s at the server), and
+// hands back the mark of the last answer, so the desk sends only the orders changed since.
 import { useCallback, useEffect, useRef, useState } from "react";
+import {
+  mergeOpenOrders,
+  tableSlots,
+  type TableListAnswer,
+} from "../../domain/tables/openOrderChanges";
 import { singleFlight } from "../lan/singleFlight";
 import { LanError, tabletFetch } from "../lan/tabletFetch";
 import type { TableOrder, TableSlot, WaiterMenu } from "./waiterTypes";
@@ -27,6 +33,8 @@ export function useWaiterData(onUnpaired: () => void): WaiterData {
   const [aheadMs, setAheadMs] = useState(0);
   const unpaired = useRef(onUnpaired);
   unpaired.current = onUnpaired;
+  // What the last answers add up to; the slots on show are made from it.
+  const polled = useRef({ mark: "", open: [] as TableOrder[], count: 0 });
 
   const failed = useCallback((failure: unknown) => {
     if (failure instanceof LanError && failure.code === "UNPAIRED") unpaired.current();
@@ -38,8 +46,13 @@ export function useWaiterData(onUnpaired: () => void): WaiterData {
     loaders.current = {
       tables: singleFlight(async () => {
         try {
-          const list = await tabletFetch<TableSlot[]>("/lan/api/tables");
-          setTables(Array.isArray(list) ? list : []);
+          const known = polled.current;
+          const answer = await tabletFetch<TableListAnswer<TableOrder>>(
+            `/lan/api/tables?since=${encodeURIComponent(known.mark)}`,
+          );
+          const open = mergeOpenOrders(known.open, answer);
+          polled.current = { mark: answer.mark, open, count: answer.table_count };
+          setTables(tableSlots(open, answer.table_count));
           setError("");
         } catch (failure) {
           failed(failure);
@@ -74,6 +87,12 @@ export function useWaiterData(onUnpaired: () => void): WaiterData {
 
   const showOrder = useCallback((tableNo: number, order: TableOrder | null) => {
     const open = order?.status === "open" ? order : null;
+    const known = polled.current;
+    const others = known.open.filter((shown) => shown.table_no !== tableNo);
+    polled.current = {
+      ...known,
+      open: open ? [...others, open].sort((a, b) => a.table_no - b.table_no) : others,
+    };
     setTables(
       (list) =>
         list?.map((slot) => (slot.no === tableNo ? { ...slot, order: open } : slot)) ?? list,

@@ -20,7 +20,9 @@ const sent: SentRound[] = [];
 /** The next send waits for `release` before it reaches the desk; `loseReply` drops the desk's answer. */
 let gate: { release: () => void; loseReply: boolean } | null = null;
 
-async function deskAnswer(path: string, init: RequestInit): Promise<Response> {
+async function deskAnswer(target: string, init: RequestInit): Promise<Response> {
+  // As the host's server hands it on: the path, and the query apart.
+  const [path, query = ""] = target.split(/\?(.*)/s);
   const token = String((init.headers as Record<string, string>).Authorization ?? "").replace(
     "Bearer ",
     "",
@@ -36,7 +38,8 @@ async function deskAnswer(path: string, init: RequestInit): Promise<Response> {
       await new Promise<void>((resolve) => (held.release = resolve));
     }
   }
-  const answer = await shop.invoke("lan.request", { method: init.method, path, token, body });
+  const request = { method: init.method, path, query, token, body };
+  const answer = await shop.invoke("lan.request", request);
   if (!answer.ok) throw new Error(`lan.request failed: ${answer.code}`);
   if (loseReply) throw new TypeError("Failed to fetch");
   const { status, json } = answer.data as { status: number; json: unknown };

@@ -34,19 +34,32 @@ export async function setTicketStatus(
   return ticketFromRow(changed);
 }
 
+/** The bounds of the kitchen's list at `now`: the business day's start and the ready tickets' cut-off. */
+export async function kitchenListBounds(
+  db: DbHandle,
+  now: string,
+  readyMinutes = READY_MINUTES,
+): Promise<{ day_start: string; ready_after: string }> {
+  return {
+    day_start: businessDayStart(now, await readDayStartMinute(db)),
+    ready_after: new Date(Date.parse(now) - readyMinutes * 60_000).toISOString(),
+  };
+}
+
+export const LISTED_TICKETS = `SELECT * FROM kitchen_tickets
+     WHERE created_at >= ? AND (status = 'new' OR (status = 'ready' AND updated_at >= ?))
+     ORDER BY created_at, rowid`;
+
 /** Waiting tickets of the business day, and ready ones for a while after they were marked. */
 export async function listKitchenTickets(
   db: DbHandle,
   now: string,
   readyMinutes = READY_MINUTES,
 ): Promise<KitchenTicket[]> {
-  const dayStart = businessDayStart(now, await readDayStartMinute(db));
-  const readyCutoff = new Date(Date.parse(now) - readyMinutes * 60_000).toISOString();
-  const rows = await db.all<KitchenTicketRow>(
-    `SELECT * FROM kitchen_tickets
-     WHERE created_at >= ? AND (status = 'new' OR (status = 'ready' AND updated_at >= ?))
-     ORDER BY created_at, rowid`,
-    [dayStart, readyCutoff],
-  );
+  const bounds = await kitchenListBounds(db, now, readyMinutes);
+  const rows = await db.all<KitchenTicketRow>(LISTED_TICKETS, [
+    bounds.day_start,
+    bounds.ready_after,
+  ]);
   return rows.map(ticketFromRow);
 }

@@ -4,7 +4,10 @@ import { isDomainError } from "../../domain/errors";
 import { plainObject } from "../../domain/json";
 import type { DbHandle } from "../../storage/dbHandle.types";
 import { listKitchenTickets, setTicketStatus } from "../kitchen/kitchenBoard";
+import { kitchenTicketChanges } from "../kitchen/kitchenChanges";
 import { readShopSettings } from "../shop/readShopSettings";
+import { tableCount } from "../shop/shopSettings";
+import { tableOrderChanges } from "../tables/tableChanges";
 import { sendTableRound } from "../tables/sendTableRound";
 import { listTables, waiterMenu } from "../tables/waiterMenu";
 import { deviceForToken, type TabletDevice } from "./deviceForToken";
@@ -15,7 +18,7 @@ import { pairTablet } from "./pairTablet";
 import { pairTill } from "./pairTill";
 import { handleTillRequest } from "./tillRoute";
 
-/** The request the host forwards; `query` and `id` do not matter here. */
+/** The request the host forwards; of `query` only the mark a polling device sends back matters. */
 export interface LanRequest {
   id?: unknown;
   method?: unknown;
@@ -37,6 +40,14 @@ export interface RouterEnv {
 const TILL_PATHS = new Set(["/lan/api/cashier", "/lan/api/cashier/pair"]);
 
 const ok = (json: unknown): LanAnswer => ({ status: 200, json });
+
+/**
+ * The mark a polling device sent back (`since`, empty on its first poll), or null when it sent
+ * none and takes the whole list in its first form.
+ */
+function sentMark(query: unknown): string | null {
+  return new URLSearchParams(fieldText(query)).get("since");
+}
 
 function parseBody(text: unknown): { body: unknown } | null {
   const raw = text == null ? "" : String(text);
@@ -99,12 +110,18 @@ export async function handleLanRequest(env: RouterEnv, request: LanRequest): Pro
       const name = typeof shop.name === "string" && shop.name !== "" ? shop.name : "Dafrel";
       return ok({ device, shop: { name } });
     }
-    if (device.role === "waiter") return await waiterRoute(db, device, route, body, now);
+    const mark = sentMark(request.query);
+    if (device.role === "waiter") {
+      return await waiterRoute(db, device, route, body, now, {
+        mark,
+        tables: tableCount(shop.table_count),
+      });
+    }
     if (device.role === "kitchen") {
       if (shop.kitchen_screen !== true) {
         return lanError(403, "KITCHEN_OFF", "شاشة المطبخ متوقفة من إعدادات الكاشير");
       }
-      return await kitchenRoute(db, route, body, now);
+      return await kitchenRoute(db, route, body, now, mark);
     }
     return NOT_FOUND;
   } catch (error) {
@@ -119,13 +136,18 @@ async function waiterRoute(
   route: string,
   body: unknown,
   now: string,
+  polled: { mark: string | null; tables: number },
 ): Promise<LanAnswer> {
   switch (route) {
     case "GET /lan/api/menu":
       // The till's clock beside the menu: a phone whose own clock is off still tells how long ago.
       return ok({ ...(await waiterMenu(db)), now });
     case "GET /lan/api/tables":
-      return ok(await listTables(db));
+      return ok(
+        polled.mark === null
+          ? await listTables(db)
+          : await tableOrderChanges(db, polled.tables, polled.mark),
+      );
     case "POST /lan/api/table/send": {
       const round = plainObject<{
         table_no?: unknown;
@@ -154,10 +176,15 @@ async function kitchenRoute(
   route: string,
   body: unknown,
   now: string,
+  mark: string | null,
 ): Promise<LanAnswer> {
   switch (route) {
     case "GET /lan/api/kitchen":
-      return ok(await listKitchenTickets(db, now));
+      return ok(
+        mark === null
+          ? await listKitchenTickets(db, now)
+          : await kitchenTicketChanges(db, now, mark),
+      );
     case "POST /lan/api/kitchen/status": {
       const change = plainObject<{ key?: unknown; status?: unknown }>(body);
       const status = change.status === "new" ? "new" : "ready";

@@ -56,6 +56,7 @@ export const MAIN_ONLY_OPS: ReadonlySet<OperationName> = new Set<OperationName>(
   "restoreFromFile",
   "importLegacy",
   "kitchen.list",
+  "kitchen.changes",
   "kitchen.setStatus",
   "lan.pairStart",
   "lan.devices",
