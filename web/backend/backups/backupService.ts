@@ -1,4 +1,5 @@
 import type { DeviceConfigStore } from "../deviceConfig";
+import { isDamagedFile } from "../damagedFile";
 import { errorText } from "../errorText";
 import { makeSerialQueue, runAtOnce, type Runner } from "../queues/serialQueue";
 import type { BackupManager } from "./backupManager";
@@ -47,6 +48,9 @@ export interface BackupService {
 
 const defaultInterval: IntervalFunction = (tick, ms) => setInterval(tick, ms);
 
+export const DAMAGED_BACKUP_MESSAGE =
+  "ملف بيانات المحل تالف، فلم تُؤخذ النسخة الاحتياطية. استعد آخر نسخة سليمة من «استعادة نسخة».";
+
 const RUN_OUTSIDE_EXCLUSIVE = "a backup run inside a main-queue job must hold the backup lock";
 
 export function createBackupService(parts: BackupServiceParts): BackupService {
@@ -75,7 +79,7 @@ export function createBackupService(parts: BackupServiceParts): BackupService {
         locked,
       });
     } catch (error) {
-      lastError = errorText(error);
+      lastError = isDamagedFile(error) ? DAMAGED_BACKUP_MESSAGE : errorText(error);
       throw error;
     }
     lastRun = result;

@@ -52,6 +52,8 @@ export interface TestBackendOptions {
   idleListReads?: boolean;
   /** Hears each change of a linked till's link, as the page's event does. */
   onLinkChange?: () => void;
+  /** Checks the live file after each open, as the program does. */
+  checkLiveFile?: boolean;
 }
 
 export async function startTestBackend(options: TestBackendOptions = {}): Promise<TestBackend> {
@@ -70,6 +72,7 @@ export async function startTestBackend(options: TestBackendOptions = {}): Promis
     idleLedgerFold: options.idleLedgerFold,
     idleListReads: options.idleListReads,
     onLinkChange: options.onLinkChange,
+    checkLiveFile: options.checkLiveFile,
   });
   const invoke = (name: string, payload: unknown = {}) => backend.invoke(name, payload);
   return {
