@@ -6,6 +6,7 @@ import { startHostDriver, type HostDriver } from "../../test/hostDriver";
 import { createBackend, type Backend } from "../createBackend";
 import type { OpResult } from "../envelope";
 import type { RandomSource } from "../network/bytes";
+import type { LiveCheck } from "../backups/liveFileCheck";
 import type {
   OperationAnswer,
   OperationName,
@@ -54,6 +55,8 @@ export interface TestBackendOptions {
   onLinkChange?: () => void;
   /** Checks the live file after each open, as the program does. */
   checkLiveFile?: boolean;
+  /** Told when that check finds the file damaged, as the page's event is. */
+  onDataDamaged?: (check: LiveCheck) => void;
 }
 
 export async function startTestBackend(options: TestBackendOptions = {}): Promise<TestBackend> {
@@ -73,6 +76,7 @@ export async function startTestBackend(options: TestBackendOptions = {}): Promis
     idleListReads: options.idleListReads,
     onLinkChange: options.onLinkChange,
     checkLiveFile: options.checkLiveFile,
+    onDataDamaged: options.onDataDamaged,
   });
   const invoke = (name: string, payload: unknown = {}) => backend.invoke(name, payload);
   return {
