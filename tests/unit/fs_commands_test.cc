@@ -487,7 +487,7 @@ void build_shop(const std::string& path, int invoices) {
 }
 
 void garble_page(const std::string& path, int page) {
-    std::string bytes = read_raw_file(path);
+    std::string bytes = read_raw_file(path).value();
     for (std::size_t at = static_cast<std::size_t>(page - 1) * 4096, end = at + 4096; at < end;
          ++at) {
         bytes[at] = static_cast<char>((at * 37 + 11) & 0xff);
