@@ -22,8 +22,8 @@ Stepped step_once(sqlite3* db, const char* sql) {
     sqlite3_stmt* raw = nullptr;
     int rc = sqlite3_prepare_v2(db, sql, -1, &raw, nullptr);
     StatementPtr statement(raw);
-    if (rc != SQLITE_OK) return {std::move(statement), rc};
-    return {std::move(statement), sqlite3_step(statement.get())};
+    if (rc == SQLITE_OK) rc = sqlite3_step(statement.get());
+    return {std::move(statement), rc};
 }
 
 Json column_or_null(sqlite3_stmt* statement, int column) {

@@ -588,9 +588,10 @@ TEST_F(FsCommands, QuickCheckOfAMissingFileAnswersSqlitesTextAndCreatesNothing) 
 
 TEST_F(FsCommands, QuickCheckReadsTheOpenDatabaseWhileItIsWritten) {
     ok(call("db_open", {{"path", folder.path("live.db")}}));
-    ok(call("db_run", {{"sql", "PRAGMA journal_mode = WAL"}, {"params", Json::array()}}));
+    ok(call("db_all", {{"sql", "PRAGMA journal_mode = WAL"}, {"params", Json::array()}}));
     ok(call("db_run", {{"sql", "CREATE TABLE invoices(id)"}, {"params", Json::array()}}));
     ok(call("db_run", {{"sql", "INSERT INTO invoices VALUES (1)"}, {"params", Json::array()}}));
+    ASSERT_TRUE(std::filesystem::exists(folder.path("live.db-wal")));
     Json answer =
         ok(call("db_quick_check", {{"path", folder.path("live.db")}, {"timeoutMs", 60000}}));
     EXPECT_EQ(answer["state"], "ok");
