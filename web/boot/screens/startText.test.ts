@@ -14,9 +14,9 @@ const snapshot = (sales: number, last: number | null): ShopSnapshot => ({
 describe("start screen words", () => {
   it.each([
     [0, null, "بلا مبيعات"],
-    [1, 1001, "آخر فاتورة رقم 1001 · ١ فاتورة"],
-    [40, 1040, "آخر فاتورة رقم 1040 · ٤٠ فواتير"],
-    [3, null, "٣ فواتير"],
+    [1, 1001, "آخر فاتورة رقم 1001 · 1 فاتورة"],
+    [40, 1040, "آخر فاتورة رقم 1040 · 40 فواتير"],
+    [3, null, "3 فواتير"],
   ])("a snapshot with %i sales and last invoice %j holds %j", (sales, last, text) => {
     expect(holdsText(snapshot(sales, last))).toBe(text);
   });

@@ -19,7 +19,8 @@ export function snapshotDate(createdAt: string): string {
 export function holdsText(snapshot: Pick<ShopSnapshot, "facts">): string {
   const { sales, last_invoice: last } = snapshot.facts;
   if (sales === 0) return "بلا مبيعات";
-  const count = `${sales.toLocaleString("ar-SY")} ${sales === 1 ? "فاتورة" : "فواتير"}`;
+  // Plain digits, as the invoice number beside it is written.
+  const count = `${sales} ${sales === 1 ? "فاتورة" : "فواتير"}`;
   return last === null ? count : `آخر فاتورة رقم ${last} · ${count}`;
 }
 
