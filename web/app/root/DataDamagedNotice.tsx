@@ -13,7 +13,8 @@ export function DataDamagedNotice({ desktop }: { desktop: boolean }) {
     if (!desktop) return;
     desktopCall("dataFileCheck", {})
       .then((answer) => setCheck((seen) => seen ?? answer))
-      .catch((error) => console.error("[dafrel] reading the data file's check failed", error));
+      // Asked as the window closes, it is refused; the event still tells a damaged file.
+      .catch((error) => console.warn("[dafrel] the data file's check was not read", error));
   }, [desktop]);
   useWindowEvent("dafrel:data-damaged", (event) => setCheck((event as CustomEvent).detail));
   if (check?.state !== "damaged") return null;
