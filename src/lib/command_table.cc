@@ -25,6 +25,10 @@ const std::vector<CommandEntry>& table() {
         // on a connection of its own: a task of its own, so checking a large snapshot never
         // holds the sales' statements.
         {"db_verify", async, main_database, {{"path", T::path}}},
+        // Read on connections of their own, like the check: a snapshot's facts for the start
+        // screen and the rotation, and the start's bounded look at the live file beside the sales.
+        {"db_facts", async, main_database, {{"path", T::path}}},
+        {"db_quick_check", async, main_database, {{"path", T::path}, {"timeoutMs", T::timeout_ms}}},
         {"fs_exists", sync, main_database, {{"path", T::path}}},
         {"fs_mkdir", sync, main_database, {{"path", T::path}}},
         {"fs_list", sync, main_database, {{"path", T::path}}},

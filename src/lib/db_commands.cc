@@ -1,5 +1,6 @@
 #include "command_areas.hh"
 #include "command_error.hh"
+#include "db_file_reads.hh"
 #include "db_state.hh"
 #include "db_verify.hh"
 #include "platform/files.hh"
@@ -85,6 +86,14 @@ Json db_verify(const CommandArgs& args, CommandContext&) {
     return nullptr;
 }
 
+Json db_facts(const CommandArgs& args, CommandContext&) {
+    return read_database_facts(args.text("path"));
+}
+
+Json db_quick_check(const CommandArgs& args, CommandContext&) {
+    return check_database_briefly(args.text("path"), args.number("timeoutMs"));
+}
+
 }  // namespace
 
 void register_db_commands(Dispatcher& dispatcher) {
@@ -94,6 +103,8 @@ void register_db_commands(Dispatcher& dispatcher) {
     dispatcher.register_body("db_close", db_close);
     dispatcher.register_body("db_vacuum_into", db_vacuum_into);
     dispatcher.register_body("db_verify", db_verify);
+    dispatcher.register_body("db_facts", db_facts);
+    dispatcher.register_body("db_quick_check", db_quick_check);
 }
 
 }  // namespace dafrel

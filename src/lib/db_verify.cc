@@ -58,12 +58,8 @@ OpenName open_name(const std::string& path) {
 }
 
 void check_database(const std::string& path) {
-    OpenName open = open_name(path);
-    sqlite3* raw = nullptr;
-    int rc = sqlite3_open_v2(open.name.c_str(), &raw, open.flags, nullptr);
-    SqlitePtr db(raw);  // closed on every path out
-    if (rc != SQLITE_OK) throw CommandError(raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc));
-    sqlite3_busy_timeout(raw, 5000);
+    SqlitePtr db = open_to_read(path);
+    sqlite3* raw = db.get();
 
     {
         StatementPtr check = first_row(raw, "PRAGMA integrity_check");
@@ -77,6 +73,16 @@ void check_database(const std::string& path) {
 }
 
 }  // namespace
+
+SqlitePtr open_to_read(const std::string& path) {
+    OpenName open = open_name(path);
+    sqlite3* raw = nullptr;
+    int rc = sqlite3_open_v2(open.name.c_str(), &raw, open.flags, nullptr);
+    SqlitePtr db(raw);  // closed on every path out
+    if (rc != SQLITE_OK) throw CommandError(raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc));
+    sqlite3_busy_timeout(raw, 5000);
+    return db;
+}
 
 void verify_database_file(const std::string& path) {
     // SQLite would wait for ever opening a FIFO, holding every later ordered command.

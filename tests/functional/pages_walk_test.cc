@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -165,6 +166,81 @@ TEST_P(PagesInView, EveryStopIsPhotographedWithItsPrimaryButtonsInsideTheWindowA
                                    "linked-settings"}) {
         EXPECT_NE(std::find(photos.begin(), photos.end(), name), photos.end()) << name;
     }
+}
+
+// A shop's data folder in bad states, started by the real program: a data file emptied beside
+// the shop's snapshots starts on the screen that says so (and its new shop's confirmation), whose
+// restore brings every sale back; a data file overwritten with other bytes starts on the failure
+// screen, whose restore of the newest sound snapshot does the same. Each screen is photographed.
+TEST_P(PagesInView, TheStartScreensOfABadDataFileAreShownAndTheirRestoreBringsTheSalesBack) {
+    const Screen screen = GetParam();
+    PrivateDisplay display(screen.width, screen.height);
+    ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+    setenv("DISPLAY", display.name().c_str(), 1);
+    TempFolders folders;
+    const fs::path data = folders.root() / "data";
+    fs::create_directories(data);
+    const fs::path pictures = artifacts_folder(folders.root() / "pictures");
+    const std::string size = std::to_string(screen.width) + "x" + std::to_string(screen.height);
+    const std::string scripts = std::string(DAFREL_SOURCE_DIR) + "/tests/functional/init_scripts/";
+    const std::vector<std::string> args = {"--init-script=" + scripts + "page_driver.js",
+                                           "--init-script=" + scripts + "start_screens.js"};
+    const fs::path live = data / "dafrel.db";
+    auto start_in = [&](const std::string& phase) {
+        std::ofstream(data / "start-phase") << phase << "\n";
+        return std::make_unique<RunningProgram>(SHELL_PROBE_APP_EXE, args,
+                                                walk_environment(folders, display.name()));
+    };
+    auto stop = [&](RunningProgram& program) {
+        program.send_signal(SIGTERM);
+        program.wait_exit(30s);
+        // What a killed program leaves beside the file belongs to the file that is spoiled next.
+        fs::remove(data / "dafrel.db-wal");
+        fs::remove(data / "dafrel.db-shm");
+    };
+    auto photograph = [&](RunningProgram& program, const std::string& moment) {
+        auto seen = program.wait_for_report(moment, 90s);
+        EXPECT_TRUE(seen.has_value()) << program.output();
+        if (!seen) return json();
+        std::string error;
+        const std::string name = (*seen)["photo"].get<std::string>();
+        EXPECT_TRUE(save_screen_png(pictures / (name + "-" + size + ".png"), error).has_value())
+            << error;
+        EXPECT_EQ((*seen)["problems"], json::array()) << seen->dump();
+        std::ofstream(data / ("shot-" + moment + ".done")) << "taken\n";
+        return *seen;
+    };
+
+    auto maker = start_in("make");
+    auto made = maker->wait_for_report("shop-made", 90s);
+    ASSERT_TRUE(made.has_value()) << maker->output();
+    EXPECT_EQ((*made)["sales"], 3);
+    stop(*maker);
+
+    fs::resize_file(live, 0);
+    auto emptied = start_in("missing");
+    json missing = photograph(*emptied, "start-missing");
+    EXPECT_EQ(missing["title"], "ملف بيانات المحل فارغ") << missing.dump();
+    EXPECT_GE(missing["snapshots"].get<int>(), 1) << missing.dump();
+    json confirm = photograph(*emptied, "start-new-shop");
+    EXPECT_NE(confirm["text"].get<std::string>().find("set-aside-"), std::string::npos);
+    auto back = emptied->wait_for_report("restored-missing", 90s);
+    ASSERT_TRUE(back.has_value()) << emptied->output();
+    EXPECT_EQ((*back)["sales"], 3);
+    stop(*emptied);
+
+    {
+        std::ofstream garbage(live, std::ios::binary | std::ios::trunc);
+        garbage << std::string(8192, 'r');
+    }
+    auto spoiled = start_in("failure");
+    json failed = photograph(*spoiled, "start-failure");
+    EXPECT_EQ(failed["kind"], "not-data") << failed.dump();
+    auto again = spoiled->wait_for_report("restored-failure", 90s);
+    ASSERT_TRUE(again.has_value()) << spoiled->output();
+    EXPECT_EQ((*again)["sales"], 3);
+    stop(*spoiled);
+    EXPECT_EQ(maker->output().find("start-screens-error"), std::string::npos) << maker->output();
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, PagesInView,

@@ -186,10 +186,10 @@ std::string describe(const CommandEntry& entry) {
 }
 
 // The documented command table, with the shell's commands and each window's grants after it.
-// Rows differ from the plain table on purpose: print_network, db_vacuum_into, db_verify and
-// fs_copy run as tasks of their own, so a dead printer or the snapshot, check or copy of a large
-// shop never holds the ordered commands; the
-// verify and file commands serve only the backend, which lives in the main window.
+// Rows differ from the plain table on purpose: print_network, db_vacuum_into, db_verify,
+// db_facts, db_quick_check and fs_copy run as tasks of their own, so a dead printer or the
+// snapshot, check or copy of a large shop never holds the ordered commands; the verify and file
+// commands serve only the backend, which lives in the main window.
 const std::vector<std::string> documented_commands = {
     "app_info | none | S | any",
     "db_open | path: path | S | main",
@@ -198,6 +198,8 @@ const std::vector<std::string> documented_commands = {
     "db_close | none | S | main",
     "db_vacuum_into | path: path | A | main",
     "db_verify | path: path | A | main",
+    "db_facts | path: path | A | main",
+    "db_quick_check | path: path, timeoutMs: timeout_ms | A | main",
     "fs_exists | path: path | S | main",
     "fs_mkdir | path: path | S | main",
     "fs_list | path: path | S | main",

@@ -472,5 +472,131 @@ TEST_F(FsCommands, ASaleSentWhileACheckRunsIsAnsweredBeforeTheCheckEnds) {
     EXPECT_TRUE(verified.ok) << verified.error;
 }
 
+// --- db_facts and db_quick_check
+
+// A shop's file of many invoices, one page of whose table is then overwritten.
+void build_shop(const std::string& path, int invoices) {
+    build_database(path,
+                   {"PRAGMA page_size = 4096", "CREATE TABLE users(id TEXT)",
+                    "INSERT INTO users VALUES ('owner'), ('cashier')",
+                    "CREATE TABLE invoices(id TEXT PRIMARY KEY, number INTEGER, pad TEXT)",
+                    "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+                        std::to_string(invoices) +
+                        ") INSERT INTO invoices SELECT 'I' || i, 1000 + i, "
+                        "printf('%.200c', 'x') FROM n"});
+}
+
+void garble_page(const std::string& path, int page) {
+    std::string bytes = read_raw_file(path).value();
+    for (std::size_t at = static_cast<std::size_t>(page - 1) * 4096, end = at + 4096; at < end;
+         ++at) {
+        bytes[at] = static_cast<char>((at * 37 + 11) & 0xff);
+    }
+    write_raw_file(path, bytes);
+}
+
+int root_page_of_invoices(const std::string& path) {
+    sqlite3* db = nullptr;
+    EXPECT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v2(db, "SELECT rootpage FROM sqlite_master WHERE name = 'invoices'", -1,
+                       &statement, nullptr);
+    int page = sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_int(statement, 0) : 0;
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    return page;
+}
+
+struct FactsCase {
+    std::string file;
+    Json facts;
+    friend void PrintTo(const FactsCase& c, std::ostream* os) { *os << c.file; }
+};
+
+class DbFacts : public FsCommands, public ::testing::WithParamInterface<FactsCase> {
+  protected:
+    void SetUp() override {
+        build_shop(folder.path("shop.db"), 40);
+        build_database(folder.path("new-shop.db"),
+                       {"CREATE TABLE users(id TEXT)", "INSERT INTO users VALUES ('owner')",
+                        "CREATE TABLE invoices(number INTEGER)"});
+        build_database(folder.path("first-version.db"), {"CREATE TABLE invoices(number INTEGER)",
+                                                         "INSERT INTO invoices VALUES (7), (9)"});
+    }
+};
+
+TEST_P(DbFacts, AnswersTheUsersTheSalesAndTheLastInvoiceNumber) {
+    std::vector<std::string> before = entries("");
+    EXPECT_EQ(ok(call("db_facts", {{"path", folder.path(GetParam().file)}})), GetParam().facts);
+    EXPECT_EQ(entries(""), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DbFacts,
+    ::testing::Values(
+        FactsCase{"shop.db", {{"users", 2}, {"sales", 40}, {"last_invoice", 1040}}},
+        FactsCase{"new-shop.db", {{"users", 1}, {"sales", 0}, {"last_invoice", nullptr}}},
+        FactsCase{"first-version.db", {{"users", nullptr}, {"sales", 2}, {"last_invoice", 9}}}));
+
+TEST_F(FsCommands, FactsOfAFileThatIsNotADatabaseAnswerSqlitesText) {
+    write_raw_file(folder.path("text.db"), std::string(2048, 't'));
+    EXPECT_EQ(error(call("db_facts", {{"path", folder.path("text.db")}})),
+              "file is not a database");
+    EXPECT_EQ(error(call("db_facts", {{"path", folder.path("missing.db")}})),
+              "unable to open database file");
+}
+
+struct CheckCase {
+    std::string file;
+    std::uint64_t timeout_ms;
+    std::string state;
+    std::string message_start;
+    friend void PrintTo(const CheckCase& c, std::ostream* os) { *os << c.file; }
+};
+
+class DbQuickCheck : public FsCommands, public ::testing::WithParamInterface<CheckCase> {
+  protected:
+    void SetUp() override {
+        build_shop(folder.path("sound.db"), 3000);
+        build_shop(folder.path("garbled.db"), 3000);
+        garble_page(folder.path("garbled.db"), root_page_of_invoices(folder.path("garbled.db")));
+        write_raw_file(folder.path("random.db"), std::string(8192, 'r'));
+    }
+};
+
+TEST_P(DbQuickCheck, TellsASoundFileFromADamagedOneWithinItsTime) {
+    Json answer = ok(call("db_quick_check", {{"path", folder.path(GetParam().file)},
+                                             {"timeoutMs", GetParam().timeout_ms}}));
+    EXPECT_EQ(answer["state"], GetParam().state) << answer.dump();
+    EXPECT_TRUE(answer["message"].get<std::string>().starts_with(GetParam().message_start))
+        << answer.dump();
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, DbQuickCheck,
+                         ::testing::Values(CheckCase{"sound.db", 60000, "ok", "ok"},
+                                           CheckCase{"garbled.db", 60000, "damaged", ""},
+                                           CheckCase{"random.db", 60000, "damaged",
+                                                     "file is not a database"},
+                                           CheckCase{"sound.db", 0, "unfinished", "interrupted"}));
+
+TEST_F(FsCommands, QuickCheckOfAMissingFileAnswersSqlitesTextAndCreatesNothing) {
+    EXPECT_EQ(
+        error(call("db_quick_check", {{"path", folder.path("missing.db")}, {"timeoutMs", 1000}})),
+        "unable to open database file");
+    EXPECT_TRUE(entries("").empty());
+}
+
+TEST_F(FsCommands, QuickCheckReadsTheOpenDatabaseWhileItIsWritten) {
+    ok(call("db_open", {{"path", folder.path("live.db")}}));
+    ok(call("db_all", {{"sql", "PRAGMA journal_mode = WAL"}, {"params", Json::array()}}));
+    ok(call("db_run", {{"sql", "CREATE TABLE invoices(id)"}, {"params", Json::array()}}));
+    ok(call("db_run", {{"sql", "INSERT INTO invoices VALUES (1)"}, {"params", Json::array()}}));
+    ASSERT_TRUE(std::filesystem::exists(folder.path("live.db-wal")));
+    Json answer =
+        ok(call("db_quick_check", {{"path", folder.path("live.db")}, {"timeoutMs", 60000}}));
+    EXPECT_EQ(answer["state"], "ok");
+    ok(call("db_run", {{"sql", "INSERT INTO invoices VALUES (2)"}, {"params", Json::array()}}));
+}
+
 }  // namespace
 }  // namespace dafrel

@@ -5,6 +5,8 @@ import { requireCompleteSchema } from "../storage/schemaTables";
 import { boundWal, checkpointWal } from "../storage/walUpkeep";
 import { createBackupManager } from "./backups/backupManager";
 import { createBackupService, type IntervalFunction } from "./backups/backupService";
+import { createLiveFileChecker, type LiveCheck } from "./backups/liveFileCheck";
+import { snapshotFolders } from "./backups/snapshotFolders";
 import { openAtStart } from "./backups/startRecovery";
 import { guardDbHandle } from "./dbGuard";
 import { createDeviceConfigStore } from "./deviceConfig";
@@ -42,6 +44,10 @@ export interface BackendOptions {
   onProgress?: ProgressSink;
   /** Called on every change of a linked till's link state. */
   onLinkChange?: () => void;
+  /** Checks the live file beside the sales after each open; off by default under the test runner. */
+  checkLiveFile?: boolean;
+  /** Told when that check finds the file damaged. */
+  onDataDamaged?: (check: LiveCheck) => void;
 }
 
 export interface Backend {
@@ -78,6 +84,13 @@ export async function createBackend(
   const keepLists = options.idleListReads ?? !runningUnderTest();
   const deviceConfig = createDeviceConfigStore(platform.fs, paths.deviceConfig, queues.configQueue);
 
+  const liveCheck = createLiveFileChecker({
+    platform,
+    path: paths.db,
+    clock: () => performance.now(),
+    onDamaged: (check) => options.onDataDamaged?.(check),
+  });
+  const checkLive = options.checkLiveFile ?? !runningUnderTest();
   let rawDb: DbHandle | undefined;
   let db: DbHandle | undefined;
   let session: Session | undefined;
@@ -86,6 +99,8 @@ export async function createBackend(
     db = guard ? guardDbHandle(rawDb, queues.insideMainJob) : rawDb;
     session = createSession(db, now);
     await migrate(db);
+    // Not awaited: it reads beside the sales, and a damaged file is told when it is found.
+    if (checkLive) void liveCheck.start();
     if (checkTables) await requireCompleteSchema(db);
     await addBootIndexes(db);
     await boundWal(db);
@@ -107,6 +122,7 @@ export async function createBackend(
         paths.backups,
         ...(externalDir === null ? [] : [externalDir]),
       ],
+      snapshotFolders: snapshotFolders(paths.backups, externalDir),
       open: openLiveDatabase,
       close: async () => {
         await rawDb?.close();
@@ -173,6 +189,7 @@ export async function createBackend(
     queues,
     deviceConfig,
     backups,
+    liveCheck,
     network: {
       slot: null,
       paired: null,

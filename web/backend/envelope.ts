@@ -1,4 +1,5 @@
 import { isDomainError } from "../domain/errors";
+import { DAMAGED_FILE_MESSAGE, isDamagedFile } from "./damagedFile";
 import { DISK_FULL_MESSAGE, isDiskFull } from "./diskFull";
 
 /** The bridge envelope: every operation answers one, success or failure. */
@@ -18,7 +19,7 @@ export type UnexpectedErrorSink = (op: string, error: unknown) => void;
 /**
  * Runs one phase of an operation and turns its outcome into an OpResult. A DomainError passes
  * through as it is; anything else is reported to the sink and answered as INTERNAL, or as
- * DISK_FULL when the disk had no room for it.
+ * DISK_FULL when the disk had no room for it, or DATA_FILE_DAMAGED when the file is damaged.
  */
 export async function runInEnvelope<T>(
   op: string,
@@ -36,6 +37,7 @@ export async function runInEnvelope<T>(
       console.error("[dafrel] recording a failure failed", sinkError);
     }
     if (isDiskFull(error)) return failure("DISK_FULL", DISK_FULL_MESSAGE);
+    if (isDamagedFile(error)) return failure("DATA_FILE_DAMAGED", DAMAGED_FILE_MESSAGE);
     return failure("INTERNAL", INTERNAL_MESSAGE);
   }
 }

@@ -29,6 +29,7 @@ describe("joinHandlerTables", () => {
       "backupStatus",
       "chooseExternalBackup",
       "clearExternalBackup",
+      "dataFileCheck",
       "db",
       "files.save",
       "importLegacy",

@@ -18,6 +18,8 @@ export type BackendPlatform = Pick<
   | "resolve"
   | "vacuumInto"
   | "verifyDb"
+  | "fileFacts"
+  | "quickCheck"
   | "pickFolder"
   | "pickFile"
   | "exportFile"

@@ -1,7 +1,9 @@
 // The backend's boot in the main window: platform, backend, bridge globals, the steps that run
 // beside it, and the close handler.
 import { createBackend, type Backend } from "../backend/createBackend";
+import { MissingDataFileError } from "../backend/backups/shopSnapshots";
 import { failure, INTERNAL_MESSAGE, type OpResult } from "../backend/envelope";
+import type { MissingData } from "./bootDesktop";
 import type { BootHost } from "./bootHost";
 import type { LanBridge, OperationRunner } from "./bridgeGlobals";
 import { installCloseHandler } from "./closeHandler";
@@ -25,10 +27,14 @@ interface BootDeps {
 
 export type BootOptions = Partial<BootDeps>;
 
-/** A boot that stopped: the reason as text, and the data folder when it was known. */
+/**
+ * A boot that stopped: the reason as text, the data folder when it was known, and what stood
+ * beside a missing or empty data file.
+ */
 export class BootError extends Error {
   readonly reason: string;
   readonly dataDir: string | null;
+  readonly missing: MissingData | null;
 
   constructor(cause: unknown, dataDir: string | null) {
     const reason =
@@ -37,6 +43,10 @@ export class BootError extends Error {
     this.name = "BootError";
     this.reason = reason;
     this.dataDir = dataDir;
+    this.missing =
+      cause instanceof MissingDataFileError
+        ? { state: cause.state, snapshots: cause.snapshots }
+        : null;
   }
 }
 
@@ -103,6 +113,7 @@ async function runBoot(deps: BootDeps, seen: { dataDir: string | null }): Promis
   const backend: Backend = await createBackend(platform, {
     onProgress: (report) => dispatchProgress(win, report),
     onLinkChange: () => dispatchPageEvent(win, "dafrel:link-changed"),
+    onDataDamaged: (check) => dispatchPageEvent(win, "dafrel:data-damaged", check),
     ...deps.backendOptions,
   });
   const run: OperationRunner = (op, payload) => backend.invoke(op, payload ?? {});

@@ -1,5 +1,12 @@
+import type { MissingState, ShopSnapshot } from "../backend/backups/shopSnapshots";
 import { isDesktop } from "./environment";
 import { hasHostBridge } from "./host";
+
+/** The data file missing or empty beside the shop's snapshots. */
+export interface MissingData {
+  state: MissingState;
+  snapshots: ShopSnapshot[];
+}
 
 export type BootOutcome =
   /** A browser or tablet: no backend here. */
@@ -7,7 +14,7 @@ export type BootOutcome =
   /** The bridge is installed; `bootError` tells that a step after it failed. */
   | { kind: "running"; bootError?: string }
   /** The backend did not boot; the program cannot work until the reason is dealt with. */
-  | { kind: "failed"; reason: string; dataDir: string | null };
+  | { kind: "failed"; reason: string; dataDir: string | null; missing?: MissingData };
 
 type BootModule = Pick<typeof import("./bootBackend"), "bootBackend" | "BootError">;
 
@@ -29,6 +36,12 @@ export async function bootDesktop(
     const known = module && error instanceof module.BootError ? error : undefined;
     const reason = known?.reason ?? (error instanceof Error ? error.message : String(error));
     if (isDesktop()) return { kind: "running", bootError: reason };
-    return { kind: "failed", reason, dataDir: known?.dataDir ?? null };
+    const missing = known?.missing ?? null;
+    return {
+      kind: "failed",
+      reason,
+      dataDir: known?.dataDir ?? null,
+      ...(missing === null ? {} : { missing }),
+    };
   }
 }

@@ -98,6 +98,8 @@ export async function createPlatform(
     },
     vacuumInto: (_source, target) => host.invoke("db_vacuum_into", { path: target }),
     verifyDb: (path) => host.invoke("db_verify", { path }),
+    fileFacts: (path) => host.invoke("db_facts", { path }),
+    quickCheck: (path, timeoutMs) => host.invoke("db_quick_check", { path, timeoutMs }),
     fs,
 
     async pickFolder(title) {

@@ -61,6 +61,19 @@ export interface PlatformFs {
   writeText(path: string, text: string): Promise<null>;
 }
 
+/** What a database file of this program holds; `users` is null in files older than the users. */
+export interface DbFileFacts {
+  users: number | null;
+  sales: number;
+  last_invoice: number | null;
+}
+
+/** SQLite's quick check of a file within a time: sound, damaged, or not finished in time. */
+export interface QuickCheck {
+  state: "ok" | "damaged" | "unfinished";
+  message: string;
+}
+
 /** The backend's only way to the host; every member rejects with the host's text unchanged. */
 export interface Platform {
   readonly dataDir: string;
@@ -72,6 +85,10 @@ export interface Platform {
   openDb(path: string): Promise<DbHandle>;
   vacuumInto(source: string, target: string): Promise<null>;
   verifyDb(path: string): Promise<null>;
+  /** Reads a database file's facts on a connection of its own. */
+  fileFacts(path: string): Promise<DbFileFacts>;
+  /** Checks a database file on a connection of its own, for at most `timeoutMs`. */
+  quickCheck(path: string, timeoutMs: number): Promise<QuickCheck>;
   readonly fs: PlatformFs;
   pickFolder(title: string): Promise<string | null>;
   pickFile(title: string, extensions: string[]): Promise<string | null>;

@@ -4,6 +4,7 @@ import type { BootOutcome } from "../../boot/bootDesktop";
 import { desktopCall } from "../../boot/desktopCall";
 import { isDesktop } from "../../boot/environment";
 import { BootFailureScreen } from "../../boot/screens/BootFailureScreen";
+import { MissingDataScreen } from "../../boot/screens/MissingDataScreen";
 import { PendingScreen } from "../../boot/screens/PendingScreen";
 import { businessTypeOfKind, type ShopKind, shopKindOf } from "../navigation/businessTypes";
 import { frameBusinessType, visibleTabs } from "../navigation/navTabs";
@@ -16,6 +17,7 @@ import { NotLoaded } from "../ui/NotLoaded";
 import { useToast } from "../ui/useToast";
 import { AppFrame } from "./AppFrame";
 import { openKitchenOnce } from "./kitchenAutoOpen";
+import { DataDamagedNotice } from "./DataDamagedNotice";
 import { PageFailure } from "./PageFailure";
 import { PageRouter } from "./PageRouter";
 import { setPendingInvoiceCode } from "./pendingInvoiceCode";
@@ -98,6 +100,8 @@ export function AppRoot({ boot }: AppRootProps) {
   useEffect(() => openKitchenOnce(session, data.shop, desktop), [session, data.shop, desktop]);
 
   if (!desktop) {
+    if (boot?.kind === "failed" && boot.missing)
+      return <MissingDataScreen missing={boot.missing} dataDir={boot.dataDir} />;
     if (boot?.kind === "failed")
       return <BootFailureScreen reason={boot.reason} dataDir={boot.dataDir} />;
     // The web sign-in of the online build is not part of this program.
@@ -109,7 +113,14 @@ export function AppRoot({ boot }: AppRootProps) {
       />
     );
   }
-  if (!session) return <SignInScreen onLogin={signIn} />;
+  const damaged = <DataDamagedNotice desktop={desktop} />;
+  if (!session)
+    return (
+      <>
+        {damaged}
+        <SignInScreen onLogin={signIn} />
+      </>
+    );
 
   const context = { session, shop: data.shop, desktop };
   const businessType = frameBusinessType(context);
@@ -126,6 +137,7 @@ export function AppRoot({ boot }: AppRootProps) {
 
   return (
     <>
+      {damaged}
       <AppFrame
         session={session}
         shop={data.shop}

@@ -187,6 +187,7 @@ export function DevicePanel({
             value={folderAgeText(status.age_ms, status.age_unknown)}
             warn={status.age_unknown}
           />
+          {status.data_damaged && <Fact label="ملف البيانات" value={status.data_damaged} warn />}
           {status.error !== null && <Fact label="تعذّرت آخر نسخة" value={status.error} warn />}
           {canExport ? (
             <Fact

@@ -232,15 +232,28 @@ export function createBackupManager(platform: BackupPlatform) {
     return marked;
   }
 
+  /** Whether a snapshot holds a sale; one that cannot be read counts as holding none. */
+  async function holdsSales(path: string): Promise<boolean> {
+    try {
+      return (await platform.fileFacts(path)).last_invoice !== null;
+    } catch (error) {
+      console.error("[dafrel] reading a snapshot's sales failed", path, error);
+      return false;
+    }
+  }
+
   /**
    * Deletes all but the newest `keep` snapshots, never those in `spare`, and what interrupted
    * copies left; answers the deleted snapshot names. Runs between copies, so no partial file is
-   * being written.
+   * being written. With `keepSales` (the newest snapshot is of a shop without sales) a snapshot
+   * that holds sales is kept past the count: a shop started empty by mistake never pushes the
+   * shop's real data out.
    */
   async function pruneBackups(
     folder: string,
     keep: number,
     spare: string | readonly string[] = [],
+    keepSales = false,
   ): Promise<string[]> {
     if (!(await fs.exists(folder))) return [];
     const spared = typeof spare === "string" ? [spare] : spare;
@@ -251,6 +264,7 @@ export function createBackupManager(platform: BackupPlatform) {
     const rotation = (await listBackups(folder)).filter((record) => !record.before_restore);
     for (const record of rotation.slice(keep)) {
       if (spared.includes(record.path)) continue;
+      if (keepSales && (await holdsSales(record.path))) continue;
       await fs.remove(record.path);
       deleted.push(record.file);
     }
@@ -272,8 +286,11 @@ export function createBackupManager(platform: BackupPlatform) {
       request.now,
       locked,
     );
+    const keepSales = !(await holdsSales(internal.path));
     // The snapshot just made is never pruned, whatever its name.
-    await locked(() => pruneBackups(request.internalDir, keep, [...spare, internal.path]));
+    await locked(() =>
+      pruneBackups(request.internalDir, keep, [...spare, internal.path], keepSales),
+    );
     if (external === null) return { internal, external: null };
     try {
       if (!(await locked(() => fs.exists(external))))
@@ -285,7 +302,7 @@ export function createBackupManager(platform: BackupPlatform) {
         spare,
         locked,
       );
-      await locked(() => pruneBackups(external, keep, [...spare, backup.path]));
+      await locked(() => pruneBackups(external, keep, [...spare, backup.path], keepSales));
       const result: ExternalBackupResult = { ok: true, backup };
       if (madeRoom.length > 0) result.made_room = madeRoom;
       return { internal, external: result };

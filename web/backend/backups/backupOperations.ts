@@ -99,7 +99,14 @@ export const backupOperations = defineOperations({
       external_note: external && external.ok ? madeRoomNote(external.made_room) : null,
       can_export: typeof env.platform.exportFile === "function",
       exported_age_ms: typeof exportedAt === "number" ? Math.max(0, now - exportedAt) : null,
+      /** What the start's check found wrong with the live file, or null. */
+      data_damaged: env.liveCheck.current().words,
     };
+  },
+
+  /** The start's check of the live file; before sign-in too, so the first screen can say it. */
+  async dataFileCheck(_payload: Record<string, never>, env) {
+    return env.liveCheck.current();
   },
 
   async backupExport(_payload: Record<string, never>, env) {

@@ -1,6 +1,7 @@
 import type { DeviceConfigStore } from "../deviceConfig";
 import { backupFailureText, SNAPSHOT_FAILED } from "../../domain/backups/backupWords";
 import { DomainError } from "../../domain/errors";
+import { isDamagedFile } from "../damagedFile";
 import { isDiskFull } from "../diskFull";
 import { makeSerialQueue, runAtOnce, type Runner } from "../queues/serialQueue";
 import type { BackupManager } from "./backupManager";
@@ -49,6 +50,9 @@ export interface BackupService {
 
 const defaultInterval: IntervalFunction = (tick, ms) => setInterval(tick, ms);
 
+export const DAMAGED_BACKUP_MESSAGE =
+  "ملف بيانات المحل تالف، فلم تُؤخذ النسخة الاحتياطية. استعد آخر نسخة سليمة من «استعادة نسخة».";
+
 const RUN_OUTSIDE_EXCLUSIVE = "a backup run inside a main-queue job must hold the backup lock";
 
 export function createBackupService(parts: BackupServiceParts): BackupService {
@@ -77,8 +81,12 @@ export function createBackupService(parts: BackupServiceParts): BackupService {
         locked,
       });
     } catch (error) {
+      // A damaged file and a full disk are worded where every answer is; a refusal of ours already speaks.
+      if (isDamagedFile(error)) {
+        lastError = DAMAGED_BACKUP_MESSAGE;
+        throw error;
+      }
       lastError = backupFailureText(SNAPSHOT_FAILED, error);
-      // A full disk is worded where every answer is; a refusal of ours already speaks.
       if (error instanceof DomainError || isDiskFull(error)) throw error;
       console.error("[dafrel] backup failed:", error);
       throw new DomainError("BACKUP_FAILED", lastError);

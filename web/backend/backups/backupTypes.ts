@@ -22,7 +22,10 @@ export interface BackupRun {
 }
 
 /** The platform members the backups use. */
-export type BackupPlatform = Pick<Platform, "join" | "vacuumInto" | "verifyDb" | "fs">;
+export type BackupPlatform = Pick<
+  Platform,
+  "join" | "vacuumInto" | "verifyDb" | "fileFacts" | "fs"
+>;
 
 /** Room a snapshot leaves free on the database's disk, for the sales written meanwhile and after. */
 export const SALES_ROOM_BYTES = 32 * 1024 * 1024;

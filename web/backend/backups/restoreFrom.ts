@@ -1,6 +1,7 @@
 import { DomainError } from "../../domain/errors";
 import { IncompleteSchemaError } from "../../storage/schemaTables";
-import type { BackupFile, BackupPlatform } from "./backupTypes";
+import { isDamagedFile } from "../damagedFile";
+import type { BackupFile, BackupPlatform, BackupRun } from "./backupTypes";
 import type { BackupService } from "./backupService";
 
 export const NOT_A_BACKUP_MESSAGE = "هذا الملف ليس نسخة احتياطية سليمة من Dafrel";
@@ -75,6 +76,20 @@ async function reopenOriginal(parts: RestoreParts): Promise<void> {
 }
 
 /**
+ * The backup of the data a restore replaces. A damaged live file cannot be copied, and is the
+ * very reason to restore: the restore then goes on without it, and the file stays set aside.
+ */
+async function backupBeforeRestore(parts: RestoreParts, source: string): Promise<BackupRun | null> {
+  try {
+    return await parts.backups.run({ spare: source });
+  } catch (error) {
+    if (!isDamagedFile(error)) throw error;
+    console.error("[dafrel] the damaged data file is set aside without a backup:", error);
+    return null;
+  }
+}
+
+/**
  * Replaces the live database with a verified snapshot: a fresh backup first (which never prunes
  * the source), then the swap, then a new handle and session; once the restore stands, its
  * set-aside copy of the old file goes when the fresh backup, holding the same data, is on disk and
@@ -85,7 +100,7 @@ async function reopenOriginal(parts: RestoreParts): Promise<void> {
 export async function restoreFrom(parts: RestoreParts, source: string): Promise<RestoreResult> {
   if (source === parts.dbPath) throw new DomainError("INVALID", LIVE_DATABASE_MESSAGE);
   await requireSoundBackup(parts.platform, source);
-  const before = await parts.backups.run({ spare: source });
+  const before = await backupBeforeRestore(parts, source);
 
   await parts.closeDatabase();
   try {
@@ -115,9 +130,10 @@ export async function restoreFrom(parts: RestoreParts, source: string): Promise<
     if (swapped.previous === null) return { restored: source, previous: null };
     // The set-aside copy goes only once the backup that replaces it is there and sound; that
     // backup then leaves the rotation, so later runs never prune the data the restore replaced.
-    const previous = (await isSound(parts.platform, before.internal.path))
-      ? await keptBeforeRestore(parts, before.internal)
-      : swapped.previous;
+    const previous =
+      before !== null && (await isSound(parts.platform, before.internal.path))
+        ? await keptBeforeRestore(parts, before.internal)
+        : swapped.previous;
     // A marker left by a failure here only makes the next start check the restored file again.
     await (previous === swapped.previous ? swapped.keepAside() : swapped.finish()).catch((error) =>
       console.error("[dafrel] finishing the restore failed", error),

@@ -22,6 +22,10 @@ import {
   writeDatabase,
 } from "../testing/interruptedShop";
 import { NOT_A_BACKUP_MESSAGE } from "./restoreFrom";
+import { MissingDataFileError } from "./shopSnapshots";
+import { setSnapshotsAside } from "../../boot/startRestore";
+import { startHostDriver } from "../../test/hostDriver";
+import { startFilesOf } from "../testing/shopWithSales";
 
 const OLD_USERS = ["سامر", "ليلى"];
 const RESTORED_USERS = ["سامر"];
@@ -179,9 +183,13 @@ describe("a start after an interrupted backup or restore", () => {
     );
   });
 
-  it("opens a fresh shop where there are neither live nor set-aside data", async () => {
+  it("where there are neither live nor set-aside data, stops beside the shop's snapshots, and opens a fresh shop once they are set aside", async () => {
     const dataDir = copyOfFolder(shop.dataDir);
     rmSync(join(dataDir, "dafrel.db"));
+    await expect(startAndLook(dataDir)).rejects.toBeInstanceOf(MissingDataFileError);
+    const driver = startHostDriver({ dataDir });
+    await setSnapshotsAside(await startFilesOf(driver));
+    await driver.close();
     expect(await startAndLook(dataDir)).toEqual({ users: [], integrity: "ok", leftovers: [] });
   });
 });

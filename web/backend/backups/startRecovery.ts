@@ -2,6 +2,7 @@ import type { BackupPlatform } from "./backupTypes";
 import { isSetAsideOf, restoreMarkerPath } from "./restoreSnapshot";
 import { isLeftoverName } from "../../domain/backups/snapshotNames";
 import { removeWithCompanions } from "./stagedCopy";
+import { MissingDataFileError, shopSnapshots, type SnapshotFolder } from "./shopSnapshots";
 
 export interface StartParts {
   platform: BackupPlatform;
@@ -10,6 +11,8 @@ export interface StartParts {
   liveName: string;
   /** Folders where a cut backup or restore may have left copies. */
   copyFolders: readonly string[];
+  /** The snapshot folders: a missing or empty live file beside a shop's snapshots is not opened. */
+  snapshotFolders: readonly SnapshotFolder[];
   /** Opens, migrates and, when asked, checks that every table of the version is there. */
   open(checkTables: boolean): Promise<void>;
   close(): Promise<void>;
@@ -43,6 +46,20 @@ async function newestSetAside(parts: StartParts): Promise<string | null> {
 }
 
 /**
+ * Opening a missing or empty live file would start a new shop, whose snapshots would then push
+ * the shop's own out of the rotation: while a set-up shop's snapshots stand beside it, the start
+ * stops and the owner chooses. A sound file costs one look at its size.
+ */
+async function refuseEmptyBesideSnapshots(parts: StartParts, livePath: string): Promise<void> {
+  const { fs } = parts.platform;
+  const present = await fs.exists(livePath);
+  if (present && (await fs.size(livePath)) > 0) return;
+  const snapshots = await shopSnapshots(parts.platform, parts.snapshotFolders);
+  if (snapshots.length === 0) return;
+  throw new MissingDataFileError(present ? "empty" : "missing", snapshots);
+}
+
+/**
  * Opens the live database after whatever a power cut or a killed process interrupted: removes
  * leftover copies, brings set-aside data back when the live file is missing, and when a restore
  * was cut short and its file does not open whole, puts back the data it had set aside; once the
@@ -66,6 +83,7 @@ export async function openAtStart(parts: StartParts): Promise<void> {
     }
   }
 
+  await refuseEmptyBesideSnapshots(parts, livePath);
   try {
     await parts.open(markedAside !== null);
   } catch (error) {

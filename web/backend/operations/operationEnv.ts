@@ -1,5 +1,6 @@
 import type { DbHandle } from "../../storage/dbHandle.types";
 import type { BackupService } from "../backups/backupService";
+import type { LiveFileChecker } from "../backups/liveFileCheck";
 import type { DeviceConfigStore } from "../deviceConfig";
 import type { BackendQueues } from "../queues/backendQueues";
 import type { Session } from "../session/session";
@@ -25,6 +26,8 @@ export interface OperationEnv {
   readonly queues: BackendQueues;
   readonly deviceConfig: DeviceConfigStore;
   readonly backups: BackupService;
+  /** The start's check of the live file. */
+  readonly liveCheck: LiveFileChecker;
   /** The shop network's open pairing slot and random source. */
   readonly network: NetworkState;
   /** Closes the database handle; nobody is signed in afterwards. */

@@ -16,6 +16,7 @@ import { readPrinterConfig } from "../printing/printerConfig";
 import { readShopSettings } from "../shop/readShopSettings";
 import { requireSignedIn } from "../session/guards";
 import { defineOperations, type OperationEnv } from "../operations/operationEnv";
+import { isDamagedFile } from "../damagedFile";
 import { encodeReport } from "./reportCode";
 import { mainLinkFigures, quickCheckText, recordCounts } from "./supportStore";
 
@@ -53,11 +54,30 @@ async function linkPart(env: OperationEnv, lanEnabled: boolean): Promise<LinkPar
   return { role: "main", ...figures };
 }
 
+const NO_COUNTS = {
+  products: null,
+  invoices: null,
+  invoices_today: null,
+  clients: null,
+  users: null,
+};
+
+/** The record counts; none when the file is too damaged to count, which the check then says. */
+async function countsUnlessDamaged(env: OperationEnv, dayAgoIso: string) {
+  try {
+    return await recordCounts(env.db, dayAgoIso);
+  } catch (error) {
+    if (!isDamagedFile(error)) throw error;
+    console.error("[dafrel] the support report could not count the damaged file's records", error);
+    return NO_COUNTS;
+  }
+}
+
 async function collectReport(env: OperationEnv): Promise<SupportReport> {
   const now = env.now();
   const shop = shopPart(await readShopSettings(env.db));
   const check = await quickCheckText(env.db);
-  const counts = await recordCounts(env.db, new Date(now - DAY_MS).toISOString());
+  const counts = await countsUnlessDamaged(env, new Date(now - DAY_MS).toISOString());
   const externalDir = await env.deviceConfig.externalBackupDir();
   const link = await linkPart(env, shop.lan);
   const printer = await readPrinterConfig(env.deviceConfig);

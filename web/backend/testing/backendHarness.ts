@@ -6,6 +6,7 @@ import { startHostDriver, type HostDriver } from "../../test/hostDriver";
 import { createBackend, type Backend } from "../createBackend";
 import type { OpResult } from "../envelope";
 import type { RandomSource } from "../network/bytes";
+import type { LiveCheck } from "../backups/liveFileCheck";
 import type {
   OperationAnswer,
   OperationName,
@@ -65,6 +66,10 @@ export interface TestBackendOptions {
   idleCheckpoints?: boolean;
   /** Hears each change of a linked till's link, as the page's event does. */
   onLinkChange?: () => void;
+  /** Checks the live file after each open, as the program does. */
+  checkLiveFile?: boolean;
+  /** Told when that check finds the file damaged, as the page's event is. */
+  onDataDamaged?: (check: LiveCheck) => void;
 }
 
 export async function startTestBackend(options: TestBackendOptions = {}): Promise<TestBackend> {
@@ -86,6 +91,8 @@ export async function startTestBackend(options: TestBackendOptions = {}): Promis
     idleLedgerFold: options.idleLedgerFold ?? true,
     idleCheckpoints: options.idleCheckpoints ?? true,
     onLinkChange: options.onLinkChange,
+    checkLiveFile: options.checkLiveFile,
+    onDataDamaged: options.onDataDamaged,
   });
   started.backends.push(backend);
   const invoke = (name: string, payload: unknown = {}) => backend.invoke(name, payload);

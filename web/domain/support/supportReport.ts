@@ -15,12 +15,15 @@ export interface DbPart {
   schema: number;
   ok: boolean;
   check?: string;
-  products: number;
-  invoices: number;
-  invoices_today: number;
-  clients: number;
-  users: number;
+  /** The counts are null when the damaged file could not be counted. */
+  products: number | null;
+  invoices: number | null;
+  invoices_today: number | null;
+  clients: number | null;
+  users: number | null;
 }
+
+export const DAMAGED_FILE_LINE = "ملف بيانات المحل تالف: يلزم استعادة آخر نسخة احتياطية سليمة.";
 
 export interface BackupPart {
   age_h: number | null;
@@ -129,6 +132,7 @@ export function reportSummaryLines(report: SupportReport): string[] {
         ? " · على الفلاشة: " + backupAgeText(backup.external_age_h, backup.external_age_unknown)
         : ""),
   ];
+  if (!report.db.ok) lines.push(DAMAGED_FILE_LINE);
   if (backup.error !== null) lines.push("تعذّرت آخر نسخة احتياطية: " + backup.error);
   if (report.errors.length > 0) lines.push("أخطاء غير متوقعة: " + report.errors.length);
   return lines;
