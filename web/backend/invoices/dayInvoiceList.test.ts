@@ -71,15 +71,18 @@ async function fullRead(limit: number): Promise<InvoiceRecord[]> {
 
 interface Change {
   name: string;
+  /** Before the first answer: invoices the change leaves alone. */
+  before?: () => Promise<unknown>;
   change: () => Promise<unknown>;
   /** Ids of the invoices the change touched: every other record is the one answered before. */
   touched: string[];
 }
 
-async function removeInvoice(id: string) {
-  await db.run("DELETE FROM invoice_lines WHERE invoice_id = ?", [id]);
-  await db.run("DELETE FROM invoices WHERE id = ?", [id]);
-}
+const movedBack = (ids: string[]) =>
+  db.run(
+    "UPDATE invoices SET created_at = '2026-02-27T10:00:00.000Z' WHERE id IN (SELECT value FROM json_each(?))",
+    [JSON.stringify(ids)],
+  );
 
 const amend = (id: string, qty: number) =>
   act("amendInvoice", { id, items: [{ product_id: "A", qty, price: 100 }] });
@@ -108,6 +111,7 @@ const changes: Change[] = [
   },
   {
     name: "an amendment, a void, a return and a new sale together",
+    before: () => sell("INV-1004-DDD", [{ product_id: "B", qty: 2, price: 50 }]),
     change: async () => {
       await amend("INV-1001-AAA", 4);
       await act("mutateInvoice", {
@@ -131,6 +135,7 @@ describe("the day's invoices kept between answers", () => {
   describe.each([2, 5])("with a limit of %i", (limit) => {
     it.each(changes)("$name reaches the list, which reads only what changed", async (step) => {
       now = NOW;
+      await step.before?.();
       const first = await dayList(limit);
       expect(JSON.stringify(first)).toBe(JSON.stringify(await fullRead(limit)));
       await step.change();
@@ -161,8 +166,8 @@ describe("the day's invoices kept between answers", () => {
   // Changes the kept list cannot follow from the changed rows: each answer reads anew.
   const wholeCases: WholeCase[] = [
     {
-      // Kept as a later invoice, it would fill the answer's end once a kept one is gone.
-      name: "an invoice dated before the kept ones, then one of them removed",
+      // Kept, the old invoice would fill the answer's end once the kept ones moved out.
+      name: "an invoice dated before the kept ones, then kept ones dated back",
       change: async () => {
         await insertInvoice(db, {
           id: "LATE-1",
@@ -171,13 +176,13 @@ describe("the day's invoices kept between answers", () => {
           lines: [{ name: "شاي", qty_milli: 1000, unit_price_minor: 300 }],
         });
         await dayList(5);
-        await removeInvoice("OLD-5");
+        await movedBack(["OLD-5"]);
       },
       limit: 5,
     },
     {
-      name: "too few kept after removals",
-      change: () => removeInvoice("OLD-5"),
+      name: "kept invoices dated back out of the kept ones",
+      change: () => movedBack(["OLD-5", "OLD-4"]),
       limit: 5,
     },
     {
@@ -210,6 +215,25 @@ describe("the day's invoices kept between answers", () => {
     await dayList(limit);
     await change();
     expect(JSON.stringify(await dayList(limit))).toBe(JSON.stringify(await fullRead(limit)));
+  });
+
+  it("reads anew when an invoice of the day comes dated before every kept one", async () => {
+    now = NOW;
+    db = await openCounted(join(driver.dataDir, `day-invoices-${process.pid}-${++opened}.db`));
+    await migrate(db);
+    await seedShop(db);
+    for (const id of ["INV-1001-AAA", "INV-1002-BBB", "INV-1003-CCC"])
+      await sell(id, [{ product_id: "A", qty: 1, price: 100 }]);
+    await dayList(2);
+    await insertInvoice(db, {
+      id: "EARLY-1",
+      number: 90,
+      created_at: "2026-03-01T08:00:00.000Z",
+      lines: [{ name: "شاي", qty_milli: 1000, unit_price_minor: 300 }],
+    });
+    const list = await dayList(2);
+    expect(list.map((record) => record.id)).toContain("EARLY-1");
+    expect(JSON.stringify(list)).toBe(JSON.stringify(await fullRead(2)));
   });
 
   it("starts over on a new handle of the same file", async () => {

@@ -91,15 +91,19 @@ async function broughtUpToDate(db: DbHandle, before: Kept): Promise<Kept> {
   const keys = changed.map((row) => row.key);
   const fresh = (await invoicesWithIds(db, keys)).map(frozen);
   const { floor, limit, mark } = before;
-  // An invoice dated before the kept ones (an import, a moved date), or too few left: the kept
-  // list no longer holds what the answer needs.
-  if (floor && fresh.some((record) => newestFirst(record, floor) > 0))
-    return readWhole(db, limit, mark);
+  const within: InvoiceRecord[] = [];
+  for (const record of fresh) {
+    if (!floor || newestFirst(record, floor) <= 0) within.push(record);
+    // An invoice of the day dated before the kept ones (an import, a moved date): the kept list
+    // no longer holds the whole day. Older ones stay out, as they were never kept.
+    else if (compareSqliteText(record.created_at, mark) >= 0) return readWhole(db, limit, mark);
+  }
   const gone = new Set(keys);
   const records = merged(
     before.records.filter((record) => !gone.has(record.id)),
-    fresh,
+    within,
   );
+  // Dates moved back out of the kept list may leave fewer than the answer needs.
   if (floor && records.length < limit) return readWhole(db, limit, mark);
   return settled({ ...before, records });
 }
