@@ -3,13 +3,14 @@
 // (a program start with the cashier already waiting), after the program has settled on the PIN
 // pad, and after signing out; then times the backend through its bridge global as the screens
 // call it. With `onlyPresses`, signs in once and only presses sales on the sales screen, while the
-// books' first fold runs at idle and after it finished. Prints "[bench]" lines and closes the
-// window.
+// books' first fold runs at idle and after it finished. With the mode "day", signs in once and
+// presses `presses` sales one after another as a long busy day, printing a "day" line of the last
+// block's times at each mark (see long-day.mjs). Prints "[bench]" lines and closes the window.
 import { figureLine, quantile, sampleTimes } from "./benchFigures.mjs";
 import { listCases, saleItems, seven } from "./largeShopCases.mjs";
 import { PRODUCT_LIST } from "../web/backend/products/productList.ts";
 
-const settings = globalThis.__DAFREL_BENCH__ ?? { runs: 20, pin: "1234", presses: 30, onlyPresses: false };
+const settings = globalThis.__DAFREL_BENCH__ ?? { runs: 20, pin: "1234", presses: 30, onlyPresses: false, mode: "", every: 500 };
 const RUNS = settings.runs;
 const PIN_ROUNDS = 5;
 // How long a program start stays on the PIN pad before the settled sign-in, about the time a
@@ -23,6 +24,8 @@ const print = (text) => console.log(`[bench] ${text}`);
 // looks up on every call (window.webkit itself cannot be redefined).
 const hostBridge = window.webkit?.messageHandlers?.dafrelHost;
 let hostCalls = 0;
+/** Characters of the host's answers so far. */
+let answeredChars = 0;
 // Reads of the sales' audit rows with their invoices: the books' fold, as no sale reads them.
 const FOLD_READ = /FROM audit_log a\b/;
 let foldReads = 0;
@@ -44,7 +47,10 @@ if (hostBridge) {
     if (callSpans.length > 200) callSpans.shift();
     const answer = post(message);
     const answered = () => (span.answered = performance.now());
-    answer.then(answered, answered);
+    answer.then((value) => {
+      answered();
+      if (typeof value === "string") answeredChars += value.length;
+    }, answered);
     return answer;
   };
 }
@@ -187,6 +193,7 @@ async function screenSale() {
   await frame();
   screenLoads = [];
   shownToast = document.querySelector(".toast")?.textContent ?? "";
+  const charsBefore = answeredChars;
   const start = performance.now();
   document.querySelector(".pos-pay-cash").click();
   // The backend's answer, not the toast: a failed receipt print replaces that toast at once.
@@ -207,7 +214,7 @@ async function screenSale() {
   await frame();
   const drawn = performance.now() - start;
   // The toast comes before the reload; one replaced at once by a failed print is not waited for.
-  return [saved, drawn, toastDrawnAt > start ? toastDrawnAt - start : Number.NaN, called, pageTime];
+  return [saved, drawn, toastDrawnAt > start ? toastDrawnAt - start : Number.NaN, called, pageTime, answeredChars - charsBefore];
 }
 
 /** Each screen sale's host calls, for the figures per call of a set. */
@@ -340,12 +347,57 @@ async function measureCatalogueCarry() {
   print(figureLine("the same text from a file (bridge and parse, no SQL)", file, `  ${mb(carried)}`));
 }
 
+/** Each of the seven loads' answer, in characters of JSON. */
+async function loadSizes() {
+  const answers = await reload();
+  return Object.fromEntries(answers.map((answer, i) => [seven[i][0], answer.ok ? JSON.stringify(answer.data).length : -1]));
+}
+
+/**
+ * A long day: `presses` sales back to back; at 200 sales and every `every` a "day" line with the
+ * block's pressed-to-saved and pressed-to-reload-drawn times, the host's answer characters per
+ * sale, the seven loads' sizes, a large answer's size (read then) and the page's element count;
+ * then a pause while the other side reads the processes. At the end, 15 s idle and a last "day-idle" line.
+ */
+async function measureDay() {
+  const total = settings.presses;
+  const every = Math.max(1, settings.every);
+  const marks = new Set([Math.min(200, every), total]);
+  for (let n = every; n < total; n += every) marks.add(n);
+  let block = { saved: [], drawn: [], chars: [] };
+  for (let n = 1; n <= total; n++) {
+    const [saved, drawn, , , , chars] = await screenSale();
+    block.saved.push(saved);
+    block.drawn.push(drawn);
+    block.chars.push(chars);
+    if (!marks.has(n)) continue;
+    const nodes = document.querySelectorAll("*").length;
+    const sizes = await loadSizes();
+    // A reply of several MB now and then, as the invoices page's longest list.
+    const charsBefore = answeredChars;
+    await db("listInvoices", { limit: 2000, since: new Date(Date.now() - 30 * 86_400_000).toISOString() });
+    const large = answeredChars - charsBefore;
+    print(`day ${JSON.stringify({ sales: n, ...block, sizes, large, nodes })}`);
+    block = { saved: [], drawn: [], chars: [] };
+    await sleep(1_500);
+  }
+  await sleep(15_000);
+  print(`day-idle ${JSON.stringify({ sales: total })}`);
+  await sleep(1_500);
+}
+
 async function signOut() {
   const button = await waitFor("sign-out button", () => buttonWithText(document, "خروج"));
   button.click();
 }
 
 async function run() {
+  if (settings.mode === "day") {
+    await signInAndTime();
+    await sleep(3_000);
+    await measureDay();
+    return true;
+  }
   if (settings.onlyPresses) {
     await signInAndTime();
     // A cashier sits down before the first sale: the sign-in's own loads are done by then.

@@ -14,14 +14,15 @@ export const SHOP = {
   ownerPin: "1234",
 };
 const FIRST_NUMBER = 1001;
-const SPAN_MS = SHOP.years * 365 * 24 * 3600 * 1000;
-/** One invoice every this many milliseconds, the same pace as the three years. */
-export const SALE_EVERY_MS = Math.floor(SPAN_MS / SHOP.invoices);
+const spanMs = (shop) => shop.years * 365 * 24 * 3600 * 1000;
+/** One invoice every this many milliseconds, the same pace over the shop's years. */
+const saleEveryMs = (shop) => Math.floor(spanMs(shop) / shop.invoices);
+export const SALE_EVERY_MS = saleEveryMs(SHOP);
 
 const numbers = "WITH RECURSIVE n(k) AS (SELECT 0 UNION ALL SELECT k + 1 FROM n WHERE k < ? - 1)";
 const iso = (expr) => `strftime('%Y-%m-%dT%H:%M:%fZ', (${expr}) / 1000.0, 'unixepoch')`;
 
-export async function seedCatalogue(db, startMs) {
+export async function seedCatalogue(db, startMs, shop = SHOP) {
   await db.run(
     `${numbers} INSERT INTO products (id, code, name, category, unit, price_minor, cost_minor, qty_milli, min_qty_milli,
        track_stock, created_at, extra_json, archived)
@@ -33,23 +34,23 @@ export async function seedCatalogue(db, startMs) {
             WHEN k % 13 = 0 THEN '{"expiry_date":"2027-06-30"}' ELSE '{}' END,
        CASE WHEN k % 200 = 0 THEN 1 ELSE 0 END
      FROM n`,
-    [SHOP.products, startMs],
+    [shop.products, startMs],
   );
   await db.run(
     `${numbers} INSERT INTO clients (id, name, phone, created_at, extra_json)
      SELECT printf('CL%05d', k), 'زبون ' || k || ' الحي الشرقي', printf('09%08d', k), ${iso("? + k * 60000")},
        '{"type":"client","loyalty_points":' || (k % 40) || ',"visit_count":' || (k % 17) || ',"total_spent":' || (k * 35) || '}'
      FROM n`,
-    [SHOP.clients, startMs],
+    [shop.clients, startMs],
   );
 }
 
 /**
- * `count` invoices numbered from `firstNumber`, one every SALE_EVERY_MS from `startMs`, each with
+ * `count` invoices numbered from `firstNumber`, one every `saleEveryMs` from `startMs`, each with
  * 1 to 5 lines, their movements and audit rows; every (invoices ÷ credit sales)th one on credit.
  */
-export async function seedInvoices(db, { firstNumber, count, startMs }) {
-  const creditEvery = Math.floor(SHOP.invoices / SHOP.creditSales);
+export async function seedInvoices(db, { firstNumber, count, startMs, shop = SHOP }) {
+  const creditEvery = Math.floor(shop.invoices / shop.creditSales);
   await db.run(
     `${numbers} INSERT INTO invoices (id, number, status, payment, client_id, sub_total_minor, discount_minor, vat_rate_pct,
        vat_minor, rounding_step_minor, rounding_minor, total_minor, profit_minor, notes, created_by, created_at, extra_json)
@@ -57,9 +58,9 @@ export async function seedInvoices(db, { firstNumber, count, startMs }) {
          || substr('0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ', 1 + (k * 13) % 36, 1) || substr('0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ', 1 + k % 36, 1),
        ?2 + k, 'posted',
        CASE WHEN (?2 + k) % ?4 = 0 THEN 'debt' WHEN k % 7 = 0 THEN 'card' WHEN k % 11 = 0 THEN 'wallet' ELSE 'cash' END,
-       CASE WHEN (?2 + k) % ?4 = 0 THEN printf('CL%05d', (?2 + k) % ${SHOP.clients}) END,
+       CASE WHEN (?2 + k) % ?4 = 0 THEN printf('CL%05d', (?2 + k) % ${shop.clients}) END,
        0, 0, 0, 0, 0, 0, 0, 0, CASE WHEN k % 23 = 0 THEN 'بدون بصل' END, 'U-OWNER',
-       ${iso("?3 + k * " + SALE_EVERY_MS)},
+       ${iso("?3 + k * " + saleEveryMs(shop))},
        CASE WHEN k % 10 = 0 THEN '{"client_name":"زبون ' || (k % 5000) || '","client_phone":"09' || (k % 5000) || '"}' ELSE '{}' END
      FROM n`,
     [count, firstNumber, startMs, creditEvery],
@@ -68,9 +69,9 @@ export async function seedInvoices(db, { firstNumber, count, startMs }) {
   await db.run(
     `INSERT INTO invoice_lines (id, invoice_id, position, product_id, name, code, unit, modifiers_json, qty_milli,
        returned_qty_milli, unit_price_minor, unit_cost_minor)
-     SELECT lower(hex(randomblob(16))), i.id, p.k, printf('P%05d', (i.number * 7 + p.k * 977) % ${SHOP.products}),
-       'صنف رقم ' || ((i.number * 7 + p.k * 977) % ${SHOP.products}) || ' من المخزن',
-       printf('629%010d', (i.number * 7 + p.k * 977) % ${SHOP.products}), 'قطعة', '[]', 1000 * (1 + p.k % 2), 0,
+     SELECT lower(hex(randomblob(16))), i.id, p.k, printf('P%05d', (i.number * 7 + p.k * 977) % ${shop.products}),
+       'صنف رقم ' || ((i.number * 7 + p.k * 977) % ${shop.products}) || ' من المخزن',
+       printf('629%010d', (i.number * 7 + p.k * 977) % ${shop.products}), 'قطعة', '[]', 1000 * (1 + p.k % 2), 0,
        500 + ((i.number * 7 + p.k * 977) % 400) * 250, 300 + ((i.number * 7 + p.k * 977) % 400) * 150
      FROM ${newRows} i JOIN (SELECT 0 AS k UNION ALL SELECT 1 UNION ALL SELECT 2 UNION ALL SELECT 3 UNION ALL SELECT 4) p
        ON p.k <= i.number % 5
@@ -110,13 +111,13 @@ export async function seedInvoices(db, { firstNumber, count, startMs }) {
   );
 }
 
-async function seedPayments(db, startMs) {
+async function seedPayments(db, startMs, shop) {
   await db.run(
     `${numbers} INSERT INTO debt_txns (client_id, type, amount_minor, invoice_id, note, created_by, created_at)
-     SELECT printf('CL%05d', (k * 7) % ${SHOP.clients}), 'payment', -(1000 + (k % 50) * 500), NULL, 'دفعة نقدية', 'U-OWNER',
-       ${iso("? + k * " + Math.floor(SPAN_MS / SHOP.payments))}
+     SELECT printf('CL%05d', (k * 7) % ${shop.clients}), 'payment', -(1000 + (k % 50) * 500), NULL, 'دفعة نقدية', 'U-OWNER',
+       ${iso("? + k * " + Math.floor(spanMs(shop) / shop.payments))}
      FROM n`,
-    [SHOP.payments, startMs],
+    [shop.payments, startMs],
   );
 }
 
@@ -130,9 +131,9 @@ async function newestInvoice(db) {
  * The shop's file in `cacheDir`, made once and kept. Sales keep coming at the same pace up to
  * the moment of the run, so "today" always holds a day's invoices.
  */
-export async function ensureLargeShop({ cacheDir, startDriver, load, log }) {
+export async function ensureLargeShop({ cacheDir, startDriver, load, log, shop = SHOP, file = "large-shop.db" }) {
   mkdirSync(cacheDir, { recursive: true });
-  const base = join(cacheDir, "large-shop.db");
+  const base = join(cacheDir, file);
   const { createDbHandle } = await load("/storage/dbHandle.ts");
   const { migrate } = await load("/storage/migrate.ts");
   const { createPlatform } = await load("/boot/platform.ts");
@@ -148,19 +149,19 @@ export async function ensureLargeShop({ cacheDir, startDriver, load, log }) {
     try {
       const platform = await createPlatform({ invoke: driver.invoke, shell: () => Promise.reject("no windows here") });
       const backend = await createBackend(platform);
-      const setup = await backend.invoke("auth.setup", { shop_name: "سوق الأمل الكبير", name: "سامر", pin: SHOP.ownerPin });
+      const setup = await backend.invoke("auth.setup", { shop_name: "سوق الأمل الكبير", name: "سامر", pin: shop.ownerPin });
       if (!setup.ok) throw new Error(`setup: ${setup.message}`);
       await driver.invoke("db_close");
       await driver.invoke("db_open", { path: join(building, "dafrel.db") });
       const db = createDbHandle(driver.invoke);
       await migrate(db);
-      const startMs = started - SPAN_MS;
+      const startMs = started - spanMs(shop);
       await db.run("PRAGMA cache_size = -1000000");
       await db.run("UPDATE users SET id = 'U-OWNER' WHERE role = 'owner'");
       await db.transaction(async () => {
-        await seedCatalogue(db, startMs - 86_400_000);
-        await seedInvoices(db, { firstNumber: FIRST_NUMBER, count: SHOP.invoices, startMs });
-        await seedPayments(db, startMs);
+        await seedCatalogue(db, startMs - 86_400_000, shop);
+        await seedInvoices(db, { firstNumber: FIRST_NUMBER, count: shop.invoices, startMs, shop });
+        await seedPayments(db, startMs, shop);
       });
       await db.all("PRAGMA wal_checkpoint(TRUNCATE)");
       await db.close();
@@ -175,16 +176,17 @@ export async function ensureLargeShop({ cacheDir, startDriver, load, log }) {
 }
 
 /** Brings the kept shop's sales up to now at the usual pace, then copies it into `dataDir`. */
-export async function freshCopy({ base, dataDir, startDriver, load }) {
+export async function freshCopy({ base, dataDir, startDriver, load, shop = SHOP }) {
   const { createDbHandle } = await load("/storage/dbHandle.ts");
   const driver = startDriver(dataDir);
   try {
     await driver.invoke("db_open", { path: base });
     const db = createDbHandle(driver.invoke);
     const newest = await newestInvoice(db);
-    const missing = Math.min(SHOP.invoices, Math.floor((Date.now() - newest.ms) / SALE_EVERY_MS));
+    const every = saleEveryMs(shop);
+    const missing = Math.min(shop.invoices, Math.floor((Date.now() - newest.ms) / every));
     if (missing > 0) {
-      await db.transaction(() => seedInvoices(db, { firstNumber: newest.number + 1, count: missing, startMs: newest.ms + SALE_EVERY_MS }));
+      await db.transaction(() => seedInvoices(db, { firstNumber: newest.number + 1, count: missing, startMs: newest.ms + every, shop }));
     }
     await db.all("PRAGMA wal_checkpoint(TRUNCATE)");
     await db.close();

@@ -26,12 +26,16 @@ int main() {
     const char* runs = getenv("DAFREL_BENCH_RUNS");
     const char* pin = getenv("DAFREL_BENCH_PIN");
     const char* presses = getenv("DAFREL_BENCH_PRESSES");
-    // "presses": only the sales screen's presses, as the two-core run asks.
+    const char* every = getenv("DAFREL_BENCH_EVERY");
+    // "presses": only the sales screen's presses, as the two-core run asks; "day": a long day of
+    // presses (long-day.mjs).
     const char* mode = getenv("DAFREL_BENCH_MODE");
     bool only_presses = mode && std::string_view(mode) == "presses";
     script << "globalThis.__DAFREL_BENCH__ = {runs: " << (runs ? atoi(runs) : 20) << ", pin: \""
            << (pin ? pin : "1234") << "\", presses: " << (presses ? atoi(presses) : 30)
-           << ", onlyPresses: " << (only_presses ? "true" : "false") << "};\n";
+           << ", onlyPresses: " << (only_presses ? "true" : "false") << ", mode: \""
+           << (mode && std::string_view(mode) == "day" ? "day" : "")
+           << "\", every: " << (every ? atoi(every) : 500) << "};\n";
     script << file.rdbuf();
     if (!file) {
         std::fprintf(stderr, "cannot read the page script\n");

@@ -31,6 +31,10 @@ void keep_new_files_private();
 // system at once (the process keeps up to some tens of megabytes it is not using).
 void keep_freed_memory_for_reuse();
 
+// Hands what the process keeps free back to the system, freed pages inside its heaps too: for a
+// quiet moment after a busy one, so large answers now and then do not keep the process large.
+void give_back_freed_memory();
+
 // The per-user application data folder joined with the application id; nullopt when the system
 // does not say where it is.
 std::optional<std::string> known_app_data_folder(const std::string& app_id);

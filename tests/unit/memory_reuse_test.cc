@@ -1,14 +1,23 @@
 // Large answers reuse the memory of the last ones instead of mapping fresh pages each time.
 #include <gtest/gtest.h>
 #include <malloc.h>
+#include <unistd.h>
 
 #include <cstring>
+#include <fstream>
 #include <memory>
 
 #include "platform/platform.hh"
 
 namespace dafrel::platform {
 namespace {
+
+std::size_t resident_bytes() {
+    std::ifstream statm("/proc/self/statm");
+    std::size_t total = 0, resident = 0;
+    statm >> total >> resident;
+    return resident * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+}
 
 TEST(MemoryReuse, AFreedLargeBlockComesFromTheHeapAndStaysWithTheProcess) {
     keep_freed_memory_for_reuse();
@@ -25,6 +34,22 @@ TEST(MemoryReuse, AFreedLargeBlockComesFromTheHeapAndStaysWithTheProcess) {
     block.reset();
     const auto after = mallinfo2();
     EXPECT_GE(after.fordblks, before.fordblks + size) << "the freed block went back to the system";
+}
+
+TEST(MemoryReuse, FreedBlocksInsideTheHeapGoBackToTheSystemWhenAsked) {
+    keep_freed_memory_for_reuse();
+    constexpr std::size_t size = 24u << 20;  // a large reply and its copies
+    auto block = std::make_unique<char[]>(size);
+    std::memset(block.get(), 1, size);
+    // Still in use behind it, so the freed block is not the heap's end and only giving back the
+    // free pages inside the heap returns it.
+    auto behind = std::make_unique<char[]>(4096);
+    std::memset(behind.get(), 1, 4096);
+    block.reset();
+    const std::size_t kept = resident_bytes();
+
+    give_back_freed_memory();
+    EXPECT_LT(resident_bytes() + size * 2 / 3, kept) << "the freed block stayed with the process";
 }
 
 }  // namespace

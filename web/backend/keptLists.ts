@@ -3,17 +3,20 @@
 // of reading megabytes while the cashier waits.
 import type { DbHandle } from "../storage/dbHandle.types";
 import { trackedList } from "../storage/trackedList";
+import { trackDayInvoices } from "./invoices/dayInvoiceList";
 import { CLIENT_LIST, DEBT_LIST, listClients, listDebtTxns } from "./clients/clientLists";
 import { listProducts, PRODUCT_LIST } from "./products/productList";
 
 /**
- * Sets the lists' change tracking up as the database opens: a sign-in before the idle reading
- * then sends the catalogue's read first instead of a row of set-up statements.
+ * Sets the lists' change tracking up as the database opens (the day's invoices too, kept from
+ * the first data load on): a sign-in before the idle reading then sends the catalogue's read
+ * first instead of a row of set-up statements.
  */
 export async function trackKeptLists(db: DbHandle): Promise<void> {
   await trackedList(db, PRODUCT_LIST).track();
   await trackedList(db, CLIENT_LIST).track();
   await trackedList(db, DEBT_LIST).track();
+  await trackDayInvoices(db);
 }
 
 export async function readKeptLists(db: DbHandle): Promise<void> {

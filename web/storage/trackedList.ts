@@ -64,7 +64,7 @@ export function compareOrder(a: ListOrder, b: ListOrder): number {
  * tests freeze them to catch a change; the program does not pay for it (a tenth of a second on a
  * catalogue of 50,000).
  */
-const frozen: <T>(value: T) => T = runningUnderTest() ? deepFrozen : (value) => value;
+export const frozen: <T>(value: T) => T = runningUnderTest() ? deepFrozen : (value) => value;
 
 function deepFrozen<T>(value: T): T {
   Object.freeze(value);
@@ -101,7 +101,7 @@ export function changeTriggers(changes: string, table: string, key: string): str
   ];
 }
 
-async function dataVersion(db: DbHandle): Promise<number> {
+export async function dataVersion(db: DbHandle): Promise<number> {
   const [row] = await db.all<{ data_version: number }>("PRAGMA data_version");
   return row.data_version;
 }

@@ -1,6 +1,6 @@
 import { defineActions } from "../actions/actionContext";
+import { allInvoices } from "./invoiceRecordReads";
 import {
-  allInvoices,
   findInvoiceByBarcode,
   listInvoices,
   loadInvoice,

@@ -5,20 +5,13 @@ import type { InvoiceRecord } from "../../domain/sales/invoiceRecord.types";
 import { invoiceCode, parseInvoiceCode, TEST_INVOICE } from "../../domain/sales/invoiceCode";
 import { readNumber } from "../../domain/numbers";
 import type { DbHandle, SqlValue } from "../../storage/dbHandle.types";
+import { keptDayInvoices } from "./dayInvoiceList";
 import { invoiceExtra, invoiceForUi } from "./invoiceForUi";
+import { invoicesWithIds, newestInvoices } from "./invoiceRecordReads";
 import type { InvoiceLineRow, InvoiceRow } from "./invoiceRows";
 
 export const INVOICE_SELECT =
   "SELECT i.*, u.name AS created_by_name FROM invoices i LEFT JOIN users u ON u.id = i.created_by";
-/** What a record is made of: every column the mapping reads, and no more. */
-const RECORD_SELECT =
-  "SELECT i.id, i.number, i.status, i.payment, i.client_id, i.sub_total_minor, i.discount_minor, i.vat_rate_pct, i.vat_minor," +
-  " i.rounding_step_minor, i.rounding_minor, i.total_minor, i.profit_minor, i.notes, i.created_at, i.voided_at, i.void_reason," +
-  " i.extra_json, u.name AS created_by_name FROM invoices i LEFT JOIN users u ON u.id = i.created_by";
-const LINE_COLUMNS =
-  "l.id, l.invoice_id, l.product_id, l.name, l.code, l.unit, l.modifiers_json, l.qty_milli, l.returned_qty_milli," +
-  " l.unit_price_minor, l.unit_cost_minor";
-const NEWEST_FIRST = "ORDER BY i.created_at DESC, i.number DESC";
 const MAX_AMENDMENT_STEPS = 1000;
 const DEFAULT_PAGE = 200;
 const MAX_PAGE = 2000;
@@ -31,71 +24,6 @@ export async function loadInvoice(db: DbHandle, id: string): Promise<InvoiceReco
     [id],
   );
   return invoiceForUi(rows[0], lines);
-}
-
-/** Records of invoice rows and their lines, both read in the same invoice order: one pass. */
-function inStep(rows: InvoiceRow[], lines: InvoiceLineRow[]): InvoiceRecord[] {
-  let at = 0;
-  return rows.map((row) => {
-    const start = at;
-    while (at < lines.length && lines[at].invoice_id === row.id) at++;
-    return invoiceForUi(row, lines.slice(start, at));
-  });
-}
-
-function withLines(rows: InvoiceRow[], lines: InvoiceLineRow[]): InvoiceRecord[] {
-  const byInvoice = new Map<string, InvoiceLineRow[]>();
-  for (const line of lines) {
-    const list = byInvoice.get(line.invoice_id);
-    if (list) list.push(line);
-    else byInvoice.set(line.invoice_id, [line]);
-  }
-  return rows.map((row) => invoiceForUi(row, byInvoice.get(row.id) ?? []));
-}
-
-export async function allInvoices(db: DbHandle): Promise<InvoiceRecord[]> {
-  const rows = await db.all<InvoiceRow>(`${RECORD_SELECT} ${NEWEST_FIRST}`);
-  const lines = await db.all<InvoiceLineRow>(
-    `SELECT ${LINE_COLUMNS} FROM invoice_lines l ORDER BY l.position`,
-  );
-  return withLines(rows, lines);
-}
-
-async function invoicesWithIds(db: DbHandle, ids: string[]): Promise<InvoiceRecord[]> {
-  const idList = JSON.stringify(ids);
-  const rows = await db.all<InvoiceRow>(
-    `${RECORD_SELECT} WHERE i.id IN (SELECT value FROM json_each(?)) ${NEWEST_FIRST}`,
-    [idList],
-  );
-  const lines = await db.all<InvoiceLineRow>(
-    `SELECT ${LINE_COLUMNS} FROM invoice_lines l WHERE l.invoice_id IN (SELECT value FROM json_each(?)) ORDER BY l.position`,
-    [idList],
-  );
-  return withLines(rows, lines);
-}
-
-/**
- * The newest invoices, at least `limit` of them and every one at or after `mark` (a prefix of the
- * date order either way), read in date order through the date index; their lines are joined in
- * the same order, from the oldest invoice read onwards.
- */
-async function newestInvoices(
-  db: DbHandle,
-  limit: number,
-  mark: string | null,
-): Promise<InvoiceRecord[]> {
-  const rows = await db.all<InvoiceRow>(
-    `${RECORD_SELECT} ${NEWEST_FIRST} LIMIT max(?, (SELECT COUNT(*) FROM invoices WHERE created_at >= ?))`,
-    [limit, mark],
-  );
-  if (rows.length === 0) return [];
-  const oldest = rows[rows.length - 1];
-  const lines = await db.all<InvoiceLineRow>(
-    `SELECT ${LINE_COLUMNS} FROM invoices i JOIN invoice_lines l ON l.invoice_id = i.id
-     WHERE (i.created_at, i.number) >= (?, ?) ${NEWEST_FIRST}, l.position`,
-    [oldest.created_at, oldest.number],
-  );
-  return inStep(rows, lines);
 }
 
 export type BarcodeLookup = null | { test: true } | { invoice: InvoiceRecord; replaced: boolean };
@@ -223,10 +151,10 @@ export async function listInvoices(
   const [{ n: total }] = await db.all<{ n: number }>("SELECT COUNT(*) AS n FROM invoices");
   if (query) return { ...(await searchInvoices(db, query, limit)), total };
 
-  const mark = request.today
-    ? businessDayStart(now, await readDayStartMinute(db))
-    : typeof request.since === "string" && request.since
-      ? request.since
-      : null;
-  return { invoices: await newestInvoices(db, limit, mark), total, matching: total };
+  if (request.today) {
+    const mark = businessDayStart(now, await readDayStartMinute(db));
+    return { invoices: await keptDayInvoices(db, limit, mark), total, matching: total };
+  }
+  const since = typeof request.since === "string" && request.since ? request.since : null;
+  return { invoices: await newestInvoices(db, limit, since), total, matching: total };
 }

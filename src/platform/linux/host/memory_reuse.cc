@@ -11,4 +11,6 @@ void keep_freed_memory_for_reuse() {
     mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
 }
 
+void give_back_freed_memory() { malloc_trim(0); }
+
 }  // namespace dafrel::platform

@@ -26,9 +26,14 @@ std::optional<CommandFamily> family_of_kind(const Json& kind) {
 
 }  // namespace
 
-PageBridge::PageBridge(Dispatcher& dispatcher) : m_dispatcher(dispatcher) {}
+// Longer than the pause between the calls of one screen's work, shorter than a cashier's pause.
+constexpr std::chrono::milliseconds quiet_before_release{2000};
+
+PageBridge::PageBridge(Dispatcher& dispatcher)
+    : m_dispatcher(dispatcher), m_memory_release(quiet_before_release) {}
 
 void PageBridge::handle(WebWindow& caller, JSCValue* message, WebKitScriptMessageReply* reply) {
+    m_memory_release.note_call();
     auto pending = make_shared_reply(reply, jsc_value_get_context(message));
     Json request = read_message(message);
     auto kind = request.is_object() ? request.find("kind") : request.end();

@@ -2,6 +2,7 @@
 #include <webkit2/webkit2.h>
 
 #include "lib/dispatcher.hh"
+#include "quiet_memory_release.hh"
 #include "web_window.hh"
 
 namespace dafrel::shell {
@@ -18,6 +19,7 @@ class PageBridge {
 
   private:
     Dispatcher& m_dispatcher;
+    QuietMemoryRelease m_memory_release;
 };
 
 }  // namespace dafrel::shell

@@ -1,0 +1,137 @@
+// The day's invoices as the data load asks them (the newest `limit` and every invoice of the
+// business day), kept per open database and brought up to date from the invoices changed since
+// the last answer: the reload after a sale reads that sale, not the whole day again.
+import type { InvoiceRecord } from "../../domain/sales/invoiceRecord.types";
+import type { DbHandle } from "../../storage/dbHandle.types";
+import { changeTriggers, compareSqliteText, dataVersion, frozen } from "../../storage/trackedList";
+import { invoicesWithIds, newestInvoices } from "./invoiceRecordReads";
+
+const CHANGES = "dafrel_changed_invoices";
+
+const TRIGGERS = [
+  ...changeTriggers(CHANGES, "invoices", "id"),
+  ...changeTriggers(CHANGES, "invoice_lines", "invoice_id"),
+  // Each record carries its creator's current name.
+  `CREATE TEMP TRIGGER IF NOT EXISTS ${CHANGES}_user_name AFTER UPDATE OF id, name ON main.users` +
+    ` BEGIN INSERT OR IGNORE INTO ${CHANGES} (key) SELECT id FROM invoices WHERE created_by IN (OLD.id, NEW.id); END`,
+  `CREATE TEMP TRIGGER IF NOT EXISTS ${CHANGES}_user_gone AFTER DELETE ON main.users` +
+    ` BEGIN INSERT OR IGNORE INTO ${CHANGES} (key) SELECT id FROM invoices WHERE created_by = OLD.id; END`,
+];
+
+/** An invoice's place in the newest-first order. */
+interface Place {
+  created_at: string;
+  number: number;
+}
+
+/** Negative when `a` comes before `b`, newest first. */
+function newestFirst(a: Place, b: Place): number {
+  return compareSqliteText(b.created_at, a.created_at) || b.number - a.number;
+}
+
+interface Kept {
+  dataVersion: number;
+  limit: number;
+  mark: string;
+  /** Every invoice at or after this place is kept; null when every invoice is. */
+  floor: Place | null;
+  records: InvoiceRecord[];
+  answer: InvoiceRecord[];
+}
+
+const kept = new WeakMap<DbHandle, Kept>();
+const tracking = new WeakSet<DbHandle>();
+
+/** Starts noting changed invoices now, so the first answer sends only its read. */
+export async function trackDayInvoices(db: DbHandle): Promise<void> {
+  if (tracking.has(db)) return;
+  await db.run(`CREATE TEMP TABLE IF NOT EXISTS ${CHANGES} (key TEXT PRIMARY KEY) WITHOUT ROWID`);
+  for (const trigger of TRIGGERS) await db.run(trigger);
+  tracking.add(db);
+}
+
+/** The newest `size` kept records, `size` being `limit` or the day's count if larger. */
+function settled(list: Omit<Kept, "answer">): Kept {
+  let today = 0;
+  while (
+    today < list.records.length &&
+    compareSqliteText(list.records[today].created_at, list.mark) >= 0
+  )
+    today++;
+  const size = Math.max(list.limit, today);
+  const answer = size >= list.records.length ? list.records : list.records.slice(0, size);
+  return { ...list, answer };
+}
+
+async function readWhole(db: DbHandle, limit: number, mark: string): Promise<Kept> {
+  await trackDayInvoices(db);
+  // Emptied before the read, so a change made after it is still waiting next time.
+  await db.run(`DELETE FROM temp.${CHANGES}`);
+  const version = await dataVersion(db);
+  // One invoice older than the day beyond the answer, so the kept list reaches past the mark.
+  const records = (await newestInvoices(db, limit, mark, 1)).map(frozen);
+  const floor = records.length < limit ? null : records[records.length - 1];
+  return settled({ dataVersion: version, limit, mark, floor, records });
+}
+
+function merged(older: InvoiceRecord[], fresh: InvoiceRecord[]): InvoiceRecord[] {
+  const records: InvoiceRecord[] = [];
+  let next = 0;
+  for (const record of older) {
+    while (next < fresh.length && newestFirst(fresh[next], record) < 0) records.push(fresh[next++]);
+    records.push(record);
+  }
+  while (next < fresh.length) records.push(fresh[next++]);
+  return records;
+}
+
+async function broughtUpToDate(db: DbHandle, before: Kept): Promise<Kept> {
+  const changed = await db.all<{ key: string }>(`DELETE FROM temp.${CHANGES} RETURNING key`);
+  if (changed.length === 0) return before;
+  const keys = changed.map((row) => row.key);
+  const fresh = (await invoicesWithIds(db, keys)).map(frozen);
+  const { floor, limit, mark } = before;
+  const within: InvoiceRecord[] = [];
+  for (const record of fresh) {
+    if (!floor || newestFirst(record, floor) <= 0) within.push(record);
+    // An invoice of the day dated before the kept ones (an import, a moved date): the kept list
+    // no longer holds the whole day. Older ones stay out, as they were never kept.
+    else if (compareSqliteText(record.created_at, mark) >= 0) return readWhole(db, limit, mark);
+  }
+  const gone = new Set(keys);
+  const records = merged(
+    before.records.filter((record) => !gone.has(record.id)),
+    within,
+  );
+  // Dates moved back out of the kept list may leave fewer than the answer needs.
+  if (floor && records.length < limit) return readWhole(db, limit, mark);
+  return settled({ ...before, records });
+}
+
+/**
+ * The newest `limit` invoices and every one at or after `mark`, newest first, as a full read
+ * answers them. Records of unchanged invoices keep their identity, and so does the array while
+ * nothing changed; neither may be changed, as later answers share them.
+ */
+export async function keptDayInvoices(
+  db: DbHandle,
+  limit: number,
+  mark: string,
+): Promise<InvoiceRecord[]> {
+  const before = kept.get(db);
+  try {
+    const same =
+      before !== undefined &&
+      before.limit === limit &&
+      before.mark === mark &&
+      // Another connection wrote to the file: its changes went past these triggers.
+      before.dataVersion === (await dataVersion(db));
+    const list = same ? await broughtUpToDate(db, before) : await readWhole(db, limit, mark);
+    kept.set(db, list);
+    return list.answer;
+  } catch (error) {
+    // Whatever was taken from the change table is lost with the failure: start over.
+    kept.delete(db);
+    throw error;
+  }
+}
