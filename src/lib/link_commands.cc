@@ -7,6 +7,7 @@
 #include "command_areas.hh"
 #include "command_error.hh"
 #include "platform/files.hh"
+#include "platform/platform.hh"
 #include "unicode_trim.hh"
 
 namespace dafrel {
@@ -42,7 +43,11 @@ void register_link_commands(Dispatcher& dispatcher) {
         if (auto log_path = url_log_path()) {
             write_url_log_line(*log_path, url);
         } else {
-            context.host.links->open(url);
+            try {
+                context.host.links->open(url);
+            } catch (const platform::LinkNotOpened& error) {
+                throw CommandError(std::string(link_not_opened_text) + " (" + error.what() + ")");
+            }
         }
         return Json(nullptr);
     });

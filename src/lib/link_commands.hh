@@ -9,5 +9,8 @@ namespace dafrel {
 bool is_allowed_link(std::string_view url);
 
 inline constexpr std::string_view link_refused_text = "رابط غير مسموح";
+// Followed by the opener's end in the system's words.
+inline constexpr std::string_view link_not_opened_text =
+    "لم يُفتح الرابط: لم يجد الجهاز متصفحًا يفتحه";
 
 }  // namespace dafrel

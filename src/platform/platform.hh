@@ -1,6 +1,7 @@
 #pragma once
 // The host's only view of the operating system. Each facility is one small interface with one
 // implementation per platform (src/platform/linux today); nothing else includes OS headers.
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -76,15 +77,27 @@ class Spooler {
 
 std::unique_ptr<Spooler> make_system_spooler();
 
+// The system's opener ended with a failure before it handed the link over; what() is its exit
+// in the system's words.
+class LinkNotOpened : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
 // Hands an outside link to the user's browser without a shell.
 class LinkOpener {
   public:
     virtual ~LinkOpener() = default;
-    // Returns once the opener has started, without waiting for it (it may run the browser itself
-    // until the browser closes); it is reaped when it ends. Throws OsError when it cannot start.
+    // Watches the started opener for a moment: one that fails within it throws LinkNotOpened; one
+    // that ends well or still runs then (it may run the browser itself until the browser closes)
+    // counts as opened and is reaped when it ends. Throws OsError when it cannot start.
     virtual void open(const std::string& url) = 0;
 };
 
-std::unique_ptr<LinkOpener> make_system_link_opener();
+// Long enough for an opener to find no browser, short enough for the page to wait on.
+inline constexpr std::chrono::milliseconds link_opener_moment{2000};
+
+std::unique_ptr<LinkOpener> make_system_link_opener(
+    std::chrono::milliseconds moment = link_opener_moment);
 
 }  // namespace dafrel::platform

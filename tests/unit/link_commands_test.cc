@@ -122,20 +122,24 @@ bool wait_until_gone(int pid) {
     return true;
 }
 
-// A stand-in xdg-open first on PATH: it records its pid and then its arguments, then runs until the
-// test lets it go (or gives up after 20 s, so a failed test leaves nothing behind).
+// Runs until the test lets it go (or gives up after 20 s, so a failed test leaves nothing behind).
+const std::string run_until_released =
+    "i=0\n"
+    "while [ ! -e release ] && [ $i -lt 400 ]; do sleep 0.05; i=$((i+1)); done\n";
+
+// A stand-in xdg-open first on PATH: it records its pid and then its arguments, then runs `ending`.
 class StandInOpener {
   public:
-    StandInOpener() : m_path(folder.root() + ":" + std::getenv("PATH")) {
+    explicit StandInOpener(const std::string& ending = run_until_released)
+        : m_path(folder.root() + ":" + std::getenv("PATH")) {
         std::string script =
             "#!/bin/sh\n"
             "cd '" +
             folder.root() +
             "'\n"
             "echo $$ > pid.tmp && mv pid.tmp pid\n"
-            "printf '%s\\n' \"$#\" \"$@\" >> args.tmp && mv args.tmp args\n"
-            "i=0\n"
-            "while [ ! -e release ] && [ $i -lt 400 ]; do sleep 0.05; i=$((i+1)); done\n";
+            "printf '%s\\n' \"$#\" \"$@\" >> args.tmp && mv args.tmp args\n" +
+            ending;
         write_raw_file(folder.path("xdg-open"), script);
         chmod(folder.path("xdg-open").c_str(), 0755);
     }
@@ -197,6 +201,56 @@ TEST(OpenUrl, WithTheLogVariableNothingIsStarted) {
     // Only the link opened without the variable ever reached the stand-in.
     EXPECT_EQ(opener.wait_for("args"), "1\nhttps://example.invalid/opened\n");
 }
+
+struct OpenerEnd {
+    std::string label;
+    std::string ending;  // of the stand-in's script
+    std::chrono::milliseconds moment;
+    std::string error;  // empty: the link counts as opened
+    bool still_running;
+};
+
+void PrintTo(const OpenerEnd& c, std::ostream* out) { *out << c.label; }
+
+const std::string not_opened = "لم يُفتح الرابط: لم يجد الجهاز متصفحًا يفتحه";
+
+// An opener that ends answers when it ends, so its moment is long; one that stays is let go only
+// after the answer, so a short moment does.
+const OpenerEnd opener_ends[] = {
+    {"no method available", "exit 3\n", 60s, not_opened + " (xdg-open exit status 3)", false},
+    {"action failed", "exit 4\n", 60s, not_opened + " (xdg-open exit status 4)", false},
+    {"killed", "kill -9 $$\n", 60s, not_opened + " (xdg-open ended by signal 9)", false},
+    {"handed over and ended", "exit 0\n", 60s, "", false},
+    {"runs the browser itself", run_until_released, 100ms, "", true},
+};
+
+class OpenerEnds : public ::testing::TestWithParam<OpenerEnd> {};
+
+TEST_P(OpenerEnds, TheAnswerSaysWhetherTheLinkWentOut) {
+    const OpenerEnd& c = GetParam();
+    StandInOpener opener(c.ending);
+    ScopedEnvironment path("PATH", opener.m_path.c_str());
+    ScopedEnvironment no_log("DAFREL_OPEN_URL_LOG", nullptr);
+    Host host(platform::make_system_spooler(), platform::make_system_link_opener(c.moment));
+    const std::string url = "https://example.invalid/?text=%D9%85";
+
+    auto outcome = host.dispatcher.run_now({"open_url", {{"url", url}}, "main"});
+    EXPECT_EQ(outcome.ok, c.error.empty()) << outcome.error;
+    EXPECT_EQ(outcome.error, c.error);
+
+    auto pid_text = opener.wait_for("pid");
+    ASSERT_TRUE(pid_text.has_value()) << "the stand-in never started";
+    EXPECT_EQ(opener.wait_for("args"), "1\n" + url + "\n");
+    // An ended opener was reaped before the answer; a staying one runs on.
+    char state = process_state(std::stoi(*pid_text));
+    if (c.still_running) {
+        EXPECT_TRUE(state != 0 && state != 'Z') << "state " << state;
+    } else {
+        EXPECT_EQ(state, 0) << "state " << state;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, OpenerEnds, ::testing::ValuesIn(opener_ends));
 
 TEST(OpenUrl, AnOpenerThatCannotStartAnswersTheSystemText) {
     TempFolder empty;

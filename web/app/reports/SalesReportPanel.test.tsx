@@ -6,10 +6,18 @@ import { parseEscPos } from "../../test/escposParser";
 import { startLoopbackPrinter, type LoopbackPrinter } from "../../test/loopbackPrinter";
 import { salePayload } from "../../test/postingFixture";
 import { installFakeCanvas } from "../documents/testing/fakeCanvas";
-import { type BridgedBackend, bridgedShop, settleBridge, waitFor } from "../testing/desktopBackend";
+import { installPageHostBridge, OPENERS } from "../../test/pageHostBridge";
+import {
+  type BridgedBackend,
+  bridgedShop,
+  LOADED_WITHIN,
+  settleBridge,
+  waitFor,
+} from "../testing/desktopBackend";
 import { Toast } from "../ui/Toast";
 import { useToast } from "../ui/useToast";
 import { buttonByText, click, renderInDom, type Rendered } from "../ui/testing/renderInDom";
+import { WHATSAPP_NOT_OPENED } from "./reportOutputs";
 import { SalesReportPanel } from "./SalesReportPanel";
 import { TODAY_CHECK_MS } from "../shared/useBusinessToday";
 
@@ -294,5 +302,22 @@ describe("the sales report panel", () => {
     await waitFor(() => when(container).startsWith("الشهر الماضي"));
     await click(buttonByText(container, "CSV"));
     await waitFor(() => toast() === "لا فواتير في هذه الفترة");
+  });
+
+  it("says so when the link opener finds no browser for WhatsApp", async () => {
+    await shopWithSales();
+    const container = await open();
+    const host = installPageHostBridge(OPENERS.findsNoBrowser);
+    vi.spyOn(window, "open").mockReturnValue(null);
+    vi.spyOn(console, "info").mockImplementation(() => undefined);
+    try {
+      await click(buttonByText(container, "واتساب"));
+      await waitFor(() => toast() === WHATSAPP_NOT_OPENED, LOADED_WITHIN);
+    } finally {
+      await host.close();
+    }
+    expect(host.errors).toEqual([
+      "لم يُفتح الرابط: لم يجد الجهاز متصفحًا يفتحه (xdg-open exit status 3)",
+    ]);
   });
 });

@@ -21,7 +21,7 @@ import { CashierTable } from "./CashierTable";
 import { savedFileText } from "../shared/savedPath";
 import { exportInvoicesCsv } from "./invoicesCsv";
 import { ReportChart } from "./ReportChart";
-import { printReport, sendReportOnWhatsApp } from "./reportOutputs";
+import { printReport, sendReportOnWhatsApp, WHATSAPP_NOT_OPENED } from "./reportOutputs";
 import { isFresh, useSalesReport } from "./useSalesReport";
 
 export interface SalesReportPanelProps {
@@ -131,6 +131,10 @@ export function SalesReportPanel(props: SalesReportPanelProps) {
     }
   };
 
+  const whatsApp = async () => {
+    if (!(await sendReportOnWhatsApp(lines()))) notify(WHATSAPP_NOT_OPENED, "err");
+  };
+
   const csv = async () => {
     if (!report) return;
     const answer = await exportInvoicesCsv(call, {
@@ -198,11 +202,7 @@ export function SalesReportPanel(props: SalesReportPanelProps) {
         >
           <Printer size={16} aria-hidden="true" /> طباعة
         </button>
-        <button
-          type="button"
-          className="secondary-button"
-          onClick={() => void sendReportOnWhatsApp(lines())}
-        >
+        <button type="button" className="secondary-button" onClick={() => void whatsApp()}>
           <MessageCircle size={16} aria-hidden="true" /> واتساب
         </button>
         <button type="button" className="secondary-button" onClick={() => void csv()}>

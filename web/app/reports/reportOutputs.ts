@@ -17,5 +17,9 @@ export async function printReport(lines: readonly ReportLine[]): Promise<void> {
   await desktopCall("print.report", { base64: base64OfBytes(bytes) });
 }
 
+export const WHATSAPP_NOT_OPENED =
+  "لم يُفتح المتصفح على هذا الجهاز لإرسال التقرير على واتساب. اطبعه بدلًا من ذلك";
+
+/** False when the link is known to have gone nowhere. */
 export const sendReportOnWhatsApp = (lines: readonly ReportLine[]): Promise<boolean> =>
   openExternal(whatsappLink("", reportWhatsAppText(lines)));

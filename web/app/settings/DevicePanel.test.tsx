@@ -5,6 +5,7 @@ import { afterEach, describe, expect, it, vi } from "vitest";
 import {
   bridgedShop,
   find,
+  LOADED_WITHIN,
   settleBridge,
   waitFor,
   type BridgedBackend,
@@ -12,6 +13,7 @@ import {
 import { DialogHost } from "../ui/dialogs/DialogHost";
 import { buttonByText, click, renderInDom, type Rendered } from "../ui/testing/renderInDom";
 import { legacyFile } from "../../backend/testing/importTesting";
+import { installPageHostBridge, OPENERS } from "../../test/pageHostBridge";
 import { STICK_COPY_FAILED } from "../../domain/backups/backupWords";
 import { leftToRight } from "../../domain/isolates";
 import { DevicePanel } from "./DevicePanel";
@@ -200,30 +202,26 @@ describe("the device panel", () => {
     expect(url.searchParams.get("text")).toContain("تقرير الجهاز (لا تعدّله):\nDFR1.");
   });
 
-  it("says where to send the report when no browser can open the support link", async () => {
+  it.each([
+    ["there is no link opener", null, "الملف أو المجلد غير موجود (os error 2)"],
+    [
+      "the link opener finds no browser",
+      OPENERS.findsNoBrowser,
+      "لم يُفتح الرابط: لم يجد الجهاز متصفحًا يفتحه (xdg-open exit status 3)",
+    ],
+  ])("says where to send the report when %s", async (_case, opener, hostError) => {
     const test = await bridgedShop();
     const { scope, toasts } = await openPanel(test);
-    // The host's link opener finds no program to open it with.
-    const asked: unknown[] = [];
-    window.webkit = {
-      messageHandlers: {
-        dafrelHost: {
-          postMessage: async (message: unknown) => {
-            asked.push(message);
-            return JSON.stringify({ ok: false, error: "No such file or directory (os error 2)" });
-          },
-        },
-      },
-    };
+    const host = installPageHostBridge(opener);
     vi.spyOn(window, "open").mockImplementation(() => null);
     vi.spyOn(console, "info").mockImplementation(() => undefined);
     try {
       await click(find(scope, "button", "أرسل تقرير الدعم على واتساب")!);
-      await waitFor(() => toasts.length === 1);
+      await waitFor(() => toasts.length === 1, LOADED_WITHIN);
     } finally {
-      delete window.webkit;
+      await host.close();
     }
-    expect(asked).toHaveLength(1);
+    expect(host.errors).toEqual([hostError]);
     expect(toasts).toEqual([
       [
         `لم يُفتح المتصفح على هذا الجهاز لإرسال التقرير. اكتب للدعم على واتساب من هاتفك: \u2066+${SUPPORT_WHATSAPP_NUMBER}\u2069`,
