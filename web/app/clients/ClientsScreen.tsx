@@ -1,7 +1,7 @@
 import { useMemo, useState } from "react";
 import type { ClientRecord, DebtTxnRecord } from "../../backend/clients/clientRecords";
 import type { ProductRecord } from "../../backend/products/productRecords";
-import { openExternal } from "../../boot/openExternal";
+import { openWhatsApp } from "../shared/openWhatsApp";
 import {
   customerMessage,
   debtBalances,
@@ -77,7 +77,7 @@ export function ClientsScreen({ data, notify, refreshAll, dbCall }: ClientsScree
           formatMoney(summaries.get(party.id)?.balance ?? 0),
         )
       : customerMessage(party.name, shopName, formatMoney(balances.get(party.id) ?? 0));
-    void openExternal(whatsappLink(number, message));
+    void openWhatsApp(whatsappLink(number, message), notify);
   };
 
   const act = async (action: PartyAction, party: ListedParty) => {

@@ -4,7 +4,9 @@ import { afterEach, describe, expect, it, vi } from "vitest";
 import { dbCall } from "../../boot/desktopCall";
 import { localDateKey } from "../../domain/dates";
 import { salePayload } from "../../test/postingFixture";
+import { installPageHostBridge, OPENERS } from "../../test/pageHostBridge";
 import { installFakeCanvas } from "../documents/testing/fakeCanvas";
+import { WHATSAPP_NOT_OPENED } from "../shared/openWhatsApp";
 import {
   type BridgedBackend,
   bridgedShop,
@@ -262,6 +264,23 @@ describe("the statement panel", () => {
     const container = await openPanel();
     await click(buttonByText(container, "واتساب"));
     await waitFor(() => toast() === "فُتح واتساب. احفظ الكشف صورة ثم أرسله");
+  });
+
+  it("says WhatsApp did not open when the link opener finds no browser", async () => {
+    await clientWithSale();
+    installFakeCanvas();
+    vi.spyOn(navigator.clipboard, "write").mockResolvedValue(undefined);
+    vi.spyOn(window, "open").mockReturnValue(null);
+    vi.spyOn(console, "info").mockImplementation(() => undefined);
+    const container = await openPanel();
+    const host = installPageHostBridge(OPENERS.findsNoBrowser);
+    try {
+      await click(buttonByText(container, "واتساب"));
+      await waitFor(() => toast() === WHATSAPP_NOT_OPENED, 60_000);
+    } finally {
+      await host.close();
+    }
+    expect(host.errors).toHaveLength(1);
   });
 });
 

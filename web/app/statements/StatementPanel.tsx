@@ -1,6 +1,6 @@
 import { Copy, FileDown, ImageDown, MessageCircle } from "lucide-react";
 import { useState } from "react";
-import { openExternal } from "../../boot/openExternal";
+import { openWhatsApp } from "../shared/openWhatsApp";
 import { localDateKey } from "../../domain/dates";
 import { statementImageRefusal, type StatementShop } from "../../domain/documents/statementLayout";
 import {
@@ -106,7 +106,8 @@ export function StatementPanel({
             () => false,
           )
         : false;
-      await openExternal(statementWhatsAppLink(shown, party, shop.name ?? ""));
+      if (!(await openWhatsApp(statementWhatsAppLink(shown, party, shop.name ?? ""), notify)))
+        return;
       notify(
         pasted
           ? "نُسخ الكشف صورة: الصقه في المحادثة بـ Ctrl+V"

@@ -1,6 +1,6 @@
 import { Copy, MessageCircle } from "lucide-react";
 import { useState } from "react";
-import { openExternal } from "../../boot/openExternal";
+import { openWhatsApp } from "../shared/openWhatsApp";
 import { suggestedOrderQty, supplierOrderText } from "../../domain/purchasing/supplierOrder";
 import { whatsappLink, whatsappNumber } from "../../domain/shareLinks";
 import { formatMoney, formatNumber } from "../format/format";
@@ -45,7 +45,7 @@ export function SupplierOrderPanel({
     if (!anything) return notify("اكتب كمية صنف واحد على الأقل", "err");
     const number = whatsappNumber(supplier.phone);
     if (!number) return notify("أضف رقم هاتف المورد أولًا", "err");
-    void openExternal(whatsappLink(number, message));
+    void openWhatsApp(whatsappLink(number, message), notify);
   };
   const copy = async () => {
     if (!anything) return notify("اكتب كمية صنف واحد على الأقل", "err");
