@@ -307,7 +307,9 @@ TEST_P(SlotOfTheBusiestAddress, IsTakenBeforeAnOlderUnfinishedRequestOfAnother) 
     for (const auto& [address, name] : c.taken) {
         leases.push_back(slots.take(address, name));
         ASSERT_NE(leases.back(), nullptr) << name;
-        if (name.ends_with('*')) ASSERT_TRUE(leases.back()->hold_whole());
+        if (name.ends_with('*')) {
+            ASSERT_TRUE(leases.back()->hold_whole());
+        }
     }
     ASSERT_TRUE(slots.cut.empty());
     EXPECT_NE(slots.take("10.0.0.9", "newcomer"), nullptr);
