@@ -8,13 +8,13 @@ file(GLOB_RECURSE WEB_SOURCES CONFIGURE_DEPENDS
   ${WEB_DIR}/*.ts ${WEB_DIR}/*.tsx ${WEB_DIR}/*.css ${WEB_DIR}/*.html ${WEB_DIR}/public/*)
 list(FILTER WEB_SOURCES EXCLUDE REGEX "/node_modules/|\\.test\\.tsx?$|/e2e/")
 
-# Only when the packages are missing: several build folders share web/node_modules, and
-# scripts/setup.sh refreshes it when the lock file changes.
+# The script installs only what scripts/setup.sh has not: several build folders share
+# web/node_modules, and a new build folder must not install the packages a second time.
 add_custom_command(
   OUTPUT ${WEB_DIR}/node_modules/.package-lock.json
-  COMMAND ${NPM} ci --no-audit --no-fund
-  WORKING_DIRECTORY ${WEB_DIR}
-  COMMENT "Installing the web application's pinned packages")
+  COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/install-web-packages.sh
+  DEPENDS ${WEB_DIR}/package-lock.json ${CMAKE_SOURCE_DIR}/scripts/install-web-packages.sh
+  COMMENT "Checking the web application's pinned packages")
 
 add_custom_command(
   OUTPUT ${CMAKE_BINARY_DIR}/web-dist.stamp

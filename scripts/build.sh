@@ -1,6 +1,11 @@
 #!/usr/bin/env bash
-# Builds the program, the stdio driver and the tests into build/.
+# Builds into build/: the targets named (scripts/run.sh names only the program), else all of
+# them (the program, the stdio driver, the tests, benches and probes).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build
+if [ $# -gt 0 ]; then
+  cmake --build build --target "$@"
+else
+  cmake --build build
+fi

@@ -28,7 +28,4 @@ if [ ${#missing[@]} -gt 0 ]; then
   apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-if [ ! -f web/node_modules/.package-lock.json ] || [ web/package-lock.json -nt web/node_modules/.package-lock.json ]; then
-  echo "== npm ci"
-  (cd web && npm ci --no-audit --no-fund)
-fi
+scripts/install-web-packages.sh

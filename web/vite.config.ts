@@ -8,7 +8,14 @@ export default defineConfig({
     target: ["safari15", "ios15", "chrome90", "edge90", "firefox90"],
     assetsInlineLimit: 0,
     // Font files must keep their own names and formats in the asset table.
-    rollupOptions: {},
+    rollupOptions: {
+      // A package's "use client" marks a file for server rendering, which this build has none of.
+      onwarn(warning, warn) {
+        if (warning.code === "MODULE_LEVEL_DIRECTIVE" && warning.message.includes('"use client"'))
+          return;
+        warn(warning);
+      },
+    },
   },
   test: {
     include: ["**/*.test.ts", "**/*.test.tsx"],

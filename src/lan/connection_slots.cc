@@ -1,6 +1,6 @@
 #include "connection_slots.hh"
 
-#include <algorithm>
+#include <string_view>
 
 namespace dafrel::lan {
 
@@ -13,8 +13,7 @@ std::unique_ptr<SlotLease> ConnectionSlots::take(const std::string& peer,
         auto share = m_by_peer.find(peer);
         if (share != m_by_peer.end() && share->second >= m_per_peer) return nullptr;
         if (m_held.size() >= m_total) {
-            auto victim =
-                std::ranges::find_if(m_held, [](const auto& held) { return !held.second.whole; });
+            auto victim = unfinished_to_cut();
             if (victim == m_held.end()) return nullptr;
             cut_victim = std::move(victim->second.cut);
             forget(victim);
@@ -27,6 +26,30 @@ std::unique_ptr<SlotLease> ConnectionSlots::take(const std::string& peer,
     // Outside the lock: the victim's own thread may be giving its slot back meanwhile.
     if (cut_victim) cut_victim();
     return lease;
+}
+
+std::map<std::uint64_t, ConnectionSlots::Held>::iterator ConnectionSlots::unfinished_to_cut() {
+    struct Unfinished {
+        unsigned count = 0;
+        std::map<std::uint64_t, Held>::iterator oldest;
+    };
+    std::map<std::string_view, Unfinished> by_peer;
+    // In order of taking, so a peer's first entry is its oldest.
+    for (auto held = m_held.begin(); held != m_held.end(); ++held) {
+        if (held->second.whole) continue;
+        auto& peer = by_peer[held->second.peer];
+        if (peer.count++ == 0) peer.oldest = held;
+    }
+    auto victim = m_held.end();
+    unsigned most = 0;
+    for (const auto& [peer, unfinished] : by_peer) {
+        bool older = victim == m_held.end() || unfinished.oldest->first < victim->first;
+        if (unfinished.count > most || (unfinished.count == most && older)) {
+            most = unfinished.count;
+            victim = unfinished.oldest;
+        }
+    }
+    return victim;
 }
 
 bool ConnectionSlots::hold_whole(std::uint64_t id) {

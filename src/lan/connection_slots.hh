@@ -1,9 +1,9 @@
 #pragma once
 // The server's connection slots, counted in all and per peer address, so one device on the shop
 // network cannot hold every slot while the tablets wait. When every slot is taken, a newcomer
-// gets the slot of the connection whose request has been coming the longest without coming
-// whole: a few devices that open connections and never finish a request cannot shut out the
-// phones that send theirs at once.
+// gets a slot whose request has not come whole: from the address holding the most such
+// connections, its oldest. A few devices that open connections and never finish a request then
+// lose their own before a phone loses the one request it is still sending.
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -34,6 +34,8 @@ class ConnectionSlots : public std::enable_shared_from_this<ConnectionSlots> {
         bool whole = false;
     };
 
+    // The slot a newcomer takes when all are taken, or the end when every request came whole.
+    std::map<std::uint64_t, Held>::iterator unfinished_to_cut();
     bool hold_whole(std::uint64_t id);
     void give_back(std::uint64_t id);
     // Drops a held slot from the counts; the caller holds the lock.
@@ -42,7 +44,7 @@ class ConnectionSlots : public std::enable_shared_from_this<ConnectionSlots> {
     std::mutex m_mutex;
     const unsigned m_total;
     const unsigned m_per_peer;
-    // By order of taking, so the first one not whole is the one that has been coming longest.
+    // By order of taking, so of one address the first not whole has been coming longest.
     std::map<std::uint64_t, Held> m_held;
     std::map<std::string, unsigned, std::less<>> m_by_peer;
     std::uint64_t m_next = 0;

@@ -1,8 +1,9 @@
 #pragma once
 // The shop-network HTTP server: an accept thread and one thread per connection (at most 32, at
 // most 8 from one address), one request per connection. With all 32 taken, a newcomer takes the
-// slot of the oldest connection whose request has not come whole (connection_slots.hh). Connection
-// threads hold shares of all they use, so the server's owner may go while a tablet still waits.
+// slot of a connection whose request has not come whole, from the address holding the most of them
+// (connection_slots.hh). Connection threads hold shares of all they use, so the server's owner may
+// go while a tablet still waits.
 #include <atomic>
 #include <chrono>
 #include <cstdint>

@@ -206,18 +206,23 @@ describe("the statement panel", () => {
 
   it("refuses a picture taller than the engine draws and copies nothing", async () => {
     const test = await clientWithSale();
-    installFakeCanvas();
+    const canvas = installFakeCanvas();
     const write = vi.spyOn(navigator.clipboard, "write");
     test.editAnswers((op, _payload, result) => {
       if (op !== "db" || !result.ok) return result;
       const data = result.data as { rows?: unknown[] };
       if (!data.rows) return result;
-      return { ...result, data: { ...data, rows: Array(4400).fill(data.rows.at(-1)) } };
+      const last = data.rows.at(-1) as object;
+      // Each with its own id, as stored payments have.
+      const rows = Array.from({ length: 4400 }, (_, i) => ({ ...last, id: i + 1 }));
+      return { ...result, data: { ...data, rows } };
     });
     // 4,400 payment rows of 50 pixels pass the 216,480 a picture 1240 wide may have.
     const container = await openPanel();
     await click(buttonByText(container, "نسخ صورة"));
-    await waitFor(() => toast().includes("احفظه PDF"), 60_000);
+    // Known from the rows: said within the press, before anything is drawn.
+    expect(toast()).toBe("الكشف أطول من أن يُرسم صورة واحدة. احفظه PDF، فهو يُقسم إلى صفحات.");
+    expect(canvas.texts).toEqual([]);
     expect(write).not.toHaveBeenCalled();
   }, 90_000);
 

@@ -1,5 +1,5 @@
 import { Copy, FileDown, ImageDown, MessageCircle } from "lucide-react";
-import { useState } from "react";
+import { useCallback, useMemo, useState } from "react";
 import { openWhatsApp } from "../shared/openWhatsApp";
 import { localDateKey } from "../../domain/dates";
 import { statementImageRefusal, type StatementShop } from "../../domain/documents/statementLayout";
@@ -65,6 +65,17 @@ export function StatementPanel({
     toDay,
   });
   const look = { labels: words, items: withItems };
+  const shown = load.kind === "ready" ? load.statement : null;
+  // Known from the rows as they arrive, so a statement of years is refused at the press; and a
+  // toast or a press redraws none of its table.
+  const refusal = useMemo(
+    () => (shown ? statementImageRefusal(shown, withItems) : null),
+    [shown, withItems],
+  );
+  const lines = useMemo(
+    () => (shown ? tableLines(shown, words, withItems) : []),
+    [shown, words, withItems],
+  );
 
   const run = async (work: () => Promise<void>) => {
     setBusy(true);
@@ -79,7 +90,6 @@ export function StatementPanel({
 
   /** Starts the picture and the clipboard write inside the click; null when it cannot be one picture. */
   const startCopy = (shown: PanelStatement): Promise<void> | null => {
-    const refusal = statementImageRefusal(shown, withItems);
     if (refusal) {
       notify(refusal, "err");
       return null;
@@ -97,7 +107,6 @@ export function StatementPanel({
   };
 
   const whatsapp = (shown: PanelStatement) => {
-    const refusal = statementImageRefusal(shown, withItems);
     const copied = refusal ? null : copyStatementImage(statementPng(shown, shop, look));
     void run(async () => {
       const pasted = copied
@@ -117,40 +126,45 @@ export function StatementPanel({
   };
 
   const save = (shown: PanelStatement, kind: "pdf" | "png") => {
-    if (kind === "png") {
-      const refusal = statementImageRefusal(shown, withItems);
-      if (refusal) return notify(refusal, "err");
-    }
+    if (kind === "png" && refusal) return notify(refusal, "err");
     void run(async () => {
       const path = await saveStatementFile(kind, shown, shop, look);
       if (path) notify(savedFileText("حُفظ الكشف", path));
     });
   };
 
-  const voidPurchase = async (row: PanelStatementRow, label: string) => {
-    const reason = await promptText(`سبب إلغاء ${label} (يخرج ما وصل منه من المخزون)`);
-    if (reason === null) return;
-    if (!reason.trim()) return notify("اكتب سبب الإلغاء", "err");
-    setBusy(true);
-    try {
-      await dbCall("voidPurchase", { id: String(row.purchase_id), reason: reason.trim() });
-      notify(`أُلغي ${label}`);
-      reload();
-      onChange?.();
-    } catch (error) {
-      notify(failureText(error, "تعذّر الإلغاء"), "err");
-    } finally {
-      setBusy(false);
-    }
-  };
+  const voidPurchase = useCallback(
+    async (row: PanelStatementRow, label: string) => {
+      const reason = await promptText(`سبب إلغاء ${label} (يخرج ما وصل منه من المخزون)`);
+      if (reason === null) return;
+      if (!reason.trim()) return notify("اكتب سبب الإلغاء", "err");
+      setBusy(true);
+      try {
+        await dbCall("voidPurchase", { id: String(row.purchase_id), reason: reason.trim() });
+        notify(`أُلغي ${label}`);
+        reload();
+        onChange?.();
+      } catch (error) {
+        notify(failureText(error, "تعذّر الإلغاء"), "err");
+      } finally {
+        setBusy(false);
+      }
+    },
+    [dbCall, notify, reload, onChange],
+  );
+  const onVoid = useMemo(
+    () =>
+      party === "supplier"
+        ? (row: PanelStatementRow, label: string) => void voidPurchase(row, label)
+        : null,
+    [party, voidPurchase],
+  );
 
   const body = () => {
-    if (load.kind !== "ready") {
+    if (!shown) {
       const failure = load.kind === "failed" ? load.message : null;
       return <NotLoaded failure={failure} loading="جارٍ تجهيز الكشف…" onRetry={reload} />;
     }
-    const shown = load.statement;
-    const lines = tableLines(shown, words, withItems);
     // While another period loads, the old one stays dimmed and cannot be sent or saved.
     const idle = busy || pending;
     return (
@@ -201,12 +215,7 @@ export function StatementPanel({
           </button>
         </div>
         {lines.length > 0 && (
-          <StatementTable
-            lines={lines}
-            words={words}
-            busy={idle}
-            onVoid={party === "supplier" ? (row, label) => void voidPurchase(row, label) : null}
-          />
+          <StatementTable lines={lines} words={words} busy={idle} onVoid={onVoid} />
         )}
         {shown.rows.length === 0 && (
           <div className="empty-state compact">لا حركات في هذه الفترة</div>

@@ -1,7 +1,9 @@
+import { memo } from "react";
 import type { StatementWords } from "../../domain/documents/statementText";
 import type { PanelStatementRow, TableLine } from "./statementRows";
 
-export function StatementTable(props: {
+/** Drawn again only when its lines or state change: a statement may hold thousands of rows. */
+export const StatementTable = memo(function StatementTable(props: {
   lines: TableLine[];
   words: StatementWords;
   busy: boolean;
@@ -72,4 +74,4 @@ export function StatementTable(props: {
       </tbody>
     </table>
   );
-}
+});
