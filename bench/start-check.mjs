@@ -39,18 +39,24 @@ const { createBackend } = await web.load("/backend/createBackend.ts");
 const platformOn = (driver) =>
   createPlatform({ invoke: driver.invoke, shell: () => Promise.reject("no windows here") });
 
-// Each start on a host of its own, as the program starts; the host's exit waits for a check
-// under way, so no check reads beside the next start.
-const timeStarts = (backendOptions) =>
-  sampleTimes(RUNS, 1, async () => {
+// Each start on a host of its own, as the program starts, timed from the host's launch until the
+// backend is ready; the host's exit waits for a check under way, outside the time, so no check
+// reads beside the next start.
+async function timeStarts(backendOptions) {
+  const times = [];
+  for (let run = 0; run <= RUNS; run++) {
+    const began = performance.now();
     const driver = startDriver(dataDir);
     try {
       await createBackend(await platformOn(driver), backendOptions);
+      if (run > 0) times.push(performance.now() - began);
       await driver.invoke("db_close");
     } finally {
       await driver.close();
     }
-  });
+  }
+  return times;
+}
 log(figureLine("start: the backend's boot on the file", await timeStarts({ checkLiveFile: false })));
 if (options["start-only"]) {
   await web.close();
