@@ -40,12 +40,15 @@ export function startDriver(dataDir) {
   };
 }
 
-/** The backend is TypeScript: Vite loads it as it does for the tests. `load` takes paths from web/. */
-export async function startWebLoader() {
-  const requireFromWeb = createRequire(join(webDir, "package.json"));
+/**
+ * The backend is TypeScript: Vite loads it as it does for the tests. `load` takes paths from web/,
+ * this checkout's unless another checkout's web folder is given.
+ */
+export async function startWebLoader(root = webDir) {
+  const requireFromWeb = createRequire(join(root, "package.json"));
   const { createServer } = await import(pathToFileURL(requireFromWeb.resolve("vite")).href);
   const vite = await createServer({
-    root: webDir,
+    root,
     configFile: false,
     logLevel: "error",
     appType: "custom",
