@@ -99,8 +99,6 @@ export async function createBackend(
     db = guard ? guardDbHandle(rawDb, queues.insideMainJob) : rawDb;
     session = createSession(db, now);
     await migrate(db);
-    // Not awaited: it reads beside the sales, and a damaged file is told when it is found.
-    if (checkLive) void liveCheck.start();
     if (checkTables) await requireCompleteSchema(db);
     await addBootIndexes(db);
     await boundWal(db);
@@ -110,6 +108,9 @@ export async function createBackend(
       run: queues.backgroundMainJob,
       quiet: queues.mainQuiet,
     });
+    // Not awaited, and after the open's own statements so it does not slow them: it reads beside
+    // the sales, and a damaged file is told when it is found.
+    if (checkLive) void liveCheck.start();
   };
   const externalDir = await deviceConfig.externalBackupDir();
   await queues.mainQueue(() =>

@@ -5,7 +5,7 @@ import "./clampedName.css";
 
 interface ClampedNameProps {
   text: string;
-  className: string;
+  className?: string;
   /** The element, so the pages' own styles and readers find it as before. */
   as?: "b" | "strong";
 }
@@ -38,7 +38,7 @@ export function ClampedName({ text, className, as: Tag = "b" }: ClampedNameProps
   return (
     <Tag
       ref={ref}
-      className={`${className} clamped-name${open ? " clamped-name-open" : ""}`}
+      className={`clamped-name${open ? " clamped-name-open" : ""}${className ? ` ${className}` : ""}`}
       {...(expandable
         ? { role: "button", tabIndex: 0, "aria-expanded": open, onClick: toggle, onKeyDown }
         : {})}

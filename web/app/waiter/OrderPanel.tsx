@@ -45,7 +45,7 @@ export function OrderPanel(props: OrderPanelProps) {
               <li key={index} className="wtr-line">
                 <span className="wtr-qty">{item.qty}</span>
                 <span className="wtr-line-text">
-                  <ClampedName as="strong" className="wtr-name" text={item.name} />
+                  <ClampedName as="strong" text={item.name} />
                   {item.extras && <small>{item.extras}</small>}
                   {item.notes && <mark className="wtr-note">{item.notes}</mark>}
                 </span>
@@ -142,7 +142,7 @@ export function OrderPanel(props: OrderPanelProps) {
 function LineText({ line }: { line: DraftLine }) {
   return (
     <span className="wtr-line-text">
-      <ClampedName as="strong" className="wtr-name" text={line.name} />
+      <ClampedName as="strong" text={line.name} />
       {line.modifier_names.length > 0 && <small>{extrasText(line.modifier_names)}</small>}
       {line.note && <mark className="wtr-note">{line.note}</mark>}
     </span>

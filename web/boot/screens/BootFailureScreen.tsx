@@ -31,7 +31,7 @@ function RestoreChoices() {
   const busy = !start.ready || start.work.kind === "busy" || start.work.kind === "done";
   if (snapshots === null) return <p className="start-work">جارٍ البحث عن النسخ الاحتياطية…</p>;
   return (
-    <div className="start-restore" data-start-restore={snapshots.length}>
+    <div data-start-restore={snapshots.length}>
       <h2>استعادة نسخة احتياطية</h2>
       <p>
         {snapshots.length > 0
