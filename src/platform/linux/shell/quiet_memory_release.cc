@@ -1,5 +1,6 @@
 #include "quiet_memory_release.hh"
 
+#include "engine_memory.hh"
 #include "platform/platform.hh"
 
 namespace dafrel::shell {
@@ -22,6 +23,7 @@ gboolean QuietMemoryRelease::on_tick(gpointer self) {
     if (g_get_monotonic_time() - release->m_last_call_us < release->m_quiet_us)
         return G_SOURCE_CONTINUE;
     release->m_timer = 0;
+    give_back_engine_memory();
     platform::give_back_freed_memory();
     return G_SOURCE_REMOVE;
 }
