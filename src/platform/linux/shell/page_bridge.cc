@@ -28,9 +28,12 @@ std::optional<CommandFamily> family_of_kind(const Json& kind) {
 
 // Longer than the pause between the calls of one screen's work, shorter than a cashier's pause.
 constexpr std::chrono::milliseconds quiet_before_release{2000};
+// A rush with no such pause: a release costs the main thread 10-20 ms when it has tens of MB to
+// return, once a minute.
+constexpr std::chrono::milliseconds release_while_busy{60000};
 
 PageBridge::PageBridge(Dispatcher& dispatcher)
-    : m_dispatcher(dispatcher), m_memory_release(quiet_before_release) {}
+    : m_dispatcher(dispatcher), m_memory_release(quiet_before_release, release_while_busy) {}
 
 void PageBridge::handle(WebWindow& caller, JSCValue* message, WebKitScriptMessageReply* reply) {
     m_memory_release.note_call();
