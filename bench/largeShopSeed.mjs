@@ -151,6 +151,8 @@ export async function ensureLargeShop({ cacheDir, startDriver, load, log, shop =
       const backend = await createBackend(platform);
       const setup = await backend.invoke("auth.setup", { shop_name: "سوق الأمل الكبير", name: "سامر", pin: shop.ownerPin });
       if (!setup.ok) throw new Error(`setup: ${setup.message}`);
+      // The seed writes past the backend from here on; its idle checkpoint would meet the open transaction.
+      await backend.stopIdleUpkeep();
       await driver.invoke("db_close");
       await driver.invoke("db_open", { path: join(building, "dafrel.db") });
       const db = createDbHandle(driver.invoke);

@@ -12,7 +12,7 @@
 // Needs the host build (dafrel-stdio, bench/large_shop_program) in $DAFREL_BUILD_DIR, else in
 // build/.
 import { spawn } from "node:child_process";
-import { existsSync, readFileSync, readdirSync, statSync } from "node:fs";
+import { readFileSync, readdirSync } from "node:fs";
 import { dirname, join, resolve } from "node:path";
 import { createInterface } from "node:readline";
 import { fileURLToPath } from "node:url";
@@ -20,6 +20,7 @@ import { parseArgs } from "node:util";
 import { quantile } from "./benchFigures.mjs";
 import { startDriver, startWebLoader } from "./benchHost.mjs";
 import { ensureLargeShop, freshCopy } from "./largeShopSeed.mjs";
+import { walState } from "./walState.mjs";
 
 const repo = resolve(dirname(fileURLToPath(import.meta.url)), "..");
 const buildDir = resolve(process.env.DAFREL_BUILD_DIR ?? join(repo, "build"));
@@ -94,10 +95,6 @@ function sampleProcesses(programPid) {
   return { host: host ? figuresOf(host) : null, web: webProcess };
 }
 
-const walMiB = () => {
-  const wal = `${dbPath}-wal`;
-  return existsSync(wal) ? statSync(wal).size / 2 ** 20 : 0;
-};
 
 function slopePer1000(points) {
   const n = points.length;
@@ -123,7 +120,9 @@ const columns = [
   ["host thr", (r) => r.host?.threads, 0],
   ["web MiB", (r) => r.web?.rss, 0],
   ["web fds", (r) => r.web?.fds, 0],
-  ["WAL MiB", (r) => r.wal, 1],
+  ["WAL MiB", (r) => r.wal.mib, 1],
+  ["WAL frames", (r) => r.wal.frames, 0],
+  ["copied", (r) => r.wal.copied, 0],
   ["nodes", (r) => r.nodes, 0],
 ];
 const header = `${"sales".padStart(6)} ${columns.map(([name]) => name.padStart(10)).join(" ")}`;
@@ -165,7 +164,7 @@ for await (const line of createInterface({ input: child.stdout })) {
       drawn99: quantile(figures.drawn, 0.99),
       chars: quantile(figures.chars, 0.5),
       ...processes,
-      wal: walMiB(),
+      wal: walState(dbPath),
       nodes: figures.nodes,
       sizes: figures.sizes,
       large: figures.large,
@@ -173,7 +172,7 @@ for await (const line of createInterface({ input: child.stdout })) {
     rows.push(row);
     printRow(row);
   } else if (kind === "day-idle") {
-    idle = { ...sampleProcesses(programPid()), wal: walMiB() };
+    idle = { ...sampleProcesses(programPid()), wal: walState(dbPath) };
   } else {
     log(line);
   }
@@ -188,7 +187,7 @@ if (rows.length > 0) {
   log(`\nreload drawn median: ${f(first.drawn50)} ms at ${first.sales} sales, ${f(last.drawn50)} ms at ${last.sales} (x${(last.drawn50 / first.drawn50).toFixed(2)})`);
   log(`host resident: ${f(first.host?.rss)} MiB at ${first.sales} sales, ${f(last.host?.rss)} MiB at ${last.sales}` +
     (idle?.host ? `, ${f(idle.host.rss)} MiB (anon ${f(idle.host.anon)}) after 15 s idle` : ""));
-  if (idle?.web) log(`web process after 15 s idle: ${f(idle.web.rss)} MiB, ${idle.web.fds} fds; WAL ${f(idle.wal, 1)} MiB`);
+  if (idle?.web) log(`web process after 15 s idle: ${f(idle.web.rss)} MiB, ${idle.web.fds} fds; WAL ${f(idle.wal.mib, 1)} MiB, ${idle.wal.copied}/${idle.wal.frames} frames copied`);
   log(`a large answer at each mark (listInvoices, 30 days, limit 2000): ${f(first.large / 2 ** 20, 1)} MiB at first, ${f(last.large / 2 ** 20, 1)} MiB at last`);
   log("\nthe seven loads' answers in characters, first and last mark:");
   for (const name of Object.keys(last.sizes)) log(`  ${name.padEnd(16)} ${String(first.sizes[name]).padStart(10)} ${String(last.sizes[name]).padStart(10)}`);

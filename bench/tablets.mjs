@@ -23,11 +23,12 @@
 //                          [slow connections, default 0] [quiet seconds, default 60]
 //                          [--model heavy|evening, default heavy]
 import { createHash, randomBytes } from "node:crypto";
-import { mkdtempSync, readdirSync, readFileSync, rmSync, statSync } from "node:fs";
+import { mkdtempSync, readdirSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { parseArgs } from "node:util";
 import { quantile } from "./benchFigures.mjs";
+import { walState } from "./walState.mjs";
 import { Worker } from "node:worker_threads";
 import { newTill, tillAction, tillSeed } from "./benchTill.mjs";
 import { deviceAddress, freePort, prepareDataFolder, send, sleep, startProgram, waitFor } from "./lanProgram.mjs";
@@ -350,20 +351,6 @@ function hostUse(pid) {
   }
 }
 
-/**
- * The log's size on disk, and from its shared index (native byte order) the frames it holds and
- * how many of them a checkpoint has copied into the database: all copied means checkpointed.
- */
-function walState(dataDir) {
-  const path = join(dataDir, "dafrel.db");
-  try {
-    const index = readFileSync(`${path}-shm`).subarray(0, 136);
-    return { mib: statSync(`${path}-wal`).size / 2 ** 20, frames: index.readUInt32LE(16), copied: index.readUInt32LE(96) };
-  } catch {
-    return { mib: NaN, frames: NaN, copied: NaN };
-  }
-}
-
 const walText = ({ mib, frames, copied }) => `WAL ${mib.toFixed(1).padStart(5)} MiB, ${copied}/${frames} frames copied`;
 
 const KINDS = [
@@ -401,7 +388,7 @@ function watchMinutes(hostPid, dataDir) {
   const printDue = (final) => {
     const last = final ? perMinute.length : minuteOf(Date.now() - 16_000);
     for (; printed < last; printed++) {
-      const host = { ...hostUse(hostPid), wal: walState(dataDir) };
+      const host = { ...hostUse(hostPid), wal: walState(join(dataDir, "dafrel.db")) };
       console.log(minuteLine(printed, minuteFigures(printed), host));
     }
   };
@@ -454,7 +441,7 @@ async function main() {
       await sleep(1000);
     }
     console.log(`${options.model} model: ${waiters} waiters' phones and ${kitchens} kitchen tablets for ${seconds} s`);
-    const atStart = { ...hostUse(hostPid), wal: walState(dataDir) };
+    const atStart = { ...hostUse(hostPid), wal: walState(join(dataDir, "dafrel.db")) };
     console.log(`before the rush: threads ${atStart.threads}  fds ${atStart.descriptors}  ${walText(atStart.wal)}`);
     console.log(minuteHeader());
     started = Date.now();
@@ -471,7 +458,7 @@ async function main() {
     await slowDevice?.terminate();
     slowDevice = null;
     await sleep(IDLE_AFTER_MS);
-    const idle = { ...hostUse(hostPid), wal: walState(dataDir) };
+    const idle = { ...hostUse(hostPid), wal: walState(join(dataDir, "dafrel.db")) };
     console.log(`${IDLE_AFTER_MS / 1000} s idle after: threads ${idle.threads}  fds ${idle.descriptors}  ${walText(idle.wal)}`);
 
     console.log(`the whole ${took.toFixed(0)} s:`);
