@@ -1,22 +1,16 @@
 // The script strings the host makes for the page's answers do not stay resident once freed.
 #include "platform/linux/shell/engine_memory.hh"
+#include "../support/resident_memory.hh"
 
 #include <gtest/gtest.h>
 #include <jsc/jsc.h>
-#include <unistd.h>
 
-#include <fstream>
 #include <string>
 
 namespace dafrel::shell {
 namespace {
 
-std::size_t resident_bytes() {
-    std::ifstream statm("/proc/self/statm");
-    std::size_t total = 0, resident = 0;
-    statm >> total >> resident;
-    return resident * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-}
+using dafrel::testing::resident_bytes;
 
 // An answer of `bytes` of Arabic text turned into a script string, as a reply is, then freed
 // with the engine that held it.

@@ -1,23 +1,17 @@
 // Large answers reuse the memory of the last ones instead of mapping fresh pages each time.
 #include <gtest/gtest.h>
 #include <malloc.h>
-#include <unistd.h>
 
 #include <cstring>
-#include <fstream>
 #include <memory>
 
 #include "platform/platform.hh"
+#include "../support/resident_memory.hh"
 
 namespace dafrel::platform {
 namespace {
 
-std::size_t resident_bytes() {
-    std::ifstream statm("/proc/self/statm");
-    std::size_t total = 0, resident = 0;
-    statm >> total >> resident;
-    return resident * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-}
+using dafrel::testing::resident_bytes;
 
 TEST(MemoryReuse, AFreedLargeBlockComesFromTheHeapAndStaysWithTheProcess) {
     keep_freed_memory_for_reuse();

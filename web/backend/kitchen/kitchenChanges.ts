@@ -3,7 +3,7 @@
  * tickets changed since the mark of its last answer, with the list's bounds so the device drops
  * what has left the list (cancelled, of an earlier day, ready for too long) as a full read would.
  */
-import { changesSince, type ChangeLogSpec } from "../../storage/changeLog";
+import { listSince, type ChangeLogSpec } from "../../storage/changeLog";
 import type { DbHandle } from "../../storage/dbHandle.types";
 import { kitchenListBounds, LISTED_TICKETS } from "./kitchenBoard";
 import { ticketFromRow, type KitchenTicket, type KitchenTicketRow } from "./kitchenRows";
@@ -34,15 +34,9 @@ export async function kitchenTicketChanges(
   mark: unknown,
 ): Promise<KitchenChanges> {
   const bounds = await kitchenListBounds(db, now);
-  const since = await changesSince(db, KITCHEN_CHANGES, mark);
-  const rows =
-    since.after === null
-      ? await db.all<KitchenTicketRow>(LISTED_TICKETS, [bounds.day_start, bounds.ready_after])
-      : await db.all<KitchenTicketRow>(CHANGED_TICKETS, [since.after, bounds.day_start]);
-  return {
-    mark: since.mark,
-    full: since.after === null,
-    ...bounds,
-    tickets: rows.map(ticketFromRow),
-  };
+  const list = await listSince(db, KITCHEN_CHANGES, mark, {
+    whole: () => db.all<KitchenTicketRow>(LISTED_TICKETS, [bounds.day_start, bounds.ready_after]),
+    changed: (after) => db.all<KitchenTicketRow>(CHANGED_TICKETS, [after, bounds.day_start]),
+  });
+  return { mark: list.mark, full: list.full, ...bounds, tickets: list.items.map(ticketFromRow) };
 }

@@ -3,7 +3,7 @@
  * orders changed since the mark of its last answer (opened, added to, paid or cancelled), in the
  * order they changed, with the table count.
  */
-import { changesSince, type ChangeLogSpec } from "../../storage/changeLog";
+import { listSince, type ChangeLogSpec } from "../../storage/changeLog";
 import type { DbHandle } from "../../storage/dbHandle.types";
 import {
   openTableOrders,
@@ -36,10 +36,10 @@ export async function tableOrderChanges(
   count: number,
   mark: unknown,
 ): Promise<TableChanges> {
-  const since = await changesSince(db, TABLE_CHANGES, mark);
-  const orders =
-    since.after === null
-      ? await openTableOrders(db)
-      : (await db.all<TableOrderRow>(CHANGED_ORDERS, [since.after])).map(tableOrderFromRow);
-  return { mark: since.mark, full: since.after === null, table_count: count, orders };
+  const list = await listSince(db, TABLE_CHANGES, mark, {
+    whole: () => openTableOrders(db),
+    changed: async (after) =>
+      (await db.all<TableOrderRow>(CHANGED_ORDERS, [after])).map(tableOrderFromRow),
+  });
+  return { mark: list.mark, full: list.full, table_count: count, orders: list.items };
 }

@@ -1,5 +1,6 @@
 import type { ShopSnapshot } from "../../backend/backups/shopSnapshots";
-import { holdsText, placeText, sizeText, snapshotDate } from "./startText";
+import { fileSizeText, snapshotDateText } from "../../app/settings/deviceText";
+import { holdsText, placeText } from "./startText";
 import type { StartWork } from "./useStartRestore";
 
 interface SnapshotChoicesProps {
@@ -15,10 +16,10 @@ export function SnapshotChoices({ snapshots, disabled, onRestore }: SnapshotChoi
       {snapshots.map((snapshot, index) => (
         <li key={snapshot.path} data-snapshot={snapshot.file}>
           <div>
-            <b>{snapshotDate(snapshot.created_at)}</b>
+            <b>{snapshotDateText(snapshot.created_at)}</b>
             {index === 0 && <span className="start-newest">الأحدث</span>}
             <small>
-              {placeText(snapshot)} · {sizeText(snapshot.size)} · {holdsText(snapshot)}
+              {placeText(snapshot)} · {fileSizeText(snapshot.size)} · {holdsText(snapshot)}
             </small>
           </div>
           <button

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { holdsText, newShopWarning, sizeText } from "./startText";
+import { holdsText, newShopWarning } from "./startText";
 import type { ShopSnapshot } from "../../backend/backups/shopSnapshots";
 
 const snapshot = (sales: number, last: number | null): ShopSnapshot => ({
@@ -19,14 +19,6 @@ describe("start screen words", () => {
     [3, null, "3 فواتير"],
   ])("a snapshot with %i sales and last invoice %j holds %j", (sales, last, text) => {
     expect(holdsText(snapshot(sales, last))).toBe(text);
-  });
-
-  it.each([
-    [512, "1 كيلوبايت"],
-    [200 * 1024, "200 كيلوبايت"],
-    [3 * 1024 * 1024, "3.0 ميغابايت"],
-  ])("a size of %i bytes reads %j", (bytes, text) => {
-    expect(sizeText(bytes)).toBe(text);
   });
 
   it("the new shop's confirmation names the newest snapshot, where the snapshots go, and that none is deleted", () => {

@@ -1,19 +1,6 @@
 // Words of the start screens that offer the shop's snapshots.
 import type { ShopSnapshot } from "../../backend/backups/shopSnapshots";
-
-const KB = 1024;
-const MB = 1024 * 1024;
-
-export function sizeText(bytes: number): string {
-  if (bytes >= MB) return `${(bytes / MB).toFixed(1)} ميغابايت`;
-  return `${Math.max(1, Math.round(bytes / KB))} كيلوبايت`;
-}
-
-export function snapshotDate(createdAt: string): string {
-  return new Intl.DateTimeFormat("ar-SY", { dateStyle: "medium", timeStyle: "short" }).format(
-    new Date(createdAt),
-  );
-}
+import { snapshotDateText } from "../../app/settings/deviceText";
 
 /** What the snapshot holds: its last invoice number and sale count, or that it holds none. */
 export function holdsText(snapshot: Pick<ShopSnapshot, "facts">): string {
@@ -46,7 +33,7 @@ export function missingNote(state: "missing" | "empty"): string {
 export function newShopWarning(snapshots: readonly ShopSnapshot[]): string {
   const newest = snapshots[0];
   return (
-    `ستُنقل كل النسخ الاحتياطية الموجودة (أحدثها من ${snapshotDate(newest.created_at)}، ${holdsText(newest)}) ` +
+    `ستُنقل كل النسخ الاحتياطية الموجودة (أحدثها من ${snapshotDateText(newest.created_at)}، ${holdsText(newest)}) ` +
     "إلى مجلد جانبي باسم «set-aside-…» داخل مجلد النسخ، ولا تُحذف، ثم يبدأ البرنامج محلًا جديدًا فارغًا " +
     "بلا مبيعات ولا أصناف ولا مستخدمين. لن تظهر بيانات المحل السابق حتى تستعيد إحدى تلك النسخ."
   );
