@@ -66,6 +66,30 @@ describe("changesSince", () => {
     expect(await changedKeys(db, quiet.after!)).toEqual([]);
   });
 
+  // Inside a trigger SQLite takes the conflict rule of the statement that fired it, so the noting
+  // must not rest on a rule of its own.
+  it.each([
+    ["UPDATE OR FAIL", "UPDATE OR FAIL dishes SET name = 'ب' WHERE id = 'D1'"],
+    ["UPDATE OR IGNORE", "UPDATE OR IGNORE dishes SET name = 'ب' WHERE id = 'D1'"],
+    ["UPDATE OR ROLLBACK", "UPDATE OR ROLLBACK dishes SET name = 'ب' WHERE id = 'D1'"],
+    [
+      "an upsert's update",
+      "INSERT INTO dishes (id, name) VALUES ('D1', 'ب') ON CONFLICT(id) DO UPDATE SET name = excluded.name",
+    ],
+    ["INSERT OR REPLACE", "INSERT OR REPLACE INTO dishes (id, name) VALUES ('D1', 'ب')"],
+  ])("a row changed again after a mark by %s is written and noted after it", async (_name, sql) => {
+    const { db } = await freshDatabase();
+    await changesSince(db, SPEC, "");
+    await db.run("UPDATE dishes SET name = 'أ' WHERE id = 'D1'");
+    const { mark } = await changesSince(db, SPEC, "");
+    await db.run(sql);
+    const [row] = await db.all<{ name: string }>("SELECT name FROM dishes WHERE id = 'D1'");
+    expect(row.name).toBe("ب");
+    const next = await changesSince(db, SPEC, mark);
+    expect(await changedKeys(db, next.after!)).toEqual(["D1"]);
+    expect(next.mark).not.toBe(mark);
+  });
+
   it("notes nothing of a change rolled back", async () => {
     const { db } = await freshDatabase();
     const { mark } = await changesSince(db, SPEC, "");

@@ -28,8 +28,12 @@ interface LogState {
 }
 
 function triggers({ log, table, key }: ChangeLogSpec): string[] {
+  // Two plain statements that cannot conflict: inside a trigger SQLite takes the conflict rule
+  // of the statement that fired it, so an OR clause here would turn to IGNORE or FAIL there.
   const note = (row: string) =>
-    `INSERT OR REPLACE INTO ${log} (key, seq) SELECT ${row}.${key}, coalesce(max(seq), 0) + 1 FROM temp.${log}`;
+    `UPDATE ${log} SET seq = (SELECT max(seq) + 1 FROM temp.${log}) WHERE key = ${row}.${key}; ` +
+    `INSERT INTO ${log} (key, seq) SELECT ${row}.${key}, (SELECT coalesce(max(seq), 0) + 1 FROM temp.${log}) ` +
+    `WHERE NOT EXISTS (SELECT 1 FROM temp.${log} WHERE key = ${row}.${key})`;
   const name = `${log}_${table}`;
   return [
     `CREATE TEMP TRIGGER IF NOT EXISTS ${name}_i AFTER INSERT ON main.${table} BEGIN ${note("NEW")}; END`,
@@ -95,4 +99,23 @@ export async function changesSince(
     mark: `${state.name}.${row.latest}`,
     after: markedNumber(mark, state.name, row.latest),
   };
+}
+
+export interface ListSince<T> {
+  mark: string;
+  /** True: `items` is the whole list; false: the rows changed since the mark. */
+  full: boolean;
+  items: T[];
+}
+
+/** The whole list for a first or untrusted mark, else only the rows changed after it. */
+export async function listSince<T>(
+  db: DbHandle,
+  spec: ChangeLogSpec,
+  mark: unknown,
+  read: { whole: () => Promise<T[]>; changed: (after: number) => Promise<T[]> },
+): Promise<ListSince<T>> {
+  const since = await changesSince(db, spec, mark);
+  const items = since.after === null ? await read.whole() : await read.changed(since.after);
+  return { mark: since.mark, full: since.after === null, items };
 }
