@@ -357,7 +357,7 @@ async function loadSizes() {
  * A long day: `presses` sales back to back; at 200 sales and every `every` a "day" line with the
  * block's pressed-to-saved and pressed-to-reload-drawn times, the host's answer characters per
  * sale, the seven loads' sizes, a large answer's size (read then) and the page's element count;
- * then a pause while the other side reads the processes. At the end, 15 s idle and a last "day-idle" line.
+ * the other side reads the processes before those reads ("day-rush") and after them. At the end, 15 s idle and a last "day-idle" line.
  */
 async function measureDay() {
   const total = settings.presses;
@@ -371,6 +371,9 @@ async function measureDay() {
     block.drawn.push(drawn);
     block.chars.push(chars);
     if (!marks.has(n)) continue;
+    // The other side reads the processes as the rush left them, before this mark's own reads.
+    print("day-rush");
+    await sleep(500);
     const nodes = document.querySelectorAll("*").length;
     const sizes = await loadSizes();
     // A reply of several MB now and then, as the invoices page's longest list.

@@ -2,8 +2,9 @@
 // three years (generated once and kept in the cache folder), the real program under xvfb-run,
 // and `--sales` 5-line sales pressed one after another. At 200 sales and every `--every` prints
 // the block's pressed to saved and pressed to the reload drawn (median/p99), the host's answer
-// characters per sale, the host's and the web process's resident memory and descriptors, the
-// WAL's size and the seven loads' sizes, with a reply of several MB read at each mark; at the
+// characters per sale, the host's and the web process's resident memory and descriptors as the
+// rush left them (and the host's again after the mark's own reads: the seven loads and a reply
+// of several MB), the WAL's size, frames in use and copied, and the seven loads' sizes; at the
 // end the least-squares slope of each per 1,000 sales, and the memory after 15 s idle. Prints
 // figures; asserts nothing.
 //
@@ -116,6 +117,7 @@ const columns = [
   ["answer KiB/sale", (r) => r.chars / 1024, 0],
   ["host MiB", (r) => r.host?.rss, 0],
   ["host anon", (r) => r.host?.anon, 0],
+  ["+reads MiB", (r) => r.afterReads?.rss, 0],
   ["host fds", (r) => r.host?.fds, 0],
   ["host thr", (r) => r.host?.threads, 0],
   ["web MiB", (r) => r.web?.rss, 0],
@@ -151,11 +153,14 @@ const programPid = () => {
 
 log(header);
 let idle = null;
+let rush = null;
 for await (const line of createInterface({ input: child.stdout })) {
   const [kind, ...rest] = line.split(" ");
-  if (kind === "day") {
+  if (kind === "day-rush") {
+    rush = sampleProcesses(programPid());
+  } else if (kind === "day") {
     const figures = JSON.parse(rest.join(" "));
-    const processes = sampleProcesses(programPid());
+    const afterReads = sampleProcesses(programPid()).host;
     const row = {
       sales: figures.sales,
       saved50: quantile(figures.saved, 0.5),
@@ -163,7 +168,8 @@ for await (const line of createInterface({ input: child.stdout })) {
       drawn50: quantile(figures.drawn, 0.5),
       drawn99: quantile(figures.drawn, 0.99),
       chars: quantile(figures.chars, 0.5),
-      ...processes,
+      ...rush,
+      afterReads,
       wal: walState(dbPath),
       nodes: figures.nodes,
       sizes: figures.sizes,
@@ -185,7 +191,8 @@ if (rows.length > 0) {
   const first = rows[0];
   const last = rows.at(-1);
   log(`\nreload drawn median: ${f(first.drawn50)} ms at ${first.sales} sales, ${f(last.drawn50)} ms at ${last.sales} (x${(last.drawn50 / first.drawn50).toFixed(2)})`);
-  log(`host resident: ${f(first.host?.rss)} MiB at ${first.sales} sales, ${f(last.host?.rss)} MiB at ${last.sales}` +
+  log(`host resident in the rush: ${f(first.host?.rss)} MiB at ${first.sales} sales, ${f(last.host?.rss)} MiB at ${last.sales}` +
+    `; ${f(last.afterReads?.rss)} MiB right after the last mark's reads` +
     (idle?.host ? `, ${f(idle.host.rss)} MiB (anon ${f(idle.host.anon)}) after 15 s idle` : ""));
   if (idle?.web) log(`web process after 15 s idle: ${f(idle.web.rss)} MiB, ${idle.web.fds} fds; WAL ${f(idle.wal.mib, 1)} MiB, ${idle.wal.copied}/${idle.wal.frames} frames copied`);
   log(`a large answer at each mark (listInvoices, 30 days, limit 2000): ${f(first.large / 2 ** 20, 1)} MiB at first, ${f(last.large / 2 ** 20, 1)} MiB at last`);
