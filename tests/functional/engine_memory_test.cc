@@ -1,11 +1,12 @@
 // The script strings the host makes for the page's answers do not stay resident once freed.
 #include "platform/linux/shell/engine_memory.hh"
-#include "../support/resident_memory.hh"
 
 #include <gtest/gtest.h>
 #include <jsc/jsc.h>
 
 #include <string>
+
+#include "../support/resident_memory.hh"
 
 namespace dafrel::shell {
 namespace {

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <memory>
 
-#include "platform/platform.hh"
 #include "../support/resident_memory.hh"
+#include "platform/platform.hh"
 
 namespace dafrel::platform {
 namespace {
