@@ -84,6 +84,15 @@ const movedBack = (ids: string[]) =>
     [JSON.stringify(ids)],
   );
 
+/** Writes the cashier as a linked till's pull does, every user each time. */
+const restateCashier = (name: string) =>
+  db.run(
+    `INSERT INTO users (id, name, role, pin_salt, pin_hash, created_at)
+     SELECT id, ?, role, pin_salt, pin_hash, created_at FROM users WHERE id = 'U2'
+     ON CONFLICT(id) DO UPDATE SET name = excluded.name`,
+    [name],
+  );
+
 const amend = (id: string, qty: number) =>
   act("amendInvoice", { id, items: [{ product_id: "A", qty, price: 100 }] });
 
@@ -128,6 +137,19 @@ const changes: Change[] = [
     name: "the cashier renamed",
     change: () => db.run("UPDATE users SET name = 'ليلى الجديدة' WHERE id = 'U2'"),
     touched: ["OLD-0", "OLD-1", "OLD-2", "OLD-3", "OLD-4", "OLD-5"],
+  },
+  {
+    name: "the cashier renamed, then renamed again by an upsert as a linked till's pull writes users",
+    change: async () => {
+      await db.run("UPDATE users SET name = 'ليلى الجديدة' WHERE id = 'U2'");
+      await restateCashier("ليلى س.");
+    },
+    touched: ["OLD-0", "OLD-1", "OLD-2", "OLD-3", "OLD-4", "OLD-5"],
+  },
+  {
+    name: "a linked till's pull writing the cashier's name unchanged",
+    change: () => restateCashier("ليلى"),
+    touched: [],
   },
 ];
 

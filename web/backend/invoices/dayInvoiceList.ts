@@ -3,7 +3,13 @@
 // the last answer: the reload after a sale reads that sale, not the whole day again.
 import type { InvoiceRecord } from "../../domain/sales/invoiceRecord.types";
 import type { DbHandle } from "../../storage/dbHandle.types";
-import { changeTriggers, compareSqliteText, dataVersion, frozen } from "../../storage/trackedList";
+import {
+  changeTriggers,
+  compareSqliteText,
+  dataVersion,
+  frozen,
+  noteKeys,
+} from "../../storage/trackedList";
 import { invoicesWithIds, newestInvoices } from "./invoiceRecordReads";
 
 const CHANGES = "dafrel_changed_invoices";
@@ -11,11 +17,13 @@ const CHANGES = "dafrel_changed_invoices";
 const TRIGGERS = [
   ...changeTriggers(CHANGES, "invoices", "id"),
   ...changeTriggers(CHANGES, "invoice_lines", "invoice_id"),
-  // Each record carries its creator's current name.
+  // Each record carries its creator's current name. A linked till's pull writes every user's
+  // name each time, mostly unchanged: only a real change notes the user's invoices.
   `CREATE TEMP TRIGGER IF NOT EXISTS ${CHANGES}_user_name AFTER UPDATE OF id, name ON main.users` +
-    ` BEGIN INSERT OR IGNORE INTO ${CHANGES} (key) SELECT id FROM invoices WHERE created_by IN (OLD.id, NEW.id); END`,
+    ` WHEN OLD.id IS NOT NEW.id OR OLD.name IS NOT NEW.name` +
+    ` BEGIN ${noteKeys(CHANGES, "SELECT id AS k FROM invoices WHERE created_by IN (OLD.id, NEW.id)")}; END`,
   `CREATE TEMP TRIGGER IF NOT EXISTS ${CHANGES}_user_gone AFTER DELETE ON main.users` +
-    ` BEGIN INSERT OR IGNORE INTO ${CHANGES} (key) SELECT id FROM invoices WHERE created_by = OLD.id; END`,
+    ` BEGIN ${noteKeys(CHANGES, "SELECT id AS k FROM invoices WHERE created_by = OLD.id")}; END`,
 ];
 
 /** An invoice's place in the newest-first order. */
