@@ -38,6 +38,24 @@ export const table = (page: Page, no: number) =>
   page.locator(".wtr-table").filter({ has: page.locator(".wtr-table-no", { hasText: `${no}` }) });
 export const tap = (page: Page, name: string) =>
   page.locator(".wtr-product", { hasText: name }).click();
+/** `times` taps on the dish in each tab at the same moment, a few milliseconds apart. */
+export const tapInTabsAtOnce = (tabs: Page[], dish: string, times: number) =>
+  Promise.all(
+    tabs.map((tab) =>
+      tab.evaluate(
+        async ({ dish, times }) => {
+          const button = [...document.querySelectorAll<HTMLButtonElement>(".wtr-product")].find(
+            (product) => product.textContent?.includes(dish),
+          )!;
+          for (let count = 0; count < times; count += 1) {
+            button.click();
+            await new Promise((done) => setTimeout(done, 3));
+          }
+        },
+        { dish, times },
+      ),
+    ),
+  );
 export const sendButton = (page: Page) => page.locator(".wtr-send .wtr-primary");
 export const buttonText = (page: Page) => sendButton(page).textContent();
 export const toast = (page: Page, tableNo: number) =>

@@ -15,6 +15,7 @@ import {
   sendButton,
   stillToSend,
   table,
+  tapInTabsAtOnce,
   tap,
 } from "../../test/waiterPhone";
 
@@ -90,19 +91,7 @@ it("two tabs tapping and sending at once, storage wiped while a round is out, an
   // tabs press send at once, and again until nothing is left.
   await table(one, 1).click();
   await table(two, 1).click();
-  await Promise.all(
-    [one, two].map((tab) =>
-      tab.evaluate(async () => {
-        const button = [...document.querySelectorAll<HTMLButtonElement>(".wtr-product")].find(
-          (product) => product.textContent?.includes("فتوش"),
-        )!;
-        for (let count = 0; count < 5; count += 1) {
-          button.click();
-          await new Promise((done) => setTimeout(done, 3));
-        }
-      }),
-    ),
-  );
+  await tapInTabsAtOnce([one, two], "فتوش", 5);
   await expect.poll(() => stillToSend(one)).toEqual(["فتوش 10"]);
   // A press lands on a button the other tab's send may have emptied a moment before.
   await Promise.all(

@@ -12,6 +12,7 @@ import {
   sendButton,
   stillToSend,
   table,
+  tapInTabsAtOnce,
   tap,
   toast,
 } from "../../test/waiterPhone";
@@ -43,20 +44,7 @@ it("two tabs of one table without IndexedDB: one holds the draft, the other says
   await expect.poll(() => saysHeldElsewhere(one), { timeout: 15_000 }).toBe(1);
   expect(await saysHeldElsewhere(two)).toBe(0);
 
-  // Five fattoush tapped in each tab, a few milliseconds apart.
-  await Promise.all(
-    [one, two].map((tab) =>
-      tab.evaluate(async () => {
-        const button = [...document.querySelectorAll<HTMLButtonElement>(".wtr-product")].find(
-          (product) => product.textContent?.includes("فتوش"),
-        )!;
-        for (let count = 0; count < 5; count += 1) {
-          button.click();
-          await new Promise((done) => setTimeout(done, 3));
-        }
-      }),
-    ),
-  );
+  await tapInTabsAtOnce([one, two], "فتوش", 5);
   await expect.poll(() => stillToSend(two), { timeout: 15_000 }).toEqual(["فتوش 5"]);
   await expect.poll(() => stillToSend(one), { timeout: 15_000 }).toEqual(["فتوش 5"]);
   expect(await saysHeldElsewhere(one)).toBe(1);

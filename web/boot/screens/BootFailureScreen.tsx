@@ -28,7 +28,7 @@ function RestoreChoices() {
   const start = useStartRestore(null);
   const [choosing, setChoosing] = useState(false);
   const snapshots = start.snapshots;
-  const busy = !start.ready || start.work.kind === "busy" || start.work.kind === "done";
+  const busy = start.busy;
   if (snapshots === null) return <p className="start-work">جارٍ البحث عن النسخ الاحتياطية…</p>;
   return (
     <div data-start-restore={snapshots.length}>

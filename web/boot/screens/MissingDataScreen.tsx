@@ -17,7 +17,7 @@ interface MissingDataScreenProps {
 export function MissingDataScreen({ missing, dataDir }: MissingDataScreenProps) {
   const start = useStartRestore(missing.snapshots);
   const [askingNewShop, setAskingNewShop] = useState(false);
-  const busy = !start.ready || start.work.kind === "busy" || start.work.kind === "done";
+  const busy = start.busy;
   const snapshots = start.snapshots ?? missing.snapshots;
 
   return (

@@ -70,7 +70,8 @@ export function useStartRestore(given: ShopSnapshot[] | null, reload = () => loc
 
   const restored = "تمت الاستعادة. يبدأ البرنامج على النسخة المستعادة…";
   return {
-    ready: files !== null,
+    /** Not yet able to act, at work, or done and about to start again: the choices wait. */
+    busy: files === null || work.kind === "busy" || work.kind === "done",
     snapshots,
     work,
     restore: (snapshot: ShopSnapshot) =>
