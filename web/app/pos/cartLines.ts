@@ -28,14 +28,19 @@ export function lineOfProduct(
   };
 }
 
+/** One line: the same product at the same price with the same modifiers, as a table keeps it. */
 export function sameLine(
-  a: Pick<CartLine, "product_id" | "modifiers">,
-  b: Pick<CartLine, "product_id" | "modifiers">,
+  a: Pick<CartLine, "product_id" | "price" | "modifiers">,
+  b: Pick<CartLine, "product_id" | "price" | "modifiers">,
 ): boolean {
-  return a.product_id === b.product_id && modifiersKey(a.modifiers) === modifiersKey(b.modifiers);
+  return (
+    a.product_id === b.product_id &&
+    Math.round(a.price * 100) === Math.round(b.price * 100) &&
+    modifiersKey(a.modifiers) === modifiersKey(b.modifiers)
+  );
 }
 
-/** The same product with the same modifiers raises that line; anything else is a new line. */
+/** The same line again raises it; anything else, a new price included, is a new line. */
 export function addToCart(lines: readonly CartLine[], line: CartLine): CartLine[] {
   const index = lines.findIndex((existing) => sameLine(existing, line));
   if (index < 0) return [...lines, line];

@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import type { ProductRecord } from "../../backend/products/productRecords";
 import type { TableOrder } from "../../backend/tables/tableOrderRecords";
-import { lineOfProduct } from "./cartLines";
+import { addToCart, lineOfProduct } from "./cartLines";
 import { freeTables, loweredSentLine, roundLanded, roundLines, withNote } from "./tableOrders";
 
 const FALAFEL = {
@@ -57,6 +57,21 @@ describe("tables", () => {
     expect(roundLanded(lines, 2, order({ version: 2, items: [lineOfProduct(FALAFEL, 1)] }))).toBe(
       false,
     );
+  });
+
+  it("pays a dish added after a price change at the table's new price, never the old line's", () => {
+    const repriced = { ...FALAFEL, sell: 6000 } as ProductRecord;
+    const sent = [lineOfProduct(FALAFEL, 2)];
+    const cart = addToCart(sent, lineOfProduct(repriced, 1));
+    expect(cart.map((line) => [line.qty, line.price])).toEqual([
+      [2, 5000],
+      [1, 6000],
+    ]);
+    const table = [lineOfProduct(FALAFEL, 2), lineOfProduct(repriced, 1)];
+    expect(roundLanded(cart, 2, order({ version: 2, items: table }))).toBe(true);
+    // A screen that still shows the old price is not paid blind against the table's new one.
+    const stale = addToCart(sent, lineOfProduct(FALAFEL, 1));
+    expect(roundLanded(stale, 2, order({ version: 2, items: table }))).toBe(false);
   });
 
   it("notices a sent quantity the cashier lowered", () => {

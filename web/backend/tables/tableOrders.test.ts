@@ -140,6 +140,23 @@ describe("sending rounds", () => {
     ]);
   });
 
+  it("charges a round sent after a price change at the new price, on a table that already has the dish", async () => {
+    const kept = await send(1, [{ product_id: "P3", qty: 2 }], "price-0001");
+    await act("updateProduct", { id: "P3", upd: { sell: 40 } }, "OWNER");
+    const repriced = await send(1, [{ product_id: "P3", qty: 1 }], "price-0002");
+    const same = await send(1, [{ product_id: "P3", qty: 3 }], "price-0003");
+    expect(same.order?.id).toBe(kept.order?.id);
+    expect(repriced.order?.items).toMatchObject([
+      { product_id: "P3", qty: 2, price: 50 },
+      { product_id: "P3", qty: 1, price: 40 },
+    ]);
+    expect(same.order?.items).toMatchObject([
+      { product_id: "P3", qty: 2, price: 50 },
+      { product_id: "P3", qty: 4, price: 40 },
+    ]);
+    expect(same.order?.total).toBe(260);
+  });
+
   it("answers a repeated request id with the earlier result and counts its lines once", async () => {
     const first = await send(1, [withCheese], "tablet-retry-1");
     const again = await send(1, [withCheese], "tablet-retry-1");

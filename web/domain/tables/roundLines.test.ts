@@ -137,6 +137,46 @@ describe("mergeOrderItems", () => {
     expect(first[0]).toMatchObject({ qty: 1 });
   });
 
+  it.each<[string, number[], number[][]]>([
+    ["the same price merges", [60_010, 60_010], [[3, 600.3]]],
+    [
+      "a raised price stands apart",
+      [60_010, 70_000],
+      [
+        [1, 600.3],
+        [2, 700.2],
+      ],
+    ],
+    [
+      "a lowered price stands apart",
+      [60_010, 50_000],
+      [
+        [1, 600.3],
+        [2, 500.2],
+      ],
+    ],
+    [
+      "back to the first price joins the first line",
+      [60_010, 70_000, 60_010],
+      [
+        [3, 600.3],
+        [2, 700.2],
+      ],
+    ],
+  ])("prices each round at the catalogue's price when sent: %s", (_case, prices, lines) => {
+    const items = prices.reduce<unknown[]>((order, price_minor, index) => {
+      const repriced = { ...shawarma, price_minor };
+      const line = { product_id: "P1", qty: index === 0 ? 1 : 2, modifier_ids: ["M2"] };
+      return mergeOrderItems(
+        order,
+        buildRoundLines([line], () => repriced),
+      );
+    }, []);
+    expect(
+      items.map((item) => [(item as { qty: number }).qty, (item as { price: number }).price]),
+    ).toEqual(lines);
+  });
+
   it("keeps stored entries that are not lines as they were", () => {
     const items = mergeOrderItems([["P1"], null], round([{ product_id: "P1", qty: 1 }]));
     expect(items).toEqual([["P1"], null, expect.objectContaining({ product_id: "P1", qty: 1 })]);

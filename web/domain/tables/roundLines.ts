@@ -111,10 +111,14 @@ export function modifierSignature(modifiers: unknown): string {
     .join("|");
 }
 
+/** Product, unit price and extras: a line charged at another price never absorbs a round. */
 const lineKey = (line: Loose): string =>
-  `${text(line.product_id)}\u0000${modifierSignature(line.modifiers)}`;
+  `${text(line.product_id)}\u0000${toMinor(line.price)}\u0000${modifierSignature(line.modifiers)}`;
 
-/** The order's items with a round added: a line like an earlier one raises its quantity. */
+/**
+ * The order's items with a round added: a line like an earlier one at the same price raises its
+ * quantity; after a price change the round stands as its own line at the price it was sent at.
+ */
 export function mergeOrderItems(
   items: readonly unknown[],
   round: readonly CartLine<TableModifier>[],
