@@ -37,22 +37,25 @@ export function ensureSaleClient(
   client: ClientInput | null | undefined,
   now: string,
 ): Promise<string | null> {
-  return ensureClientRow(db, client, now, async (given) => {
-    const name = (textOrNull(given.name) ?? "").trim();
-    const phone = (textOrNull(given.phone) ?? "").trim();
-    if (!name && !phone) return undefined;
-    // Inside the sale's transaction, so only the rows that may match are read: the phone as
-    // typed in plain digits, or a stored phone the rule would read otherwise (a space or a digit
-    // not ASCII is outside "!".."~"); without a phone, a name holding the typed one. The rule
-    // itself decides among them.
-    const stored = await db.all<{ id: string; name: string; phone: string | null }>(
-      `SELECT id, name, phone FROM clients WHERE archived = 0 AND CASE WHEN ?1 <> ''
-         THEN phone = ?1 OR phone GLOB '*[^!-~]*' ELSE instr(name, ?2) > 0 END
-       ORDER BY created_at, rowid`,
-      [phoneKey(phone), name],
-    );
-    return knownCustomer(stored, name, phone)?.id;
-  });
+  return ensureClientRow(db, client, now, (given) => sameCustomer(db, given));
+}
+
+/** The stored customer a sale's new customer means by its name and phone, if any. */
+export async function sameCustomer(db: DbHandle, given: ClientInput): Promise<string | undefined> {
+  const name = (textOrNull(given.name) ?? "").trim();
+  const phone = (textOrNull(given.phone) ?? "").trim();
+  if (!name && !phone) return undefined;
+  // Inside the sale's transaction, so only the rows that may match are read: the phone as
+  // typed in plain digits, or a stored phone the rule would read otherwise (a space or a digit
+  // not ASCII is outside "!".."~"); without a phone, a name holding the typed one. The rule
+  // itself decides among them.
+  const stored = await db.all<{ id: string; name: string; phone: string | null }>(
+    `SELECT id, name, phone FROM clients WHERE archived = 0 AND CASE WHEN ?1 <> ''
+       THEN phone = ?1 OR phone GLOB '*[^!-~]*' ELSE instr(name, ?2) > 0 END
+     ORDER BY created_at, rowid`,
+    [phoneKey(phone), name],
+  );
+  return knownCustomer(stored, name, phone)?.id;
 }
 
 /** The row with the client's id, else the one `sameAs` finds, else a new row with that id. */

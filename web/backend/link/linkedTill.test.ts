@@ -285,6 +285,56 @@ describe("selling while the main till is away", () => {
   });
 });
 
+describe("a customer opened on both tills while apart", () => {
+  const SHARED = { name: "زبون جديد مشترك", phone: "0955000111" };
+  const accounts = (backend: TestBackend) =>
+    backend.query<{ id: string; balance: number }>(
+      `SELECT c.id, (SELECT COALESCE(SUM(amount_minor), 0) FROM debt_txns WHERE client_id = c.id)
+         AS balance FROM clients c WHERE c.phone = ? AND c.archived = 0`,
+      [SHARED.phone],
+    );
+
+  it("is one account on both tills after the drain, with the main till's balance, also when cut off again", async () => {
+    const { main, till } = await linkedPair();
+    await signInOnTill(till, main.cashierId, CASHIER_PIN);
+    await unplug(main, till);
+    const [opened] = (await main.call("db", { action: "insertClient", payload: SHARED })) as {
+      id: string;
+    }[];
+    const offline = { id: "C-TILL-OFFLINE", ...SHARED };
+    const credit = salePayload(
+      "INV-SHARED",
+      [{ product_id: "P-COLA", name: "كولا", qty: 2, price: 65 }],
+      { payment: "debt" },
+      { client: offline, debt_txn: { client_id: offline.id } },
+    );
+    await till.call("db", { action: "completeSaleFast", payload: credit });
+
+    await plugBackIn(main, till);
+    // The next due pull brings the main till's copy of its customers.
+    main.clock.now += 61_000;
+    till.clock.now = main.clock.now;
+    await till.backend.linkTick();
+    expect(await outboxRows(till)).toEqual([{ id: "INV-SHARED", status: "sent" }]);
+    expect(await accounts(main)).toEqual([{ id: opened.id, balance: 13_000 }]);
+    expect(await accounts(till)).toEqual([{ id: opened.id, balance: 13_000 }]);
+    const copy = (backend: TestBackend) =>
+      backend.query("SELECT client_id FROM invoices WHERE id = 'INV-SHARED'");
+    expect(await copy(till)).toEqual([{ client_id: opened.id }]);
+    expect(await copy(main)).toEqual([{ client_id: opened.id }]);
+
+    await unplug(main, till);
+    const listed = (await till.call("db", { action: "getClients", payload: {} })) as {
+      id: string;
+      phone: string;
+    }[];
+    expect(listed.filter((client) => client.phone === SHARED.phone)).toEqual([
+      expect.objectContaining({ id: opened.id, name: SHARED.name }),
+    ]);
+    expect(await accounts(till)).toEqual([{ id: opened.id, balance: 13_000 }]);
+  });
+});
+
 describe("forgetting the link", () => {
   it("refuses while sales are pending unless forced, then sets the database aside readable and starts empty", async () => {
     const { main, till } = await linkedPair();

@@ -1,6 +1,8 @@
 /** A linked till's outbox: the sales it posted locally and still has to send to the main till. */
 import type { DbHandle } from "../../storage/dbHandle.types";
 import { firstRow } from "../../storage/query";
+import { plainObject } from "../../domain/json";
+import { foldClientInto } from "../clients/clientFold";
 
 export const OUTBOX_ACTION = "completeSaleFast";
 /** Bytes of UTF-8 JSON per push: sealed and base64-coded it stays well under the main till's limit. */
@@ -22,6 +24,8 @@ export interface OutboxResult {
   ok: boolean;
   code?: string;
   message?: string;
+  /** The main till's account for the customer the sale brought, when it brought one. */
+  client_id?: unknown;
 }
 
 export interface OutboxState {
@@ -85,6 +89,24 @@ export async function nextOutboxBatch(
   return batch;
 }
 
+/**
+ * The sale's new customer is kept on the main till under another account (opened there while this
+ * till was apart): this till's account of it folds into that one.
+ */
+async function followBookedClient(db: DbHandle, id: string, booked: string, now: string) {
+  const row = await firstRow<{ payload_json: string }>(
+    db,
+    "SELECT payload_json FROM sync_outbox WHERE id = ?",
+    [id],
+  );
+  const client = plainObject<{ id?: unknown }>(
+    plainObject<{ client?: unknown }>(JSON.parse(row?.payload_json ?? "{}")).client,
+  );
+  if (typeof client.id === "string" && client.id !== booked) {
+    await foldClientInto(db, client.id, booked, now);
+  }
+}
+
 /** Records the main till's answers; a row already answered, or unknown, stays as it is. */
 export async function markOutboxResults(
   db: DbHandle,
@@ -100,6 +122,9 @@ export async function markOutboxResults(
          WHERE id = ? AND status = 'pending'`,
         [status, error, now, result.id],
       );
+      if (result.ok && typeof result.client_id === "string" && result.client_id !== "") {
+        await followBookedClient(db, result.id, result.client_id, now);
+      }
     }
   });
 }

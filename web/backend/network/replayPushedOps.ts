@@ -6,6 +6,7 @@ import { readNumber } from "../../domain/numbers";
 import type { DbHandle } from "../../storage/dbHandle.types";
 import { runAction } from "../actions/runAction";
 import { writeAudit } from "../audit/auditLog";
+import { readClient, sameCustomer } from "../clients/clientStore";
 import type { TillDevice } from "./deviceStore";
 import { FIRST_TILL_NO } from "./pairTill";
 
@@ -14,6 +15,8 @@ export interface PushResult {
   ok: boolean;
   code?: string;
   message?: string;
+  /** The account a new customer the sale brought was booked to, so the till's copy follows. */
+  client_id?: string;
 }
 
 export interface PushAnswer {
@@ -90,7 +93,24 @@ function checkTillNumber(payload: Loose, device: TillDevice): void {
   }
 }
 
-export async function replayPushedOp(db: DbHandle, op: Loose, device: TillDevice): Promise<void> {
+/**
+ * The account the sale's new customer was booked to: its own id, or the customer this till already
+ * keeps under that name and phone (one opened here while the till was apart).
+ */
+async function bookedClient(db: DbHandle, payload: Loose): Promise<string | undefined> {
+  const client = plainObject<Loose>(payload.client);
+  const sent = typeof client.id === "string" ? client.id : "";
+  if (!sent) return undefined;
+  if (await readClient(db, sent)) return sent;
+  return sameCustomer(db, client);
+}
+
+/** Replays one sale; answers the account its new customer was booked to, when it brought one. */
+export async function replayPushedOp(
+  db: DbHandle,
+  op: Loose,
+  device: TillDevice,
+): Promise<string | undefined> {
   if (op.action !== "completeSaleFast") throw UNKNOWN_OP();
   const userId = String(op.user_id ?? "");
   await checkSeller(db, userId);
@@ -103,6 +123,7 @@ export async function replayPushedOp(db: DbHandle, op: Loose, device: TillDevice
     device_no: device.device_no,
     now: at ? () => at : undefined,
   });
+  return bookedClient(db, payload);
 }
 
 function saleTotal(op: Loose): number | null {
@@ -125,8 +146,8 @@ export async function replayPushedOps(
     const op = plainObject<Loose>(raw);
     const id = String(op.id ?? "");
     try {
-      await replayPushedOp(db, op, device);
-      results.push({ id, ok: true });
+      const client = await replayPushedOp(db, op, device);
+      results.push(client === undefined ? { id, ok: true } : { id, ok: true, client_id: client });
     } catch (error) {
       if (!isDomainError(error)) return { results, fault: error };
       await writeAudit(db, "sync_reject", "lan_device", device.id, String(op.user_id ?? ""), now, {
