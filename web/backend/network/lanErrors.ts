@@ -1,7 +1,17 @@
+import type { Runner } from "../queues/serialQueue";
+
 /** A shop-network API answer: the HTTP status and the JSON body. */
 export interface LanAnswer {
   status: number;
   json: unknown;
+}
+
+/**
+ * An answer whose work runs once the main queue is free again, in jobs it queues there through
+ * `slice`; so a long batch never holds the main till's own work behind it.
+ */
+export class SlicedAnswer {
+  constructor(readonly run: (slice: Runner) => Promise<LanAnswer>) {}
 }
 
 export function lanError(status: number, code: string, message: string): LanAnswer {

@@ -4,6 +4,9 @@ import { requireOwner } from "../session/guards";
 import { defineOperations } from "../operations/operationEnv";
 import { listLanDevices, revokeLanDevice } from "./deviceStore";
 import { handleLanRequest, type LanRequest } from "./lanRouter";
+import { SlicedAnswer } from "./lanErrors";
+import { QueuedJob } from "../queues/queuedJob";
+import { runAtOnce } from "../queues/serialQueue";
 import { fieldText, newPairingSlot, slotUsable } from "./pairingSlot";
 import { syncRejects } from "./syncRejects";
 
@@ -17,10 +20,13 @@ export const lanOperations = defineOperations({
         .recordError(recentErrorEntry(op, error, env.now()))
         .catch((writeError) => console.error("[dafrel] recording a failure failed", writeError));
     };
-    return handleLanRequest(
+    const answer = await handleLanRequest(
       { db: env.db, network: env.network, nowMs: env.now(), recordFault },
       payload,
     );
+    return answer instanceof SlicedAnswer
+      ? new QueuedJob(runAtOnce, () => answer.run(env.queues.mainQueue))
+      : answer;
   },
 
   async "lan.config"(_payload: Record<string, never>, env) {

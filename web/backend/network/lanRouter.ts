@@ -11,7 +11,13 @@ import { tableOrderChanges } from "../tables/tableChanges";
 import { sendTableRound } from "../tables/sendTableRound";
 import { listTables, waiterMenu } from "../tables/waiterMenu";
 import { deviceForToken, type TabletDevice } from "./deviceForToken";
-import { lanError, NOT_FOUND, TABLET_UNPAIRED, type LanAnswer } from "./lanErrors";
+import {
+  lanError,
+  NOT_FOUND,
+  TABLET_UNPAIRED,
+  type LanAnswer,
+  type SlicedAnswer,
+} from "./lanErrors";
 import type { NetworkState } from "./networkState";
 import { fieldText } from "./pairingSlot";
 import { pairTablet } from "./pairTablet";
@@ -60,7 +66,10 @@ function parseBody(text: unknown): { body: unknown } | null {
   }
 }
 
-export async function handleLanRequest(env: RouterEnv, request: LanRequest): Promise<LanAnswer> {
+export async function handleLanRequest(
+  env: RouterEnv,
+  request: LanRequest,
+): Promise<LanAnswer | SlicedAnswer> {
   const method = (fieldText(request.method) || "GET").toUpperCase();
   const path = fieldText(request.path);
   const parsed = parseBody(request.body);

@@ -7,6 +7,7 @@ import type { DbHandle } from "../../storage/dbHandle.types";
 import { runAction } from "../actions/runAction";
 import { writeAudit } from "../audit/auditLog";
 import { readClient, sameCustomer } from "../clients/clientStore";
+import { runAtOnce, type Runner } from "../queues/serialQueue";
 import type { TillDevice } from "./deviceStore";
 import { FIRST_TILL_NO } from "./pairTill";
 
@@ -131,35 +132,53 @@ function saleTotal(op: Loose): number | null {
   return typeof total === "number" && Number.isFinite(total) ? total : null;
 }
 
+type Replayed = { result: PushResult } | { fault: unknown };
+
+async function replayOne(
+  db: DbHandle,
+  raw: unknown,
+  device: TillDevice,
+  now: string,
+): Promise<Replayed> {
+  const op = plainObject<Loose>(raw);
+  const id = String(op.id ?? "");
+  try {
+    const client = await replayPushedOp(db, op, device);
+    return {
+      result: client === undefined ? { id, ok: true } : { id, ok: true, client_id: client },
+    };
+  } catch (error) {
+    if (!isDomainError(error)) return { fault: error };
+    await writeAudit(db, "sync_reject", "lan_device", device.id, String(op.user_id ?? ""), now, {
+      op_id: id,
+      code: error.code,
+      message: error.message,
+      device_no: device.device_no,
+      total: saleTotal(op),
+      at: op.created_at ?? null,
+    });
+    return { result: { id, ok: false, code: error.code, message: error.message } };
+  }
+}
+
 /**
  * Only the main till's own refusal rejects a sale (with its audit row); any other failure ends
- * the batch there, so the till keeps that sale and the rest pending and sends them again.
+ * the batch there, so the till keeps that sale and the rest pending and sends them again. Each
+ * sale runs through `slice`: on the main queue, one job a sale, so the till's own work waiting
+ * there goes in between rather than behind the whole batch.
  */
 export async function replayPushedOps(
   db: DbHandle,
   ops: unknown[],
   device: TillDevice,
   now: string,
+  slice: Runner = runAtOnce,
 ): Promise<PushAnswer> {
   const results: PushResult[] = [];
   for (const raw of ops) {
-    const op = plainObject<Loose>(raw);
-    const id = String(op.id ?? "");
-    try {
-      const client = await replayPushedOp(db, op, device);
-      results.push(client === undefined ? { id, ok: true } : { id, ok: true, client_id: client });
-    } catch (error) {
-      if (!isDomainError(error)) return { results, fault: error };
-      await writeAudit(db, "sync_reject", "lan_device", device.id, String(op.user_id ?? ""), now, {
-        op_id: id,
-        code: error.code,
-        message: error.message,
-        device_no: device.device_no,
-        total: saleTotal(op),
-        at: op.created_at ?? null,
-      });
-      results.push({ id, ok: false, code: error.code, message: error.message });
-    }
+    const replayed = await slice(() => replayOne(db, raw, device, now));
+    if ("fault" in replayed) return { results, fault: replayed.fault };
+    results.push(replayed.result);
   }
   return { results, fault: null };
 }

@@ -211,6 +211,40 @@ describe("pushed sales", () => {
   });
 });
 
+describe("the main till's own sales while a push is booked", () => {
+  it("go in between the pushed sales of a batch of 50, each behind one pushed sale at most", async () => {
+    const ops = Array.from({ length: 50 }, (_, k) => saleOp(`INV-DRAIN-${k}`, [cola]));
+    let pushAnswered = false;
+    const pushing = send({ op: "push", ops }).then((reply) => {
+      pushAnswered = true;
+      return reply;
+    });
+    // The cashier rings sale after sale, each the moment the one before is answered.
+    const own: string[] = [];
+    while (!pushAnswered && own.length < 200) {
+      const id = `INV-OWN-${own.length}`;
+      const sold = await shop.invoke("db", {
+        action: "completeSaleFast",
+        payload: salePayload(id, [cola]),
+      });
+      expect(sold).toMatchObject({ ok: true });
+      own.push(id);
+    }
+    const reply = await pushing;
+    expect(reply.answer.results).toEqual(ops.map((op) => ({ id: op.id, ok: true })));
+
+    const ahead = await shop.query<{ n: number }>(
+      `SELECT (SELECT COUNT(*) FROM invoices d WHERE d.id LIKE 'INV-DRAIN-%' AND d.rowid < o.rowid)
+         AS n FROM invoices o WHERE o.id LIKE 'INV-OWN-%' ORDER BY o.rowid`,
+    );
+    const counts = ahead.map((row) => row.n);
+    expect(counts).toHaveLength(own.length);
+    // Answered mid-batch, not before it began nor after it ended.
+    expect(counts.some((n) => n > 0 && n < ops.length)).toBe(true);
+    counts.slice(1).forEach((n, k) => expect(n - counts[k]).toBeLessThanOrEqual(1));
+  });
+});
+
 describe("a pushed sale is checked as offline work of this till", () => {
   const NOT_OURS = { code: "NOT_TILL_NUMBER", message: "رقم الفاتورة ليس من أرقام هذا الجهاز" };
   const UNKNOWN_SELLER = {

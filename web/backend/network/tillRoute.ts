@@ -17,8 +17,10 @@ import {
   TILL_REVOKED,
   TILL_UNMARKED,
   TILL_UNPAIRED,
+  SlicedAnswer,
   type LanAnswer,
 } from "./lanErrors";
+import type { Runner } from "../queues/serialQueue";
 import { activeTillUser, remoteAction } from "./remoteAction";
 import { requestOutcome } from "./requestOutcome";
 import { replayPushedOps } from "./replayPushedOps";
@@ -69,19 +71,28 @@ async function ping(db: DbHandle, till: TillDevice, message: Message, nowMs: num
   };
 }
 
+/** The pushed sales, each booked in its own main-queue job (`slice`). */
+async function push(
+  call: TillCall,
+  till: TillDevice,
+  message: Message,
+  slice: Runner,
+): Promise<OpAnswer> {
+  const { db, nowMs } = call;
+  const ops = Array.isArray(message.ops) ? message.ops : [];
+  const now = new Date(nowMs).toISOString();
+  const { results, fault } = await replayPushedOps(db, ops, till, now, slice);
+  if (fault !== null) call.recordFault("lan.push", fault);
+  if (till.queued > 0) await slice(() => storeTillReport(db, till.id, 0, till.app_version));
+  return { answer: { results }, changed: results.length > 0 };
+}
+
 async function answerOp(call: TillCall, till: TillDevice, message: Message): Promise<OpAnswer> {
   const { db, nowMs } = call;
   const now = new Date(nowMs).toISOString();
   switch (message.op) {
     case "ping":
       return { answer: await ping(db, till, message, nowMs), changed: false };
-    case "push": {
-      const ops = Array.isArray(message.ops) ? message.ops : [];
-      const { results, fault } = await replayPushedOps(db, ops, till, now);
-      if (fault !== null) call.recordFault("lan.push", fault);
-      if (till.queued > 0) await storeTillReport(db, till.id, 0, till.app_version);
-      return { answer: { results }, changed: results.length > 0 };
-    }
     case "pull": {
       const mirror = await buildMirror(db);
       const rev = await mirrorRevision(mirror);
@@ -111,8 +122,8 @@ async function answerOp(call: TillCall, till: TillDevice, message: Message): Pro
   }
 }
 
-export async function handleTillRequest(call: TillCall): Promise<LanAnswer> {
-  const { db, token, body, nowMs, random } = call;
+export async function handleTillRequest(call: TillCall): Promise<LanAnswer | SlicedAnswer> {
+  const { db, token, body, nowMs } = call;
   const till = await tillDevice(db, typeof token === "string" ? token : "");
   if (!till) return TILL_UNPAIRED;
   let message: Message;
@@ -137,17 +148,30 @@ export async function handleTillRequest(call: TillCall): Promise<LanAnswer> {
     };
     return {
       status: 200,
-      json: { box: await sealBox(till.secret, answer, random), changed: false },
+      json: { box: await sealBox(till.secret, answer, call.random), changed: false },
     };
   }
   const seen = till.last_seen_at === null ? NaN : Date.parse(till.last_seen_at);
   if (!(nowMs - seen <= TILL_SEEN_EVERY_MS)) {
     await markDeviceSeen(db, till.id, new Date(nowMs).toISOString());
   }
-  const nonce = { nonce: message.nonce };
+  if (message.op === "push") {
+    return new SlicedAnswer((slice) =>
+      sealedReply(call, till, message, push(call, till, message, slice)),
+    );
+  }
+  return sealedReply(call, till, message, answerOp(call, till, message));
+}
+
+async function sealedReply(
+  call: TillCall,
+  till: TillDevice,
+  message: Message,
+  answering: Promise<OpAnswer>,
+): Promise<LanAnswer> {
   let reply: OpAnswer;
   try {
-    reply = await answerOp(call, till, message);
+    reply = await answering;
   } catch (error) {
     if (!isDomainError(error)) throw error;
     reply = { answer: { error: { code: error.code, message: error.message } }, changed: false };
@@ -155,7 +179,7 @@ export async function handleTillRequest(call: TillCall): Promise<LanAnswer> {
   return {
     status: 200,
     json: {
-      box: await sealBox(till.secret, { ...reply.answer, ...nonce }, random),
+      box: await sealBox(till.secret, { ...reply.answer, nonce: message.nonce }, call.random),
       changed: reply.changed,
     },
   };
