@@ -103,10 +103,7 @@ export function createLinkClient(deps: LinkClientDeps) {
         // Linked again to the same shop: the main till still answers for what was lost.
         ...(before?.outcomes?.length ? { outcomes: before.outcomes } : {}),
       };
-      link.state = state;
-      link.online = false;
-      link.problem = "";
-      link.offlineSince = 0;
+      link.replace(state);
       pulls.forget();
       await link.save();
       await deps.mainQueue(() => seedTillCounters(deps.db(), paired.device_no));
@@ -157,10 +154,7 @@ export function createLinkClient(deps: LinkClientDeps) {
   }
 
   async function clear(): Promise<void> {
-    link.state = null;
-    link.online = false;
-    link.problem = "";
-    link.offlineSince = 0;
+    link.replace(null);
     pulls.forget();
     await link.save();
     deps.changed();

@@ -31,6 +31,14 @@ export function createLinkConnection(deps: LinkClientDeps) {
       await deps.save(link.state && { ...link.state });
     },
 
+    /** A new link, or none: out of touch until its first contact. */
+    replace(state: LinkState | null): void {
+      link.state = state;
+      link.online = false;
+      link.problem = "";
+      link.offlineSince = 0;
+    },
+
     goOnline(): void {
       const was = link.online;
       link.online = true;
