@@ -48,7 +48,8 @@ let nonces = 0;
  */
 export async function tillAction(port, till, action, payload) {
   const nonce = `bench-${++nonces}`;
-  const box = sealTillBox(till.secret, { op: "db", user_id: till.user_id, action, payload, nonce });
+  // The main till runs only a box marked with its id and the time it was sealed.
+  const box = sealTillBox(till.secret, { op: "db", user_id: till.user_id, action, payload, nonce, sent_at: Date.now() });
   const answer = await send(port, "POST", "/lan/api/cashier", { headers: { Authorization: `Bearer ${till.id}` }, body: { box }, from: till.from });
   if (answer.status !== 200) return { ...answer, data: null, error: null };
   const opened = openTillBox(till.secret, JSON.parse(answer.body).box);
