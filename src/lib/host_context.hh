@@ -10,6 +10,7 @@ namespace dafrel {
 
 class DbState;
 class LanState;
+class NetworkPrinterReach;
 
 // Everything the commands share: the managed states and the platform facilities.
 struct HostContext {
@@ -21,6 +22,8 @@ struct HostContext {
 
     std::unique_ptr<DbState> db;
     std::unique_ptr<LanState> lan;
+    // Network printers that timed out a moment ago.
+    std::unique_ptr<NetworkPrinterReach> network_printers;
     std::unique_ptr<platform::Spooler> spooler;
     std::unique_ptr<platform::LinkOpener> links;
     // Set by the web-view shell before its first window; null in headless front ends.

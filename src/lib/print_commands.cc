@@ -53,10 +53,10 @@ void register_print_commands(Dispatcher& dispatcher) {
             }
             return Json(nullptr);
         });
-    dispatcher.register_body("print_network", [](const CommandArgs& args, CommandContext&) {
+    dispatcher.register_body("print_network", [](const CommandArgs& args, CommandContext& context) {
         const auto& bytes = payload(args);
         send_to_network_printer(args.text("host"), static_cast<std::uint16_t>(args.number("port")),
-                                bytes);
+                                bytes, *context.host.network_printers);
         return Json(nullptr);
     });
 }

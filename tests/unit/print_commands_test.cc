@@ -154,5 +154,29 @@ TEST(PrintCommands, ADeadNetworkPrinterHoldsNeitherTheOrderedCommandsNorItsCalle
     EXPECT_LT(waited, 8s);
 }
 
+TEST(PrintCommands, TheDrawerBehindTwentyUnprintableReceiptsWaitsOutOneTimeOutAtMost) {
+    PrintHost h;
+    LoopbackListener dead({.backlog = 0});
+    auto fillers = testing::fill_accept_queue(dead.port());
+    const std::string timed_out =
+        "تعذّر الاتصال بالطابعة: انتهت مهلة الاتصال (os error " + std::to_string(ETIMEDOUT) + ")";
+    const std::string held = "تعذّر الاتصال بالطابعة: لم ترد قبل لحظات: انتهت مهلة الاتصال";
+
+    // One job after the other, as the backend's printer queue sends them: 20 receipts, then the
+    // drawer. Only the first may wait for the printer; a second time-out fails the test at once.
+    Json receipt = {{"host", "127.0.0.1"}, {"port", dead.port()}, {"bytes", {0x1b, 0x40, 1, 2}}};
+    Json kick = {{"host", "127.0.0.1"}, {"port", dead.port()}, {"bytes", {0x1b, 0x70, 0, 25, 250}}};
+    std::vector<std::string> answers;
+    for (int job = 0; job <= 20; ++job) {
+        auto outcome = h.call("print_network", job < 20 ? receipt : kick);
+        ASSERT_FALSE(outcome.ok);
+        answers.push_back(outcome.error);
+        if (job > 0)
+            ASSERT_EQ(outcome.error.rfind(held, 0), 0u) << "job " << job << ": " << outcome.error;
+    }
+    EXPECT_EQ(answers.front(), timed_out);
+    EXPECT_EQ(answers.back(), held + " (os error " + std::to_string(ETIMEDOUT) + ")");
+}
+
 }  // namespace
 }  // namespace dafrel

@@ -1,8 +1,8 @@
 // Asks the real receipt renderer for receipts whose every text is long (a word of 35 letters, a
-// long line, Arabic mixed with Latin, emoji, a pasted code) at 58 and 80 mm, and reads each
+// long line, Arabic mixed with Latin, emoji, a pasted code, 10,000 letters) at 58 and 80 mm, and reads each
 // picture: ink in the side margins is text run off the paper; ink in the items' rows between the
 // quantity and the name's column is a name over the quantity or the amount. Says
-// "[probe] receipt-paper <json>" with the counts, and writes two pictures into the data folder.
+// "[probe] receipt-paper <json>" with the counts, and writes four pictures into the data folder.
 (() => {
   const { report, waitFor, pixelsOf, call, hostInvoke } = window.pageDriver;
   const NAMES = {
@@ -11,6 +11,7 @@
     mixed: "Coca-Cola كوكا كولا ZERO-SUGAR-330ML-CAN علبة",
     emoji: "🍕🍔🌯🥙".repeat(8) + " بيتزا",
     code: "6291041500213629104150021362910415",
+    tenThousand: "وجبة عائلية كبيرة فيها شاورما دجاج ".repeat(300).slice(0, 10000),
   };
   const GEOMETRY = { 58: { margin: 6 }, 80: { margin: 10 } };
   // Antialiased edges of the frames and glyphs that end at the margin.
@@ -61,7 +62,7 @@
     await db("insertProduct", { id: "p1", code: "p1", name: "صنف", sell: 1000, qty: 1000, unit: "قطعة" });
     for (const [kind, name] of Object.entries(NAMES)) {
       await db("completeSaleFast", {
-        invoice: { id: `INV-${kind}`, payment: "cash", client_name: name },
+        invoice: { id: `INV-${kind}`, payment: "cash", client_name: name, notes: name },
         items: [
           { product_id: "p1", name, qty: 2, price: 1000, modifiers: [{ id: "m1", name, price: 0 }] },
           { product_id: "p1", name: "خبز", qty: 1, price: 1000 },
@@ -78,8 +79,8 @@
         await db("upsertShop", { name, address: name, footer: name });
         const { png_base64 } = await call("print.preview", { invoice_id: `INV-${kind}` });
         receipts.push({ paper, kind, ...read(await pixelsOf(png_base64), paper) });
-        if (kind !== "word") continue;
-        const file = `receipt-long-names-${paper}mm.png`;
+        const file = { word: `receipt-long-names-${paper}mm.png`, tenThousand: `receipt-ten-thousand-letters-${paper}mm.png` }[kind];
+        if (!file) continue;
         await hostInvoke("fs_write_bytes", { path: `${dataDir}/${file}`, bytes: png_base64 });
         pictures.push(file);
       }

@@ -48,6 +48,7 @@ import { cameraAvailable } from "./barcodeReader";
 import { CameraScanner } from "./CameraScanner";
 import { ShortcutsDialog } from "./ShortcutsDialog";
 import { usePosInvoices } from "./usePosInvoices";
+import { PrintNotices } from "./PrintNotices";
 import { usePosKeys } from "./usePosKeys";
 import { type CameraMemory, useScanner } from "./useScanner";
 
@@ -465,6 +466,7 @@ export function PosScreen(props: PageProps) {
         onShortcuts={() => setShortcutsOpen(true)}
         onPreviousInvoice={invoicePanels.browse}
       />
+      <PrintNotices userKey={userKey} mayOpenDrawer={session.staff === null} notify={say} />
       {invoicePanels.panels}
       {cameraOpen && (
         <CameraScanner

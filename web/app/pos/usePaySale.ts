@@ -5,12 +5,14 @@ import { useRef } from "react";
 import { dbCall, desktopCall } from "../../boot/desktopCall";
 import type { OrderType } from "../../domain/orderTypes";
 import type { PageProps } from "../root/pageProps";
+import { failureWords } from "../../domain/systemWords";
 import { answerLost, errorCode, outcomeFollowed } from "./answerLost";
 import type { CartLine } from "./cartLines";
 import { type CartDesk, type CartState, emptiedCart } from "./cartMemory";
 import type { CartSummary } from "./cartSummary";
 import { WORK_WAIT } from "./cartWorkText";
 import { cartUserName, sayTo } from "./cartWords";
+import { addPrintNotice } from "./printNotices";
 import { type BuiltSale, buildSale, EMPTY_CART, type PaymentMethod } from "./saleBuilder";
 
 /** What the send-before-pay of a table answers: the order to pay, or the cart to give back. */
@@ -36,6 +38,9 @@ interface PaySaleDeps {
     paid: CartState,
   ) => Promise<((cart: CartState) => CartState) | null>;
 }
+
+/** Each user's last saved sale: a print failure of an earlier one is late. */
+const latestSales = new Map<string, string>();
 
 /** A sale whose answer was lost, per user: it goes again exactly as it was sent. */
 const unsureSales = new Map<string, { sale: BuiltSale; lines: CartLine[]; table: boolean }>();
@@ -103,15 +108,28 @@ export function usePaySale(deps: PaySaleDeps) {
       : `تم حفظ الفاتورة ${stored.id}`;
     notify(kept.length > 0 ? `${saved}. وما أضفته أثناء الحفظ باقٍ للبيع التالي` : saved);
     latest.current.scrollCartToTop();
+    latestSales.set(userKey, stored.id);
     // The receipt never holds up the next sale.
     desktopCall("print.afterSale", { invoice_id: stored.id }).catch((error: unknown) => {
+      const drawer = errorCode(error) === "DRAWER_FAILED";
       const text = messageOf(error);
-      notify(
-        errorCode(error) === "DRAWER_FAILED"
-          ? `الفاتورة محفوظة، لكن تعذّر فتح الدرج: ${text}`
-          : `الفاتورة محفوظة، لكن تعذّرت الطباعة: ${text}`,
-        "err",
-      );
+      if (latestSales.get(userKey) === stored.id) {
+        const lead = drawer
+          ? "الفاتورة محفوظة، لكن تعذّر فتح الدرج"
+          : "الفاتورة محفوظة، لكن تعذّرت الطباعة";
+        notify(failureWords(lead, text), "err");
+        return;
+      }
+      // A later sale's toast is showing: this one is told beside it, by its number.
+      const number = String(stored.number);
+      addPrintNotice(userKey, {
+        invoiceId: stored.id,
+        drawer,
+        text: failureWords(
+          drawer ? `لم يُفتح الدرج لفاتورة ${number}` : `لم تُطبع فاتورة ${number}`,
+          text,
+        ),
+      });
     });
     void props.refreshAll();
   };

@@ -16,6 +16,20 @@ export const NO_PRINTER = "لم تُحدَّد طابعة بعد. اخترها �
 export const NO_PRINTER_FOR_DRAWER = "لم تُحدَّد طابعة بعد. الدرج يفتح عبر الطابعة الموصول بها";
 export const CHOOSE_PRINTER = "اختر الطابعة من الإعدادات";
 export const TYPE_PRINTER_ADDRESS = "اكتب عنوان IP للطابعة";
+export const KICK_TOO_LATE = "لم تأخذ الطابعة أمر فتح الدرج لحظة طلبه، فلن يُرسل بعدها";
+
+/**
+ * How long after it was asked for a kick may still go out. A drawer that opens later opens with
+ * nobody at the till, so a kick whose turn comes after this (the printer away, or busy with
+ * receipts before it) is dropped and answered as a drawer failure.
+ */
+export const KICK_WINDOW_MS = 3000;
+
+/** When a kick was asked for, on the backend's clock. */
+export interface KickMoment {
+  askedAt: number;
+  now: () => number;
+}
 
 function causeText(error: unknown): string {
   return error instanceof Error ? error.message : String(error);
@@ -64,13 +78,17 @@ export async function printReceipt(
   return { printed: true };
 }
 
-/** The kick is a job of its own, never inside a receipt's bytes. */
+/** The kick is a job of its own, never inside a receipt's bytes, and goes out at its moment or never. */
 export async function openDrawer(
   platform: PrinterPlatform,
   config: PrinterConfig,
+  moment: KickMoment,
 ): Promise<{ opened: true }> {
   await failingAs("DRAWER_FAILED", () =>
-    sendToPrinter(platform, config, NO_PRINTER_FOR_DRAWER, async () => drawerKickBytes()),
+    sendToPrinter(platform, config, NO_PRINTER_FOR_DRAWER, async () => {
+      if (moment.now() - moment.askedAt > KICK_WINDOW_MS) throw new Error(KICK_TOO_LATE);
+      return drawerKickBytes();
+    }),
   );
   return { opened: true };
 }
@@ -95,12 +113,13 @@ export async function printAfterSale(
   platform: PrinterPlatform,
   config: PrinterConfig,
   document: ReceiptDocument,
+  sold: KickMoment,
 ): Promise<{ printed: boolean; drawer: boolean }> {
   const kick = config.drawer && document.invoice.payment === "cash";
   let drawerFailure: unknown = null;
   if (kick) {
     try {
-      await openDrawer(platform, config);
+      await openDrawer(platform, config, sold);
     } catch (error) {
       drawerFailure = error;
     }

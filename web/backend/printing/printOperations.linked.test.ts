@@ -58,9 +58,10 @@ async function linkedTill(mainTillHas: boolean) {
   // What the print operations read of their environment; the rest belongs to other areas.
   const env: Pick<
     OperationEnv,
-    "session" | "platform" | "queues" | "deviceConfig" | "isLinkedTill" | "mainTillAction"
+    "session" | "platform" | "queues" | "deviceConfig" | "isLinkedTill" | "mainTillAction" | "now"
   > = {
     session,
+    now: () => Date.UTC(2026, 2, 1),
     platform,
     queues,
     deviceConfig,

@@ -15,6 +15,7 @@ import { insertInvoice, type FixtureInvoice } from "../../test/salesFixture";
 import { startSetUpBackend, type TestBackend } from "../testing/backendHarness";
 import { drawerKickBytes, type MonoBitmap } from "../../domain/printing/escpos";
 import { MAX_RAW_PRINT_BYTES } from "./printOperations";
+import { KICK_TOO_LATE, KICK_WINDOW_MS } from "./printJobs";
 import type { PrinterConfig } from "./printerConfig";
 import type { ReceiptDocument } from "./receipt/receiptDocument";
 
@@ -390,6 +391,71 @@ describe("print.afterSale", () => {
     releaseDrawing();
     await expect(printing).resolves.toEqual({ ok: true, data: { printed: true, drawer: false } });
     expect(await jobsAt(printer, 1)).toEqual(["receipt"]);
+  });
+});
+
+describe("a drawer kick goes out at its moment or never", () => {
+  /** A shop whose printer queue is held by a receipt being drawn until `release` is called. */
+  async function busyPrinter(printer: Partial<PrinterConfig>) {
+    const listener = await loopbackPrinter();
+    const test = await printingShop({
+      mode: "network",
+      host: "127.0.0.1",
+      port: listener.port,
+      drawer: true,
+      ...printer,
+    });
+    let release!: () => void;
+    let drawing!: () => void;
+    const started = new Promise<void>((resolve) => (drawing = resolve));
+    test.renderer.hooks.beforeRender = () => {
+      test.renderer.hooks.beforeRender = undefined;
+      drawing();
+      return new Promise<void>((resolve) => (release = resolve));
+    };
+    const before = test.invoke("print.invoice", { invoice_id: SALE_ID });
+    await started;
+    return { test, listener, before, release: () => release() };
+  }
+
+  it.each([
+    { waited: KICK_WINDOW_MS, kicked: true },
+    { waited: KICK_WINDOW_MS + 1, kicked: false },
+  ])(
+    "after a sale whose turn came $waited ms later: kicked $kicked, the receipt printed",
+    async ({ waited, kicked }) => {
+      const { test, listener, before, release } = await busyPrinter({});
+      const after = test.invoke("print.afterSale", { invoice_id: SALE_ID });
+      // The sale's phase has run once the main queue answers the next call.
+      await test.call("print.getConfig", {});
+      test.clock.now += waited;
+      release();
+
+      await expect(before).resolves.toEqual({ ok: true, data: { printed: true } });
+      await expect(after).resolves.toEqual(
+        kicked
+          ? { ok: true, data: { printed: true, drawer: true } }
+          : { ok: false, code: "DRAWER_FAILED", message: KICK_TOO_LATE },
+      );
+      const jobs: JobKind[] = kicked ? ["receipt", "kick", "receipt"] : ["receipt", "receipt"];
+      expect(await jobsAt(listener, jobs.length)).toEqual(jobs);
+    },
+  );
+
+  it("and so does the owner's own kick", async () => {
+    const { test, listener, before, release } = await busyPrinter({ drawer: false });
+    const drawer = test.invoke("print.openDrawer", {});
+    await test.call("print.getConfig", {});
+    test.clock.now += KICK_WINDOW_MS + 1;
+    release();
+
+    await before;
+    await expect(drawer).resolves.toEqual({
+      ok: false,
+      code: "DRAWER_FAILED",
+      message: KICK_TOO_LATE,
+    });
+    expect(await jobsAt(listener, 1)).toEqual(["receipt"]);
   });
 });
 

@@ -128,8 +128,11 @@ export const printOperations = defineOperations({
     requireSignedIn(env.session);
     const config = await readPrinterConfig(env.deviceConfig);
     if (config.mode === "none") return { printed: false, drawer: false };
+    const sold = { askedAt: env.now(), now: () => env.now() };
     const source = await receiptSource(env, config, payload.invoice_id);
-    return thenPrint(env, source, (document) => printAfterSale(env.platform, config, document));
+    return thenPrint(env, source, (document) =>
+      printAfterSale(env.platform, config, document, sold),
+    );
   },
 
   async "print.afterAmend"(payload: InvoicePayload, env) {
@@ -148,7 +151,8 @@ export const printOperations = defineOperations({
   async "print.openDrawer"(_payload: Record<string, never>, env) {
     requireOwner(env.session);
     const config = await readPrinterConfig(env.deviceConfig);
-    return new QueuedJob(env.queues.printerQueue, () => openDrawer(env.platform, config));
+    const asked = { askedAt: env.now(), now: () => env.now() };
+    return new QueuedJob(env.queues.printerQueue, () => openDrawer(env.platform, config, asked));
   },
 
   async "print.test"(_payload: Record<string, never>, env) {

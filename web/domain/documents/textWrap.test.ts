@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { breakWord, graphemes, wrapText } from "./textWrap";
+import { boundedLines, breakWord, graphemes, wrapText } from "./textWrap";
 
 // One unit a letter as a reader sees it, so an emoji or a marked letter counts once.
 const letters = (text: string) => graphemes(text).length;
@@ -40,4 +40,21 @@ describe("breakWord", () => {
       expect(letters(pieces.at(-1)!)).toBeLessThanOrEqual(max);
     },
   );
+});
+
+describe("boundedLines", () => {
+  it.each([
+    { text: "a bb ccc", most: 2, max: 4, lines: ["a bb", "ccc"] },
+    { text: "a bb ccc dddd", most: 2, max: 4, lines: ["a bb", "ccc…"] },
+    { text: "a bb cccc dddd", most: 2, max: 4, lines: ["a bb", "ccc…"] },
+    { text: "ب".repeat(10_000), most: 3, max: 5, lines: ["ببببب", "ببببب", "بببب…"] },
+    {
+      text: `ab ${"x".repeat(10_000)}`,
+      most: 3,
+      max: 50,
+      lines: ["ab", "x".repeat(50), `${"x".repeat(49)}…`],
+    },
+  ])("keeps «$text» to $most lines of $max", ({ text, most, max, lines }) => {
+    expect(boundedLines(text, most, max, letters)).toEqual(lines);
+  });
 });

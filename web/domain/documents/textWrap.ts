@@ -75,3 +75,34 @@ export function wrapText(
   lines.push(line);
   return lines;
 }
+
+// More letters than any line of the narrowest glyphs holds: wrapping a bounded beginning of a very
+// long text gives the same first lines as wrapping all of it.
+const LETTERS_A_LINE = 200;
+export const ELLIPSIS = "…";
+
+/** `line` shortened, letter by letter from its end, until it fits with "…" after it. */
+function endedWithEllipsis(line: string, maxWidth: number, width: (text: string) => number) {
+  const letters = graphemes(line.trimEnd());
+  while (letters.length > 0 && width(letters.join("") + ELLIPSIS) > maxWidth) letters.pop();
+  return letters.join("").trimEnd() + ELLIPSIS;
+}
+
+/**
+ * As `wrapText`, but at most `maxLines` lines: a text that needs more ends its last kept line with
+ * "…". A stored name or note of any length takes a bounded room on paper, and a bounded work.
+ */
+export function boundedLines(
+  text: string,
+  maxLines: number,
+  maxWidth: number,
+  width: (text: string) => number,
+): string[] {
+  const room = (maxLines + 1) * LETTERS_A_LINE;
+  const cut = text.length > room;
+  const lines = wrapText(cut ? text.slice(0, room) : text, maxWidth, width);
+  if (lines.length <= maxLines && !cut) return lines;
+  const kept = lines.slice(0, maxLines);
+  kept[kept.length - 1] = endedWithEllipsis(kept[kept.length - 1], maxWidth, width);
+  return kept;
+}

@@ -1,7 +1,7 @@
 // Receipts whose every text is long, drawn by the real program's renderer under its own X screen
 // at 58 and 80 mm and read from their pictures (receipt_paper.js): no ink in the side margins
 // (text run off the paper) and none in the items' rows between the quantity and the name's
-// column (a name over the quantity or the amount). Two of them go to test-artifacts.
+// column (a name over the quantity or the amount). Four of them go to test-artifacts.
 import { copyFileSync, mkdirSync } from "node:fs";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
@@ -46,7 +46,7 @@ afterAll(async () => {
 describe("a receipt of long texts on the real canvas", () => {
   it.each(
     [58, 80].flatMap((paper) =>
-      ["word", "line", "mixed", "emoji", "code"].map((kind) => ({ paper, kind })),
+      ["word", "line", "mixed", "emoji", "code", "tenThousand"].map((kind) => ({ paper, kind })),
     ),
   )(
     "keeps the $kind texts on the $paper mm paper and off the amount columns",

@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { leftToRight } from "../../../domain/isolates";
 import { invoiceCheckDigits } from "../../../domain/sales/invoiceCode";
+import { MAX_RECEIPT_ROWS } from "./receiptCanvas";
 import { sampleInvoice, type ReceiptDocument, type ReceiptInvoice } from "./receiptDocument";
 import {
   layoutReceipt,
@@ -319,6 +320,72 @@ describe("layoutReceipt", () => {
     const nameRows = itemTexts.filter((op) => op.size === (paper === 58 ? 20 : 24));
     expect(words(nameRows.map((op) => op.text).join(""))).toBe(words(name) + "خبز");
   });
+
+  const tenThousand = (piece: string) =>
+    piece.repeat(Math.ceil(10_000 / piece.length)).slice(0, 10_000);
+
+  it.each(
+    [58, 80].flatMap((paper) =>
+      [tenThousand(`${LONG_LINE} `), tenThousand(LONG_WORD)].map((text, i) => ({
+        paper,
+        text,
+        kind: i === 0 ? "words" : "one word",
+      })),
+    ),
+  )(
+    "prints a $paper mm receipt whose stored texts are 10,000 letters of $kind, every line on the paper",
+    ({ paper, text }) => {
+      const l = layout(
+        {
+          client_name: text,
+          notes: text,
+          items: [
+            {
+              name: text,
+              qty: 2,
+              price: 12500,
+              modifiers: [{ name: text }, { name: text, note: true }],
+            },
+            { name: "خبز", qty: 1, price: 500 },
+          ],
+          offers: [{ name: text, amount: 500 }],
+          disc_amt: 500,
+          sub_total: 25500,
+          total: 25000,
+          payment: text,
+        },
+        { paper: paper as 58 | 80, cashier: text },
+        { name: text, address: text, phone: CODE, footer: text },
+      );
+      expect(l.height).toBeLessThanOrEqual(MAX_RECEIPT_ROWS);
+      const W = paper === 58 ? 384 : 576;
+      const m = paper === 58 ? 6 : 10;
+      for (const op of texts(l)) {
+        const [from, to] = extent(op);
+        expect([op.text, from >= m && to <= W - m]).toEqual([op.text, true]);
+      }
+      // The item's name: its beginning, a few lines clear of the amounts, ending in "…".
+      const top = find(l, "الصنف").y;
+      const bread = find(l, "خبز").y;
+      const size = paper === 58 ? 20 : 24;
+      const nameRows = texts(l).filter(
+        (op) => op.y > top && op.y < bread && op.align === "right" && op.size === size,
+      );
+      const nameLeft = W - m - 0.55 * (W - 2 * m);
+      expect(nameRows.length).toBeGreaterThan(1);
+      expect(nameRows.length).toBeLessThan(10);
+      for (const op of nameRows)
+        expect([op.text, extent(op)[0] >= nameLeft]).toEqual([op.text, true]);
+      const shown = nameRows.map((op) => op.text).join(" ");
+      expect(shown.endsWith("…")).toBe(true);
+      const words = (value: string) => value.replace(/\s+/g, "");
+      expect(words(text).startsWith(words(shown.slice(0, -1)))).toBe(true);
+      expect(sameLine(l, nameRows[0].text)).toEqual(["25,000", "2"]);
+      // What follows the items is all there.
+      expect(sameLine(l, "الإجمالي")).toEqual(["25,000 ل.س"]);
+      expect(bars(l).length).toBeGreaterThan(0);
+    },
+  );
 
   it("grows a box to hold a title of more than one line", () => {
     const l = layout({ order_no: 12, order_type: "takeaway", table_no: "٤".repeat(60) });

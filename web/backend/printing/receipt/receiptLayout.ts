@@ -5,7 +5,7 @@ import { readNumber } from "../../../domain/numbers";
 import { code128Bars } from "../../../domain/sales/code128";
 import { receiptBarcode } from "../../../domain/sales/invoiceCode";
 import { PAPER_DOTS } from "../../../domain/printing/escpos";
-import { wrapText } from "../../../domain/documents/textWrap";
+import { boundedLines } from "../../../domain/documents/textWrap";
 import type { PaperWidth } from "../printerConfig";
 import type { ReceiptDocument } from "./receiptDocument";
 import {
@@ -74,6 +74,10 @@ const QTY_COLUMN_SHARE = 0.375;
 const COLUMN_GAP = 12;
 // Inside a box's 3-dot frame.
 const BOX_PADDING = 8;
+// Lines a stored text may take on paper, whatever its length: a name, and a note. The rest ends
+// in "…", so a receipt whose items fit always prints.
+const NAME_LINES = 4;
+const NOTE_LINES = 8;
 
 /** The pen's advance after a line of text of this size: 1.35 times the size, halves up. */
 export const lineAdvance = (size: number) => Math.round((size * 135) / 100);
@@ -111,8 +115,8 @@ export function layoutReceipt(
   const advance = (size: number) => {
     pen += lineAdvance(size);
   };
-  const lines = (value: string, size: number, maxWidth: number, bold = false) =>
-    wrapText(value, maxWidth, (t) => measure(t, size, bold));
+  const lines = (value: string, size: number, maxWidth: number, bold = false, most = NAME_LINES) =>
+    boundedLines(value, most, maxWidth, (t) => measure(t, size, bold));
   /** Each line of the wrapped text, placed by `put`, with an advance after each. */
   const wrappedLines = (
     value: string,
@@ -120,8 +124,9 @@ export function layoutReceipt(
     maxWidth: number,
     put: (line: string) => void,
     bold = false,
+    most = NAME_LINES,
   ) => {
-    for (const line of lines(value, size, maxWidth, bold)) {
+    for (const line of lines(value, size, maxWidth, bold, most)) {
       put(line);
       advance(size);
     }
@@ -160,7 +165,8 @@ export function layoutReceipt(
     size: number,
     form: (line: string) => string,
     bold = false,
-  ) => wrappedLines(value, size, inner, (line) => centred(form(line), size, bold), bold);
+    most = NAME_LINES,
+  ) => wrappedLines(value, size, inner, (line) => centred(form(line), size, bold), bold, most);
   centredLines(shop.name || "Dafrel", g.shopName, (line) => line, true);
   if (shop.address) centredLines(shop.address, g.meta, numbersInOrder);
   if (shop.phone) centredLines(shop.phone, g.meta, leftToRight);
@@ -201,7 +207,8 @@ export function layoutReceipt(
     text(formatQty(qty), qtyX, "center", g.body, false, "ltr");
     wrappedLines(textOf(item.name), g.body, nameWidth, (line) => atRight(line, g.body));
     const extras = modifiersText(item.modifiers);
-    if (extras) wrappedLines(extras, g.small, nameWidth, (line) => atRight(line, g.small));
+    if (extras)
+      wrappedLines(extras, g.small, nameWidth, (line) => atRight(line, g.small), false, NOTE_LINES);
     pen += 4;
   }
 
@@ -229,8 +236,8 @@ export function layoutReceipt(
   pen += 10;
 
   const notes = textOf(invoice.notes).trim();
-  if (notes) centredLines(notes, g.meta, numbersInOrder);
-  centredLines(shop.footer || "شكرًا لزيارتكم", g.meta, numbersInOrder);
+  if (notes) centredLines(notes, g.meta, numbersInOrder, false, NOTE_LINES);
+  centredLines(shop.footer || "شكرًا لزيارتكم", g.meta, numbersInOrder, false, NOTE_LINES);
 
   const code = receiptBarcode({ id: invoice.id, number: invoice.number }, options);
   if (code) {
