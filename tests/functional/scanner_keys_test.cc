@@ -1,0 +1,97 @@
+// A keyboard-wedge scanner at the sales counter, as real X key events from xdotool into the real
+// program's window: scans into the focused search box at 3 and 10 ms a key, into each number
+// field of the sales screen, right after a sale is paid, and into the product form's price; and
+// a code typed by hand at 120 ms a key.
+#include <gtest/gtest.h>
+
+#include "key_steps.hh"
+#include "program_run.hh"
+#include "screen_shot.hh"
+
+namespace dafrel::testing {
+namespace {
+
+using nlohmann::json;
+
+TEST(ScannerKeys, EveryScanLandsWholeWhereverTheFocusIsAndNeverWritesIntoAField) {
+    PrivateDisplay screen(1366, 900);
+    ASSERT_FALSE(screen.name().empty()) << "Xvfb did not start";
+    if (!xdotool(screen.name(), {"version"})) {
+        GTEST_SKIP() << "xdotool is not installed (scripts/setup.sh)";
+    }
+    TempFolders folders;
+    EnvChanges env = folders.environment();
+    env["DAFREL_SELFTEST"] = std::nullopt;
+    env["DAFREL_SELFTEST_UI"] = std::nullopt;
+    env["DISPLAY"] = screen.name();
+
+    const std::string scripts = std::string(DAFREL_SOURCE_DIR) + "/tests/functional/init_scripts/";
+    RunningProgram program(SHELL_PROBE_APP_EXE,
+                           {"--init-script=" + scripts + "page_driver.js",
+                            "--init-script=" + scripts + "scanner_keys.js"},
+                           env);
+    std::string window;
+    std::string failure;
+    auto last = play_key_steps(
+        program, screen.name(), "scan-step-", "scan-done",
+        [&] {
+            if (window.empty())
+                window = visible_window(screen.name(), {"--pid", std::to_string(program.pid())});
+            return window;
+        },
+        failure);
+    ASSERT_TRUE(last.has_value()) << failure << "\n" << program.output();
+    EXPECT_EQ((*last)["error"], nullptr) << last->dump();
+    const json& seen = (*last)["seen"];
+
+    // Every scan into the focused search box adds its product; nothing is left in the box.
+    for (const char* speed : {"search_3ms", "search_10ms"}) {
+        const json& scans = seen[speed];
+        EXPECT_EQ(scans["landed"], 100) << speed << " " << scans.dump();
+        EXPECT_EQ(scans["sent"], 100) << speed << " " << scans.dump();
+        EXPECT_EQ(scans["not_found"], 0) << speed << " " << scans.dump();
+        EXPECT_EQ(scans["box"], "") << speed << " " << scans.dump();
+        EXPECT_EQ(scans["focused"], true) << speed << " " << scans.dump();
+    }
+
+    // A scan in a number field (or the customer's name) adds its product; the field keeps what
+    // was typed before it.
+    const json& fields = seen["fields"];
+    for (const char* field :
+         {"piece_qty", "weight_qty", "discount", "vat", "rounding", "customer", "weight_prompt"}) {
+        const json& outcome = fields[field];
+        EXPECT_EQ(outcome["added"], true) << field << " " << fields.dump();
+        EXPECT_EQ(outcome["value"], outcome["typed"]) << field << " " << fields.dump();
+        EXPECT_TRUE(outcome["not_found"].empty()) << field << " " << fields.dump();
+    }
+    EXPECT_EQ(fields["piece_qty"]["typed"], "3") << fields.dump();
+    EXPECT_EQ(fields["discount"]["typed"], "500") << fields.dump();
+    EXPECT_EQ(fields["weight_prompt"]["typed"], "0.25") << fields.dump();
+    EXPECT_EQ(fields["cart"], json({{"milk", 3}, {"cheese", 0.75}, {"bread", 7}})) << fields.dump();
+
+    // Pay, then a scan 0-20 ms later: the sale is saved and the scanned product is on the next
+    // cart, whole.
+    for (const json& outcome : seen["after_pay"]) {
+        EXPECT_EQ(outcome["landed"], true) << seen["after_pay"].dump();
+        EXPECT_TRUE(outcome["not_found"].empty()) << seen["after_pay"].dump();
+    }
+    EXPECT_EQ(seen["after_pay"].size(), 5u) << seen.dump();
+
+    // Typed by hand: the catalogue follows the typing and Enter adds the code's product.
+    const json& by_hand = seen["by_hand"];
+    EXPECT_FALSE(by_hand.contains("error")) << by_hand.dump();
+    EXPECT_EQ(by_hand["filtered"], true) << by_hand.dump();
+    EXPECT_EQ(by_hand["added"], true) << by_hand.dump();
+    EXPECT_EQ(by_hand["box"], "") << by_hand.dump();
+
+    // In the product form's sale price a scan is refused: the price stays, the form is not saved.
+    const json& form = seen["product_form"];
+    EXPECT_EQ(form["refused"], true) << form.dump();
+    EXPECT_EQ(form["after"], form["before"]) << form.dump();
+    EXPECT_EQ(form["before"], "1000") << form.dump();
+    EXPECT_EQ(form["form_open"], true) << form.dump();
+    EXPECT_EQ(form["stored_sell"], 1000) << form.dump();
+}
+
+}  // namespace
+}  // namespace dafrel::testing
