@@ -5,8 +5,6 @@
 #include <gtest/gtest.h>
 
 #include "key_steps.hh"
-#include "program_run.hh"
-#include "screen_shot.hh"
 
 namespace dafrel::testing {
 namespace {
@@ -14,35 +12,12 @@ namespace {
 using nlohmann::json;
 
 TEST(ScannerKeys, EveryScanLandsWholeWhereverTheFocusIsAndNeverWritesIntoAField) {
-    PrivateDisplay screen(1366, 900);
-    ASSERT_FALSE(screen.name().empty()) << "Xvfb did not start";
-    if (!xdotool(screen.name(), {"version"})) {
-        GTEST_SKIP() << "xdotool is not installed (scripts/setup.sh)";
-    }
-    TempFolders folders;
-    EnvChanges env = folders.environment();
-    env["DAFREL_SELFTEST"] = std::nullopt;
-    env["DAFREL_SELFTEST_UI"] = std::nullopt;
-    env["DISPLAY"] = screen.name();
-
-    const std::string scripts = std::string(DAFREL_SOURCE_DIR) + "/tests/functional/init_scripts/";
-    RunningProgram program(SHELL_PROBE_APP_EXE,
-                           {"--init-script=" + scripts + "page_driver.js",
-                            "--init-script=" + scripts + "scanner_keys.js"},
-                           env);
-    std::string window;
-    std::string failure;
-    auto last = play_key_steps(
-        program, screen.name(), "scan-step-", "scan-done",
-        [&] {
-            if (window.empty())
-                window = visible_window(screen.name(), {"--pid", std::to_string(program.pid())});
-            return window;
-        },
-        failure);
-    ASSERT_TRUE(last.has_value()) << failure << "\n" << program.output();
-    EXPECT_EQ((*last)["error"], nullptr) << last->dump();
-    const json& seen = (*last)["seen"];
+    auto run = play_page_script("scanner_keys.js", "scan-step-", "scan-done");
+    if (run.no_xdotool) GTEST_SKIP() << "xdotool is not installed (scripts/setup.sh)";
+    ASSERT_TRUE(run.last.has_value()) << run.failure << "\n" << run.output;
+    const json& last = *run.last;
+    EXPECT_EQ(last["error"], nullptr) << last.dump();
+    const json& seen = last["seen"];
 
     // Every scan into the focused search box adds its product; nothing is left in the box.
     for (const char* speed : {"search_3ms", "search_10ms"}) {
