@@ -43,8 +43,12 @@
 
   // When each Enter was pressed, and when a line's quantity was drawn after it.
   const enters = [];
+  // How long after its press the page got round to each Enter (this listener runs first).
+  const handledAfter = [];
   window.addEventListener("keydown", (event) => {
-    if (event.key === "Enter") enters.push(event.timeStamp);
+    if (event.key !== "Enter") return;
+    enters.push(event.timeStamp);
+    handledAfter.push(performance.now() - event.timeStamp);
   }, true);
   /** Resolves with the time the frame after `probe` first held was drawn. */
   function drawnWhen(probe) {
@@ -97,6 +101,7 @@
     else document.activeElement.blur();
     const toastsBefore = toasts.length;
     const drawn = [];
+    const handled = [];
     let sent = 0;
     let landed = 0;
     while (sent < run.scans) {
@@ -105,6 +110,7 @@
       const expected = { milk: qtyOf(milk.name), bread: qtyOf(bread.name) };
       for (const code of codes) expected[code === milk.code ? "milk" : "bread"] += 1;
       const enterCount = enters.length;
+      const handledBefore = handledAfter.length;
       const line = run.timed && count === 1 ? drawnWhen(() => qtyOf(milk.name) + qtyOf(bread.name) === expected.milk + expected.bread) : null;
       await steps.send(...codes.map((code) => scanKeys(code, gapMs)));
       sent += count;
@@ -113,7 +119,10 @@
       // A lost scan says so; one that says nothing ends the run after the wait.
       const answered = await came("the scanned lines", () => whole() || notFoundSince(stepToasts).length > 0);
       landed = qtyOf(milk.name) + qtyOf(bread.name);
-      if (line && whole()) drawn.push((await line) - enters[enterCount]);
+      if (line && whole()) {
+        drawn.push((await line) - enters[enterCount]);
+        handled.push(handledAfter[handledBefore]);
+      }
       if (!answered && !run.missWaitMs) break;
     }
     return {
@@ -123,6 +132,7 @@
       box: searchBox().value,
       focused: intoBox ? document.activeElement === searchBox() : document.activeElement === document.body,
       drawn,
+      handled,
     };
   }
 
