@@ -113,7 +113,8 @@ function printReport(seen) {
     const cell = seen[name];
     if (!cell) continue;
     const drawn = cell.drawn;
-    log(`  ${label.padEnd(34)} ${lostOf(cell.sent, cell.landed).padEnd(26)} not found ${String(cell.not_found).padStart(3)}` +
+    const spread = cell.spread ? ` (${cell.spread} pressed too far apart to be a scan)` : "";
+    log(`  ${label.padEnd(34)} ${lostOf(cell.sent, cell.landed).padEnd(26)}${spread} not found ${String(cell.not_found).padStart(3)}` +
       `   Enter → line drawn median ${f(quantile(drawn, 0.5))} ms, p95 ${f(quantile(drawn, 0.95))} ms (n=${drawn.length})` +
       (cell.handled ? `; Enter handled ${f(quantile(cell.handled, 0.5))} ms after its press (min ${f(Math.min(...cell.handled))})` : ""));
   }
@@ -125,15 +126,17 @@ function printReport(seen) {
         continue;
       }
       const kept = cell.value === cell.typed;
-      log(`  scan into ${name.padEnd(24)} ${cell.added ? "landed" : "lost  "}; field ${kept ? "kept" : "changed"} ("${cell.typed}" → "${cell.value}")`);
+      log(`  scan into ${name.padEnd(24)} ${cell.added ? "landed" : "lost  "}; field ${kept ? "kept" : "changed"} ("${cell.typed}" → "${cell.value}")` +
+        (cell.as_scan ? "" : " (pressed too far apart to be a scan)"));
     }
   }
   if (seen.after_pay) {
     for (const ms of [...new Set(seen.after_pay.map((cell) => cell.ms))]) {
       const cells = seen.after_pay.filter((cell) => cell.ms === ms);
       const landed = cells.filter((cell) => cell.landed).length;
+      const spread = cells.filter((cell) => !cell.as_scan).length;
       const codes = cells.flatMap((cell) => cell.not_found);
-      log(`  scan ${String(ms).padStart(2)} ms after pay               ${lostOf(cells.length, landed)}${codes.length ? `  (${codes.join("; ")})` : ""}`);
+      log(`  scan ${String(ms).padStart(2)} ms after pay               ${lostOf(cells.length, landed)}${spread ? ` (${spread} pressed too far apart)` : ""}${codes.length ? `  (${codes.join("; ")})` : ""}`);
     }
   }
 }

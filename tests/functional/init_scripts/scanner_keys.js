@@ -5,7 +5,7 @@
 // (globalThis.__DAFREL_SCAN_RUN__) changes the counts and signs in to a shop that exists;
 // without it the script sets up a fresh shop.
 (() => {
-  const { report, sleep, waitFor, find, click, keySteps, setUpShop, frames } = window.pageDriver;
+  const { report, sleep, waitFor, find, type, click, keySteps, setUpShop, frames } = window.pageDriver;
   const run = {
     // Scans with the search box focused, at each speed, and how many go in one step.
     scans: 100,
@@ -50,6 +50,30 @@
     enters.push(event.timeStamp);
     handledAfter.push(performance.now() - event.timeStamp);
   }, true);
+  // Every press with its time, to tell the scans that arrived as a scanner sends them: a loaded
+  // machine can spread xdotool's presses past the scanner's timings, and then they are typing.
+  const presses = [];
+  window.addEventListener("keydown", (event) => {
+    if (event.key !== "Pause") presses.push({ key: event.key, at: event.timeStamp });
+  }, true);
+  const SCAN_GAP_MS = 80;
+  const SCAN_ENTER_MS = 180;
+  /** For each Enter pressed since `from`: whether its characters came as a scan. */
+  function asScans(from) {
+    const outcomes = [];
+    let chars = [];
+    for (const press of presses.slice(from)) {
+      if (press.key !== "Enter") {
+        chars.push(press.at);
+        continue;
+      }
+      outcomes.push(chars.length >= 3 && chars.every((at, index) => index === 0 || at - chars[index - 1] <= SCAN_GAP_MS) &&
+        press.at - chars[chars.length - 1] <= SCAN_ENTER_MS);
+      chars = [];
+    }
+    return outcomes;
+  }
+
   /** Resolves with the time the frame after `probe` first held was drawn. */
   function drawnWhen(probe) {
     return new Promise((resolve) => {
@@ -102,32 +126,43 @@
     const toastsBefore = toasts.length;
     const drawn = [];
     const handled = [];
+    const total = () => qtyOf(milk.name) + qtyOf(bread.name);
     let sent = 0;
-    let landed = 0;
+    let spread = 0;
+    // Every scan that arrived as one landed, step after step.
+    let everyScanLanded = true;
     while (sent < run.scans) {
       const count = Math.min(run.perStep, run.scans - sent);
       const codes = Array.from({ length: count }, (_, index) => ((sent + index) % 2 === 0 ? milk.code : bread.code));
-      const expected = { milk: qtyOf(milk.name), bread: qtyOf(bread.name) };
-      for (const code of codes) expected[code === milk.code ? "milk" : "bread"] += 1;
+      const before = total();
+      const pressesBefore = presses.length;
       const enterCount = enters.length;
       const handledBefore = handledAfter.length;
-      const line = run.timed && count === 1 ? drawnWhen(() => qtyOf(milk.name) + qtyOf(bread.name) === expected.milk + expected.bread) : null;
+      const line = run.timed && count === 1 ? drawnWhen(() => total() === before + 1) : null;
       await steps.send(...codes.map((code) => scanKeys(code, gapMs)));
       sent += count;
-      const whole = () => qtyOf(milk.name) === expected.milk && qtyOf(bread.name) === expected.bread;
-      const stepToasts = toasts.length;
-      // A lost scan says so; one that says nothing ends the run after the wait.
-      const answered = await came("the scanned lines", () => whole() || notFoundSince(stepToasts).length > 0);
-      landed = qtyOf(milk.name) + qtyOf(bread.name);
-      if (line && whole()) {
+      const arrived = asScans(pressesBefore);
+      const asSent = arrived.filter(Boolean).length;
+      spread += count - asSent;
+      const landed = await came("the scanned lines", () => total() >= before + asSent);
+      if (!landed) everyScanLanded = false;
+      if (line && landed && asSent === 1) {
         drawn.push((await line) - enters[enterCount]);
         handled.push(handledAfter[handledBefore]);
       }
-      if (!answered && !run.missWaitMs) break;
+      // What spread presses typed into the box is the typist's; the next scans start clean.
+      if (asSent < count && intoBox) {
+        type(searchBox(), "");
+        searchBox().focus();
+      }
+      if (!landed && !run.missWaitMs) break;
     }
+    await frames();
     return {
       sent,
-      landed,
+      spread,
+      landed: total(),
+      every_scan_landed: everyScanLanded,
       not_found: notFoundSince(toastsBefore).length,
       box: searchBox().value,
       focused: intoBox ? document.activeElement === searchBox() : document.activeElement === document.body,
@@ -166,7 +201,9 @@
     const kept = field().value;
     const breadBefore = qtyOf(bread.name);
     const toastsBefore = toasts.length;
+    const pressesBefore = presses.length;
     await steps.send(scanKeys(bread.code, 3));
+    const asScan = asScans(pressesBefore)[0] === true;
     const added = () => qtyOf(bread.name) === breadBefore + 1;
     // A scan written into the field shows at once.
     if (waits) await came(`${label}: the scanned line`, () => added() || field().value !== kept);
@@ -175,6 +212,7 @@
       typed: kept,
       value: field().value,
       added: added(),
+      as_scan: asScan,
       focused: document.activeElement === field(),
       not_found: notFoundSince(toastsBefore),
     };
@@ -235,12 +273,14 @@
       const toastsBefore = toasts.length;
       const savedBefore = toasts.filter((text) => text.startsWith("تم حفظ الفاتورة")).length;
       const keys = [["key", "F9"], ...(ms > 0 ? [["sleep", String(ms / 1000)]] : []), scanKeys(bread.code, 3)];
+      const pressesBefore = presses.length;
       await steps.send(...keys);
+      const asScan = asScans(pressesBefore)[0] === true;
       const landed = () =>
         toasts.filter((text) => text.startsWith("تم حفظ الفاتورة")).length > savedBefore &&
         qtyOf(bread.name) === 1 && qtyOf(milk.name) === 0;
       await came("the sale saved and the scanned line", () => landed() || notFoundSince(toastsBefore).length > 0);
-      outcomes.push({ ms, landed: landed(), not_found: notFoundSince(toastsBefore), lines: lineNames() });
+      outcomes.push({ ms, as_scan: asScan, landed: landed(), not_found: notFoundSince(toastsBefore), lines: lineNames() });
     }
     return outcomes;
   }
@@ -277,11 +317,14 @@
     const before = price().value;
     price().focus();
     const toastsBefore = toasts.length;
+    const pressesBefore = presses.length;
     await steps.send(scanKeys(EAN8, 3));
+    const asScan = asScans(pressesBefore)[0] === true;
     const refused = await came("the refusal", () => toasts.slice(toastsBefore).some((text) => text.includes("الكود")));
     await sleep(300);
     const stored = (await dbCall("getProducts", {})).find((product) => product.id === milk.id);
     return {
+      as_scan: asScan,
       refused,
       toasts: toasts.slice(toastsBefore),
       before,
