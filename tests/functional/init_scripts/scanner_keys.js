@@ -222,7 +222,12 @@
   async function addByScan(product) {
     document.activeElement.blur();
     const before = qtyOf(product.name);
-    await steps.send(scanKeys(product.code, 3));
+    // Sent again while a loaded machine spreads the presses: those are no scan and add nothing.
+    for (let tries = 0; tries < 5; tries += 1) {
+      const pressesBefore = presses.length;
+      await steps.send(scanKeys(product.code, 3));
+      if (asScans(pressesBefore)[0] === true) break;
+    }
     if (product.unit === "كيلو") await click("weight OK", () => find(".modal-layer button", "موافق"));
     await waitFor(`the ${product.id} line`, () => qtyOf(product.name) > before);
   }

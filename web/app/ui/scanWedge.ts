@@ -15,6 +15,8 @@ export interface WedgeKey extends KeyLike {
   target: EventTarget | null;
   /** When the key was pressed, on the page's clock. */
   timeStamp: number;
+  /** An input method is composing a character: its keys are its own. */
+  isComposing?: boolean;
 }
 
 /** Text fields, text areas, selection lists and editable elements. */
@@ -169,7 +171,7 @@ export function createScanWedge({ onScan, holds, timer = realTimer }: WedgeOptio
 
   return (event: WedgeKey): void => {
     if (IGNORED_KEYS.has(event.key)) return;
-    if (event.ctrlKey || event.altKey || event.metaKey) {
+    if (event.ctrlKey || event.altKey || event.metaKey || event.isComposing) {
       release();
       return;
     }
