@@ -108,15 +108,21 @@ const f = (n) => (Number.isFinite(n) ? n.toFixed(0) : "-");
 const lostOf = (sent, landed) => `${landed}/${sent} landed, ${sent - landed} lost`;
 
 function printReport(seen) {
+  // The keys' event times and the page's clock may stand a few ms apart (the X server's time
+  // converted); the Enter the page got round to soonest fixes how far: it cannot be handled before
+  // it was pressed.
+  const handled = Object.values(seen).flatMap((cell) => cell?.handled ?? []);
+  const ahead = Math.max(0, -Math.min(0, ...handled));
+  if (ahead > 0) log(`  (event times ran up to ${f(ahead)} ms ahead of the page's clock; the times below are corrected by it)`);
   for (const [name, label] of [["search_3ms", "search box focused, 3 ms a key"], ["search_10ms", "search box focused, 10 ms a key"],
     ["nothing_3ms", "nothing focused, 3 ms a key"], ["nothing_10ms", "nothing focused, 10 ms a key"]]) {
     const cell = seen[name];
     if (!cell) continue;
-    const drawn = cell.drawn;
+    const drawn = cell.drawn.map((ms) => ms + ahead);
     const spread = cell.spread ? ` (${cell.spread} pressed too far apart to be a scan)` : "";
     log(`  ${label.padEnd(34)} ${lostOf(cell.sent, cell.landed).padEnd(26)}${spread} not found ${String(cell.not_found).padStart(3)}` +
       `   Enter → line drawn median ${f(quantile(drawn, 0.5))} ms, p95 ${f(quantile(drawn, 0.95))} ms (n=${drawn.length})` +
-      (cell.handled ? `; Enter handled ${f(quantile(cell.handled, 0.5))} ms after its press (min ${f(Math.min(...cell.handled))})` : ""));
+      (cell.handled ? `; Enter handled ${f(quantile(cell.handled, 0.5) + ahead)} ms after its press` : ""));
   }
   if (seen.fields) {
     for (const [name, cell] of Object.entries(seen.fields)) {
