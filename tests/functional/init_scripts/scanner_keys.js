@@ -64,7 +64,8 @@
     let chars = [];
     for (const press of presses.slice(from)) {
       if (press.key !== "Enter") {
-        chars.push(press.at);
+        // Keys that are no character (F9 before a scan, Shift) are not the scan's.
+        if ([...press.key].length === 1) chars.push(press.at);
         continue;
       }
       outcomes.push(chars.length >= 3 && chars.every((at, index) => index === 0 || at - chars[index - 1] <= SCAN_GAP_MS) &&
