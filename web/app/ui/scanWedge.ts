@@ -64,6 +64,8 @@ function pickInto(list: HTMLSelectElement, text: string): void {
   list.dispatchEvent(new Event("change", { bubbles: true }));
 }
 
+// Modifiers a scanner presses with its characters (Shift for capitals) leave the burst as it is;
+// any other key that is no character (an arrow, Tab, an unidentified key) hands the held keys over.
 const IGNORED_KEYS = new Set([
   "Shift",
   "Control",
@@ -72,7 +74,6 @@ const IGNORED_KEYS = new Set([
   "Meta",
   "CapsLock",
   "NumLock",
-  "Unidentified",
 ]);
 
 /** Writes text at the field's caret as typing would, so the screen's own handlers see it. */
