@@ -16,7 +16,7 @@ TEST(ScannerKeys, EveryScanLandsWholeWhereverTheFocusIsAndNeverWritesIntoAField)
     if (run.no_xdotool) GTEST_SKIP() << "xdotool is not installed (scripts/setup.sh)";
     ASSERT_TRUE(run.last.has_value()) << run.failure << "\n" << run.output;
     const json& last = *run.last;
-    EXPECT_EQ(last["error"], nullptr) << last.dump();
+    ASSERT_EQ(last["error"], nullptr) << last.dump();
     const json& seen = last["seen"];
 
     // Every scan into the focused search box adds its product; nothing is left in the box. A

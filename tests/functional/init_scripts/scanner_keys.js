@@ -9,7 +9,7 @@
   const run = {
     // Scans with the search box focused, at each speed, and how many go in one step.
     scans: 100,
-    perStep: 10,
+    perStep: 5,
     afterPay: [0, 0, 0, 10, 20],
     timed: false,
     pin: null,
