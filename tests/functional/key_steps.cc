@@ -8,6 +8,8 @@
 #include <string_view>
 #include <thread>
 
+#include "screen_shot.hh"
+
 extern char** environ;
 
 namespace dafrel::testing {
@@ -109,6 +111,43 @@ std::optional<nlohmann::json> play_key_steps(RunningProgram& program, const std:
             }
         }
     }
+}
+
+PageScriptRun play_page_script(const std::string& script, const std::string& prefix,
+                               const std::string& done) {
+    PageScriptRun run;
+    // A screen of the test's own: keyboard focus is the display's, and other tests' windows
+    // must not take it while keys are typed.
+    PrivateDisplay screen(1366, 900);
+    if (screen.name().empty()) {
+        run.failure = "Xvfb did not start";
+        return run;
+    }
+    if (!xdotool(screen.name(), {"version"})) {
+        run.no_xdotool = true;
+        return run;
+    }
+    TempFolders folders;
+    EnvChanges env = folders.environment();
+    env["DAFREL_SELFTEST"] = std::nullopt;
+    env["DAFREL_SELFTEST_UI"] = std::nullopt;
+    env["DISPLAY"] = screen.name();
+
+    const std::string scripts = std::string(DAFREL_SOURCE_DIR) + "/tests/functional/init_scripts/";
+    RunningProgram program(
+        SHELL_PROBE_APP_EXE,
+        {"--init-script=" + scripts + "page_driver.js", "--init-script=" + scripts + script}, env);
+    std::string window;
+    run.last = play_key_steps(
+        program, screen.name(), prefix, done,
+        [&] {
+            if (window.empty())
+                window = visible_window(screen.name(), {"--pid", std::to_string(program.pid())});
+            return window;
+        },
+        run.failure);
+    run.output = program.output();
+    return run;
 }
 
 }  // namespace dafrel::testing

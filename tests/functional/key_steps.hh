@@ -27,4 +27,20 @@ std::optional<nlohmann::json> play_key_steps(RunningProgram& program, const std:
                                              const std::function<std::string()>& window,
                                              std::string& failure);
 
+// What a page script driven by key steps came to.
+struct PageScriptRun {
+    // The `done` report; nullopt when it did not come (`failure` says why).
+    std::optional<nlohmann::json> last;
+    std::string failure;
+    // The program's output, for a failure's message.
+    std::string output;
+    // xdotool is not installed: the test cannot press keys.
+    bool no_xdotool = false;
+};
+
+// The real program (the probe with the real pages) on an X screen of its own, with page_driver.js
+// and `script` (a file in init_scripts) run in its main window, its key steps played until `done`.
+PageScriptRun play_page_script(const std::string& script, const std::string& prefix,
+                               const std::string& done);
+
 }  // namespace dafrel::testing

@@ -6,8 +6,6 @@
 #include <tuple>
 
 #include "key_steps.hh"
-#include "program_run.hh"
-#include "screen_shot.hh"
 
 namespace dafrel::testing {
 namespace {
@@ -15,37 +13,12 @@ namespace {
 using nlohmann::json;
 
 TEST(SalesKeys, ScannerBurstsFunctionKeysAndShortcutsReachTheSalesScreenInTheRealWindow) {
-    // A screen of the test's own: keyboard focus is the display's, and other tests' windows
-    // must not take it while keys are typed.
-    PrivateDisplay screen(1366, 900);
-    ASSERT_FALSE(screen.name().empty()) << "Xvfb did not start";
-    if (!xdotool(screen.name(), {"version"})) {
-        GTEST_SKIP() << "xdotool is not installed (scripts/setup.sh)";
-    }
-    TempFolders folders;
-    EnvChanges env = folders.environment();
-    env["DAFREL_SELFTEST"] = std::nullopt;
-    env["DAFREL_SELFTEST_UI"] = std::nullopt;
-    env["DISPLAY"] = screen.name();
-
-    const std::string scripts = std::string(DAFREL_SOURCE_DIR) + "/tests/functional/init_scripts/";
-    RunningProgram program(SHELL_PROBE_APP_EXE,
-                           {"--init-script=" + scripts + "page_driver.js",
-                            "--init-script=" + scripts + "sales_keys.js"},
-                           env);
-    std::string window;
-    std::string failure;
-    auto last = play_key_steps(
-        program, screen.name(), "sales-step-", "sales-done",
-        [&] {
-            if (window.empty())
-                window = visible_window(screen.name(), {"--pid", std::to_string(program.pid())});
-            return window;
-        },
-        failure);
-    ASSERT_TRUE(last.has_value()) << failure << "\n" << program.output();
-    EXPECT_EQ((*last)["error"], nullptr) << last->dump();
-    const json& seen = (*last)["seen"];
+    auto run = play_page_script("sales_keys.js", "sales-step-", "sales-done");
+    if (run.no_xdotool) GTEST_SKIP() << "xdotool is not installed (scripts/setup.sh)";
+    ASSERT_TRUE(run.last.has_value()) << run.failure << "\n" << run.output;
+    const json& last = *run.last;
+    EXPECT_EQ(last["error"], nullptr) << last.dump();
+    const json& seen = last["seen"];
 
     // A scan adds the product and takes its Enter; typing by hand forms no scan and its Enter
     // goes on to the focused button.

@@ -1,11 +1,10 @@
 import { ScanLine, Search } from "lucide-react";
-import { forwardRef, type ReactNode, useMemo, useRef, useState } from "react";
+import { forwardRef, type ReactNode, useDeferredValue, useMemo, useState } from "react";
 import type { ProductRecord } from "../../backend/products/productRecords";
 import { POS_PAGE_SIZE } from "../shared/constants";
 import { productIndex } from "../root/productIndex";
 import { ALL_CATEGORIES, catalogueCategories, filterCatalogue, sellablePlaces } from "./catalogue";
 import { ProductTile } from "./ProductTile";
-import { createSearchBurst } from "./searchBurst";
 
 interface PosCatalogProps {
   products: readonly ProductRecord[];
@@ -21,33 +20,25 @@ interface PosCatalogProps {
   onAddFirst: () => void;
 }
 
-/** Search boxes may not report a selection in every engine; then the caret is at the end. */
-function selection(box: HTMLInputElement) {
-  try {
-    return { selectionStart: box.selectionStart, selectionEnd: box.selectionEnd };
-  } catch {
-    return { selectionStart: null, selectionEnd: null };
-  }
-}
-
 export const PosCatalog = forwardRef<HTMLInputElement, PosCatalogProps>(
   function PosCatalog(props, searchRef) {
     const { products, loading, search, inCart, onAdd } = props;
     const [category, setCategory] = useState(ALL_CATEGORIES);
     const [shown, setShown] = useState({ count: POS_PAGE_SIZE, key: "" });
-    const burst = useRef(createSearchBurst()).current;
     // Worked out once per index, not per list: the list after a sale and its reload only change
     // stock, and the places found in the first list hold for them.
     const index = productIndex(products);
     const forSale = useMemo(() => sellablePlaces(products), [index]);
     const categories = useMemo(() => catalogueCategories(products, forSale), [forSale]);
+    // The box shows each key at once; the catalogue follows the typing when the page has time.
+    const filter = useDeferredValue(search);
     const matching = useMemo(
-      () => filterCatalogue(products, forSale, category, search),
-      [forSale, category, search],
+      () => filterCatalogue(products, forSale, category, filter),
+      [forSale, category, filter],
     );
 
     // A new category or search starts again from the first page.
-    const filterKey = `${category}\n${search}`;
+    const filterKey = `${category}\n${filter}`;
     const count = shown.key === filterKey ? shown.count : POS_PAGE_SIZE;
     const hidden = matching.length - count;
 
@@ -78,17 +69,11 @@ export const PosCatalog = forwardRef<HTMLInputElement, PosCatalogProps>(
             value={search}
             onChange={(event) => props.onSearch(event.target.value)}
             onKeyDown={(event) => {
-              const box = event.currentTarget;
-              if (event.ctrlKey || event.metaKey || event.altKey) return;
-              if (event.key !== "Enter") {
-                burst.key({ key: event.key, value: box.value, ...selection(box) });
-                return;
-              }
+              if (event.key !== "Enter" || event.ctrlKey || event.metaKey || event.altKey) return;
               event.preventDefault();
-              const code = burst.codeAt(box.value);
-              if (code !== box.value) props.onSearch(code);
+              const box = event.currentTarget;
               // A code that matched nothing stays selected: the next scan or key replaces it.
-              if (!props.onEnter(code)) box.select();
+              if (!props.onEnter(box.value)) box.select();
             }}
           />
         </label>

@@ -1,6 +1,6 @@
 // @vitest-environment happy-dom
 import { act } from "react";
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { invoiceCode } from "../../domain/sales/invoiceCode";
 import { AppRoot } from "../root/AppRoot";
 import {
@@ -51,28 +51,13 @@ async function keys(target: EventTarget, list: string[]) {
 }
 const scan = (target: EventTarget, code: string) => keys(target, [...code, "Enter"]);
 
-/** A scan into a focused text field: each key lands where the caret or selection is. */
-async function scanInto(field: HTMLInputElement, code: string) {
+/** A person's text in a field, as typing leaves it. */
+async function typeText(field: HTMLInputElement, text: string) {
   const setValue = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value")!.set!;
-  // A scanner's keys come at once, however long a loaded test machine takes to draw them.
-  const at = performance.now();
-  const clock = vi.spyOn(performance, "now").mockImplementation(() => at);
-  try {
-    await act(async () => {
-      for (const key of [...code, "Enter"]) {
-        const event = new KeyboardEvent("keydown", { key, bubbles: true, cancelable: true });
-        field.dispatchEvent(event);
-        if (key === "Enter" || event.defaultPrevented) continue;
-        const start = field.selectionStart ?? field.value.length;
-        const end = field.selectionEnd ?? start;
-        setValue.call(field, field.value.slice(0, start) + key + field.value.slice(end));
-        field.setSelectionRange(start + 1, start + 1);
-        field.dispatchEvent(new Event("input", { bubbles: true }));
-      }
-    });
-  } finally {
-    clock.mockRestore();
-  }
+  await act(async () => {
+    setValue.call(field, text);
+    field.dispatchEvent(new Event("input", { bubbles: true }));
+  });
 }
 const toast = (scope: ParentNode) => scope.querySelector(".toast")?.textContent ?? "";
 const cartNames = (scope: ParentNode) =>
@@ -92,34 +77,70 @@ describe("scanning on the sales screen", () => {
     await waitFor(() => cartNames(container).includes("حليب"));
   });
 
-  it("says an unknown code, and leaves a scan in a text field to the field", async () => {
+  it("says an unknown code; a scan into the search box leaves the text typed there", async () => {
     const test = await bridgedShop();
-    await addProduct(test, { id: "p", code: "622300000017", name: "حليب", sell: 1000 });
+    await addProduct(test, { id: "p", code: "210000010019", name: "حليب", sell: 1000 });
     const container = await openSales();
     await scan(document.body, "5550001");
     expect(toast(container)).toBe("الكود غير موجود: 5550001");
 
-    await click(buttonByText(container, "الزبون والخصم والملاحظات"));
-    await scan(inputLabelled(container, "اسم الزبون"), "622300000017");
-    expect(cartNames(container)).toEqual([]);
-  });
-
-  it.each([
-    ["the failed code left selected", false],
-    ["the caret put back after the failed code", true],
-  ])("a scan into the search box after a failed one adds its product (%s)", async (_l, moved) => {
-    const test = await bridgedShop();
-    await addProduct(test, { id: "p", code: "210000010019", name: "حليب", sell: 1000 });
-    const container = await openSales();
     const box = container.querySelector<HTMLInputElement>('input[aria-label="بحث عن صنف"]')!;
     box.focus();
-    await scanInto(box, "99999");
-    expect(toast(container)).toBe("الكود غير موجود");
-    if (moved) box.setSelectionRange(box.value.length, box.value.length);
-
-    await scanInto(box, "210000010019");
+    await typeText(box, "حل");
+    await scan(box, "99999");
+    expect(toast(container)).toBe("الكود غير موجود: 99999");
+    expect(box.value).toBe("حل");
+    await scan(box, "210000010019");
     await waitFor(() => cartNames(container).includes("حليب"));
-    expect(box.value).not.toContain("99999");
+    expect(box.value).toBe("");
+  });
+
+  it("a scan into a number field or the customer's name adds the product and leaves the field", async () => {
+    const test = await bridgedShop();
+    await addProduct(test, { id: "p", code: "p1", name: "حليب", sell: 1000 });
+    await addProduct(test, { id: "b", code: "622300000017", name: "خبز", sell: 500 });
+    const container = await openSales();
+    await click(find(container, ".pos-tile", "حليب")!);
+    await click(buttonByText(container, "الزبون والخصم والملاحظات"));
+    const qty = (name: string) =>
+      container.querySelector<HTMLInputElement>(`input[aria-label="كمية ${name}"]`);
+    const fields: [() => HTMLInputElement, string][] = [
+      [() => qty("حليب")!, "3"],
+      [() => inputLabelled(container, "الخصم (ل.س)"), "500"],
+      [() => inputLabelled(container, "الضريبة %"), "5"],
+      [() => inputLabelled(container, "اسم الزبون"), "سامي"],
+    ];
+    for (const [index, [field, typed]] of fields.entries()) {
+      field().focus();
+      await typeText(field(), typed);
+      await scan(field(), "622300000017");
+      await waitFor(() => qty("خبز")?.value === String(index + 1));
+      expect(field().value).toBe(typed);
+    }
+    expect(qty("حليب")!.value).toBe("3");
+    expect(toast(container)).not.toContain("الكود غير موجود");
+  });
+
+  it("a scan into the weight prompt waits for its answer, then adds its product", async () => {
+    const test = await bridgedShop();
+    await addProduct(test, { id: "w", code: "CH1", name: "جبنة", sell: 1000, unit: "كيلو" });
+    await addProduct(test, { id: "p", code: "622300000017", name: "حليب", sell: 1000 });
+    const container = await openSales();
+    await click(find(container, ".pos-tile", "جبنة")!);
+    const prompt = await waitFor(() =>
+      document.querySelector<HTMLInputElement>(".modal-layer input"),
+    );
+    prompt.focus();
+    await typeText(prompt, "0.5");
+    await scan(prompt, "622300000017");
+    expect(prompt.value).toBe("0.5");
+    expect(cartNames(container)).toEqual([]);
+    await click(find(document.body, ".modal-layer button", "موافق")!);
+    await waitFor(() => cartNames(container).length === 2);
+    expect(cartNames(container)).toEqual(["جبنة", "حليب"]);
+    expect(container.querySelector<HTMLInputElement>('input[aria-label="كمية جبنة"]')!.value).toBe(
+      "0.5",
+    );
   });
 
   it("opens an amended receipt scanned on the products page at its latest revision", async () => {

@@ -124,19 +124,29 @@ export function PosScreen(props: PageProps) {
     if (!touchOnly()) searchBox.current?.focus();
   }, []);
 
+  /** The product whose questions are open, for a scan meanwhile to wait for. */
+  const adding = useRef<Promise<void> | null>(null);
   const addProduct = useCallback(
-    async (product: ProductRecord) => {
-      const qty = await askQuantity(product);
-      if (!qty.ok) {
-        if (qty.error) notify(qty.error, "err");
-        return;
-      }
-      const modifiers = await askModifiers(product);
-      if (modifiers === null) return;
-      desk.add(lineOfProduct(product, qty.value, modifiers));
-      setSearch("");
-      const warning = stockWarning(product, new Date());
-      if (warning) notify(warning, "err");
+    (product: ProductRecord) => {
+      const run = (async () => {
+        const qty = await askQuantity(product);
+        if (!qty.ok) {
+          if (qty.error) notify(qty.error, "err");
+          return;
+        }
+        const modifiers = await askModifiers(product);
+        if (modifiers === null) return;
+        desk.add(lineOfProduct(product, qty.value, modifiers));
+        setSearch("");
+        const warning = stockWarning(product, new Date());
+        if (warning) notify(warning, "err");
+      })();
+      adding.current = run;
+      const done = () => {
+        if (adding.current === run) adding.current = null;
+      };
+      run.then(done, done);
+      return run;
     },
     [notify, desk],
   );
@@ -224,6 +234,7 @@ export function PosScreen(props: PageProps) {
     products: data.products,
     notify,
     addProduct: (product) => void addProduct(product),
+    adding: () => adding.current,
     setSearch,
     openByCode: (code) => void invoicePanels.openByCode(code),
     camera: {

@@ -36,6 +36,7 @@ function Counter({ added, failures = [] }: { added: ProductRecord[]; failures?: 
     products: [TEA],
     notify: () => undefined,
     addProduct: (product) => added.push(product),
+    adding: () => null,
     setSearch: () => undefined,
     openByCode: () => undefined,
     camera: { memory: memory.current, setStatus, close: () => undefined },

@@ -1,7 +1,7 @@
 // The sales screen's window key listener: each key of the shortcuts table runs its action.
 import { type RefObject, useEffect, useRef } from "react";
 import { type PosAction, posShortcut } from "./posShortcuts";
-import { isTypingTarget } from "./scanWedge";
+import { isTypingTarget } from "../ui/scanWedge";
 
 export type PosKeyActions = Record<PosAction, () => void>;
 

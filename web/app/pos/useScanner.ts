@@ -9,7 +9,7 @@ import { SCAN_REPEAT_MS } from "../shared/constants";
 import type { Notify } from "../invoices/saveAmendment";
 import { productByCode } from "./catalogue";
 import { isMeasured } from "../../domain/measuredUnits";
-import { createScanWedge } from "./scanWedge";
+import { createScanWedge, isKeptField } from "../ui/scanWedge";
 
 /** For each code read since the camera opened: when it was last seen and how often it was added. */
 export type CameraMemory = Map<string, { at: number; count: number }>;
@@ -24,6 +24,8 @@ interface ScannerDeps {
   products: readonly ProductRecord[];
   notify: Notify;
   addProduct: (product: ProductRecord) => void;
+  /** The product being added while its questions (the weight, the extras) are open, if any. */
+  adding: () => Promise<void> | null;
   setSearch: (text: string) => void;
   openByCode: (code: string) => void;
   camera: CameraSide;
@@ -49,7 +51,7 @@ export function useScanner(deps: ScannerDeps) {
   latest.current = deps;
 
   const handleCode = useRef((code: string, fromCamera: boolean) => {
-    const { products, notify, addProduct, setSearch, openByCode, camera } = latest.current;
+    const { products, notify, addProduct, openByCode, camera } = latest.current;
     if (fromCamera && seenRecently(camera.memory, code, Date.now())) return;
     const product = productByCode(products, code);
     if (!product) {
@@ -69,7 +71,8 @@ export function useScanner(deps: ScannerDeps) {
       return;
     }
     if (dialogOpen()) return;
-    setSearch(code);
+    // The code is not written into the search box: the line is drawn at once, without the
+    // catalogue filtered down to the code and back.
     const count = camera.memory.get(code)?.count ?? 0;
     camera.setStatus(`تمت إضافة ${product.name}${fromCamera && count >= 2 ? ` (${count})` : ""}`);
     if (fromCamera && typeof navigator.vibrate === "function") navigator.vibrate(60);
@@ -77,10 +80,23 @@ export function useScanner(deps: ScannerDeps) {
     addProduct(product);
   }).current;
 
+  // Scans are handled one after another, each once the product before it is in: a scan typed
+  // into the weight prompt of the one before waits for its answer.
+  const scans = useRef<Promise<void>>(Promise.resolve());
   const { cameraOpen } = deps;
   useEffect(() => {
     if (cameraOpen) return;
-    const wedge = createScanWedge((code) => handleCode(code, false));
+    const wedge = createScanWedge({
+      onScan: (code) => {
+        scans.current = scans.current
+          .then(() => latest.current.adding()?.catch(() => undefined))
+          .then(() => handleCode(code, false))
+          .catch((failure: unknown) => console.error("[dafrel] scan", failure));
+        return true;
+      },
+      // Every field of the screen and its dialogs: a scan there is a scan, never typed text.
+      holds: isKeptField,
+    });
     window.addEventListener("keydown", wedge, true);
     return () => window.removeEventListener("keydown", wedge, true);
   }, [cameraOpen, handleCode]);

@@ -20,6 +20,7 @@ import {
 } from "./productDraft";
 import { type DbCall, failureText, type ProductsShop } from "./productsPageProps";
 import { DayField } from "../ui/DayField";
+import { useFormScans } from "./useFormScans";
 
 interface ProductFormProps {
   shop: ProductsShop | null;
@@ -65,6 +66,9 @@ export function ProductForm({
   const [saving, setSaving] = useState(false);
   const [refusal, setRefusal] = useState<{ field: RefusedField; message: string } | null>(null);
   const fieldsAt = useRef<Partial<Record<RefusedField, HTMLElement | null>>>({});
+  const formRef = useRef<HTMLFormElement>(null);
+  const codeField = useRef<HTMLInputElement>(null);
+  useFormScans(formRef, codeField, notify);
   const set = <K extends keyof ProductDraft>(key: K, value: ProductDraft[K]) => {
     setDraft((current) => ({ ...current, [key]: value }));
     const field = REFUSAL_OF_KEY[key];
@@ -137,7 +141,7 @@ export function ProductForm({
   };
 
   return (
-    <form className="panel form-grid product-form" onSubmit={submit} noValidate>
+    <form ref={formRef} className="panel form-grid product-form" onSubmit={submit} noValidate>
       {editing && <h3>تعديل {editing.name}</h3>}
       {!restaurant && (
         <div
@@ -149,6 +153,7 @@ export function ProductForm({
           <label>
             الكود
             <input
+              ref={codeField}
               value={draft.code}
               dir="ltr"
               {...codeRefusal.input}

@@ -12,6 +12,7 @@ import {
 } from "../ui/testing/renderInDom";
 import { refusalsOf, TOO_LARGE_THEN_TAKEN } from "../ui/testing/hostileNumbers";
 import { ProductsScreen } from "./ProductsPage";
+import { SCAN_OUTSIDE_CODE } from "./useFormScans";
 import type { DbCall, ProductsShop } from "./productsPageProps";
 
 interface Call {
@@ -306,6 +307,33 @@ describe("products page", () => {
       scrolled.mockRestore();
     },
   );
+
+  it("refuses a scan in the sale price with words for the code field, and saves nothing", async () => {
+    const { page, calls, notify } = await mount([TEA]);
+    await click(page.querySelector('[aria-label="تعديل شاي أحمد"]')!);
+    const scan = async (input: HTMLInputElement, code: string) => {
+      const sent = [...code, "Enter"].map(
+        (key) => new KeyboardEvent("keydown", { key, bubbles: true, cancelable: true }),
+      );
+      await act(async () => {
+        input.focus();
+        for (const event of sent) input.dispatchEvent(event);
+      });
+      return sent;
+    };
+    const price = field(page, "سعر البيع (ل.س)");
+    const sent = await scan(price, "96385074");
+    expect(sent.every((event) => event.defaultPrevented)).toBe(true);
+    expect(price.value).toBe("12500");
+    expect(notify).toHaveBeenCalledWith(SCAN_OUTSIDE_CODE, "err");
+
+    // In the code field the keys are the field's; the scan's Enter saves nothing.
+    notify.mockClear();
+    const [, ...rest] = await scan(field(page, "الكود"), "96385074");
+    expect(rest.at(-1)!.defaultPrevented).toBe(true);
+    expect(notify).not.toHaveBeenCalled();
+    expect(calls.filter((call) => call.action === "updateProduct")).toEqual([]);
+  });
 
   it("edits a product through updateProduct and lists the change", async () => {
     const { page, calls, notify } = await mount([TEA, CHARGER]);

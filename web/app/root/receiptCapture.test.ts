@@ -4,9 +4,10 @@ import { blockReloadKey, createReceiptCapture, type KeyLike } from "./receiptCap
 
 const CODE = invoiceCode({ id: "INV-1001-K3Z", number: 1001 });
 
-function key(name: string, mods: Partial<KeyLike> = {}) {
+function key(name: string, mods: Partial<KeyLike & { timeStamp: number }> = {}) {
   const event = {
     key: name,
+    timeStamp: 0,
     ctrlKey: false,
     altKey: false,
     metaKey: false,
@@ -14,6 +15,7 @@ function key(name: string, mods: Partial<KeyLike> = {}) {
     stopped: false,
     ...mods,
   } as KeyLike & {
+    timeStamp: number;
     prevented: boolean;
     stopped: boolean;
   };
@@ -25,17 +27,17 @@ function key(name: string, mods: Partial<KeyLike> = {}) {
 function typeKeys(text: string, gapMs: number, extra: Array<ReturnType<typeof key>> = []) {
   const found: string[] = [];
   let clock = 1000;
-  const capture = createReceiptCapture(
-    (code) => found.push(code),
-    () => clock,
-  );
+  const capture = createReceiptCapture((code) => found.push(code));
   for (const ch of text) {
     clock += gapMs;
-    capture(key(ch));
+    capture(key(ch, { timeStamp: clock }));
   }
-  for (const event of extra) capture(event);
+  for (const event of extra) {
+    event.timeStamp = clock;
+    capture(event);
+  }
   clock += gapMs;
-  const enter = key("Enter");
+  const enter = key("Enter", { timeStamp: clock });
   capture(enter);
   return { found, enter };
 }

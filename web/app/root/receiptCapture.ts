@@ -14,13 +14,10 @@ export interface KeyLike {
 }
 
 /** A keydown handler that hands each recognised receipt code to `onCode` and takes its Enter. */
-export function createReceiptCapture(
-  onCode: (code: string) => void,
-  now: () => number = () => performance.now(),
-) {
+export function createReceiptCapture(onCode: (code: string) => void) {
   let value = "";
   let lastAt = Number.NEGATIVE_INFINITY;
-  return (event: KeyLike): void => {
+  return (event: KeyLike & { timeStamp: number }): void => {
     if (event.ctrlKey || event.altKey || event.metaKey) return;
     if (event.key === "Enter") {
       const parsed = parseInvoiceCode(value);
@@ -32,7 +29,8 @@ export function createReceiptCapture(
       return;
     }
     if ([...event.key].length !== 1) return;
-    const at = now();
+    // When the key was pressed: a busy page gets round to a burst's keys far apart.
+    const at = event.timeStamp;
     if (at - lastAt > SCANNER_KEY_GAP_MS) value = "";
     value += event.key;
     lastAt = at;

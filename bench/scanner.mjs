@@ -1,0 +1,176 @@
+// The barcode scanner at the counter on the real program under Xvfb, pinned to two cores with
+// taskset (the program, its web processes and its X server): keys sent as real X key events by
+// xdotool, as a keyboard-wedge scanner sends them (the code's keys 3 or 10 ms apart, then Enter).
+// On a shop of 3,000 products and one of 50,000 (the shops of long-day.mjs and large-shop.mjs,
+// their caches reused) it prints, per case, the scans that landed and those lost: scans with the
+// search box focused and with nothing focused, a scan into each number field of the sales screen
+// and the weight prompt, and scans 0, 10 and 20 ms after pay; and for the first two, Enter to the
+// line drawn (median/p95). Prints figures; asserts nothing.
+//
+//   node bench/scanner.mjs [--scans 100] [--after-pay 5] [--cores 0,1] [--shops day,large]
+//                          [--cache <folder>]
+//
+// --scans is per speed: 100 gives 200 scans a focus. Runs the build in $DAFREL_BUILD_DIR, else
+// build/ (its tests/shell_probe_app and dafrel-stdio), with this checkout's page scripts.
+import { spawn, spawnSync } from "node:child_process";
+import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { dirname, join, resolve } from "node:path";
+import { createInterface } from "node:readline";
+import { fileURLToPath } from "node:url";
+import { parseArgs } from "node:util";
+import { quantile } from "./benchFigures.mjs";
+import { startDriver, startWebLoader } from "./benchHost.mjs";
+import { ensureLargeShop, freshCopy, SHOP } from "./largeShopSeed.mjs";
+
+const repo = resolve(dirname(fileURLToPath(import.meta.url)), "..");
+const buildDir = resolve(process.env.DAFREL_BUILD_DIR ?? join(repo, "build"));
+const { values: options } = parseArgs({
+  options: {
+    cache: { type: "string", default: join(repo, "build", "bench-cache") },
+    scans: { type: "string", default: "100" },
+    "after-pay": { type: "string", default: "5" },
+    cores: { type: "string", default: "0,1" },
+    shops: { type: "string", default: "day,large" },
+  },
+});
+const log = (text) => console.log(text);
+
+const SHOPS = {
+  day: { label: "3,000 products", file: "day-shop.db", shop: { products: 3_000, invoices: 50_000, clients: 1_000, creditSales: 750, payments: 250, years: 3, ownerPin: "1234" } },
+  large: { label: "50,000 products", file: "large-shop.db", shop: SHOP },
+};
+// Products of the seed (bench/largeShopSeed.mjs): the k-th is sold by the piece unless k % 9 is 0
+// (by the kilo) or 1; none of these is archived.
+const seeded = (k) => ({ id: `P${String(k).padStart(5, "0")}`, code: `629${String(k).padStart(10, "0")}`, name: `صنف رقم ${k} من المخزن` });
+
+const scripts = join(repo, "tests", "functional", "init_scripts");
+const program = join(buildDir, "tests", "shell_probe_app");
+
+function xdotool(env, args) {
+  const result = spawnSync("xdotool", args, { env, encoding: "utf8" });
+  if (result.status !== 0) throw new Error(`xdotool ${JSON.stringify(args)}: ${result.stderr}`);
+  return result.stdout;
+}
+
+/** Runs the page script on the shop in `dataDir`; answers its report. */
+async function runOnShop(dataDir, settings) {
+  const folder = mkdtempSync(join(tmpdir(), "dafrel-scanner-"));
+  const settingsFile = join(folder, "settings.js");
+  writeFileSync(settingsFile, `globalThis.__DAFREL_SCAN_RUN__ = ${JSON.stringify(settings)};\n`);
+  const tellDisplay = 'echo "[display] $DISPLAY $XAUTHORITY $$"; exec "$@" 2>&1';
+  const child = spawn(
+    "taskset",
+    ["-c", options.cores, "xvfb-run", "-a", "-s", "-screen 0 1366x900x24", "sh", "-c", tellDisplay, "sh", program,
+      `--init-script=${join(scripts, "page_driver.js")}`, `--init-script=${settingsFile}`, `--init-script=${join(scripts, "scanner_keys.js")}`],
+    {
+      detached: true,
+      stdio: ["ignore", "pipe", "inherit"],
+      env: { ...process.env, DAFREL_USER_DATA: dataDir, DAFREL_ALLOW_MULTI: "", HOME: folder, NO_AT_BRIDGE: "1", DBUS_SESSION_BUS_ADDRESS: "disabled:" },
+    },
+  );
+  let xenv = null;
+  let pid = "";
+  let window = "";
+  let done = null;
+  try {
+    for await (const line of createInterface({ input: child.stdout })) {
+      const display = /^\[display\] (\S+) (\S+) (\d+)/.exec(line);
+      if (display) {
+        xenv = { ...process.env, DISPLAY: display[1], XAUTHORITY: display[2] };
+        pid = display[3];
+      }
+      const step = /\[probe\] (scan-step-\d+|scan-done) (.*)$/.exec(line);
+      if (!step) continue;
+      const payload = JSON.parse(step[2]);
+      if (step[1] === "scan-done") {
+        done = payload;
+        break;
+      }
+      if (!window) window = xdotool(xenv, ["search", "--onlyvisible", "--pid", pid]).trim().split("\n").at(-1);
+      xdotool(xenv, ["windowfocus", "--sync", window]);
+      for (const command of payload.commands) xdotool(xenv, command);
+      xdotool(xenv, ["key", "Pause"]);
+    }
+  } finally {
+    try {
+      process.kill(-child.pid, "SIGTERM");
+    } catch {
+      // already gone
+    }
+    rmSync(folder, { recursive: true, force: true });
+  }
+  if (!done) throw new Error("the program ended before its report");
+  return done;
+}
+
+const f = (n) => (Number.isFinite(n) ? n.toFixed(0) : "-");
+const lostOf = (sent, landed) => `${landed}/${sent} landed, ${sent - landed} lost`;
+
+function printReport(seen) {
+  // The keys' event times and the page's clock may stand a few ms apart (the X server's time
+  // converted); the Enter the page got round to soonest fixes how far: it cannot be handled before
+  // it was pressed.
+  const handled = Object.values(seen).flatMap((cell) => cell?.handled ?? []);
+  const ahead = Math.max(0, -Math.min(0, ...handled));
+  if (ahead > 0) log(`  (event times ran up to ${f(ahead)} ms ahead of the page's clock; the times below are corrected by it)`);
+  for (const [name, label] of [["search_3ms", "search box focused, 3 ms a key"], ["search_10ms", "search box focused, 10 ms a key"],
+    ["nothing_3ms", "nothing focused, 3 ms a key"], ["nothing_10ms", "nothing focused, 10 ms a key"]]) {
+    const cell = seen[name];
+    if (!cell) continue;
+    const drawn = cell.drawn.map((ms) => ms + ahead);
+    const spread = cell.spread ? ` (${cell.spread} pressed too far apart to be a scan)` : "";
+    log(`  ${label.padEnd(34)} ${lostOf(cell.sent, cell.landed).padEnd(26)}${spread} not found ${String(cell.not_found).padStart(3)}` +
+      `   Enter → line drawn median ${f(quantile(drawn, 0.5))} ms, p95 ${f(quantile(drawn, 0.95))} ms (n=${drawn.length})` +
+      (cell.handled ? `; Enter handled ${f(quantile(cell.handled, 0.5) + ahead)} ms after its press` : ""));
+  }
+  if (seen.fields) {
+    for (const [name, cell] of Object.entries(seen.fields)) {
+      if (name === "cart") continue;
+      if (cell.error) {
+        log(`  scan into ${name.padEnd(24)} stopped: ${cell.error}`);
+        continue;
+      }
+      const kept = cell.value === cell.typed;
+      log(`  scan into ${name.padEnd(24)} ${cell.added ? "landed" : "lost  "}; field ${kept ? "kept" : "changed"} ("${cell.typed}" → "${cell.value}")` +
+        (cell.as_scan ? "" : " (pressed too far apart to be a scan)"));
+    }
+  }
+  if (seen.after_pay) {
+    for (const ms of [...new Set(seen.after_pay.map((cell) => cell.ms))]) {
+      const cells = seen.after_pay.filter((cell) => cell.ms === ms);
+      const landed = cells.filter((cell) => cell.landed).length;
+      const spread = cells.filter((cell) => !cell.as_scan).length;
+      const codes = cells.flatMap((cell) => cell.not_found);
+      log(`  scan ${String(ms).padStart(2)} ms after pay               ${lostOf(cells.length, landed)}${spread ? ` (${spread} pressed too far apart)` : ""}${codes.length ? `  (${codes.join("; ")})` : ""}`);
+    }
+  }
+}
+
+const web = await startWebLoader();
+log(`build: ${buildDir}; program pinned to cores ${options.cores}`);
+const scans = Number(options.scans);
+const afterPay = Number(options["after-pay"]);
+for (const key of options.shops.split(",")) {
+  const { label, file, shop } = SHOPS[key];
+  const base = await ensureLargeShop({ cacheDir: options.cache, startDriver, load: web.load, log, shop, file });
+  const dataDir = join(options.cache, `scanner-run-${key}`);
+  await freshCopy({ base, dataDir, startDriver, load: web.load, shop });
+  const started = Date.now();
+  const report = await runOnShop(dataDir, {
+    pin: shop.ownerPin,
+    scans,
+    perStep: 1,
+    timed: true,
+    // A scan the page lost says nothing when its toast repeats the one before: 3 s is a miss.
+    missWaitMs: 3000,
+    afterPay: [0, 10, 20].flatMap((ms) => Array.from({ length: afterPay }, () => ms)),
+    milk: seeded(2),
+    bread: seeded(4),
+    cheese: { ...seeded(9), unit: "كيلو" },
+    cases: ["search_3ms", "search_10ms", "nothing_3ms", "nothing_10ms", "fields", "after_pay"],
+  });
+  log(`\n${label} (${((Date.now() - started) / 1000).toFixed(0)} s)${report.error ? ` — stopped: ${report.error}` : ""}`);
+  printReport(report.seen);
+}
+await web.close();

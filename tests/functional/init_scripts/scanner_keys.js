@@ -1,0 +1,396 @@
+// A keyboard-wedge scanner at the counter, as real key presses: the page names, step by step,
+// the xdotool commands the harness types into the window ("[probe] scan-step-<n> {commands}",
+// each step followed by Pause) and reads what they did from the screen. At the end it says
+// "[probe] scan-done <json>". A settings object set before this script
+// (globalThis.__DAFREL_SCAN_RUN__) changes the counts and signs in to a shop that exists;
+// without it the script sets up a fresh shop.
+(() => {
+  const { report, sleep, waitFor, find, type, click, keySteps, setUpShop, frames } = window.pageDriver;
+  const run = {
+    // Scans with the search box focused, at each speed, and how many go in one step.
+    scans: 100,
+    perStep: 5,
+    afterPay: [0, 0, 0, 10, 20],
+    timed: false,
+    pin: null,
+    milk: { id: "milk", code: "622300000017", name: "حليب", sell: 1000 },
+    bread: { id: "bread", code: "622300000024", name: "خبز", sell: 500 },
+    cheese: { id: "cheese", code: "CH1", name: "جبنة", sell: 2000, unit: "كيلو" },
+    ...(globalThis.__DAFREL_SCAN_RUN__ || {}),
+  };
+  const { milk, bread, cheese } = run;
+  const EAN8 = "96385074";
+  const NOT_FOUND = "الكود غير موجود";
+  const steps = keySteps("scan-step-");
+  // xdotool waits its --delay split between a key's press and its release: presses come half
+  // the delay apart; "\r" at the end is the scanner's Enter.
+  const scanKeys = (code, gapMs) => ["type", "--delay", String(2 * gapMs), `${code}\r`];
+  const byHand = (text) => ["type", "--delay", "300", text];
+
+  const qtyField = (name) => document.querySelector(`input[aria-label="كمية ${name}"]`);
+  const qtyOf = (name) => (qtyField(name) ? Number(qtyField(name).value) : 0);
+  const searchBox = () => document.querySelector('input[aria-label="بحث عن صنف"]');
+  const toast = () => (document.querySelector(".toast") || { textContent: "" }).textContent;
+  const lineNames = () => [...document.querySelectorAll(".pos-ln strong:first-child")].map((n) => n.textContent);
+
+  // Every toast shown, as the screen shows it: a lost scan says the code was not found.
+  const toasts = [];
+  new MutationObserver(() => {
+    const text = toast();
+    if (text && text !== toasts[toasts.length - 1]) toasts.push(text);
+  }).observe(document.documentElement, { subtree: true, childList: true, characterData: true });
+  const notFoundSince = (from) => toasts.slice(from).filter((text) => text.startsWith(NOT_FOUND));
+
+  // When each Enter was pressed, and when a line's quantity was drawn after it.
+  const enters = [];
+  // How long after its press the page got round to each Enter (this listener runs first).
+  const handledAfter = [];
+  window.addEventListener("keydown", (event) => {
+    if (event.key !== "Enter") return;
+    enters.push(event.timeStamp);
+    handledAfter.push(performance.now() - event.timeStamp);
+  }, true);
+  // Every press with its time, to tell the scans that arrived as a scanner sends them: a loaded
+  // machine can spread xdotool's presses past the scanner's timings, and then they are typing.
+  const presses = [];
+  window.addEventListener("keydown", (event) => {
+    if (event.key !== "Pause") presses.push({ key: event.key, at: event.timeStamp });
+  }, true);
+  const SCAN_GAP_MS = 80;
+  const SCAN_ENTER_MS = 180;
+  /** For each Enter pressed since `from`: whether its characters came as a scan. */
+  function asScans(from) {
+    const outcomes = [];
+    let chars = [];
+    for (const press of presses.slice(from)) {
+      if (press.key !== "Enter") {
+        // Keys that are no character (F9 before a scan, Shift) are not the scan's.
+        if ([...press.key].length === 1) chars.push(press.at);
+        continue;
+      }
+      outcomes.push(chars.length >= 3 && chars.every((at, index) => index === 0 || at - chars[index - 1] <= SCAN_GAP_MS) &&
+        press.at - chars[chars.length - 1] <= SCAN_ENTER_MS);
+      chars = [];
+    }
+    return outcomes;
+  }
+
+  /** Resolves with the time the frame after `probe` first held was drawn. */
+  function drawnWhen(probe) {
+    return new Promise((resolve) => {
+      const check = () => {
+        if (!probe()) return false;
+        observer.disconnect();
+        requestAnimationFrame(() => resolve(performance.now()));
+        return true;
+      };
+      const observer = new MutationObserver(check);
+      observer.observe(document.documentElement, { subtree: true, childList: true, characterData: true, attributes: true });
+      check();
+    });
+  }
+
+  /** Waits for `probe`, up to 30 s (or the run's own wait for a miss); false when it never held. */
+  async function came(what, probe) {
+    if (run.missWaitMs) {
+      const deadline = performance.now() + run.missWaitMs;
+      while (!probe()) {
+        if (performance.now() > deadline) return false;
+        await sleep(20);
+      }
+      return true;
+    }
+    try {
+      await waitFor(what, probe);
+      return true;
+    } catch {
+      return false;
+    }
+  }
+  async function dbCall(action, payload) {
+    const result = await window.dafrelDesktop.invoke("db", { action, payload });
+    if (!result.ok) throw new Error(`${action}: ${result.message}`);
+    return result.data;
+  }
+
+  async function emptyCart() {
+    const empty = find(".pos-cart-head button", "إفراغ");
+    if (empty && !empty.disabled) empty.click();
+    await waitFor("an empty cart", () => lineNames().length === 0);
+  }
+
+  /** Scans into the focused search box (or with nothing focused), `perStep` a step; counts what landed. */
+  async function scans(gapMs, intoBox) {
+    await emptyCart();
+    if (intoBox) searchBox().focus();
+    else document.activeElement.blur();
+    const toastsBefore = toasts.length;
+    const drawn = [];
+    const handled = [];
+    const total = () => qtyOf(milk.name) + qtyOf(bread.name);
+    let sent = 0;
+    let spread = 0;
+    // Every scan that arrived as one landed, step after step.
+    let everyScanLanded = true;
+    while (sent < run.scans) {
+      const count = Math.min(run.perStep, run.scans - sent);
+      const codes = Array.from({ length: count }, (_, index) => ((sent + index) % 2 === 0 ? milk.code : bread.code));
+      const before = total();
+      const pressesBefore = presses.length;
+      const enterCount = enters.length;
+      const handledBefore = handledAfter.length;
+      const line = run.timed && count === 1 ? drawnWhen(() => total() === before + 1) : null;
+      await steps.send(...codes.map((code) => scanKeys(code, gapMs)));
+      sent += count;
+      const arrived = asScans(pressesBefore);
+      const asSent = arrived.filter(Boolean).length;
+      spread += count - asSent;
+      const landed = await came("the scanned lines", () => total() >= before + asSent);
+      if (!landed) everyScanLanded = false;
+      if (line && landed && asSent === 1) {
+        drawn.push((await line) - enters[enterCount]);
+        handled.push(handledAfter[handledBefore]);
+      }
+      // What spread presses typed into the box is the typist's; the next scans start clean.
+      if (asSent < count && intoBox) {
+        type(searchBox(), "");
+        searchBox().focus();
+      }
+      if (!landed && !run.missWaitMs) break;
+    }
+    await frames();
+    return {
+      sent,
+      spread,
+      landed: total(),
+      every_scan_landed: everyScanLanded,
+      not_found: notFoundSince(toastsBefore).length,
+      box: searchBox().value,
+      focused: intoBox ? document.activeElement === searchBox() : document.activeElement === document.body,
+      drawn,
+      handled,
+    };
+  }
+
+  async function openDetails() {
+    if (!document.querySelector(".pos-details-fields")) await click("details", () => find("button", "الزبون والخصم والملاحظات"));
+    await waitFor("the details fields", () => document.querySelector(".pos-details-fields"));
+  }
+  const labelled = (words) => {
+    const label = find(".pos-details-fields label", words);
+    return label && label.querySelector("input, select, textarea");
+  };
+
+  /** A person types into the field by hand, then a scan comes: the field keeps its text. */
+  async function scanIntoField(label, field, typed, choose, waits = true) {
+    try {
+      return await scanInto(label, field, typed, choose, waits);
+    } catch (caught) {
+      return { error: String(caught && caught.message ? caught.message : caught) };
+    }
+  }
+  async function scanInto(label, field, typed, choose, waits) {
+    const target = field();
+    target.focus();
+    if (choose) {
+      choose(target);
+    } else {
+      target.select();
+      await steps.send(byHand(typed));
+      await came(`${label} typed`, () => field().value === typed);
+    }
+    const kept = field().value;
+    const breadBefore = qtyOf(bread.name);
+    const toastsBefore = toasts.length;
+    const pressesBefore = presses.length;
+    await steps.send(scanKeys(bread.code, 3));
+    const asScan = asScans(pressesBefore)[0] === true;
+    const added = () => qtyOf(bread.name) === breadBefore + 1;
+    // A scan written into the field shows at once.
+    if (waits) await came(`${label}: the scanned line`, () => added() || field().value !== kept);
+    await frames();
+    return {
+      typed: kept,
+      value: field().value,
+      added: added(),
+      as_scan: asScan,
+      focused: document.activeElement === field(),
+      not_found: notFoundSince(toastsBefore),
+    };
+  }
+
+  /** A scan with nothing focused: the way lines are put in the cart here. */
+  async function addByScan(product) {
+    document.activeElement.blur();
+    const before = qtyOf(product.name);
+    // Sent again while a loaded machine spreads the presses: those are no scan and add nothing.
+    for (let tries = 0; tries < 5; tries += 1) {
+      const pressesBefore = presses.length;
+      await steps.send(scanKeys(product.code, 3));
+      if (asScans(pressesBefore)[0] === true) break;
+    }
+    if (product.unit === "كيلو") await click("weight OK", () => find(".modal-layer button", "موافق"));
+    await waitFor(`the ${product.id} line`, () => qtyOf(product.name) > before);
+  }
+
+  async function numberFields() {
+    await emptyCart();
+    await addByScan(milk);
+    await addByScan(cheese);
+    await waitFor("the cheese line", () => qtyField(cheese.name));
+    await openDetails();
+    const seen = {
+      piece_qty: await scanIntoField("piece quantity", () => qtyField(milk.name), "3"),
+      weight_qty: await scanIntoField("weight", () => qtyField(cheese.name), "0.5"),
+      discount: await scanIntoField("discount", () => labelled("الخصم"), "500"),
+      vat: await scanIntoField("VAT", () => labelled("الضريبة"), "5"),
+      rounding: await scanIntoField("rounding", () => labelled("التقريب"), "500", (list) => {
+        list.value = "500";
+        list.dispatchEvent(new Event("change", { bubbles: true }));
+      }),
+      customer: await scanIntoField("customer name", () => labelled("اسم الزبون"), "Sami"),
+    };
+    // The weight prompt open: the scan waits for its answer and the weight stays as typed.
+    try {
+      const cheeseBefore = qtyOf(cheese.name);
+      document.activeElement.blur();
+      await steps.send(scanKeys(cheese.code, 3));
+      const prompt = () => document.querySelector(".modal-layer input");
+      await waitFor("the weight prompt", prompt);
+      const breadBefore = qtyOf(bread.name);
+      // Nothing to wait for before the answer: the scan waits for it.
+      seen.weight_prompt = await scanIntoField("weight prompt", prompt, "0.25", null, false);
+      await click("weight OK", () => find(".modal-layer button", "موافق"));
+      seen.weight_prompt.added = await came("both lines after the prompt", () =>
+        qtyOf(bread.name) === breadBefore + 1 && Math.abs(qtyOf(cheese.name) - cheeseBefore - 0.25) < 1e-9);
+    } catch (caught) {
+      seen.weight_prompt = { error: String(caught && caught.message ? caught.message : caught) };
+    }
+    seen.cart = { milk: qtyOf(milk.name), cheese: qtyOf(cheese.name), bread: qtyOf(bread.name) };
+    return seen;
+  }
+
+  /** Pay, then a scan `ms` later: the scanned product lands whole on the next cart. */
+  async function afterPay() {
+    const outcomes = [];
+    for (const ms of run.afterPay) {
+      await emptyCart();
+      await addByScan(milk);
+      const toastsBefore = toasts.length;
+      const savedBefore = toasts.filter((text) => text.startsWith("تم حفظ الفاتورة")).length;
+      const keys = [["key", "F9"], ...(ms > 0 ? [["sleep", String(ms / 1000)]] : []), scanKeys(bread.code, 3)];
+      const pressesBefore = presses.length;
+      await steps.send(...keys);
+      const asScan = asScans(pressesBefore)[0] === true;
+      const landed = () =>
+        toasts.filter((text) => text.startsWith("تم حفظ الفاتورة")).length > savedBefore &&
+        qtyOf(bread.name) === 1 && qtyOf(milk.name) === 0;
+      await came("the sale saved and the scanned line", () => landed() || notFoundSince(toastsBefore).length > 0);
+      outcomes.push({ ms, as_scan: asScan, landed: landed(), not_found: notFoundSince(toastsBefore), lines: lineNames() });
+    }
+    return outcomes;
+  }
+
+  /** A code typed by hand, 120 ms a key: the catalogue follows the typing and Enter adds it. */
+  async function typedByHand() {
+    await emptyCart();
+    const typed = await steps.sendUntil(
+      async () => {
+        const box = searchBox();
+        box.focus();
+        box.select();
+        await steps.send(["type", "--delay", "240", milk.code]);
+        const filtered = await came("the catalogue filtered", () =>
+          searchBox().value === milk.code && document.querySelectorAll(".pos-tile").length === 1);
+        return { filtered };
+      },
+      (gaps) => gaps.every(({ ms }) => ms > 80),
+      async () => null,
+    );
+    await steps.send(["key", "Return"]);
+    const added = await came("the typed code's line", () => qtyOf(milk.name) === 1);
+    return { ...typed, added, box: searchBox().value };
+  }
+
+  async function productForm() {
+    await click("products tab", () => find(".nav-list button", "المنتجات"));
+    await click("edit milk", () => document.querySelector(`[aria-label="تعديل ${milk.name}"]`));
+    const price = () => {
+      const label = find("form.product-form label", "سعر البيع (ل.س)");
+      return label && label.querySelector("input");
+    };
+    await waitFor("the sale price", price);
+    const before = price().value;
+    price().focus();
+    const toastsBefore = toasts.length;
+    const pressesBefore = presses.length;
+    await steps.send(scanKeys(EAN8, 3));
+    const asScan = asScans(pressesBefore)[0] === true;
+    const refused = await came("the refusal", () => toasts.slice(toastsBefore).some((text) => text.includes("الكود")));
+    await sleep(300);
+    const stored = (await dbCall("getProducts", {})).find((product) => product.id === milk.id);
+    return {
+      as_scan: asScan,
+      refused,
+      toasts: toasts.slice(toastsBefore),
+      before,
+      after: price().value,
+      form_open: document.querySelector("form.product-form") !== null,
+      stored_sell: stored.sell,
+    };
+  }
+
+  async function setUp() {
+    if (run.pin) {
+      const pad = await waitFor("the PIN pad", () => document.querySelector(".pin-pad"));
+      for (const digit of run.pin) {
+        [...pad.querySelectorAll("button")].find((button) => button.textContent.trim() === digit).click();
+        await sleep(30);
+      }
+      await click("sign-in", () => {
+        const button = find(".pin-pad button", "دخول");
+        return button && !button.disabled ? button : null;
+      });
+    } else {
+      await waitFor("setup heading", () => find("h1", "أهلًا بك في Dafrel"));
+      await setUpShop("بقالة الماسح");
+      for (const product of [milk, bread, cheese]) await dbCall("insertProduct", { unit: "قطعة", qty: 1000, ...product });
+      for (let index = 0; index < 40; index += 1) {
+        await dbCall("insertProduct", { id: `f${index}`, code: `5${String(index).padStart(7, "0")}`, name: `صنف ${index}`, sell: 250, qty: 50, unit: "قطعة" });
+      }
+      await click("refresh", () => find(".top-actions button", "تحديث"));
+    }
+    // A large shop's first load can take longer than one wait on a loaded machine.
+    for (let tries = 3; !document.querySelector(".pos .pos-tile") && tries > 0; tries -= 1) {
+      await came("the sales screen", () => document.querySelector(".pos .pos-tile"));
+    }
+    await waitFor("the sales screen", () => document.querySelector(".pos .pos-tile"));
+    // The search box holds the focus when the sales screen opens: the bench starts as a cashier does.
+    await frames();
+  }
+
+  async function main() {
+    const seen = {};
+    let error = null;
+    try {
+      await setUp();
+      const cases = run.cases || ["search_3ms", "search_10ms", "fields", "after_pay", "by_hand", "product_form"];
+      for (const name of cases) {
+        if (name === "search_3ms") seen.search_3ms = await scans(3, true);
+        if (name === "search_10ms") seen.search_10ms = await scans(10, true);
+        if (name === "nothing_3ms") seen.nothing_3ms = await scans(3, false);
+        if (name === "nothing_10ms") seen.nothing_10ms = await scans(10, false);
+        if (name === "fields") seen.fields = await numberFields();
+        if (name === "after_pay") seen.after_pay = await afterPay();
+        if (name === "by_hand") seen.by_hand = await typedByHand();
+        if (name === "product_form") seen.product_form = await productForm();
+      }
+    } catch (caught) {
+      error = String(caught && caught.message ? caught.message : caught);
+    }
+    report("scan-done", { error, seen });
+  }
+
+  if (document.readyState === "loading") document.addEventListener("DOMContentLoaded", () => void main());
+  else void main();
+})();
