@@ -379,12 +379,14 @@ function descendants(root) {
 }
 
 // The windows' web processes in the order they started (the main window's first, the kitchen
-// window's after it) and the X server.
+// window's after it), the host process and the X server.
 function watchedProcesses(root) {
   const all = descendants(root);
   const pages = all.filter((stat) => stat.name.startsWith("WebKitWebProces")).sort((a, b) => a.start - b.start);
   const server = all.find((stat) => stat.name === "Xvfb");
-  return { main: pages[0]?.pid, kitchen: pages.at(-1)?.pid, "X server": server?.pid };
+  // The host process: the windows' host calls (the database among them) run there.
+  const host = all.find((stat) => stat.name === "shell_probe_app");
+  return { main: pages[0]?.pid, kitchen: pages.at(-1)?.pid, host: host?.pid, "X server": server?.pid };
 }
 
 const TICKS_PER_SECOND = 100;
