@@ -22,10 +22,16 @@ export function freePort() {
 }
 
 // `withKitchen` runs the program's own windows with the kitchen window open from the start (the
-// shell's test probe with the real pages), as a restaurant's till shows it after sign-in.
-export function startProgram(dataDir, port, { withKitchen = false } = {}) {
-  const program = withKitchen ? [join(buildDir, "tests", "shell_probe_app"), "--kitchen"] : [join(buildDir, "dafrel")];
-  const child = spawn("xvfb-run", ["-a", "-s", "-screen 0 1366x900x24", ...program], {
+// shell's test probe with the real pages), as a restaurant's till shows it after sign-in; with
+// `initScript` that file runs in its main window before the page's own scripts. `cores` pins the
+// program, its X server and its web processes to those cores (taskset's list).
+export function startProgram(dataDir, port, { withKitchen = false, initScript, cores } = {}) {
+  const program = withKitchen
+    ? [join(buildDir, "tests", "shell_probe_app"), "--kitchen", ...(initScript ? [`--init-script=${initScript}`] : [])]
+    : [join(buildDir, "dafrel")];
+  const xvfb = ["xvfb-run", "-a", "-s", "-screen 0 1366x900x24", ...program];
+  const [command, ...args] = cores ? ["taskset", "-c", cores, ...xvfb] : xvfb;
+  const child = spawn(command, args, {
     env: {
       ...process.env,
       DAFREL_USER_DATA: dataDir,

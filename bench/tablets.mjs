@@ -18,14 +18,23 @@
 // head a line every 9 s and reopened as soon as it is closed. Also prints the CPU time of the
 // till's kitchen window (its web process, read from /proc), of the main window and of the X
 // server: for a quiet minute first, then during the rush.
+// With --cashier, a cashier signed in on the main window presses 3-line cash sales on the sales
+// screen one after another through the rush (evening-cashier-page.js), and each line also shows
+// pay pressed → saved. --cores pins the program (its X server and web processes too) to those
+// cores; --tablets changes the 32; --block prints a line per that many minutes.
 //
 //   node bench/tablets.mjs [seconds, default 60] [kitchen tablets of the 32, default 8]
 //                          [slow connections, default 0] [quiet seconds, default 60]
-//                          [--model heavy|evening, default heavy]
-import { createHash, randomBytes } from "node:crypto";
-import { mkdtempSync, readdirSync, readFileSync, rmSync } from "node:fs";
+//                          [--model heavy|evening, default heavy] [--cashier] [--cores 0-2]
+//                          [--tablets 32] [--block minutes, default 1]
+//
+// The busy evening of a restaurant on three cores, figures per 5 minutes (12 phones, 4 kitchens):
+//   node bench/tablets.mjs 900 4 0 20 --model evening --cashier --cores 0-2 --tablets 16 --block 5
+import { createHash, pbkdf2Sync, randomBytes } from "node:crypto";
+import { mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
-import { join } from "node:path";
+import { dirname, join } from "node:path";
+import { fileURLToPath } from "node:url";
 import { parseArgs } from "node:util";
 import { quantile } from "./benchFigures.mjs";
 import { walState } from "./walState.mjs";
@@ -35,11 +44,17 @@ import { deviceAddress, freePort, prepareDataFolder, send, sleep, startProgram, 
 
 const { values: options, positionals } = parseArgs({
   allowPositionals: true,
-  options: { model: { type: "string", default: "heavy" } },
+  options: {
+    model: { type: "string", default: "heavy" },
+    cashier: { type: "boolean", default: false },
+    cores: { type: "string" },
+    tablets: { type: "string", default: "32" },
+    block: { type: "string", default: "1" },
+  },
 });
 if (!["heavy", "evening"].includes(options.model)) throw new Error(`unknown model ${options.model}`);
 const evening = options.model === "evening";
-const TABLETS = 32;
+const TABLETS = Number(options.tablets);
 const seconds = Number(positionals[0] ?? 60);
 const kitchens = Number(positionals[1] ?? 8);
 const slowConnections = Number(positionals[2] ?? 0);
@@ -57,7 +72,12 @@ const COOK_MS = 120_000;
 const SEATED_MS = [300_000, 600_000];
 const TILL_EVERY_MS = 10_000;
 const IDLE_AFTER_MS = 15_000;
-const MINUTE_MS = 60_000;
+// A line of figures per block of the rush.
+const BLOCK_MS = Number(options.block) * 60_000;
+const CASHIER_PIN = "2468";
+// The page's PIN hash (PBKDF2-SHA-256, its iterations).
+const PIN_ITERATIONS = 120_000;
+const PAY = "pay pressed → saved";
 const PRODUCTS = Array.from({ length: 12 }, (_, i) => ({ id: `bp${i + 1}`, name: `صنف ${i + 1}` }));
 
 const hex = (bytes) => randomBytes(bytes).toString("hex");
@@ -77,9 +97,11 @@ function devices() {
 function seedStatements(tablets, till) {
   return [
     ...PRODUCTS.map((product, i) => ({
-      sql: "INSERT INTO products (id, code, name, category, unit, price_minor, created_at) VALUES (?, ?, ?, ?, ?, ?, ?)",
-      params: [product.id, product.id, product.name, i % 2 ? "مشاوي" : "مشروبات", "قطعة", 50000 + i * 1000, now],
+      sql: "INSERT INTO products (id, code, name, category, unit, price_minor, qty_milli, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+      // Stock for the whole evening, so the cashier's tiles never run out.
+      params: [product.id, product.id, product.name, i % 2 ? "مشاوي" : "مشروبات", "قطعة", 50000 + i * 1000, 1e9, now],
     })),
+    ...(options.cashier ? cashierSeed() : []),
     ...tablets.map((tablet) => ({
       sql: "INSERT INTO lan_devices (id, name, role, token_hash, created_at) VALUES (?, ?, ?, ?, ?)",
       params: [tablet.id, tablet.id, tablet.role, sha256(tablet.token), now],
@@ -88,10 +110,25 @@ function seedStatements(tablets, till) {
   ];
 }
 
+/** The shop's owner and the cashier who sells on the main window, both with the cashier's PIN. */
+function cashierSeed() {
+  return [
+    ["U-OWNER", "صاحب المطعم", "owner"],
+    ["U-CASHIER", "كاشير المساء", "cashier"],
+  ].map(([id, name, role]) => {
+    const salt = hex(16);
+    const hash = pbkdf2Sync(CASHIER_PIN, Buffer.from(salt, "hex"), PIN_ITERATIONS, 32, "sha256").toString("hex");
+    return {
+      sql: "INSERT INTO users (id, name, role, pin_salt, pin_hash, created_at) VALUES (?, ?, ?, ?, ?, ?)",
+      params: [id, name, role, salt, hash, now],
+    };
+  });
+}
+
 let started = 0;
-// A request asked in the last moment of the rush counts in its last minute.
+// A request asked in the last moment of the rush counts in its last block.
 const minuteOf = (at) =>
-  Math.min(Math.ceil((seconds * 1000) / MINUTE_MS) - 1, Math.max(0, Math.floor((at - started) / MINUTE_MS)));
+  Math.min(Math.ceil((seconds * 1000) / BLOCK_MS) - 1, Math.max(0, Math.floor((at - started) / BLOCK_MS)));
 const samples = new Map();
 const statuses = new Map();
 const perMinute = [];
@@ -100,13 +137,13 @@ function minuteFigures(minute) {
   return perMinute[minute];
 }
 
-/** One answer of a kind, counted in the minute it was asked. */
-function note(kind, { status, ms }) {
+/** One answer of a kind, counted in the block it was asked (now, unless `askedAt` says). */
+function note(kind, { status, ms }, askedAt = Date.now() - ms) {
   if (!samples.has(kind)) samples.set(kind, []);
   samples.get(kind).push(ms);
   const key = `${kind}: ${status}`;
   statuses.set(key, (statuses.get(key) ?? 0) + 1);
-  const minute = minuteFigures(minuteOf(Date.now() - ms));
+  const minute = minuteFigures(minuteOf(askedAt));
   if (!minute.samples.has(kind)) minute.samples.set(kind, []);
   minute.samples.get(kind).push(ms);
   if (status === "ECONNRESET" || status === "EPIPE") minute.resets += 1;
@@ -282,6 +319,30 @@ async function tillLoop(port, till, until) {
   await every(TILL_EVERY_MS, until, singleFlight(tick), TILL_EVERY_MS);
 }
 
+const CASHIER_PAGE = join(dirname(fileURLToPath(import.meta.url)), "evening-cashier-page.js");
+/** What the cashier page wrote into the data folder: null until it is there. */
+function cashierFile(dataDir, name) {
+  try {
+    return JSON.parse(readFileSync(join(dataDir, name), "utf8"));
+  } catch {
+    return null;
+  }
+}
+
+let pressFiles = 0;
+let cashierStopped = "";
+/** Notes the presses of the cashier's files not yet read; answers whether the last was among them. */
+function takePresses(dataDir) {
+  for (;;) {
+    const file = cashierFile(dataDir, `cashier-presses-${pressFiles}.json`);
+    if (!file) return false;
+    pressFiles += 1;
+    for (const { at, ms } of file.presses) note(PAY, { status: 200, ms }, at);
+    if (file.failed) cashierStopped = file.failed;
+    if (file.done) return true;
+  }
+}
+
 function stopSlowDevice(worker) {
   return new Promise((done) => {
     worker.once("message", ({ opened }) => done(opened));
@@ -318,12 +379,14 @@ function descendants(root) {
 }
 
 // The windows' web processes in the order they started (the main window's first, the kitchen
-// window's after it) and the X server.
+// window's after it), the host process and the X server.
 function watchedProcesses(root) {
   const all = descendants(root);
   const pages = all.filter((stat) => stat.name.startsWith("WebKitWebProces")).sort((a, b) => a.start - b.start);
   const server = all.find((stat) => stat.name === "Xvfb");
-  return { main: pages[0]?.pid, kitchen: pages.at(-1)?.pid, "X server": server?.pid };
+  // The host process: the windows' host calls (the database among them) run there.
+  const host = all.find((stat) => stat.name === "shell_probe_app");
+  return { main: pages[0]?.pid, kitchen: pages.at(-1)?.pid, host: host?.pid, "X server": server?.pid };
 }
 
 const TICKS_PER_SECOND = 100;
@@ -359,7 +422,10 @@ const KINDS = [
   ["round sent", "round"],
   ["ticket marked ready", "mark"],
   ["table paid", "paid"],
+  [PAY, "pay"],
 ];
+const shownKinds = () =>
+  KINDS.filter(([kind]) => (evening || kind !== "table paid") && (options.cashier || kind !== PAY));
 
 function minuteLine(minute, figures, host) {
   const cell = (kind) => {
@@ -367,10 +433,10 @@ function minuteLine(minute, figures, host) {
     if (!times) return "        -/-       ";
     return `${quantile(times, 0.5).toFixed(0).padStart(6)}/${quantile(times, 0.99).toFixed(0).padEnd(6)} (${String(times.length).padStart(3)})`;
   };
-  const kinds = KINDS.filter(([kind]) => evening || kind !== "table paid");
+  const kinds = shownKinds();
   const waiting = Math.max(0, ...seen.waiting.values());
   return (
-    `${String(minute + 1).padStart(3)}  ${kinds.map(([kind]) => cell(kind)).join(" ")}` +
+    `${String((minute + 1) * Number(options.block)).padStart(3)}  ${kinds.map(([kind]) => cell(kind)).join(" ")}` +
     `  reset ${String(figures.resets).padStart(3)}  503/504 ${String(figures.busy).padStart(3)}` +
     `  threads ${String(host.threads).padStart(3)}  fds ${String(host.descriptors).padStart(3)}  ${walText(host.wal)}` +
     `  waiting ${waiting}  open tables ${seen.openTables}`
@@ -378,7 +444,7 @@ function minuteLine(minute, figures, host) {
 }
 
 function minuteHeader() {
-  const kinds = KINDS.filter(([kind]) => evening || kind !== "table paid");
+  const kinds = shownKinds();
   return `min  ${kinds.map(([, label]) => `${label} p50/p99 ms (n)`.padEnd(18)).join(" ")}`;
 }
 
@@ -387,6 +453,7 @@ function watchMinutes(hostPid, dataDir) {
   let printed = 0;
   const printDue = (final) => {
     const last = final ? perMinute.length : minuteOf(Date.now() - 16_000);
+    if (options.cashier) takePresses(dataDir);
     for (; printed < last; printed++) {
       const host = { ...hostUse(hostPid), wal: walState(join(dataDir, "dafrel.db")) };
       console.log(minuteLine(printed, minuteFigures(printed), host));
@@ -413,7 +480,11 @@ async function main() {
       { business_type: "restaurant", kitchen_screen: true, table_count: TABLE_COUNT, name: "مطعم القياس" },
       seedStatements(tablets, till),
     );
-    program = startProgram(dataDir, port, { withKitchen: true });
+    program = startProgram(dataDir, port, {
+      withKitchen: true,
+      cores: options.cores,
+      ...(options.cashier ? { initScript: CASHIER_PAGE } : {}),
+    });
     const probe = tablets[0];
     await waitFor("the shop-network server", async () =>
       (await send(port, "GET", "/lan/api/me", { headers: { Authorization: `Bearer ${probe.token}` } })).status === 200,
@@ -440,18 +511,29 @@ async function main() {
       // Its connections take their slots before the tablets start.
       await sleep(1000);
     }
-    console.log(`${options.model} model: ${waiters} waiters' phones and ${kitchens} kitchen tablets for ${seconds} s`);
+    if (options.cashier) {
+      const stopped = () => cashierFile(dataDir, "cashier-presses-0.json")?.failed;
+      await waitFor("the cashier signed in", () => cashierFile(dataDir, "cashier-ready") || stopped(), 150_000);
+      if (stopped()) throw new Error(`the cashier could not sign in: ${stopped()}`);
+    }
+    const pinned = options.cores ? `, the program on cores ${options.cores}` : "";
+    const selling = options.cashier ? ", a cashier pressing sales on the main window" : "";
+    console.log(`${options.model} model: ${waiters} waiters' phones and ${kitchens} kitchen tablets${selling} for ${seconds} s${pinned}`);
     const atStart = { ...hostUse(hostPid), wal: walState(join(dataDir, "dafrel.db")) };
     console.log(`before the rush: threads ${atStart.threads}  fds ${atStart.descriptors}  ${walText(atStart.wal)}`);
     console.log(minuteHeader());
     started = Date.now();
     const until = started + seconds * 1000;
+    // The cashier starts pressing once the rush's end is there to read.
+    if (options.cashier) writeFileSync(join(dataDir, "cashier-until"), String(until));
     const stopWatching = watchMinutes(hostPid, dataDir);
     await Promise.all([
       ...tablets.map((tablet) => (tablet.role === "kitchen" ? kitchenLoop : waiterLoops)(port, tablet, until)),
       ...(evening ? [tillLoop(port, till, until)] : []),
     ]);
+    if (options.cashier) await waitFor("the cashier's last sale", () => takePresses(dataDir), 60_000);
     stopWatching();
+    if (cashierStopped) console.log(`the cashier stopped: ${cashierStopped}`);
     const took = (Date.now() - started) / 1000;
     const rushEnd = cpuSeconds(processes);
     const slowOpened = slowDevice ? await stopSlowDevice(slowDevice) : 0;

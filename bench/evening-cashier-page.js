@@ -1,0 +1,136 @@
+// The evening's cashier on the main window (tablets.mjs --cashier runs it before the page's own
+// scripts): signs in as the cashier through the chooser and the PIN pad, sells takeaway, and once
+// the bench writes the rush's end into the data folder ("cashier-until"), presses 3-line cash sales
+// on the sales screen one after another until then. Writes into the data folder "cashier-ready"
+// once signed in, then every 10 s the presses since the last write as "cashier-presses-N.json"
+// (each as when it was pressed, epoch ms, and pressed → the backend's answer, ms), the last with
+// `done` or why the cashier stopped. (The page's console reaches the program's output only when
+// the program ends, so files it is.)
+(() => {
+  const settings = { name: "كاشير المساء", pin: "2468" };
+  const bridge = window.webkit?.messageHandlers?.dafrelHost;
+  if (!bridge) return;
+  const post = bridge.postMessage.bind(bridge);
+  const host = async (cmd, args) => JSON.parse(await post({ kind: "invoke", cmd, args })).value;
+  let dataDir = "";
+  const write = (name, value) => host("fs_write_text", { path: `${dataDir}/${name}`, text: JSON.stringify(value) });
+  const WRITE_EVERY_MS = 10_000;
+  let presses = [];
+  let written = 0;
+  let writtenAt = 0;
+  /** The presses since the last write, in a file of their own. */
+  async function writePresses(last) {
+    writtenAt = Date.now();
+    const file = `cashier-presses-${written++}.json`;
+    const batch = presses;
+    presses = [];
+    await write(file, { presses: batch, ...last });
+  }
+  const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
+  const frame = () => new Promise((done) => requestAnimationFrame(() => setTimeout(done, 0)));
+
+  // The sale's answer, seen through the desktop bridge the page installs.
+  let saleAnsweredAt = 0;
+  let saleFailed = "";
+  let installed;
+  Object.defineProperty(window, "dafrelDesktop", {
+    configurable: true,
+    get: () => installed,
+    set(desktop) {
+      installed = {
+        ...desktop,
+        invoke: async (op, payload) => {
+          const answer = await desktop.invoke(op, payload);
+          if (op === "db" && payload?.action === "completeSaleFast") {
+            if (answer.ok) saleAnsweredAt = performance.now();
+            else saleFailed = `${answer.code} ${answer.message}`;
+          }
+          return answer;
+        },
+      };
+    },
+  });
+
+  async function waitFor(what, probe, timeoutMs = 60_000) {
+    const deadline = performance.now() + timeoutMs;
+    for (;;) {
+      const found = probe();
+      if (found) return found;
+      if (performance.now() > deadline) throw new Error(`timeout: ${what}`);
+      await sleep(5);
+    }
+  }
+
+  const buttonWithText = (root, text) =>
+    [...root.querySelectorAll("button")].find((b) => b.textContent?.trim() === text);
+
+  async function signIn() {
+    const cashier = await waitFor("the cashier in the chooser", () =>
+      [...document.querySelectorAll(".pin-user")].find((b) => b.textContent.includes(settings.name)),
+    );
+    cashier.click();
+    const pad = await waitFor("PIN pad", () => document.querySelector(".pin-pad"));
+    for (const digit of settings.pin) {
+      buttonWithText(pad, digit).click();
+      await sleep(30);
+    }
+    const enter = await waitFor("sign-in button", () => {
+      const button = [...pad.querySelectorAll("button")].find((b) => b.textContent?.includes("دخول"));
+      return button && !button.disabled ? button : null;
+    });
+    enter.click();
+    await waitFor("sales screen with its products", () => document.querySelector(".pos .pos-tile"), 60_000);
+    const takeaway = await waitFor("the takeaway order type", () => buttonWithText(document, "سفري"));
+    takeaway.click();
+    await frame();
+  }
+
+  /** The rush's end, once the bench has written it. */
+  async function rushEnd() {
+    const path = `${dataDir}/cashier-until`;
+    for (;;) {
+      // Not there yet: the host answers an error.
+      const text = await post({ kind: "invoke", cmd: "fs_read_text", args: { path } }).catch(() => "{}");
+      const until = Number(JSON.parse(text).value);
+      if (until > 0) return until;
+      await sleep(500);
+    }
+  }
+
+  /** Three tiles, the cash button, then pressed → the backend's answer. */
+  async function press(saleNo) {
+    const tiles = [...document.querySelectorAll(".pos .pos-tile:not(.out)")];
+    for (let i = 0; i < 3; i++) tiles[(saleNo + i * 5) % tiles.length].click();
+    await waitFor("the cart's lines", () => document.querySelector(".pos-ln") && document.querySelector(".pos-pay-cash:not(:disabled)"), 20_000);
+    await frame();
+    saleFailed = "";
+    const at = Date.now();
+    const start = performance.now();
+    document.querySelector(".pos-pay-cash").click();
+    await waitFor("the sale saved", () => saleAnsweredAt > start || saleFailed, 30_000);
+    if (saleFailed) throw new Error(`sale refused: ${saleFailed}`);
+    presses.push({ at, ms: saleAnsweredAt - start });
+    // The screen empties its cart once the sale is saved.
+    await waitFor("the emptied cart", () => !document.querySelector(".pos-ln"), 20_000);
+  }
+
+  async function run() {
+    dataDir = (await host("app_info", {})).data_dir;
+    await signIn();
+    await write("cashier-ready", true);
+    const until = await rushEnd();
+    let saleNo = 0;
+    writtenAt = Date.now();
+    while (Date.now() < until) {
+      await press(saleNo++);
+      if (Date.now() - writtenAt >= WRITE_EVERY_MS) await writePresses({});
+    }
+    await writePresses({ done: true });
+  }
+
+  addEventListener("DOMContentLoaded", () => {
+    run().catch((error) =>
+      writePresses({ done: true, failed: `${error?.message ?? error} (screen: ${document.body.innerText.slice(0, 200)})` }),
+    );
+  });
+})();
