@@ -19,7 +19,8 @@ struct HostContext {
     HostContext(const HostContext&) = delete;
     HostContext& operator=(const HostContext&) = delete;
 
-    std::unique_ptr<DbState> db;
+    // Shared with the shop-network server's threads, which read the paired devices from it.
+    std::shared_ptr<DbState> db;
     std::unique_ptr<LanState> lan;
     std::unique_ptr<platform::Spooler> spooler;
     std::unique_ptr<platform::LinkOpener> links;
