@@ -26,6 +26,8 @@ export interface LanRequest {
   query?: unknown;
   token?: unknown;
   body?: unknown;
+  /** The caller's address on the shop network, as the host saw it. */
+  peer?: unknown;
 }
 
 export interface RouterEnv {
@@ -80,7 +82,15 @@ export async function handleLanRequest(env: RouterEnv, request: LanRequest): Pro
     const route = `${method} ${path}`;
     if (route === "POST /lan/api/cashier/pair") {
       const code = network.slot?.code ?? "";
-      const { answer, device } = await pairTill(db, network.slot, body, nowMs, now, network.random);
+      const { answer, device } = await pairTill(
+        db,
+        network.slot,
+        body,
+        nowMs,
+        now,
+        network.random,
+        fieldText(request.peer),
+      );
       network.slot = null;
       network.paired = { code, device };
       return ok(answer);
@@ -98,7 +108,15 @@ export async function handleLanRequest(env: RouterEnv, request: LanRequest): Pro
     }
     if (route === "POST /lan/api/pair") {
       const code = network.slot?.code ?? "";
-      const answer = await pairTablet(db, network.slot, body, nowMs, now, network.random);
+      const answer = await pairTablet(
+        db,
+        network.slot,
+        body,
+        nowMs,
+        now,
+        network.random,
+        fieldText(request.peer),
+      );
       network.slot = null;
       network.paired = { code, device: { id: answer.device.id, name: answer.device.name } };
       return ok(answer);

@@ -5,7 +5,13 @@ import type { DbHandle } from "../../storage/dbHandle.types";
 import { bytesToHex, constantTimeEqual, type RandomSource } from "./bytes";
 import { sha256Hex } from "./cryptoKeys";
 import { insertPairedDevice } from "./deviceStore";
-import { fieldText, newDeviceId, slotUsable, type PairingSlot } from "./pairingSlot";
+import {
+  countWrongTry,
+  fieldText,
+  newDeviceId,
+  slotUsableFrom,
+  type PairingSlot,
+} from "./pairingSlot";
 import { plainObject } from "../../domain/json";
 
 export const TABLET_PAIRING_EXPIRED =
@@ -27,12 +33,15 @@ export async function pairTablet(
   nowMs: number,
   now: string,
   random: RandomSource,
+  /** The caller's address on the shop network: wrong codes are counted by it. */
+  from: string,
 ): Promise<PairedTablet> {
-  if (!slotUsable(slot, nowMs)) throw new DomainError("PAIRING_EXPIRED", TABLET_PAIRING_EXPIRED);
+  if (!slotUsableFrom(slot, nowMs, from))
+    throw new DomainError("PAIRING_EXPIRED", TABLET_PAIRING_EXPIRED);
   const request = plainObject<{ code?: unknown; name?: unknown }>(body);
   const code = fieldText(request.code).replace(/[^0-9]/g, "");
   if (slot.role === "cashier" || !constantTimeEqual(code, slot.code)) {
-    slot.attempts += 1;
+    countWrongTry(slot, from);
     throw wrongCode();
   }
   const role = slot.role;

@@ -17,7 +17,13 @@ import {
   sharedKey,
 } from "./cryptoKeys";
 import { highestTillNo, insertPairedDevice } from "./deviceStore";
-import { fieldText, newDeviceId, slotUsable, type PairingSlot } from "./pairingSlot";
+import {
+  countWrongTry,
+  fieldText,
+  newDeviceId,
+  slotUsableFrom,
+  type PairingSlot,
+} from "./pairingSlot";
 import { wrongCode } from "./pairTablet";
 
 export const LINK_PROTOCOL = 1;
@@ -45,8 +51,11 @@ export async function pairTill(
   nowMs: number,
   now: string,
   random: RandomSource,
+  /** The caller's address on the shop network: wrong codes are counted by it. */
+  from: string,
 ): Promise<PairedTill> {
-  if (!slotUsable(slot, nowMs)) throw new DomainError("PAIRING_EXPIRED", TILL_PAIRING_EXPIRED);
+  if (!slotUsableFrom(slot, nowMs, from))
+    throw new DomainError("PAIRING_EXPIRED", TILL_PAIRING_EXPIRED);
   const request = plainObject<{
     pub?: unknown;
     proof?: unknown;
@@ -61,7 +70,7 @@ export async function pairTill(
     slot.role !== "cashier" ||
     !constantTimeEqual(fieldText(request.proof), await hmacBase64(slot.code, tillPub))
   ) {
-    slot.attempts += 1;
+    countWrongTry(slot, from);
     throw wrongCode();
   }
   const deviceNo = Math.max(FIRST_TILL_NO, (await highestTillNo(db)) + 1);
