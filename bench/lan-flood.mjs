@@ -6,14 +6,13 @@
 // sent with their p50 and p99, the till's listInvoices median and p90, and the guests' outcomes.
 //
 //   node bench/lan-flood.mjs [seconds per stretch, default 20]
-import { spawn } from "node:child_process";
-import { mkdirSync, mkdtempSync, rmSync } from "node:fs";
+import { mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { Worker } from "node:worker_threads";
 import { quantile } from "./benchFigures.mjs";
-import { buildDir, freePort, send, sleep } from "./lanProgram.mjs";
+import { buildDir, freePort, send, sleep, startProgram } from "./lanProgram.mjs";
 
 const repo = resolve(dirname(fileURLToPath(import.meta.url)), "..");
 const SECONDS = Number(process.argv[2] ?? 20);
@@ -23,39 +22,7 @@ const POLL_EVERY_MS = 300;
 const PHONE = "127.0.0.7";
 
 function startTill(port) {
-  const root = mkdtempSync(join(tmpdir(), "dafrel-lan-flood-"));
-  for (const folder of ["home", "runtime", "data", "xdg-data", "xdg-cache", "xdg-config"]) {
-    mkdirSync(join(root, folder), { mode: 0o700, recursive: true });
-  }
-  const inherited = Object.fromEntries(Object.entries(process.env).filter(([key]) => !key.startsWith("DAFREL_")));
-  const child = spawn(
-    "xvfb-run",
-    [
-      "-a",
-      "-s",
-      "-screen 0 1366x900x24",
-      join(buildDir, "tests", "shell_probe_app"),
-      `--init-script=${join(repo, "tests", "functional", "init_scripts", "page_driver.js")}`,
-      `--init-script=${join(repo, "bench", "lanFloodOwner.js")}`,
-    ],
-    {
-      detached: true,
-      stdio: ["ignore", "pipe", "pipe"],
-      env: {
-        ...inherited,
-        HOME: join(root, "home"),
-        XDG_RUNTIME_DIR: join(root, "runtime"),
-        XDG_DATA_HOME: join(root, "xdg-data"),
-        XDG_CACHE_HOME: join(root, "xdg-cache"),
-        XDG_CONFIG_HOME: join(root, "xdg-config"),
-        DAFREL_USER_DATA: join(root, "data"),
-        DAFREL_LAN_BIND: "127.0.0.1",
-        DAFREL_LAN_PORT: String(port),
-        NO_AT_BRIDGE: "1",
-        DBUS_SESSION_BUS_ADDRESS: "disabled:",
-      },
-    },
-  );
+  const dataDir = mkdtempSync(join(tmpdir(), "dafrel-lan-flood-"));
   const reports = [];
   const waiting = [];
   let rest = "";
@@ -69,9 +36,10 @@ function startTill(port) {
       for (const wake of waiting.splice(0)) wake();
     }
   };
-  child.stdout.on("data", take);
-  child.stderr.on("data", take);
-  const exited = new Promise((done) => child.on("exit", done));
+  const program = startProgram(dataDir, port, {
+    initScripts: [join(repo, "tests", "functional", "init_scripts", "page_driver.js"), join(repo, "bench", "lanFloodOwner.js")],
+    onOutput: take,
+  });
   return {
     reports,
     async report(name, limitMs = 180_000) {
@@ -86,11 +54,8 @@ function startTill(port) {
       }
     },
     async stop() {
-      process.kill(-child.pid, "SIGTERM");
-      const killer = setTimeout(() => process.kill(-child.pid, "SIGKILL"), 5000);
-      await exited;
-      clearTimeout(killer);
-      rmSync(root, { recursive: true, force: true });
+      await program.stop();
+      rmSync(dataDir, { recursive: true, force: true });
     },
   };
 }

@@ -56,6 +56,11 @@ AssetLookup fake_pages() {
 const std::string paired_token(64, 'e');
 const std::string paired_till = "C0123456789AB";
 
+// The paired tablet asking for the tables, as a waiter's phone polls.
+const std::string paired_poll =
+    "GET /lan/api/tables HTTP/1.1\r\nHost: 192.168.1.10:8765\r\nAuthorization: Bearer " +
+    paired_token + "\r\n\r\n";
+
 // The paired devices as the page's table holds them; counts how often it was asked.
 class PairedDouble : public PairedDevices {
   public:
@@ -330,15 +335,11 @@ TEST(LanServer, AFloodOfTokenlessRequestsFromEightAddressesLeavesThePhonesPollsA
     }
     // The flood is on before the first poll.
     while (answered_guests < 200) std::this_thread::sleep_for(1ms);
-    const std::string poll =
-        "GET /lan/api/tables HTTP/1.1\r\nHost: 192.168.1.10:8765\r\n"
-        "Authorization: Bearer " +
-        paired_token + "\r\n\r\n";
     constexpr unsigned polls = 40;
     unsigned answered = 0;
     for (unsigned i = 0; i < polls; ++i) {
         RawClient phone(server.port(), "127.0.100.7");
-        phone.send(poll);
+        phone.send(paired_poll);
         if (status_line(phone.read_all(10s)) == "HTTP/1.1 200 OK") ++answered;
     }
     unsigned guests_before = answered_guests;
@@ -665,13 +666,9 @@ TEST(LanServer, SlowConnectionsFromOneAddressLeaveThePairedTabletsPollsAnswered)
         }
     });
     std::this_thread::sleep_for(500ms);
-    const std::string poll =
-        "GET /lan/api/tables HTTP/1.1\r\nHost: 192.168.1.10:8765\r\n"
-        "Authorization: Bearer " +
-        paired_token + "\r\n\r\n";
     for (std::size_t i = 0; i < 5; ++i) {
         RawClient tablet(server.port(), loopback_peer(7));
-        tablet.send(poll);
+        tablet.send(paired_poll);
         nlohmann::json request = server.page->wait_request(i);
         EXPECT_EQ(request["token"], paired_token);
         server.pending->deliver(request["id"].get<std::uint64_t>(), {200, R"({"tables":[])"});
@@ -723,17 +720,13 @@ TEST(LanServer, GreedyDevicesOnFourAddressesLeaveThePairedTabletsPollsAnswered) 
         }
     });
     std::this_thread::sleep_for(500ms);
-    const std::string poll =
-        "GET /lan/api/tables HTTP/1.1\r\nHost: 192.168.1.10:8765\r\n"
-        "Authorization: Bearer " +
-        paired_token + "\r\n\r\n";
     // Longer than the grace for an unfinished head, so slots freed by it are fought for too.
     constexpr unsigned polls = 40;
     unsigned answered = 0;
     for (unsigned i = 0; i < polls; ++i) {
         auto next = Clock::now() + 300ms;
         RawClient tablet(server.port(), loopback_peer(7));
-        tablet.send(poll);
+        tablet.send(paired_poll);
         std::string answer = tablet.read_all(3s);
         if (status_line(answer) == "HTTP/1.1 200 OK" && body_of(answer) == R"({"tables":[]})") {
             ++answered;

@@ -13,7 +13,7 @@ import { listTables, waiterMenu } from "../tables/waiterMenu";
 import { deviceForToken, type TabletDevice } from "./deviceForToken";
 import { lanError, NOT_FOUND, TABLET_UNPAIRED, type LanAnswer } from "./lanErrors";
 import type { NetworkState } from "./networkState";
-import { fieldText } from "./pairingSlot";
+import { fieldText, type PairingCall } from "./pairingSlot";
 import { pairTablet } from "./pairTablet";
 import { pairTill } from "./pairTill";
 import { handleTillRequest } from "./tillRoute";
@@ -78,19 +78,20 @@ export async function handleLanRequest(env: RouterEnv, request: LanRequest): Pro
       : lanError(403, "LAN_OFF", "الأجهزة على شبكة المحل متوقفة من إعدادات الكاشير");
   }
 
+  const pairing: PairingCall = {
+    db,
+    slot: network.slot,
+    body,
+    nowMs,
+    now,
+    random: network.random,
+    from: fieldText(request.peer),
+  };
   try {
     const route = `${method} ${path}`;
     if (route === "POST /lan/api/cashier/pair") {
       const code = network.slot?.code ?? "";
-      const { answer, device } = await pairTill(
-        db,
-        network.slot,
-        body,
-        nowMs,
-        now,
-        network.random,
-        fieldText(request.peer),
-      );
+      const { answer, device } = await pairTill(pairing);
       network.slot = null;
       network.paired = { code, device };
       return ok(answer);
@@ -108,15 +109,7 @@ export async function handleLanRequest(env: RouterEnv, request: LanRequest): Pro
     }
     if (route === "POST /lan/api/pair") {
       const code = network.slot?.code ?? "";
-      const answer = await pairTablet(
-        db,
-        network.slot,
-        body,
-        nowMs,
-        now,
-        network.random,
-        fieldText(request.peer),
-      );
+      const answer = await pairTablet(pairing);
       network.slot = null;
       network.paired = { code, device: { id: answer.device.id, name: answer.device.name } };
       return ok(answer);

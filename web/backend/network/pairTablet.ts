@@ -1,8 +1,7 @@
 // A waiter or kitchen tablet pairs with the open code and gets a bearer token; only its hash is kept.
 import { DomainError } from "../../domain/errors";
 import { cutToCodePoints } from "../../domain/text";
-import type { DbHandle } from "../../storage/dbHandle.types";
-import { bytesToHex, constantTimeEqual, type RandomSource } from "./bytes";
+import { bytesToHex, constantTimeEqual } from "./bytes";
 import { sha256Hex } from "./cryptoKeys";
 import { insertPairedDevice } from "./deviceStore";
 import {
@@ -10,7 +9,7 @@ import {
   fieldText,
   newDeviceId,
   slotUsableFrom,
-  type PairingSlot,
+  type PairingCall,
 } from "./pairingSlot";
 import { plainObject } from "../../domain/json";
 
@@ -26,16 +25,8 @@ export interface PairedTablet {
   device: { id: string; name: string; role: "waiter" | "kitchen" };
 }
 
-export async function pairTablet(
-  db: DbHandle,
-  slot: PairingSlot | null,
-  body: unknown,
-  nowMs: number,
-  now: string,
-  random: RandomSource,
-  /** The caller's address on the shop network: wrong codes are counted by it. */
-  from: string,
-): Promise<PairedTablet> {
+export async function pairTablet(call: PairingCall): Promise<PairedTablet> {
+  const { db, slot, body, nowMs, now, random, from } = call;
   if (!slotUsableFrom(slot, nowMs, from))
     throw new DomainError("PAIRING_EXPIRED", TABLET_PAIRING_EXPIRED);
   const request = plainObject<{ code?: unknown; name?: unknown }>(body);

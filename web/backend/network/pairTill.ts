@@ -3,10 +3,9 @@
 import { DomainError } from "../../domain/errors";
 import { plainObject } from "../../domain/json";
 import { cutToCodePoints } from "../../domain/text";
-import type { DbHandle } from "../../storage/dbHandle.types";
 import { writeSetting } from "../shop/settingsStore";
 import { readShopId } from "../shop/shopId";
-import { constantTimeEqual, type RandomSource } from "./bytes";
+import { constantTimeEqual } from "./bytes";
 import { sealBox } from "./cryptoBox";
 import {
   exportPublicKey,
@@ -22,7 +21,7 @@ import {
   fieldText,
   newDeviceId,
   slotUsableFrom,
-  type PairingSlot,
+  type PairingCall,
 } from "./pairingSlot";
 import { wrongCode } from "./pairTablet";
 
@@ -44,16 +43,8 @@ export interface PairedTill {
   device: { id: string; name: string };
 }
 
-export async function pairTill(
-  db: DbHandle,
-  slot: PairingSlot | null,
-  body: unknown,
-  nowMs: number,
-  now: string,
-  random: RandomSource,
-  /** The caller's address on the shop network: wrong codes are counted by it. */
-  from: string,
-): Promise<PairedTill> {
+export async function pairTill(call: PairingCall): Promise<PairedTill> {
+  const { db, slot, body, nowMs, now, random, from } = call;
   if (!slotUsableFrom(slot, nowMs, from))
     throw new DomainError("PAIRING_EXPIRED", TILL_PAIRING_EXPIRED);
   const request = plainObject<{

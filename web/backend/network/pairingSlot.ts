@@ -1,4 +1,5 @@
 // The one open pairing code of the main computer, held in memory only.
+import type { DbHandle } from "../../storage/dbHandle.types";
 import { bytesToHex, type RandomSource } from "./bytes";
 
 export type DeviceRole = "waiter" | "kitchen" | "cashier";
@@ -15,6 +16,19 @@ export interface PairingSlot {
   wrongBy: Map<string, number>;
   /** The user who asked for the code; the pairing's audit row names them. */
   by: string;
+}
+
+/** A pairing request as the router hands it on. */
+export interface PairingCall {
+  db: DbHandle;
+  slot: PairingSlot | null;
+  body: unknown;
+  /** Milliseconds since the epoch, and the same moment as ISO-8601 text. */
+  nowMs: number;
+  now: string;
+  random: RandomSource;
+  /** The caller's address on the shop network: wrong codes are counted by it. */
+  from: string;
 }
 
 export const PAIRING_LIFETIME_MS = 600_000;
