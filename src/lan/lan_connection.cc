@@ -143,8 +143,9 @@ HttpResponse answer(const HttpRequest& request, const std::string& peer, const R
     if (caller == Caller::unknown_tablet) {
         return json_error(401, unpaired_code, tablet_unpaired_message);
     }
-    if (caller == Caller::unknown_till)
+    if (caller == Caller::unknown_till) {
         return json_error(401, unpaired_code, till_unpaired_message);
+    }
     switch (route.kind) {
         case Route::Kind::forward:
             return forward(request, peer, services);

@@ -7,7 +7,7 @@ import "./clampedName.css";
 /**
  * Letters a folded name draws: more than three lines hold on the widest card, and few enough to
  * lay out at once. A browser lays out a whole name even where it shows three lines, and one word
- * of 10,000 joined letters held a tablet's page for most of a minute.
+ * of 10,000 joined letters can hold a tablet's page for most of a minute.
  */
 export const FOLDED_LETTERS = 300;
 
