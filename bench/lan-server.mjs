@@ -29,7 +29,7 @@ const get = (port, path, headers, from) => send(port, "GET", path, { headers, fr
 const kinds = [
   { name: "waiter page (/?screen=waiter)", path: "/?screen=waiter" },
   { name: "script file", path: null },
-  { name: "forwarded API request", path: "/lan/api/tables", headers: { Authorization: "Bearer " + "0".repeat(64) } },
+  { name: "forwarded API request", path: "/lan/api/tables", headers: { Authorization: `Bearer ${phone.token}` } },
 ];
 
 async function main() {

@@ -22,12 +22,18 @@ export function freePort() {
 }
 
 // `withKitchen` runs the program's own windows with the kitchen window open from the start (the
-// shell's test probe with the real pages), as a restaurant's till shows it after sign-in; with
-// `initScript` that file runs in its main window before the page's own scripts. `cores` pins the
-// program, its X server and its web processes to those cores (taskset's list).
-export function startProgram(dataDir, port, { withKitchen = false, initScript, cores } = {}) {
-  const program = withKitchen
-    ? [join(buildDir, "tests", "shell_probe_app"), "--kitchen", ...(initScript ? [`--init-script=${initScript}`] : [])]
+// shell's test probe with the real pages), as a restaurant's till shows it after sign-in.
+// `initScripts` (paths) run in the probe's main window before its own scripts; `onOutput` is given
+// the program's output as it comes; `cores` pins the program, its X server and its web processes
+// to those cores (taskset's list).
+export function startProgram(dataDir, port, { withKitchen = false, initScripts = [], onOutput, cores } = {}) {
+  const probe = withKitchen || initScripts.length > 0;
+  const program = probe
+    ? [
+        join(buildDir, "tests", "shell_probe_app"),
+        ...(withKitchen ? ["--kitchen"] : []),
+        ...initScripts.map((script) => `--init-script=${script}`),
+      ]
     : [join(buildDir, "dafrel")];
   const xvfb = ["xvfb-run", "-a", "-s", "-screen 0 1366x900x24", ...program];
   const [command, ...args] = cores ? ["taskset", "-c", cores, ...xvfb] : xvfb;
@@ -39,9 +45,13 @@ export function startProgram(dataDir, port, { withKitchen = false, initScript, c
       DAFREL_LAN_BIND: "127.0.0.1",
       DAFREL_LAN_PORT: String(port),
     },
-    stdio: "ignore",
+    stdio: onOutput ? ["ignore", "pipe", "pipe"] : "ignore",
     detached: true,
   });
+  if (onOutput) {
+    child.stdout.on("data", onOutput);
+    child.stderr.on("data", onOutput);
+  }
   const exited = new Promise((done) => child.on("close", done));
   return {
     exited,

@@ -483,7 +483,7 @@ async function main() {
     program = startProgram(dataDir, port, {
       withKitchen: true,
       cores: options.cores,
-      ...(options.cashier ? { initScript: CASHIER_PAGE } : {}),
+      ...(options.cashier ? { initScripts: [CASHIER_PAGE] } : {}),
     });
     const probe = tablets[0];
     await waitFor("the shop-network server", async () =>

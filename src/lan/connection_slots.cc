@@ -13,7 +13,7 @@ std::unique_ptr<SlotLease> ConnectionSlots::take(const std::string& peer,
         auto share = m_by_peer.find(peer);
         if (share != m_by_peer.end() && share->second >= m_per_peer) return nullptr;
         if (m_held.size() >= m_total) {
-            auto victim = unfinished_to_cut();
+            auto victim = slot_to_cut();
             if (victim == m_held.end()) return nullptr;
             cut_victim = std::move(victim->second.cut);
             forget(victim);
@@ -28,35 +28,41 @@ std::unique_ptr<SlotLease> ConnectionSlots::take(const std::string& peer,
     return lease;
 }
 
-std::map<std::uint64_t, ConnectionSlots::Held>::iterator ConnectionSlots::unfinished_to_cut() {
-    struct Unfinished {
-        unsigned count = 0;
-        std::map<std::uint64_t, Held>::iterator oldest;
+std::map<std::uint64_t, ConnectionSlots::Held>::iterator ConnectionSlots::slot_to_cut() {
+    // Per address, its oldest unfinished slot and its oldest whole one that is not kept; in order
+    // of taking, so the first found is the oldest.
+    struct Candidates {
+        std::map<std::uint64_t, Held>::iterator unfinished;
+        std::map<std::uint64_t, Held>::iterator whole;
     };
-    std::map<std::string_view, Unfinished> by_peer;
-    // In order of taking, so a peer's first entry is its oldest.
+    std::map<std::string_view, Candidates> by_peer;
     for (auto held = m_held.begin(); held != m_held.end(); ++held) {
-        if (held->second.whole) continue;
-        auto& peer = by_peer[held->second.peer];
-        if (peer.count++ == 0) peer.oldest = held;
+        if (held->second.kept) continue;
+        auto [found, added] = by_peer.try_emplace(held->second.peer, m_held.end(), m_held.end());
+        auto& slot = held->second.whole ? found->second.whole : found->second.unfinished;
+        if (slot == m_held.end()) slot = held;
     }
     auto victim = m_held.end();
     unsigned most = 0;
-    for (const auto& [peer, unfinished] : by_peer) {
-        bool older = victim == m_held.end() || unfinished.oldest->first < victim->first;
-        if (unfinished.count > most || (unfinished.count == most && older)) {
-            most = unfinished.count;
-            victim = unfinished.oldest;
+    for (const auto& [peer, candidates] : by_peer) {
+        auto candidate =
+            candidates.unfinished != m_held.end() ? candidates.unfinished : candidates.whole;
+        unsigned holding = m_by_peer.find(peer)->second;
+        bool older = victim == m_held.end() || candidate->first < victim->first;
+        if (holding > most || (holding == most && older)) {
+            most = holding;
+            victim = candidate;
         }
     }
     return victim;
 }
 
-bool ConnectionSlots::hold_whole(std::uint64_t id) {
+bool ConnectionSlots::hold_whole(std::uint64_t id, bool kept) {
     std::lock_guard lock(m_mutex);
     auto held = m_held.find(id);
     if (held == m_held.end()) return false;
     held->second.whole = true;
+    held->second.kept = kept;
     return true;
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 // The server's connection slots, counted in all and per peer address, so one device on the shop
 // network cannot hold every slot while the tablets wait. When every slot is taken, a newcomer
-// gets a slot whose request has not come whole: from the address holding the most such
-// connections, its oldest. A few devices that open connections and never finish a request then
-// lose their own before a phone loses the one request it is still sending.
+// gets a slot of the address holding the most: its oldest request still coming, else its oldest
+// whole one. A paired device's whole request is never taken, so a few addresses that loop
+// requests, whole or not, lose their own before a phone loses its poll.
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -21,7 +21,7 @@ class ConnectionSlots : public std::enable_shared_from_this<ConnectionSlots> {
     ConnectionSlots(unsigned total, unsigned per_peer) : m_total(total), m_per_peer(per_peer) {}
 
     // A slot for a new connection from `peer`, which `cut` ends if its slot goes to a later
-    // newcomer. Nothing when the peer holds its share, or every slot holds a whole request.
+    // newcomer. Nothing when the peer holds its share, or every slot is kept.
     // Must be called on a ConnectionSlots held by a shared_ptr.
     std::unique_ptr<SlotLease> take(const std::string& peer, std::function<void()> cut);
 
@@ -32,11 +32,12 @@ class ConnectionSlots : public std::enable_shared_from_this<ConnectionSlots> {
         std::string peer;
         std::function<void()> cut;
         bool whole = false;
+        bool kept = false;
     };
 
-    // The slot a newcomer takes when all are taken, or the end when every request came whole.
-    std::map<std::uint64_t, Held>::iterator unfinished_to_cut();
-    bool hold_whole(std::uint64_t id);
+    // The slot a newcomer takes when all are taken, or the end when every slot is kept.
+    std::map<std::uint64_t, Held>::iterator slot_to_cut();
+    bool hold_whole(std::uint64_t id, bool kept);
     void give_back(std::uint64_t id);
     // Drops a held slot from the counts; the caller holds the lock.
     void forget(std::map<std::uint64_t, Held>::iterator held);
@@ -44,7 +45,7 @@ class ConnectionSlots : public std::enable_shared_from_this<ConnectionSlots> {
     std::mutex m_mutex;
     const unsigned m_total;
     const unsigned m_per_peer;
-    // By order of taking, so of one address the first not whole has been coming longest.
+    // By order of taking, so of one address the first found has been held longest.
     std::map<std::uint64_t, Held> m_held;
     std::map<std::string, unsigned, std::less<>> m_by_peer;
     std::uint64_t m_next = 0;
@@ -60,9 +61,10 @@ class SlotLease {
     SlotLease(const SlotLease&) = delete;
     SlotLease& operator=(const SlotLease&) = delete;
 
-    // The request came whole, so the slot is no newcomer's to take; false when the connection
-    // was already cut for one, and must not be answered.
-    bool hold_whole() { return m_slots && m_slots->hold_whole(m_id); }
+    // The request came whole: its slot goes to a newcomer only after the address's unfinished
+    // ones, and never when `kept` (a paired device's). False when the connection was already cut
+    // for a newcomer, and must not be answered.
+    bool hold_whole(bool kept) { return m_slots && m_slots->hold_whole(m_id, kept); }
 
     void give_back() {
         if (auto slots = std::exchange(m_slots, nullptr)) slots->give_back(m_id);

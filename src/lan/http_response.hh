@@ -43,5 +43,10 @@ inline constexpr std::string_view busy_code = "BUSY";
 inline constexpr std::string_view busy_message = "كمبيوتر الكاشير غير جاهز";
 inline constexpr std::string_view timeout_code = "TIMEOUT";
 inline constexpr std::string_view timeout_message = "كمبيوتر الكاشير لم يرد. أعد المحاولة";
+// The page's own answers to a token it does not know, given at the host without asking it.
+inline constexpr std::string_view unpaired_code = "UNPAIRED";
+inline constexpr std::string_view tablet_unpaired_message = "هذا الجهاز غير مربوط بكمبيوتر الكاشير";
+inline constexpr std::string_view till_unpaired_message =
+    "الجهاز الرئيسي لا يعرف هذا الجهاز. أعد ربطه برمز جديد";
 
 }  // namespace dafrel::lan

@@ -7,6 +7,7 @@
 #include "http_response.hh"
 #include "request_reader.hh"
 #include "request_routing.hh"
+#include "sha256.hh"
 
 namespace dafrel::lan {
 namespace {
@@ -77,21 +78,25 @@ void drain(platform::Connection& connection, const LanLimits& limits) {
     }
 }
 
-nlohmann::json request_payload(std::uint64_t id, const HttpRequest& request) {
+// `peer` is the caller's address: the page counts a pairing code's wrong guesses by it.
+nlohmann::json request_payload(std::uint64_t id, const HttpRequest& request,
+                               const std::string& peer) {
     return {{"id", id},
             {"method", request.method},
             {"path", request.path},
             {"query", request.query},
             {"token", request.token},
-            {"body", request.body}};
+            {"body", request.body},
+            {"peer", peer}};
 }
 
-HttpResponse forward(const HttpRequest& request, const LanServices& services) {
+HttpResponse forward(const HttpRequest& request, const std::string& peer,
+                     const LanServices& services) {
     std::uint64_t id = services.next_id->fetch_add(1) + 1;
     std::future<LanReply> reply = services.pending->add(id);
     bool sent = false;
     try {
-        sent = services.emit(request_payload(id, request));
+        sent = services.emit(request_payload(id, request, peer));
     } catch (const std::exception&) {
         sent = false;
     }
@@ -115,11 +120,35 @@ HttpResponse serve_file(const std::string& name, const LanServices& services) {
     return served_file(name, std::move(found->body), std::move(found->mime_type));
 }
 
-HttpResponse answer(const HttpRequest& request, const LanServices& services) {
-    Route route = route_request(request);
+enum class Caller { anyone, paired, unknown_tablet, unknown_till };
+
+// Whether the page would let the request's caller in, as far as the token tells.
+Caller caller_of(const HttpRequest& request, const LanServices& services) {
+    switch (api_caller(request)) {
+        case ApiCaller::anyone:
+            return Caller::anyone;
+        case ApiCaller::till:
+            return services.paired->knows_till(request.token) ? Caller::paired
+                                                              : Caller::unknown_till;
+        case ApiCaller::tablet:
+            break;
+    }
+    bool known = has_tablet_token_shape(request.token) &&
+                 services.paired->knows_tablet(sha256_hex(request.token));
+    return known ? Caller::paired : Caller::unknown_tablet;
+}
+
+HttpResponse answer(const HttpRequest& request, const std::string& peer, const Route& route,
+                    Caller caller, const LanServices& services) {
+    if (caller == Caller::unknown_tablet) {
+        return json_error(401, unpaired_code, tablet_unpaired_message);
+    }
+    if (caller == Caller::unknown_till) {
+        return json_error(401, unpaired_code, till_unpaired_message);
+    }
     switch (route.kind) {
         case Route::Kind::forward:
-            return forward(request, services);
+            return forward(request, peer, services);
         case Route::Kind::redirect:
             return redirect_to_waiter();
         case Route::Kind::file:
@@ -142,9 +171,17 @@ void handle_lan_connection(platform::Connection& connection, const LanServices& 
                            SlotLease& slot) {
     auto read = read_request(connection, services.limits);
     const auto* refusal = std::get_if<Refusal>(&read);
-    if (!refusal && !slot.hold_whole()) return;
-    HttpResponse response =
-        refusal ? plain_refusal(refusal->status) : answer(std::get<HttpRequest>(read), services);
+    HttpResponse response;
+    if (refusal) {
+        response = plain_refusal(refusal->status);
+    } else {
+        const auto& request = std::get<HttpRequest>(read);
+        Route route = route_request(request);
+        Caller caller =
+            route.kind == Route::Kind::forward ? caller_of(request, services) : Caller::anyone;
+        if (!slot.hold_whole(caller == Caller::paired)) return;
+        response = answer(request, connection.peer_address(), route, caller, services);
+    }
     // One text, so the answer goes in two writes: all but its last byte, then that byte once the
     // connection's slot is free again.
     const std::string whole = response_head(response) + response.body;

@@ -1,9 +1,10 @@
 #pragma once
 // The shop-network HTTP server: an accept thread and one thread per connection (at most 32, at
-// most 8 from one address), one request per connection. With all 32 taken, a newcomer takes the
-// slot of a connection whose request has not come whole, from the address holding the most of them
-// (connection_slots.hh). Connection threads hold shares of all they use, so the server's owner may
-// go while a tablet still waits.
+// most 8 from one address), one request per connection. With all 32 taken, a newcomer takes a
+// slot of the address holding the most, never a paired device's whole request
+// (connection_slots.hh). An API request the page would refuse for its token is answered here
+// without waking the page. Connection threads hold shares of all they use, so the server's owner
+// may go while a tablet still waits.
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -14,6 +15,7 @@
 #include <string>
 
 #include "lib/asset_resolver.hh"
+#include "paired_devices.hh"
 #include "pending_replies.hh"
 #include "platform/sockets.hh"
 
@@ -54,6 +56,7 @@ struct LanServices {
     std::shared_ptr<std::atomic<std::uint64_t>> next_id;
     LanEmitter emit;
     AssetLookup pages;  // empty: no files to serve
+    std::shared_ptr<PairedDevices> paired;
     LanLimits limits;
 };
 

@@ -65,4 +65,22 @@ Route route_request(const HttpRequest& request) {
     return {file, 0, std::string(name)};
 }
 
+ApiCaller api_caller(const HttpRequest& request) {
+    if (request.method == "POST") {
+        if (request.path == "/lan/api/pair" || request.path == "/lan/api/cashier/pair") {
+            return ApiCaller::anyone;
+        }
+        if (request.path == "/lan/api/cashier") return ApiCaller::till;
+    }
+    return ApiCaller::tablet;
+}
+
+bool has_tablet_token_shape(std::string_view token) {
+    if (token.size() != 64) return false;
+    for (char c : token) {
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+    }
+    return true;
+}
+
 }  // namespace dafrel::lan

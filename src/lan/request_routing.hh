@@ -29,6 +29,14 @@ struct Route {
 // The Host check and the route of a whole request.
 Route route_request(const HttpRequest& request);
 
+// Who an API request must come from, as the page's router reads it: the pairing routes are open
+// to anyone, the till's route names the till by its device id, every other route needs a tablet.
+enum class ApiCaller { anyone, tablet, till };
+ApiCaller api_caller(const HttpRequest& request);
+
+// A tablet's token is 64 lower-case hexadecimal digits; the page refuses any other.
+bool has_tablet_token_shape(std::string_view token);
+
 inline constexpr std::string_view waiter_location = "/?screen=waiter";
 
 }  // namespace dafrel::lan

@@ -3,6 +3,7 @@
 #include "db_file_reads.hh"
 #include "db_state.hh"
 #include "db_verify.hh"
+#include "paired_device_list.hh"
 #include "platform/files.hh"
 
 namespace dafrel {
@@ -23,15 +24,17 @@ Json db_open(const CommandArgs& args, CommandContext& context) {
     for (const char* suffix : {"", "-wal", "-shm"}) platform::restrict_to_owner(path + suffix);
     // Opened outside the lock: a failure leaves the previous connection in place and in use.
     std::unique_ptr<DbConnection> opened = DbConnection::open(path);
+    DbState& db = *context.host.db;
+    watch_paired_devices(*opened, db.device_changes);
     // SQLite flushes the folder for its journals, not for a database file it has just created.
     platform::sync_folder_entry(path);
 
-    DbState& db = *context.host.db;
     std::unique_ptr<DbConnection> previous;
     {
         std::lock_guard lock(db.mutex);
         previous = std::move(db.connection);
         db.connection = std::move(opened);
+        ++db.device_changes;
         // The old connection's close error is of no use to the caller.
         if (previous) previous->close();
     }
@@ -58,6 +61,7 @@ Json db_close(const CommandArgs&, CommandContext& context) {
     DbState& db = *context.host.db;
     std::lock_guard lock(db.mutex);
     std::unique_ptr<DbConnection> connection = std::move(db.connection);
+    ++db.device_changes;
     if (connection) {
         if (auto error = connection->close()) throw CommandError(*error);
     }

@@ -1,4 +1,6 @@
 #pragma once
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 
@@ -12,6 +14,8 @@ class DbState {
   public:
     std::mutex mutex;
     std::unique_ptr<DbConnection> connection;  // guarded by mutex; empty until db_open
+    // Raised whenever the paired devices may have changed (paired_device_list.hh).
+    std::atomic<std::uint64_t> device_changes = 0;
 };
 
 }  // namespace dafrel

@@ -20,7 +20,8 @@ struct HostContext {
     HostContext(const HostContext&) = delete;
     HostContext& operator=(const HostContext&) = delete;
 
-    std::unique_ptr<DbState> db;
+    // Shared with the shop-network server's threads, which read the paired devices from it.
+    std::shared_ptr<DbState> db;
     std::unique_ptr<LanState> lan;
     // Network printers that timed out a moment ago.
     std::unique_ptr<NetworkPrinterReach> network_printers;

@@ -9,6 +9,7 @@
 #include "lan/lan_state.hh"
 #include "lan/local_addresses.hh"
 #include "lan/request_reader.hh"
+#include "paired_device_list.hh"
 #include "utf8_text.hh"
 
 namespace dafrel {
@@ -67,9 +68,10 @@ Json start(HostContext& host) {
     if (lan.server) return lan_status(lan.server.get());
     std::uint16_t port = configured_port();
     try {
-        lan.server = lan::LanServer::start(
-            bind_address(), port,
-            {lan.pending, lan.next_id, page_emitter(host.windows), host.pages, lan.limits});
+        lan.server =
+            lan::LanServer::start(bind_address(), port,
+                                  {lan.pending, lan.next_id, page_emitter(host.windows), host.pages,
+                                   std::make_shared<PairedDeviceList>(host.db), lan.limits});
     } catch (const platform::OsError& error) {
         throw CommandError("تعذّر فتح المنفذ " + std::to_string(port) +
                            " على هذا الكمبيوتر: " + error.what());

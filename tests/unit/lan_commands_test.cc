@@ -11,6 +11,7 @@
 #include "command_test_support.hh"
 #include "lan/lan_state.hh"
 #include "lan/local_addresses.hh"
+#include "lan/sha256.hh"
 
 namespace dafrel {
 namespace {
@@ -54,6 +55,10 @@ class EventRecorder final : public WindowHost {
             std::this_thread::sleep_for(10ms);
         }
         throw std::runtime_error("no event");
+    }
+    std::size_t count() {
+        std::lock_guard lock(m_mutex);
+        return m_events.size();
     }
 
   private:
@@ -119,7 +124,9 @@ TEST(LanCommands, AReplyReachesItsWaitingRequestAndAnUnknownIdIsIgnored) {
     EXPECT_TRUE(lan.call("lan_reply", {{"id", 999}, {"status", 200}, {"body", "{}"}}).ok);
 
     RawClient client(port);
-    client.send("GET /lan/api/menu HTTP/1.1\r\nHost: localhost\r\n\r\n");
+    // No database is open, so a token of a tablet's shape goes to the page.
+    client.send("GET /lan/api/menu HTTP/1.1\r\nHost: localhost\r\nAuthorization: Bearer " +
+                std::string(64, 'a') + "\r\n\r\n");
     Json event = lan.events.wait_event();
     EXPECT_EQ(event["target"], "main");
     EXPECT_EQ(event["event"], "lan:request");
@@ -180,6 +187,69 @@ TEST(LanCommands, ABindSettingThatIsNotAnAddressMeansEveryAddress) {
         exchange(port, "GET / HTTP/1.1\r\nHost: localhost\r\n\r\n").starts_with("HTTP/1.1 302"));
 }
 
+// The server knows the paired tablets and tills from the page's own table as the host's
+// connection changes it: a pairing is let in at once, a revoked tablet, a pairing rolled back and
+// an unknown token are answered without the page; with no database open every request goes to it.
+TEST(LanCommands, TheServerLetsInWhatThePagesDeviceTableHolds) {
+    LanHost lan;
+    test_support::TempFolder folder;
+    auto run = [&](const std::string& sql, Json params = Json::array()) {
+        auto outcome = lan.call("db_run", {{"sql", sql}, {"params", std::move(params)}});
+        ASSERT_TRUE(outcome.ok) << sql << ": " << outcome.error;
+    };
+    ASSERT_TRUE(lan.call("db_open", {{"path", folder.path("shop.db")}}).ok);
+    run("CREATE TABLE lan_devices (id TEXT PRIMARY KEY, role TEXT NOT NULL, "
+        "token_hash TEXT NOT NULL UNIQUE, revoked_at TEXT)");
+    const std::string first(64, '1'), second(64, '2'), rolled_back(64, '3');
+    auto insert = [&](const std::string& id, const std::string& role, const std::string& hash) {
+        run("INSERT INTO lan_devices (id, role, token_hash) VALUES (?, ?, ?)", {id, role, hash});
+    };
+    insert("D000000000001", "waiter", lan::sha256_hex(first));
+    auto port = static_cast<std::uint16_t>(lan.call("lan_start", {}).value["port"].get<int>());
+
+    // The status a request gets, answering for the page when it reaches it.
+    auto status_of = [&](const std::string& path, const std::string& token) {
+        std::size_t before = lan.events.count();
+        RawClient client(port);
+        client.send(path + " HTTP/1.1\r\nHost: localhost\r\nAuthorization: Bearer " + token +
+                    "\r\nContent-Length: 0\r\n\r\n");
+        for (int i = 0; i < 500 && lan.events.count() == before; ++i) {
+            if (client.readable_within(10ms)) break;
+        }
+        if (lan.events.count() > before) {
+            lan.call("lan_reply", {{"id", lan.events.wait_event()["payload"]["id"]},
+                                   {"status", 200},
+                                   {"body", "{}"}});
+        }
+        std::string answer = client.read_all();
+        return answer.substr(9, 3);
+    };
+    EXPECT_EQ(status_of("GET /lan/api/tables", first), "200");
+    EXPECT_EQ(status_of("GET /lan/api/tables", second), "401");
+
+    insert("D000000000002", "kitchen", lan::sha256_hex(second));
+    EXPECT_EQ(status_of("GET /lan/api/kitchen", second), "200");
+    insert("C00000000000A", "cashier", "till-hash");
+    EXPECT_EQ(status_of("POST /lan/api/cashier", "C00000000000A"), "200");
+    EXPECT_EQ(status_of("POST /lan/api/cashier", "C00000000000B"), "401");
+
+    run("UPDATE lan_devices SET revoked_at = 'now' WHERE id IN ('D000000000001', 'C00000000000A')");
+    EXPECT_EQ(status_of("GET /lan/api/tables", first), "401");
+    // The page tells a revoked till so itself.
+    EXPECT_EQ(status_of("POST /lan/api/cashier", "C00000000000A"), "200");
+
+    run("BEGIN IMMEDIATE");
+    insert("D000000000003", "waiter", lan::sha256_hex(rolled_back));
+    EXPECT_EQ(status_of("GET /lan/api/tables", rolled_back), "200");
+    run("UPDATE lan_devices SET revoked_at = 'now' WHERE id = 'D000000000002'");
+    run("ROLLBACK");
+    EXPECT_EQ(status_of("GET /lan/api/tables", rolled_back), "401");
+    EXPECT_EQ(status_of("GET /lan/api/kitchen", second), "200");
+
+    ASSERT_TRUE(lan.call("db_close", {}).ok);
+    EXPECT_EQ(status_of("GET /lan/api/tables", std::string(64, '9')), "200");
+}
+
 // The stdio driver ends with 0 when its input ends, though a tablet still waits for its answer:
 // the waiting connection thread holds its own shares and never the ending host.
 TEST(LanCommands, TheHostEndsNormallyWhileATabletWaits) {
@@ -206,7 +276,8 @@ TEST(LanCommands, TheHostEndsNormallyWhileATabletWaits) {
     ASSERT_FALSE(lines.empty());
     auto port = static_cast<std::uint16_t>(lines[0]["value"]["port"].get<int>());
     RawClient tablet(port);
-    tablet.send("GET /lan/api/menu HTTP/1.1\r\nHost: localhost\r\n\r\n");
+    tablet.send("GET /lan/api/menu HTTP/1.1\r\nHost: localhost\r\nAuthorization: Bearer " +
+                std::string(64, 'a') + "\r\n\r\n");
 
     EXPECT_EQ(ended.get(), 0);
     lines = read_lines();

@@ -1,12 +1,13 @@
 // The shop-network server over real loopback sockets, with short limits: answers byte for byte,
-// forwarding to a stand-in page, the connection limits in all and per address, slow peers,
-// refusals the peer can read, resets, stop and start. Each client that stands for a device
-// connects from a loopback address of its own.
+// forwarding to a stand-in page, callers the page would refuse answered without it, the connection
+// limits in all and per address, slow peers and floods, refusals the peer can read, resets, stop
+// and start. Each client that stands for a device connects from a loopback address of its own.
 #include "lan/lan_server.hh"
 
 #include <brotli/encode.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstdio>
 #include <map>
@@ -15,6 +16,8 @@
 
 #include "../support/raw_http_client.hh"
 #include "lan/connection_slots.hh"
+#include "lan/http_response.hh"
+#include "lan/sha256.hh"
 
 namespace dafrel::lan {
 namespace {
@@ -49,6 +52,29 @@ AssetLookup fake_pages() {
     };
 }
 
+// A paired tablet's token and a paired till's device id.
+const std::string paired_token(64, 'e');
+const std::string paired_till = "C0123456789AB";
+
+// The paired tablet asking for the tables, as a waiter's phone polls.
+const std::string paired_poll =
+    "GET /lan/api/tables HTTP/1.1\r\nHost: 192.168.1.10:8765\r\nAuthorization: Bearer " +
+    paired_token + "\r\n\r\n";
+
+// The paired devices as the page's table holds them; counts how often it was asked.
+class PairedDouble : public PairedDevices {
+  public:
+    bool knows_tablet(const std::string& token_hash) override {
+        ++asked;
+        return token_hash == sha256_hex(paired_token);
+    }
+    bool knows_till(const std::string& device_id) override {
+        ++asked;
+        return device_id == paired_till;
+    }
+    std::atomic<unsigned> asked = 0;
+};
+
 // The main window's page as the server sees it: the requests it was sent.
 class PageDouble {
   public:
@@ -71,6 +97,26 @@ class PageDouble {
         m_answering = std::move(pending);
         m_reply = std::move(reply);
     }
+    // Every later request is answered in turn, each after `each`, as the backend's main queue
+    // works: a paired tablet's with 200, any other with the router's 401.
+    void answer_in_turn(std::shared_ptr<PendingReplies> pending, std::chrono::milliseconds each) {
+        m_worker = std::jthread([this, pending, each](std::stop_token stop) {
+            for (std::size_t next = size();; ++next) {
+                nlohmann::json request;
+                {
+                    std::unique_lock lock(m_mutex);
+                    if (!m_changed.wait(lock, stop, [&] { return m_requests.size() > next; })) {
+                        return;
+                    }
+                    request = m_requests[next];
+                }
+                std::this_thread::sleep_for(each);
+                bool paired = request["token"] == paired_token;
+                pending->deliver(request["id"].get<std::uint64_t>(),
+                                 {static_cast<std::uint16_t>(paired ? 200 : 401), "{}"});
+            }
+        });
+    }
     nlohmann::json wait_request(std::size_t index) {
         std::unique_lock lock(m_mutex);
         if (!m_changed.wait_for(lock, 10s, [&] { return m_requests.size() > index; })) {
@@ -78,15 +124,26 @@ class PageDouble {
         }
         return m_requests[index];
     }
+    std::size_t size() {
+        std::lock_guard lock(m_mutex);
+        return m_requests.size();
+    }
+    // How many requests it was sent without the paired tablet's token.
+    std::size_t from_strangers() {
+        std::lock_guard lock(m_mutex);
+        return static_cast<std::size_t>(std::ranges::count_if(
+            m_requests, [](const auto& request) { return request["token"] != paired_token; }));
+    }
     void refuse_events() { m_accepts = false; }
 
   private:
     std::mutex m_mutex;
-    std::condition_variable m_changed;
+    std::condition_variable_any m_changed;
     std::vector<nlohmann::json> m_requests;
     std::atomic<bool> m_accepts = true;
     std::shared_ptr<PendingReplies> m_answering;
     LanReply m_reply;
+    std::jthread m_worker;  // last: it stops before the rest goes
 };
 
 LanLimits short_limits() {
@@ -100,7 +157,7 @@ struct TestServer {
             "127.0.0.1", 0,
             {pending, next_id,
              [shared_page](const nlohmann::json& payload) { return shared_page->emit(payload); },
-             fake_pages(), limits});
+             fake_pages(), paired, limits});
     }
     std::uint16_t port() const { return server->port(); }
 
@@ -108,6 +165,7 @@ struct TestServer {
     std::shared_ptr<std::atomic<std::uint64_t>> next_id =
         std::make_shared<std::atomic<std::uint64_t>>(0);
     std::shared_ptr<PageDouble> page = std::make_shared<PageDouble>();
+    std::shared_ptr<PairedDouble> paired = std::make_shared<PairedDouble>();
     std::unique_ptr<LanServer> server;
 };
 
@@ -123,7 +181,8 @@ const std::string fixed_lines =
 
 const std::string api_post =
     "POST /lan/api/table/send?x=1 HTTP/1.1\r\nHost: 127.0.0.1\r\n"
-    "Authorization: Bearer tok\r\nContent-Length: 2\r\n\r\n{}";
+    "Authorization: Bearer " +
+    paired_token + "\r\nContent-Length: 2\r\n\r\n{}";
 
 TEST(LanServer, AnswersTheWorkedTimeOutAndRefusalByteForByte) {
     TestServer server;
@@ -147,8 +206,9 @@ TEST(LanServer, ForwardsARequestAndWritesThePagesReplyUnchanged) {
                                     {"method", "POST"},
                                     {"path", "/lan/api/table/send"},
                                     {"query", "x=1"},
-                                    {"token", "tok"},
-                                    {"body", "{}"}}));
+                                    {"token", paired_token},
+                                    {"body", "{}"},
+                                    {"peer", "127.0.0.1"}}));
     server.pending->deliver(1, {409, R"({"code":"BUSY_TABLE","message":"مشغولة"})"});
     std::string body = R"({"code":"BUSY_TABLE","message":"مشغولة"})";
     EXPECT_EQ(client.read_all(),
@@ -195,6 +255,100 @@ TEST(LanServer, AnEventThatCannotBeSentIsAnsweredBusy) {
     std::string answer = exchange(server.port(), api_post);
     EXPECT_EQ(status_line(answer), "HTTP/1.1 503 Service Unavailable");
     EXPECT_EQ(body_of(answer), R"({"code":"BUSY","message":"كمبيوتر الكاشير غير جاهز"})");
+}
+
+// Who asks, as the token tells: a caller the page's router would refuse for its token is answered
+// by the server with the router's own 401, and the page never hears of it.
+struct CallerCase {
+    std::string name;
+    std::string method_and_path;
+    std::string token;    // empty: no Authorization header
+    std::string refusal;  // the 401's message; empty: forwarded to the page
+    friend void PrintTo(const CallerCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class CallerByToken : public ::testing::TestWithParam<CallerCase> {};
+
+TEST_P(CallerByToken, IsForwardedOrRefusedWithoutThePage) {
+    const CallerCase& c = GetParam();
+    TestServer server;
+    server.page->answer_at_once(server.pending, {200, "{}"});
+    std::string request = c.method_and_path + " HTTP/1.1\r\nHost: 192.168.1.10:8765\r\n";
+    if (!c.token.empty()) request += "Authorization: Bearer " + c.token + "\r\n";
+    std::string answer = exchange(server.port(), request + "Content-Length: 2\r\n\r\n{}");
+    if (c.refusal.empty()) {
+        EXPECT_EQ(status_line(answer), "HTTP/1.1 200 OK");
+        EXPECT_EQ(server.page->size(), 1u);
+        return;
+    }
+    EXPECT_EQ(status_line(answer), "HTTP/1.1 401 Unauthorized");
+    EXPECT_NE(answer.find("Cache-Control: no-store\r\n"), std::string::npos);
+    EXPECT_EQ(body_of(answer), R"({"code":"UNPAIRED","message":")" + c.refusal + R"("})");
+    EXPECT_EQ(server.page->size(), 0u);
+}
+
+const std::string tablet_refusal(tablet_unpaired_message);
+const std::string till_refusal(till_unpaired_message);
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CallerByToken,
+    ::testing::Values(
+        CallerCase{"NoToken", "POST /lan/api/me", "", tablet_refusal},
+        CallerCase{"UpperCaseToken", "GET /lan/api/tables", std::string(64, 'E'), tablet_refusal},
+        CallerCase{"ShortToken", "GET /lan/api/tables", std::string(63, 'e'), tablet_refusal},
+        CallerCase{"UnknownToken", "GET /lan/api/kitchen", std::string(64, 'a'), tablet_refusal},
+        CallerCase{"TillIdOnATabletRoute", "GET /lan/api/menu", paired_till, tablet_refusal},
+        CallerCase{"PairingByGet", "GET /lan/api/pair", "", tablet_refusal},
+        CallerCase{"UnknownTill", "POST /lan/api/cashier", "C000000000000", till_refusal},
+        CallerCase{"TillWithoutId", "POST /lan/api/cashier", "", till_refusal},
+        CallerCase{"PairedTablet", "GET /lan/api/tables", paired_token, ""},
+        CallerCase{"PairedTill", "POST /lan/api/cashier", paired_till, ""},
+        CallerCase{"TabletPairing", "POST /lan/api/pair", "", ""},
+        CallerCase{"TillPairing", "POST /lan/api/cashier/pair", "", ""}),
+    [](const auto& info) { return info.param.name; });
+
+// Eight addresses each loop eight complete requests without a token, as guests on the shop's
+// Wi-Fi did, while the page answers one request at a time; a paired phone polling from its own
+// address gets every answer, and no guest's request reaches the page.
+TEST(LanServer, AFloodOfTokenlessRequestsFromEightAddressesLeavesThePhonesPollsAnswered) {
+    TestServer server(LanLimits{.reply = 5s});
+    server.page->answer_in_turn(server.pending, 5ms);
+    std::atomic<bool> done = false;
+    std::atomic<unsigned> answered_guests = 0;
+    const std::string tokenless =
+        "POST /lan/api/me HTTP/1.1\r\nHost: 192.168.1.10:8765\r\nContent-Length: 0\r\n\r\n";
+    std::vector<std::jthread> guests;
+    for (unsigned address = 0; address < 8; ++address) {
+        for (unsigned loop = 0; loop < 8; ++loop) {
+            guests.emplace_back([&, from = "127.0." + std::to_string(address + 1) + ".9"] {
+                while (!done) {
+                    try {
+                        RawClient guest(server.port(), from);
+                        guest.send(tokenless);
+                        if (!guest.read_all(3s).empty()) ++answered_guests;
+                    } catch (const std::runtime_error&) {
+                        // A connection refused under the flood: the guest tries again.
+                    }
+                }
+            });
+        }
+    }
+    // The flood is on before the first poll.
+    while (answered_guests < 200) std::this_thread::sleep_for(1ms);
+    constexpr unsigned polls = 40;
+    unsigned answered = 0;
+    for (unsigned i = 0; i < polls; ++i) {
+        RawClient phone(server.port(), "127.0.100.7");
+        phone.send(paired_poll);
+        if (status_line(phone.read_all(10s)) == "HTTP/1.1 200 OK") ++answered;
+    }
+    unsigned guests_before = answered_guests;
+    // The flood went on through the polls.
+    while (answered_guests < guests_before + 200) std::this_thread::sleep_for(1ms);
+    done = true;
+    guests.clear();
+    EXPECT_EQ(answered, polls);
+    EXPECT_EQ(server.page->from_strangers(), 0u);
 }
 
 TEST(LanServer, ServesThePagesWithTheirHeadersAndRedirectsTheBareAddress) {
@@ -244,8 +398,8 @@ TEST(ConnectionSlots, CountsInAllAndPerAddressAndFreesWhatIsGivenBack) {
     auto c1 = slots.take("10.0.0.3", "c1");
     auto c2 = slots.take("10.0.0.3", "c2");
     for (auto* lease : {&a1, &a2, &b1, &c1, &c2}) ASSERT_NE(*lease, nullptr);
-    for (auto* lease : {&a1, &a2, &b1, &c1, &c2}) EXPECT_TRUE((*lease)->hold_whole());
-    EXPECT_EQ(slots.take("10.0.0.4", "d1"), nullptr);  // all five hold whole requests
+    for (auto* lease : {&a1, &a2, &b1, &c1, &c2}) EXPECT_TRUE((*lease)->hold_whole(true));
+    EXPECT_EQ(slots.take("10.0.0.4", "d1"), nullptr);  // all five hold paired devices' requests
     a1->give_back();
     EXPECT_EQ(slots.take("10.0.0.3", "c3"), nullptr);
     auto a3 = slots.take("10.0.0.1", "a3");
@@ -255,8 +409,8 @@ TEST(ConnectionSlots, CountsInAllAndPerAddressAndFreesWhatIsGivenBack) {
     b1.reset();
     auto d1 = slots.take("10.0.0.4", "d1");
     EXPECT_NE(d1, nullptr);
-    EXPECT_TRUE(d1->hold_whole());
-    EXPECT_TRUE(a3->hold_whole());
+    EXPECT_TRUE(d1->hold_whole(true));
+    EXPECT_TRUE(a3->hold_whole(true));
     EXPECT_EQ(slots.take("10.0.0.5", "e1"), nullptr);
     EXPECT_TRUE(slots.cut.empty());
 }
@@ -267,7 +421,7 @@ TEST(ConnectionSlots, WhenAllAreTakenANewcomerGetsTheSlotOfTheOldestUnfinishedRe
     auto b1 = slots.take("10.0.0.2", "b1");
     auto a2 = slots.take("10.0.0.1", "a2");
     auto b2 = slots.take("10.0.0.2", "b2");
-    ASSERT_TRUE(a1->hold_whole());                     // the oldest, but its request came whole
+    ASSERT_TRUE(a1->hold_whole(false));                // the oldest, but its request came whole
     EXPECT_EQ(slots.take("10.0.0.1", "a3"), nullptr);  // past its share it cuts no one
     EXPECT_TRUE(slots.cut.empty());
 
@@ -275,22 +429,28 @@ TEST(ConnectionSlots, WhenAllAreTakenANewcomerGetsTheSlotOfTheOldestUnfinishedRe
     ASSERT_NE(c1, nullptr);
     EXPECT_EQ(slots.cut, (std::vector<std::string>{"b1"}));
     // The cut connection's thread learns it may not answer, and its give-back frees nothing.
-    EXPECT_FALSE(b1->hold_whole());
+    EXPECT_FALSE(b1->hold_whole(true));
     b1.reset();
     // Its address holds one less, so it may connect again, and takes the next oldest's slot.
     auto b3 = slots.take("10.0.0.2", "b3");
     ASSERT_NE(b3, nullptr);
     EXPECT_EQ(slots.cut, (std::vector<std::string>{"b1", "a2"}));
 
-    for (auto* lease : {&b2, &c1, &b3}) ASSERT_TRUE((*lease)->hold_whole());
-    EXPECT_EQ(slots.take("10.0.0.5", "e1"), nullptr);
+    for (auto* lease : {&b2, &c1, &b3}) ASSERT_TRUE((*lease)->hold_whole(true));
+    // a1 came whole from no paired device: its address holds the most, so it goes.
+    auto e1 = slots.take("10.0.0.5", "e1");
+    ASSERT_NE(e1, nullptr);
+    EXPECT_EQ(slots.cut, (std::vector<std::string>{"b1", "a2", "a1"}));
+    ASSERT_TRUE(e1->hold_whole(true));
+    EXPECT_EQ(slots.take("10.0.0.5", "e2"), nullptr);
     // A slot given back is free without cutting anyone.
     c1->give_back();
-    EXPECT_NE(slots.take("10.0.0.5", "e1"), nullptr);
-    EXPECT_EQ(slots.cut.size(), 2u);
+    EXPECT_NE(slots.take("10.0.0.5", "e2"), nullptr);
+    EXPECT_EQ(slots.cut.size(), 3u);
 }
 
-// Slots taken in this order (a name ending in "*" came whole), then one newcomer.
+// Slots taken in this order (a name ending in "*" came whole, "+" whole from a paired device),
+// then one newcomer.
 struct VictimCase {
     std::string name;
     std::vector<std::pair<std::string, std::string>> taken;  // address, connection
@@ -300,15 +460,15 @@ struct VictimCase {
 
 class SlotOfTheBusiestAddress : public ::testing::TestWithParam<VictimCase> {};
 
-TEST_P(SlotOfTheBusiestAddress, IsTakenBeforeAnOlderUnfinishedRequestOfAnother) {
+TEST_P(SlotOfTheBusiestAddress, IsTakenBeforeAnOlderRequestOfAnother) {
     const auto& c = GetParam();
     SlotsDouble slots(static_cast<unsigned>(c.taken.size()), 8);
     std::vector<std::unique_ptr<SlotLease>> leases;
     for (const auto& [address, name] : c.taken) {
         leases.push_back(slots.take(address, name));
         ASSERT_NE(leases.back(), nullptr) << name;
-        if (name.ends_with('*')) {
-            ASSERT_TRUE(leases.back()->hold_whole());
+        if (name.ends_with('*') || name.ends_with('+')) {
+            ASSERT_TRUE(leases.back()->hold_whole(name.ends_with('+')));
         }
     }
     ASSERT_TRUE(slots.cut.empty());
@@ -323,13 +483,21 @@ INSTANTIATE_TEST_SUITE_P(
             "a phone still sending beside a device holding three",
             {{"10.0.0.7", "phone"}, {"10.0.0.1", "g1"}, {"10.0.0.1", "g2"}, {"10.0.0.1", "g3"}},
             "g1"},
-        VictimCase{"whole requests do not count for their address",
+        VictimCase{"whole requests count for their address, which loses its unfinished one first",
                    {{"10.0.0.1", "g1*"},
                     {"10.0.0.1", "g2*"},
                     {"10.0.0.1", "g3"},
                     {"10.0.0.2", "h1"},
                     {"10.0.0.2", "h2"}},
-                   "h1"},
+                   "g3"},
+        VictimCase{
+            "an address looping whole requests loses its oldest before a phone sending one",
+            {{"10.0.0.7", "phone"}, {"10.0.0.1", "g1*"}, {"10.0.0.1", "g2*"}, {"10.0.0.2", "h1*"}},
+            "g1*"},
+        VictimCase{
+            "a paired device's whole requests are never taken",
+            {{"10.0.0.1", "p1+"}, {"10.0.0.1", "p2+"}, {"10.0.0.1", "p3+"}, {"10.0.0.2", "h1*"}},
+            "h1*"},
         VictimCase{"the busiest address loses its oldest though another address holds an older one",
                    {{"10.0.0.2", "h1"},
                     {"10.0.0.1", "g1"},
@@ -498,14 +666,11 @@ TEST(LanServer, SlowConnectionsFromOneAddressLeaveThePairedTabletsPollsAnswered)
         }
     });
     std::this_thread::sleep_for(500ms);
-    const std::string poll =
-        "GET /lan/api/tables HTTP/1.1\r\nHost: 192.168.1.10:8765\r\n"
-        "Authorization: Bearer tablet-token\r\n\r\n";
     for (std::size_t i = 0; i < 5; ++i) {
         RawClient tablet(server.port(), loopback_peer(7));
-        tablet.send(poll);
+        tablet.send(paired_poll);
         nlohmann::json request = server.page->wait_request(i);
-        EXPECT_EQ(request["token"], "tablet-token");
+        EXPECT_EQ(request["token"], paired_token);
         server.pending->deliver(request["id"].get<std::uint64_t>(), {200, R"({"tables":[])"});
         std::string answer = tablet.read_all(3s);
         EXPECT_EQ(status_line(answer), "HTTP/1.1 200 OK") << i;
@@ -555,16 +720,13 @@ TEST(LanServer, GreedyDevicesOnFourAddressesLeaveThePairedTabletsPollsAnswered) 
         }
     });
     std::this_thread::sleep_for(500ms);
-    const std::string poll =
-        "GET /lan/api/tables HTTP/1.1\r\nHost: 192.168.1.10:8765\r\n"
-        "Authorization: Bearer tablet-token\r\n\r\n";
     // Longer than the grace for an unfinished head, so slots freed by it are fought for too.
     constexpr unsigned polls = 40;
     unsigned answered = 0;
     for (unsigned i = 0; i < polls; ++i) {
         auto next = Clock::now() + 300ms;
         RawClient tablet(server.port(), loopback_peer(7));
-        tablet.send(poll);
+        tablet.send(paired_poll);
         std::string answer = tablet.read_all(3s);
         if (status_line(answer) == "HTTP/1.1 200 OK" && body_of(answer) == R"({"tables":[]})") {
             ++answered;
@@ -679,6 +841,7 @@ TEST(LanServer, StopClosesTheListenerSoThePortBindsAgainAtOnce) {
                                    server.next_id,
                                    [](const nlohmann::json&) { return true; },
                                    {},
+                                   server.paired,
                                    short_limits()});
     EXPECT_EQ(again->port(), port);
     EXPECT_EQ(status_line(exchange(port, "GET /x.js HTTP/1.1\r\nHost: localhost\r\n\r\n")),

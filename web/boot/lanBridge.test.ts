@@ -138,9 +138,12 @@ describe("createLanBridge over the host's server", () => {
     expect(status).toMatchObject({ running: true, addresses: ["127.0.0.1"] });
     const base = `http://127.0.0.1:${status.port}`;
 
+    // No database is open here, so the host has no list of paired devices and lets a token of the
+    // right shape through to the page.
+    const token = "a".repeat(64);
     const sent = await fetch(`${base}/lan/api/table/send?t=4`, {
       method: "POST",
-      headers: { Authorization: "Bearer tok" },
+      headers: { Authorization: `Bearer ${token}` },
       body: JSON.stringify({ table: 4 }),
     });
     expect(sent.status).toBe(200);
@@ -151,11 +154,14 @@ describe("createLanBridge over the host's server", () => {
       method: "POST",
       path: "/lan/api/table/send",
       query: "t=4",
-      token: "tok",
+      token,
       body: '{"table":4}',
+      peer: "127.0.0.1",
     });
 
-    const broken = await fetch(`${base}/lan/api/broken`);
+    const broken = await fetch(`${base}/lan/api/broken`, {
+      headers: { Authorization: `Bearer ${token}` },
+    });
     expect(broken.status).toBe(500);
     expect(await broken.json()).toEqual({ code: "BROKEN", message: "عطل" });
 

@@ -24,6 +24,8 @@ export interface LanRequestEvent {
   query: string;
   token: string;
   body: string;
+  /** The caller's address. */
+  peer: string;
 }
 
 export const LAN_FAILURE_MESSAGE = "حدث خطأ في كمبيوتر الكاشير";

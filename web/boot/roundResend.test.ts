@@ -33,7 +33,7 @@ async function deskWithPhone() {
     });
     return { status: answer.status, json: (await answer.json()) as Record<string, unknown> };
   };
-  return { main, send, slow: slowPage(main) };
+  return { main, send, token, slow: slowPage(main) };
 }
 
 /** From `start` on, every request waits before the router until `end`; `reached` counts them. */
@@ -90,12 +90,14 @@ describe("a round sent again while the desk's page is slow", () => {
   });
 
   it("is answered at once as the duplicate of the round the desk stored", async () => {
-    const { main, send, slow } = await deskWithPhone();
+    const { main, send, token, slow } = await deskWithPhone();
     const id = "0f0e0d0c0b0a090807060504";
     const first = await send(id);
     expect(first).toMatchObject({ status: 200, json: { duplicate: false, round: 1 } });
     slow.start();
-    const busy = fetch(`http://127.0.0.1:${main.port}/lan/api/tables`);
+    const busy = fetch(`http://127.0.0.1:${main.port}/lan/api/tables`, {
+      headers: { Authorization: `Bearer ${token}` },
+    });
     await slow.reached(2);
     expect(await send(id)).toEqual({
       status: 200,

@@ -1,6 +1,6 @@
 // The owner's side while a waiter's phone and a kitchen tablet meet dishes with names of 10,000
-// letters: first setup of a restaurant, a menu of two such dishes (one of words, one without a
-// space) and a short one, the shop network on, a waiter code and, once that phone has been seen,
+// letters: first setup of a restaurant, a menu of three such dishes (one of words, one without a
+// space, one of a single letter repeated) and a short one, the shop network on, a waiter code and, once that phone has been seen,
 // a kitchen code. Each step is a "[probe] owner-… <json>".
 (() => {
   const { report, sleep, waitFor, find, setUpShop, call } = window.pageDriver;
@@ -8,6 +8,7 @@
   const PRODUCTS = [
     { id: "long-words", code: "x1", name: WORDS.repeat(400).slice(0, 10_000), unit: "قطعة", sell: 600, category: "مشاوي" },
     { id: "long-word", code: "x2", name: "فلافل".repeat(2_000), unit: "قطعة", sell: 300, category: "مشاوي" },
+    { id: "one-letter", code: "x4", name: "ب".repeat(10_000), unit: "قطعة", sell: 200, category: "مخبوزات" },
     { id: "short", code: "x3", name: "عصير برتقال", unit: "قطعة", sell: 400, category: "مشروبات" },
   ];
 

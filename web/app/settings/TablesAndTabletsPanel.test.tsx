@@ -290,23 +290,25 @@ describe("the tables and tablets panel", () => {
     expect(toasts(notify).filter((text) => text.startsWith("رُبط"))).toEqual(["رُبط آيباد التراس"]);
   });
 
-  it("drops a code that five wrong tries have spent, and says so", async () => {
+  it("drops a code that fifty wrong tries have spent, and says so", async () => {
     const { test, container, notify } = await openPanel();
     await switchNetwork(container, true);
     await click(buttonByText(container, "ربط جهاز ويتر"));
     const code = (await waitFor(() => shownCode(container)?.querySelector("b")?.textContent))!;
     const wrong = code === "000000" ? "111111" : "000000";
-    const tryWrong = () =>
+    // Five from each address, as strangers on the shop's Wi-Fi may try.
+    const tryWrong = (attempt: number) =>
       test.call("lan.request", {
         method: "POST",
         path: "/lan/api/pair",
         token: "",
         body: JSON.stringify({ code: wrong, name: "" }),
+        peer: `192.168.1.${100 + Math.floor(attempt / 5)}`,
       });
-    for (let attempt = 1; attempt <= 4; attempt++) await tryWrong();
+    for (let attempt = 0; attempt < 49; attempt++) await tryWrong(attempt);
     await advance(2_000);
     expect(shownCode(container)).not.toBeNull();
-    await tryWrong();
+    await tryWrong(49);
     await advance(2_000);
     expect(shownCode(container)).toBeNull();
     expect(notify).toHaveBeenCalledWith(CODE_SPENT, "err");

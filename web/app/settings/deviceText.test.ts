@@ -1,12 +1,12 @@
 import { describe, expect, it } from "vitest";
 import { snapshotFileName } from "../../domain/backups/snapshotNames";
+import { formatDateTime } from "../format/format";
 import {
   deviceAgeText,
   fileSizeText,
   folderAgeText,
   mergedBackups,
   restoreQuestion,
-  snapshotDateText,
   snapshotTitle,
   supportLink,
   SUPPORT_WHATSAPP_NUMBER,
@@ -80,7 +80,7 @@ describe("what a restore asks", () => {
   const now = Date.UTC(2026, 2, 1, 9);
   const made = snapshot(now - HOUR, "/in");
   const ahead = snapshot(now + YEAR, "/in");
-  const date = snapshotDateText(made.created_at);
+  const date = formatDateTime(made.created_at);
   const after =
     "؟\nكل ما سُجّل بعد أخذها سيختفي من الشاشات (يبقى في نسخة على الجهاز تُؤخذ قبل الاستعادة).";
   it.each([

@@ -3,7 +3,7 @@ import { countedText, DAYS_AFTER, HOURS_AFTER, MINUTES_AFTER } from "../../domai
 import { madeRoomNote, UNKNOWN_AGE_TEXT } from "../../domain/backups/backupWords";
 import { orderOfName } from "../../domain/backups/snapshotNames";
 import { leftToRight, rightToLeft } from "../../domain/isolates";
-import { formatNumber } from "../format/format";
+import { formatDateTime, formatNumber } from "../format/format";
 
 /** The support team's WhatsApp number, in international form without "+"; README names it. */
 export const SUPPORT_WHATSAPP_NUMBER = "963930000000";
@@ -55,14 +55,10 @@ export function fileSizeText(bytes: number): string {
   return rightToLeft(size);
 }
 
-export function snapshotDateText(iso: string): string {
-  return new Date(iso).toLocaleString("ar-SY", { dateStyle: "medium", timeStyle: "short" });
-}
-
 /** A snapshot as the list names it: its date, unless the clock that made it stood after now. */
 export function snapshotTitle(record: BackupFile, nowMs: number): string {
   const date =
-    Date.parse(record.created_at) > nowMs ? UNKNOWN_DATE_TEXT : snapshotDateText(record.created_at);
+    Date.parse(record.created_at) > nowMs ? UNKNOWN_DATE_TEXT : formatDateTime(record.created_at);
   return record.before_restore ? "البيانات قبل استعادة " + date : date;
 }
 

@@ -1,7 +1,22 @@
 // A name typed by people, which may run to thousands of letters, shown in a few lines so what
 // follows it stays in sight; when it is cut, a tap shows the whole of it and another folds it.
 import { useLayoutEffect, useRef, useState, type KeyboardEvent } from "react";
+import { cutToCodePoints } from "../../domain/text";
 import "./clampedName.css";
+
+/**
+ * Letters a folded name draws: more than three lines hold on the widest card, and few enough to
+ * lay out at once. A browser lays out a whole name even where it shows three lines, and one word
+ * of 10,000 joined letters can hold a tablet's page for most of a minute.
+ */
+export const FOLDED_LETTERS = 300;
+
+/** The beginning of a name that a folded view draws, "…" after it when the name goes on. */
+export function foldedName(text: string): string {
+  if (text.length <= FOLDED_LETTERS) return text;
+  // Cut from a slice: the grapheme split of a long name costs as much as the name.
+  return cutToCodePoints(text.slice(0, 2 * FOLDED_LETTERS + 8), FOLDED_LETTERS) + "…";
+}
 
 interface ClampedNameProps {
   text: string;
@@ -34,7 +49,8 @@ export function ClampedName({ text, className, as: Tag = "b" }: ClampedNameProps
     event.stopPropagation();
     toggle();
   };
-  const expandable = cut || open;
+  const shown = open ? text : foldedName(text);
+  const expandable = cut || open || shown !== text;
   return (
     <Tag
       ref={ref}
@@ -43,7 +59,7 @@ export function ClampedName({ text, className, as: Tag = "b" }: ClampedNameProps
         ? { role: "button", tabIndex: 0, "aria-expanded": open, onClick: toggle, onKeyDown }
         : {})}
     >
-      {text}
+      {shown}
     </Tag>
   );
 }

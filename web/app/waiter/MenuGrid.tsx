@@ -3,7 +3,7 @@ import { useState } from "react";
 import { formatMoney } from "../format/format";
 import { isMeasured } from "../../domain/measuredUnits";
 import type { WaiterMenu, WaiterMenuProduct } from "./waiterTypes";
-import "../ui/clampedName.css";
+import { foldedName } from "../ui/ClampedName";
 
 interface MenuGridProps {
   menu: WaiterMenu | null;
@@ -44,7 +44,7 @@ export function MenuGrid({ menu, onPick }: MenuGridProps) {
             onClick={() => onPick(product)}
           >
             {/* The button adds the dish; its whole name shows on the order's line. */}
-            <strong className="clamped-name">{product.name}</strong>
+            <strong className="clamped-name">{foldedName(product.name)}</strong>
             <span>
               {formatMoney(product.price)}
               {isMeasured(product.unit) ? ` / ${product.unit}` : ""}

@@ -1,6 +1,7 @@
 // Dishes named with 10,000 letters on a waiter's phone and a kitchen tablet in Debian's Chromium
 // against the real program: the names stand in a few lines, so the menu, the order and the
-// kitchen's «جاهز» stay in sight, and a tap on a name shows the whole of it.
+// kitchen's «جاهز» stay in sight, and a tap on a name shows the whole of it. A dish named by one
+// letter 10,000 times leaves both pages answering.
 import { mkdirSync } from "node:fs";
 import { join } from "node:path";
 import type { Locator, Page } from "playwright-core";
@@ -21,6 +22,17 @@ const height = (locator: Locator) => locator.evaluate((element) => element.clien
 /** Where a locator's box ends against the top of the page as first shown. */
 const bottomOnPage = (locator: Locator) =>
   locator.evaluate((element) => element.getBoundingClientRect().bottom + window.scrollY);
+
+const drawnLetters = (locator: Locator) =>
+  locator.evaluate((element) => element.textContent!.length);
+
+/** The page still runs its scripts and paints: a frozen page answers neither. */
+async function respondsAndShows(page: Page, picture: string) {
+  expect(
+    await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => done(1)))),
+  ).toBe(1);
+  await page.screenshot({ path: join(ARTIFACTS, picture), timeout: 20_000 });
+}
 
 /** A clamped name opens on a tap to hold every line, and folds again on the next. */
 async function opensAndFolds(name: Locator) {
@@ -59,6 +71,11 @@ it("keeps dishes named with 10,000 letters to a few lines on the waiter's phone 
   }
   await opensAndFolds(lines.first());
   await phone.screenshot({ path: join(ARTIFACTS, "tablet-long-names-phone.png"), fullPage: true });
+  // The dish of one letter, on the menu and on the order, draws only its folded beginning.
+  await phone.locator(".wtr-product", { hasText: "بببب" }).click();
+  await expect.poll(() => lines.count()).toBe(3);
+  expect(await drawnLetters(lines.nth(2))).toBeLessThan(400);
+  await respondsAndShows(phone, "tablet-one-letter-phone.png");
   await sendButton(phone).click();
   await toast(phone, 1).waitFor();
 
@@ -80,7 +97,9 @@ it("keeps dishes named with 10,000 letters to a few lines on the waiter's phone 
   expect(await pageHeight(kitchen)).toBeLessThanOrEqual(TABLET.height);
   await kitchen.screenshot({ path: join(ARTIFACTS, "tablet-long-names-kitchen.png") });
   const names = card.locator(".kds-name");
-  await expect.poll(() => names.count()).toBe(2);
+  await expect.poll(() => names.count()).toBe(3);
   await opensAndFolds(names.nth(1));
+  expect(await drawnLetters(names.nth(2))).toBeLessThan(400);
+  await respondsAndShows(kitchen, "tablet-one-letter-kitchen.png");
   expect(errors).toEqual([]);
 }, 240_000);

@@ -7,7 +7,7 @@ import { handleLanRequest, type LanRequest } from "./lanRouter";
 import { SlicedAnswer } from "./lanErrors";
 import { QueuedJob } from "../queues/queuedJob";
 import { runAtOnce } from "../queues/serialQueue";
-import { fieldText, newPairingSlot, slotUsable } from "./pairingSlot";
+import { fieldText, newPairingSlot, slotOpen } from "./pairingSlot";
 import { syncRejects } from "./syncRejects";
 
 export const lanOperations = defineOperations({
@@ -43,13 +43,14 @@ export const lanOperations = defineOperations({
     return { code: slot.code, role: slot.role, expires_at: new Date(slot.expires).toISOString() };
   },
 
-  // Whether the code on show can still pair (not past its time, not worn out, not replaced), and
+  // Whether the code on show can still pair (not past its time, not worn out by wrong codes from
+  // all addresses, not replaced), and
   // the device that paired with it, if one did.
   async "lan.pairOpen"(payload: { code?: unknown }, env) {
     requireOwner(env.session);
     const { slot, paired } = env.network;
     const code = fieldText(payload.code);
-    const open = slotUsable(slot, env.now()) && slot.code === code;
+    const open = slotOpen(slot, env.now()) && slot.code === code;
     return { open, paired: paired !== null && paired.code === code ? paired.device : null };
   },
 

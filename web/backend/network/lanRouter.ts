@@ -19,7 +19,7 @@ import {
   type SlicedAnswer,
 } from "./lanErrors";
 import type { NetworkState } from "./networkState";
-import { fieldText } from "./pairingSlot";
+import { fieldText, type PairingCall } from "./pairingSlot";
 import { pairTablet } from "./pairTablet";
 import { pairTill } from "./pairTill";
 import { handleTillRequest } from "./tillRoute";
@@ -32,6 +32,8 @@ export interface LanRequest {
   query?: unknown;
   token?: unknown;
   body?: unknown;
+  /** The caller's address on the shop network, as the host saw it. */
+  peer?: unknown;
 }
 
 export interface RouterEnv {
@@ -85,11 +87,20 @@ export async function handleLanRequest(
       : lanError(403, "LAN_OFF", "الأجهزة على شبكة المحل متوقفة من إعدادات الكاشير");
   }
 
+  const pairing: PairingCall = {
+    db,
+    slot: network.slot,
+    body,
+    nowMs,
+    now,
+    random: network.random,
+    from: fieldText(request.peer),
+  };
   try {
     const route = `${method} ${path}`;
     if (route === "POST /lan/api/cashier/pair") {
       const code = network.slot?.code ?? "";
-      const { answer, device } = await pairTill(db, network.slot, body, nowMs, now, network.random);
+      const { answer, device } = await pairTill(pairing);
       network.slot = null;
       network.paired = { code, device };
       return ok(answer);
@@ -107,7 +118,7 @@ export async function handleLanRequest(
     }
     if (route === "POST /lan/api/pair") {
       const code = network.slot?.code ?? "";
-      const answer = await pairTablet(db, network.slot, body, nowMs, now, network.random);
+      const answer = await pairTablet(pairing);
       network.slot = null;
       network.paired = { code, device: { id: answer.device.id, name: answer.device.name } };
       return ok(answer);

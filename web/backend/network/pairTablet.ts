@@ -1,11 +1,16 @@
 // A waiter or kitchen tablet pairs with the open code and gets a bearer token; only its hash is kept.
 import { DomainError } from "../../domain/errors";
 import { cutToCodePoints } from "../../domain/text";
-import type { DbHandle } from "../../storage/dbHandle.types";
-import { bytesToHex, constantTimeEqual, type RandomSource } from "./bytes";
+import { bytesToHex, constantTimeEqual } from "./bytes";
 import { sha256Hex } from "./cryptoKeys";
 import { insertPairedDevice } from "./deviceStore";
-import { fieldText, newDeviceId, slotUsable, type PairingSlot } from "./pairingSlot";
+import {
+  countWrongTry,
+  fieldText,
+  newDeviceId,
+  slotUsableFrom,
+  type PairingCall,
+} from "./pairingSlot";
 import { plainObject } from "../../domain/json";
 
 export const TABLET_PAIRING_EXPIRED =
@@ -20,19 +25,14 @@ export interface PairedTablet {
   device: { id: string; name: string; role: "waiter" | "kitchen" };
 }
 
-export async function pairTablet(
-  db: DbHandle,
-  slot: PairingSlot | null,
-  body: unknown,
-  nowMs: number,
-  now: string,
-  random: RandomSource,
-): Promise<PairedTablet> {
-  if (!slotUsable(slot, nowMs)) throw new DomainError("PAIRING_EXPIRED", TABLET_PAIRING_EXPIRED);
+export async function pairTablet(call: PairingCall): Promise<PairedTablet> {
+  const { db, slot, body, nowMs, now, random, from } = call;
+  if (!slotUsableFrom(slot, nowMs, from))
+    throw new DomainError("PAIRING_EXPIRED", TABLET_PAIRING_EXPIRED);
   const request = plainObject<{ code?: unknown; name?: unknown }>(body);
   const code = fieldText(request.code).replace(/[^0-9]/g, "");
   if (slot.role === "cashier" || !constantTimeEqual(code, slot.code)) {
-    slot.attempts += 1;
+    countWrongTry(slot, from);
     throw wrongCode();
   }
   const role = slot.role;

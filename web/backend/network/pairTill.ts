@@ -3,10 +3,9 @@
 import { DomainError } from "../../domain/errors";
 import { plainObject } from "../../domain/json";
 import { cutToCodePoints } from "../../domain/text";
-import type { DbHandle } from "../../storage/dbHandle.types";
 import { writeSetting } from "../shop/settingsStore";
 import { readShopId } from "../shop/shopId";
-import { constantTimeEqual, type RandomSource } from "./bytes";
+import { constantTimeEqual } from "./bytes";
 import { sealBox } from "./cryptoBox";
 import {
   exportPublicKey,
@@ -17,7 +16,13 @@ import {
   sharedKey,
 } from "./cryptoKeys";
 import { highestTillNo, insertPairedDevice } from "./deviceStore";
-import { fieldText, newDeviceId, slotUsable, type PairingSlot } from "./pairingSlot";
+import {
+  countWrongTry,
+  fieldText,
+  newDeviceId,
+  slotUsableFrom,
+  type PairingCall,
+} from "./pairingSlot";
 import { wrongCode } from "./pairTablet";
 
 export const LINK_PROTOCOL = 1;
@@ -38,15 +43,10 @@ export interface PairedTill {
   device: { id: string; name: string };
 }
 
-export async function pairTill(
-  db: DbHandle,
-  slot: PairingSlot | null,
-  body: unknown,
-  nowMs: number,
-  now: string,
-  random: RandomSource,
-): Promise<PairedTill> {
-  if (!slotUsable(slot, nowMs)) throw new DomainError("PAIRING_EXPIRED", TILL_PAIRING_EXPIRED);
+export async function pairTill(call: PairingCall): Promise<PairedTill> {
+  const { db, slot, body, nowMs, now, random, from } = call;
+  if (!slotUsableFrom(slot, nowMs, from))
+    throw new DomainError("PAIRING_EXPIRED", TILL_PAIRING_EXPIRED);
   const request = plainObject<{
     pub?: unknown;
     proof?: unknown;
@@ -61,7 +61,7 @@ export async function pairTill(
     slot.role !== "cashier" ||
     !constantTimeEqual(fieldText(request.proof), await hmacBase64(slot.code, tillPub))
   ) {
-    slot.attempts += 1;
+    countWrongTry(slot, from);
     throw wrongCode();
   }
   const deviceNo = Math.max(FIRST_TILL_NO, (await highestTillNo(db)) + 1);

@@ -36,19 +36,20 @@ async function startPairing(shop: Shop, role: string): Promise<string> {
   return (await shop.call("lan.pairStart", { role })).code;
 }
 
-async function lanPost(shop: Shop, path: string, body: unknown) {
+async function lanPost(shop: Shop, path: string, body: unknown, peer = "192.168.1.20") {
   const result = await shop.invoke("lan.request", {
     method: "POST",
     path,
     token: "",
     body: JSON.stringify(body),
+    peer,
   });
   if (!result.ok) return { status: 500, json: { code: result.code, message: result.message } };
   return result.data as { status: number; json: Record<string, unknown> };
 }
 
-async function pairTablet(shop: Shop, code: string, name?: string) {
-  const answer = await lanPost(shop, "/lan/api/pair", { code, name });
+async function pairTablet(shop: Shop, code: string, name?: string, peer?: string) {
+  const answer = await lanPost(shop, "/lan/api/pair", { code, name }, peer);
   return answer.status === 200 ? answer.json : { status: answer.status, ...answer.json };
 }
 
@@ -166,6 +167,51 @@ describe("a tablet's pairing", () => {
     expect(await pairTablet(shop, code)).toEqual(refused(TABLET_EXPIRED));
   });
 
+  it("closes a code to an address after its five wrong tries, and to all after fifty", async () => {
+    const shop = await openShop();
+    shop.codes.push([0, 0, 0, 1]);
+    const code = await startPairing(shop, "waiter");
+    const guess = (peer: string) => pairTablet(shop, "999999", undefined, peer);
+    for (let attempt = 1; attempt <= 5; attempt++) {
+      expect(await guess("192.168.1.66")).toEqual(refused(WRONG));
+    }
+    expect(await guess("192.168.1.66")).toEqual(refused(TABLET_EXPIRED));
+    expect(await pairTablet(shop, code, undefined, "192.168.1.66")).toEqual(
+      refused(TABLET_EXPIRED),
+    );
+    // Nine more addresses, five each, make fifty in all: no address may try again.
+    for (let address = 1; address <= 9; address++) {
+      for (let attempt = 1; attempt <= 5; attempt++) {
+        expect(await guess(`fe80::${address}`)).toEqual(refused(WRONG));
+      }
+    }
+    expect(await pairTablet(shop, code, undefined, "192.168.1.20")).toEqual(
+      refused(TABLET_EXPIRED),
+    );
+  });
+
+  it("pairs the owner's waiter with the right code after a stranger's wrong guesses from another address", async () => {
+    const shop = await openShop();
+    const code = await startPairing(shop, "waiter");
+    const wrong = code === "000000" ? "111111" : "000000";
+    for (let attempt = 1; attempt <= 5; attempt++) {
+      expect(await pairTablet(shop, wrong, undefined, "192.168.1.66")).toEqual(refused(WRONG));
+    }
+    expect(await pairTablet(shop, code, "ويتر", "192.168.1.20")).toMatchObject({
+      device: { name: "ويتر", role: "waiter" },
+    });
+
+    const tillCode = await startPairing(shop, "cashier");
+    const tillWrong = tillCode === "000000" ? "111111" : "000000";
+    const fromStranger = (body: TillPairingBody) =>
+      lanPost(shop, "/lan/api/cashier/pair", body, "192.168.1.66");
+    for (let attempt = 1; attempt <= 5; attempt++) {
+      await expect(pairTestTill(fromStranger, tillWrong)).rejects.toMatchObject(WRONG);
+    }
+    await expect(pairTestTill(fromStranger, tillCode)).rejects.toMatchObject(TILL_EXPIRED);
+    expect(await pairTestTill(tillSender(shop), tillCode)).toMatchObject({ device_no: 2 });
+  });
+
   it("tells the panel whether the code on show can still pair", async () => {
     const shop = await openShop();
     shop.codes.push([0, 0, 0, 1], [0, 0, 0, 2]);
@@ -174,9 +220,14 @@ describe("a tablet's pairing", () => {
     expect(await isOpen(first)).toBe(true);
     const second = await startPairing(shop, "waiter");
     expect([await isOpen(first), await isOpen(second)]).toEqual([false, true]);
-    for (let attempt = 1; attempt <= 4; attempt++) await pairTablet(shop, first);
-    expect(await isOpen(second)).toBe(true);
-    await pairTablet(shop, first);
+    // One address worn out leaves the code open to the others; fifty wrong tries close it.
+    for (let address = 1; address <= 9; address++) {
+      for (let attempt = 1; attempt <= 5; attempt++) {
+        await pairTablet(shop, first, undefined, `10.0.0.${address}`);
+      }
+      expect(await isOpen(second)).toBe(true);
+    }
+    for (let attempt = 1; attempt <= 5; attempt++) await pairTablet(shop, first);
     expect(await isOpen(second)).toBe(false);
 
     const third = await startPairing(shop, "kitchen");

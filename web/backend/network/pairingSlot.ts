@@ -1,4 +1,5 @@
 // The one open pairing code of the main computer, held in memory only.
+import type { DbHandle } from "../../storage/dbHandle.types";
 import { bytesToHex, type RandomSource } from "./bytes";
 
 export type DeviceRole = "waiter" | "kitchen" | "cashier";
@@ -9,14 +10,35 @@ export interface PairingSlot {
   role: DeviceRole;
   /** Milliseconds since the epoch. */
   expires: number;
-  /** Wrong codes tried so far. */
+  /** Wrong codes tried so far, from every address. */
   attempts: number;
+  /** Wrong codes tried so far by each address on the shop network. */
+  wrongBy: Map<string, number>;
   /** The user who asked for the code; the pairing's audit row names them. */
   by: string;
 }
 
+/** A pairing request as the router hands it on. */
+export interface PairingCall {
+  db: DbHandle;
+  slot: PairingSlot | null;
+  body: unknown;
+  /** Milliseconds since the epoch, and the same moment as ISO-8601 text. */
+  nowMs: number;
+  now: string;
+  random: RandomSource;
+  /** The caller's address on the shop network: wrong codes are counted by it. */
+  from: string;
+}
+
 export const PAIRING_LIFETIME_MS = 600_000;
+/** Wrong codes one address may try; then the code is closed to that address only. */
 export const PAIRING_MAX_ATTEMPTS = 5;
+/**
+ * Wrong codes all addresses together may try: a guest cannot close the owner's code, and a
+ * million codes stay out of reach of anyone holding many addresses.
+ */
+export const PAIRING_MAX_ATTEMPTS_IN_ALL = 50;
 
 export function pairingRole(value: unknown): DeviceRole {
   return value === "kitchen" || value === "cashier" ? value : "waiter";
@@ -35,13 +57,28 @@ export function newPairingSlot(
     role: pairingRole(role),
     expires: nowMs + PAIRING_LIFETIME_MS,
     attempts: 0,
+    wrongBy: new Map(),
     by,
   };
 }
 
-/** False for no slot, one past its time, or one worn out by wrong codes. */
-export function slotUsable(slot: PairingSlot | null, nowMs: number): slot is PairingSlot {
-  return slot !== null && nowMs <= slot.expires && slot.attempts < PAIRING_MAX_ATTEMPTS;
+/** False for no slot, one past its time, or one worn out by wrong codes from all addresses. */
+export function slotOpen(slot: PairingSlot | null, nowMs: number): slot is PairingSlot {
+  return slot !== null && nowMs <= slot.expires && slot.attempts < PAIRING_MAX_ATTEMPTS_IN_ALL;
+}
+
+/** Whether the address `from` may still try the open code. */
+export function slotUsableFrom(
+  slot: PairingSlot | null,
+  nowMs: number,
+  from: string,
+): slot is PairingSlot {
+  return slotOpen(slot, nowMs) && (slot.wrongBy.get(from) ?? 0) < PAIRING_MAX_ATTEMPTS;
+}
+
+export function countWrongTry(slot: PairingSlot, from: string): void {
+  slot.attempts += 1;
+  slot.wrongBy.set(from, (slot.wrongBy.get(from) ?? 0) + 1);
 }
 
 /** "D" or "C" and 12 upper-case hex digits from 6 random bytes. */

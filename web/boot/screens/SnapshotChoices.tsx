@@ -1,5 +1,6 @@
 import type { ShopSnapshot } from "../../backend/backups/shopSnapshots";
-import { fileSizeText, snapshotDateText } from "../../app/settings/deviceText";
+import { formatDateTime } from "../../app/format/format";
+import { fileSizeText } from "../../app/settings/deviceText";
 import { holdsText, placeText } from "./startText";
 import type { StartWork } from "./useStartRestore";
 
@@ -16,7 +17,7 @@ export function SnapshotChoices({ snapshots, disabled, onRestore }: SnapshotChoi
       {snapshots.map((snapshot, index) => (
         <li key={snapshot.path} data-snapshot={snapshot.file}>
           <div>
-            <b>{snapshotDateText(snapshot.created_at)}</b>
+            <b>{formatDateTime(snapshot.created_at)}</b>
             {index === 0 && <span className="start-newest">الأحدث</span>}
             <small>
               {placeText(snapshot)} · {fileSizeText(snapshot.size)} · {holdsText(snapshot)}

@@ -1,6 +1,6 @@
 // Words of the start screens that offer the shop's snapshots.
 import type { ShopSnapshot } from "../../backend/backups/shopSnapshots";
-import { snapshotDateText } from "../../app/settings/deviceText";
+import { formatDateTime } from "../../app/format/format";
 
 /** What the snapshot holds: its last invoice number and sale count, or that it holds none. */
 export function holdsText(snapshot: Pick<ShopSnapshot, "facts">): string {
@@ -33,7 +33,7 @@ export function missingNote(state: "missing" | "empty"): string {
 export function newShopWarning(snapshots: readonly ShopSnapshot[]): string {
   const newest = snapshots[0];
   return (
-    `ستُنقل كل النسخ الاحتياطية الموجودة (أحدثها من ${snapshotDateText(newest.created_at)}، ${holdsText(newest)}) ` +
+    `ستُنقل كل النسخ الاحتياطية الموجودة (أحدثها من ${formatDateTime(newest.created_at)}، ${holdsText(newest)}) ` +
     "إلى مجلد جانبي باسم «set-aside-…» داخل مجلد النسخ، ولا تُحذف، ثم يبدأ البرنامج محلًا جديدًا فارغًا " +
     "بلا مبيعات ولا أصناف ولا مستخدمين. لن تظهر بيانات المحل السابق حتى تستعيد إحدى تلك النسخ."
   );
