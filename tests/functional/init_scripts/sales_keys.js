@@ -165,6 +165,13 @@
     const qtyField = () => document.querySelector('input[aria-label="كمية جبنة"]');
     await waitFor("the cheese line", qtyField);
     const lineTotal = () => (document.querySelector(".pos-ln-total") || { textContent: "" }).textContent;
+    // xdotool types a character the layout lacks by remapping a spare key; now and then that key
+    // reaches the page unidentified and carries no character, so such a weight is typed again.
+    let unidentified = false;
+    const noteUnidentified = (event) => {
+      if (event.key === "Unidentified") unidentified = true;
+    };
+    document.addEventListener("keydown", noteUnidentified, true);
     let atKeys = [];
     // Read once the page has drawn what the key did.
     const watch = () =>
@@ -172,6 +179,7 @@
     document.addEventListener("input", watch, true);
     const typed = async (keys) => {
       atKeys = [];
+      unidentified = false;
       qtyField().focus();
       qtyField().select();
       await send(...keys);
@@ -186,9 +194,15 @@
       ["emptied", [["key", "BackSpace"], slowly("2")]],
       ["comma", [slowly("1,5")]],
     ]) {
-      const keysSeen = await typed(keys);
-      await send(["key", "Tab"]);
+      let keysSeen = [];
+      let attempt = 0;
+      do {
+        attempt += 1;
+        keysSeen = await typed(keys);
+        await send(["key", "Tab"]);
+      } while (unidentified && attempt < 3);
       outcome[label] = {
+        attempt,
         keys: keysSeen,
         kept: keysSeen.every((key) => key.lines === 1 && key.text !== null),
         text: qtyField() ? qtyField().value : null,
@@ -198,6 +212,7 @@
     await typed([slowly("0"), ["key", "Return"]]);
     outcome.zero_removed = document.querySelectorAll(".pos-ln").length === 0;
     document.removeEventListener("input", watch, true);
+    document.removeEventListener("keydown", noteUnidentified, true);
     return outcome;
   }
 
