@@ -14,7 +14,7 @@ import type { OpResult } from "./envelope";
 import { createInvoker } from "./invoker";
 import { attachLedgerQueue, dropLedgerFold, foldWhenIdle } from "./ledger/ledgerFold";
 import { readKeptLists, trackKeptLists } from "./keptLists";
-import { buildOperationTable, MAIN_ONLY_OPS } from "./operations/operationTable";
+import { BACK_LANE_OPS, buildOperationTable, MAIN_ONLY_OPS } from "./operations/operationTable";
 import type { BackendPaths, OperationEnv } from "./operations/operationEnv";
 import type { BackendPlatform } from "./platformNeeds";
 import { createBackendQueues } from "./queues/backendQueues";
@@ -136,7 +136,8 @@ export async function createBackend(
     appVersion: async () => platform.appVersion,
     db: () => db!,
     now,
-    mainQueue: queues.mainQueue,
+    // Its rounds are upkeep: the linked till's cashier goes first.
+    mainQueue: queues.mainBackLane,
     toMainQueue: queues.toMainQueue,
     async load() {
       const stored = (await deviceConfig.read()).link;
@@ -173,7 +174,8 @@ export async function createBackend(
     deviceConfig,
     dbPath: paths.db,
     internalDir: paths.backups,
-    mainQueue: queues.mainQueue,
+    // A backup's steps let the cashier's sales go in between them.
+    mainQueue: queues.mainBackLane,
     checkpoint: () => checkpointWal(db!),
     now,
   });
@@ -221,6 +223,8 @@ export async function createBackend(
       return handler && ((payload) => handler(payload, env));
     },
     mainQueue: queues.mainQueue,
+    mainBackLane: queues.mainBackLane,
+    backLane: BACK_LANE_OPS,
     mainOnly: MAIN_ONLY_OPS,
     isLinkedTill: env.isLinkedTill,
     isShuttingDown: () => shuttingDown !== undefined,
@@ -249,7 +253,8 @@ export async function createBackend(
         await stopIdleUpkeep();
         await queues.printerQueue(async () => undefined);
         dropLedgerFold(db!);
-        await queues.mainQueue(() => db!.close());
+        // Behind every job of both lanes, queued devices' requests included.
+        await queues.mainBackLane(() => db!.close());
       })();
       return shuttingDown;
     },

@@ -16,15 +16,25 @@ function setUp(ops: Record<string, OperationBody>, options: { linked?: boolean }
   const unexpected: { op: string; error: unknown }[] = [];
   let shuttingDown = false;
   const mainQueue = vi.fn(queues.mainQueue);
+  const mainBackLane = vi.fn(queues.mainBackLane);
   const invoke = createInvoker({
     lookup: (name) => (Object.hasOwn(ops, name) ? ops[name] : undefined),
     mainQueue: mainQueue as typeof queues.mainQueue,
+    mainBackLane: mainBackLane as typeof queues.mainBackLane,
+    backLane: new Set(["lan.request"]),
     mainOnly: new Set(["kitchen.list"]),
     isLinkedTill: () => options.linked ?? false,
     isShuttingDown: () => shuttingDown,
     onUnexpected: (op, error) => unexpected.push({ op, error }),
   });
-  return { invoke, queues, unexpected, mainQueue, startShutdown: () => (shuttingDown = true) };
+  return {
+    invoke,
+    queues,
+    unexpected,
+    mainQueue,
+    mainBackLane,
+    startShutdown: () => (shuttingDown = true),
+  };
 }
 
 describe("invoke", () => {
@@ -94,13 +104,42 @@ describe("invoke", () => {
   });
 
   it("answers UNKNOWN_OP with the name and queues nothing", async () => {
-    const { invoke, mainQueue } = setUp({});
+    const { invoke, mainQueue, mainBackLane } = setUp({});
     await expect(invoke("backupNow", {})).resolves.toEqual({
       ok: false,
       code: "UNKNOWN_OP",
       message: "عملية غير معروفة: backupNow",
     });
     expect(mainQueue).not.toHaveBeenCalled();
+    expect(mainBackLane).not.toHaveBeenCalled();
+  });
+
+  it("runs a screen's operation before the devices' requests already waiting, and those in their order", async () => {
+    const firstStarted = deferred();
+    const firstRequest = deferred();
+    const order: string[] = [];
+    const { invoke } = setUp({
+      "lan.request": async (payload) => {
+        const { n } = payload as { n: number };
+        if (n === 1) {
+          firstStarted.resolve();
+          await firstRequest.promise;
+        }
+        order.push(`request ${n}`);
+        return n;
+      },
+      db: async () => {
+        order.push("sale");
+        return "sold";
+      },
+    });
+    const requests = [1, 2, 3].map((n) => invoke("lan.request", { n }));
+    await firstStarted.promise;
+    const sale = invoke("db", {});
+    firstRequest.resolve();
+    await Promise.all([sale, ...requests]);
+    // The request under way when the sale came is never interrupted.
+    expect(order).toEqual(["request 1", "sale", "request 2", "request 3"]);
   });
 
   it.each([

@@ -25,7 +25,7 @@ export const lanOperations = defineOperations({
       payload,
     );
     return answer instanceof SlicedAnswer
-      ? new QueuedJob(runAtOnce, () => answer.run(env.queues.mainQueue))
+      ? new QueuedJob(runAtOnce, () => answer.run(env.queues.mainBackLane))
       : answer;
   },
 

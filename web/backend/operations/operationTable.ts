@@ -41,6 +41,17 @@ export type OperationAnswer<K extends OperationName> = SecondPhase<
 >;
 
 /**
+ * The operations that wait in the main queue's back lane, behind every operation of the main
+ * window's screens: a device's request (a phone, a kitchen tablet, a linked till) and the kitchen
+ * window's reads and marks.
+ */
+export const BACK_LANE_OPS: ReadonlySet<OperationName> = new Set<OperationName>([
+  "lan.request",
+  "kitchen.changes",
+  "kitchen.setStatus",
+]);
+
+/**
  * The operations a linked till refuses with LINKED. A name outside the table is refused as
  * unknown first, so the legacy import joins this list in the same change that adds it to the
  * table.

@@ -83,6 +83,8 @@ async function linkedTill(mainTillHas: boolean) {
       return handler && ((payload) => handler(payload, env as OperationEnv));
     },
     mainQueue: queues.mainQueue,
+    mainBackLane: queues.mainBackLane,
+    backLane: new Set(),
     mainOnly: new Set(),
     isLinkedTill: () => true,
     isShuttingDown: () => false,

@@ -55,12 +55,56 @@ describe("idle work of the main queue", () => {
     failed.mockRestore();
   });
 
+  it("waits until both lanes have stayed empty", async () => {
+    const { queues, log } = queuesWithIdleLog();
+    let releaseRequest!: () => void;
+    const held = new Promise<void>((release) => (releaseRequest = release));
+    const request = queues.mainBackLane(async () => {
+      await held;
+      log.push("request");
+    });
+    await queues.mainQueue(async () => log.push("sale"));
+    await vi.advanceTimersByTimeAsync(MAIN_IDLE_MS * 3);
+    expect(log).toEqual(["sale"]);
+    releaseRequest();
+    await request;
+    await vi.advanceTimersByTimeAsync(MAIN_IDLE_MS - 1);
+    expect(log).toEqual(["sale", "request"]);
+    await vi.advanceTimersByTimeAsync(1);
+    expect(log).toEqual(["sale", "request", "idle work in a main job"]);
+  });
+
   it("stops for good once the work is set to null", async () => {
     const { queues, log } = queuesWithIdleLog();
     await queues.mainQueue(async () => log.push("sale"));
     queues.whenMainIdle(null);
     await vi.advanceTimersByTimeAsync(MAIN_IDLE_MS * 2);
     expect(log).toEqual(["sale"]);
+  });
+});
+
+describe("the lanes of the main queue", () => {
+  it("runs the screen's jobs before the back lane's, background jobs among them, all as main jobs", async () => {
+    const queues = createBackendQueues();
+    const log: string[] = [];
+    const logged = (name: string) => async () => {
+      log.push(queues.insideMainJob() ? name : `${name} outside a main job`);
+    };
+    let releaseFirst!: () => void;
+    const held = new Promise<void>((release) => (releaseFirst = release));
+    const first = queues.mainQueue(async () => {
+      await held;
+      log.push("sale 1");
+    });
+    const behind = [
+      queues.mainBackLane(logged("request 1")),
+      queues.backgroundMainJob(logged("books slice")),
+      queues.mainBackLane(logged("request 2")),
+      queues.mainQueue(logged("sale 2")),
+    ];
+    releaseFirst();
+    await Promise.all([first, ...behind]);
+    expect(log).toEqual(["sale 1", "sale 2", "request 1", "books slice", "request 2"]);
   });
 });
 

@@ -1,8 +1,17 @@
 import { makeSerialQueue, type Runner } from "./serialQueue";
+import { makeTwoLaneQueue } from "./twoLaneQueue";
 
+/**
+ * The main queue runs first phases of operations and every database step, one job at a time. It
+ * has two lanes: the screen's, and behind it the back lane, whose jobs start only while no job of
+ * the screen's waits. So a cashier's press waits for the job running, never for the shop's
+ * devices' requests queued before it.
+ */
 export interface BackendQueues {
-  /** First phases of operations and every database step. */
+  /** The main queue's lane for what the main window's screens ask for. */
   mainQueue: Runner;
+  /** The main queue's back lane: the shop's devices, the kitchen window and upkeep. */
+  mainBackLane: Runner;
   /** Print jobs; the shutdown waits for it to drain. */
   printerQueue: Runner;
   /** Read-change-write jobs of device-config.json. */
@@ -12,13 +21,13 @@ export interface BackendQueues {
   /** True while a main-queue job is running. */
   insideMainJob(): boolean;
   /**
-   * Work for the main queue once it has stayed empty for MAIN_IDLE_MS after a job; it runs again
-   * only after further jobs. Null stops it.
+   * Work for the main queue's back lane once both lanes have stayed empty for MAIN_IDLE_MS after
+   * a job; it runs again only after further jobs. Null stops it.
    */
   whenMainIdle(work: (() => Promise<void>) | null): void;
   /**
-   * Runs on the main queue without counting as its activity: upkeep in many jobs that must not
-   * hold back the idle work or a quiet spell.
+   * Runs in the main queue's back lane without counting as its activity: upkeep in many jobs
+   * that must not hold back the idle work or a quiet spell.
    */
   backgroundMainJob: Runner;
   /** Resolves once no main-queue job has waited or run for MAIN_IDLE_MS, background jobs aside. */
@@ -33,7 +42,7 @@ export interface BackendQueues {
 export const MAIN_IDLE_MS = 500;
 
 export function createBackendQueues(): BackendQueues {
-  const main = makeSerialQueue();
+  const main = makeTwoLaneQueue();
   let running = false;
   let waiting = 0;
   let idleWork: (() => Promise<void>) | null = null;
@@ -42,8 +51,8 @@ export function createBackendQueues(): BackendQueues {
   let quietTimer: ReturnType<typeof setTimeout> | undefined;
   const quietWaiters: Array<() => void> = [];
 
-  const inMainJob = <T>(job: () => Promise<T>) =>
-    main(async () => {
+  const inMainJob = <T>(lane: Runner, job: () => Promise<T>) =>
+    lane(async () => {
       running = true;
       try {
         return await job();
@@ -56,7 +65,9 @@ export function createBackendQueues(): BackendQueues {
     const work = idleWork;
     if (!work || !workedSinceIdle || waiting > 0) return;
     workedSinceIdle = false;
-    inMainJob(work).catch((error) => console.error("[dafrel] idle upkeep failed", error));
+    inMainJob(main.back, work).catch((error) =>
+      console.error("[dafrel] idle upkeep failed", error),
+    );
   }
 
   function armQuietTimer(): void {
@@ -70,18 +81,22 @@ export function createBackendQueues(): BackendQueues {
     (quietTimer as { unref?: () => void }).unref?.();
   }
 
-  const mainQueue: Runner = (job) => {
-    waiting += 1;
-    quiet = false;
-    clearTimeout(quietTimer);
-    return inMainJob(job).finally(() => {
-      waiting -= 1;
-      workedSinceIdle = true;
-      if (waiting === 0) armQuietTimer();
-    });
-  };
+  // A job of either lane counts as activity: idle work waits for both to be empty.
+  const counted =
+    (lane: Runner): Runner =>
+    (job) => {
+      waiting += 1;
+      quiet = false;
+      clearTimeout(quietTimer);
+      return inMainJob(lane, job).finally(() => {
+        waiting -= 1;
+        workedSinceIdle = true;
+        if (waiting === 0) armQuietTimer();
+      });
+    };
   return {
-    mainQueue,
+    mainQueue: counted(main.front),
+    mainBackLane: counted(main.back),
     printerQueue: makeSerialQueue(),
     configQueue: makeSerialQueue(),
     toMainQueue: makeSerialQueue(),
@@ -90,7 +105,7 @@ export function createBackendQueues(): BackendQueues {
       idleWork = work;
       if (quiet) runIdleWork();
     },
-    backgroundMainJob: inMainJob,
+    backgroundMainJob: (job) => inMainJob(main.back, job),
     mainQuiet: () =>
       quiet ? Promise.resolve() : new Promise<void>((wake) => quietWaiters.push(wake)),
   };
