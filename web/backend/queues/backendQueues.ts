@@ -41,8 +41,15 @@ export interface BackendQueues {
  */
 export const MAIN_IDLE_MS = 500;
 
+/**
+ * How many of the screen's jobs start in a row while a device's request waits. A press is one
+ * job, but the reloads after a sale are several at once; a cashier who presses without pause
+ * would otherwise hold the phones back for as long as the presses go on.
+ */
+export const SCREEN_JOBS_IN_A_ROW = 2;
+
 export function createBackendQueues(): BackendQueues {
-  const main = makeTwoLaneQueue();
+  const main = makeTwoLaneQueue(SCREEN_JOBS_IN_A_ROW);
   let running = false;
   let waiting = 0;
   let idleWork: (() => Promise<void>) | null = null;

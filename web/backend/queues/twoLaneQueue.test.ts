@@ -29,7 +29,7 @@ function loggedJobs(queue: TwoLaneQueue) {
 
 describe("makeTwoLaneQueue", () => {
   it("starts front jobs queued behind back jobs right after the running one, each lane in its order, one job at a time", async () => {
-    const queue = makeTwoLaneQueue();
+    const queue = makeTwoLaneQueue(Infinity);
     const { log, job, firstStarted } = loggedJobs(queue);
     const first = deferred();
     const back = [job("back", "b1", first.promise), job("back", "b2"), job("back", "b3")];
@@ -54,15 +54,36 @@ describe("makeTwoLaneQueue", () => {
     ]);
   });
 
+  it.each([
+    [1, "f1 f2 b1 f3 b2 f4 f5"],
+    [2, "f1 f2 f3 b1 f4 f5 b2"],
+    [3, "f1 f2 f3 f4 b1 f5 b2"],
+  ])(
+    "lets a waiting back job go once %i front jobs have started ahead of it",
+    async (inARow, order) => {
+      const queue = makeTwoLaneQueue(inARow);
+      const { log, job, firstStarted } = loggedJobs(queue);
+      const first = deferred();
+      const jobs = [job("front", "f1", first.promise)];
+      await firstStarted;
+      jobs.push(job("back", "b1"), job("back", "b2"));
+      jobs.push(...["f2", "f3", "f4", "f5"].map((name) => job("front", name)));
+      first.resolve();
+      await Promise.all(jobs);
+      const starts = log.filter((entry) => entry.endsWith(" start"));
+      expect(starts.map((entry) => entry.replace(" start", "")).join(" ")).toBe(order);
+    },
+  );
+
   it("starts the front job first of jobs asked for in the same turn on an idle queue", async () => {
-    const queue = makeTwoLaneQueue();
+    const queue = makeTwoLaneQueue(2);
     const { log, job } = loggedJobs(queue);
     await Promise.all([job("back", "request"), job("front", "sale")]);
     expect(log).toEqual(["sale start", "sale end", "request start", "request end"]);
   });
 
   it("lets a back job in between the jobs of a front caller that asks again the moment it is answered", async () => {
-    const queue = makeTwoLaneQueue();
+    const queue = makeTwoLaneQueue(2);
     const { log, job } = loggedJobs(queue);
     const held = deferred();
     const firstSale = job("front", "sale 1", held.promise);
@@ -79,7 +100,7 @@ describe("makeTwoLaneQueue", () => {
   });
 
   it("hands each caller its own job's failure and goes on with both lanes", async () => {
-    const queue = makeTwoLaneQueue();
+    const queue = makeTwoLaneQueue(2);
     const rejected = queue.back(async () => {
       throw new Error("database is locked");
     });
