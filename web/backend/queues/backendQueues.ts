@@ -3,9 +3,9 @@ import { makeTwoLaneQueue } from "./twoLaneQueue";
 
 /**
  * The main queue runs first phases of operations and every database step, one job at a time. It
- * has two lanes: the screen's, and behind it the back lane, whose jobs start only while no job of
- * the screen's waits. So a cashier's press waits for the job running, never for the shop's
- * devices' requests queued before it.
+ * has two lanes: the screen's, and behind it the back lane, whose jobs wait while the screen's
+ * do, up to SCREEN_JOBS_IN_A_ROW of them. So a cashier's press waits for the job running and the
+ * screen's own jobs asked before it, never for all the devices' requests queued before it.
  */
 export interface BackendQueues {
   /** The main queue's lane for what the main window's screens ask for. */
