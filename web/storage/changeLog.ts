@@ -44,11 +44,6 @@ function triggers({ log, table, key }: ChangeLogSpec): string[] {
   ];
 }
 
-async function dataVersion(db: DbHandle): Promise<number> {
-  const [row] = await db.all<{ data_version: number }>("PRAGMA data_version");
-  return row.data_version;
-}
-
 const newLogName = () => globalThis.crypto.randomUUID().slice(0, 8);
 
 async function startLog(db: DbHandle, spec: ChangeLogSpec): Promise<void> {
@@ -81,20 +76,17 @@ export async function changesSince(
 ): Promise<ChangesSince> {
   let byHandle = logs.get(db);
   if (!byHandle) logs.set(db, (byHandle = new Map()));
+  if (!byHandle.has(spec)) await startLog(db, spec);
+  // One statement, as each costs a round trip to the host: whether another connection wrote to
+  // the file (its changes went past these triggers) and the log's latest number.
+  const [row] = await db.all<{ version: number; latest: number }>(
+    `SELECT (SELECT data_version FROM pragma_data_version) AS version, coalesce(max(seq), 0) AS latest FROM temp.${spec.log}`,
+  );
   let state = byHandle.get(spec);
-  if (!state) {
-    await startLog(db, spec);
-    state = { name: newLogName(), dataVersion: await dataVersion(db) };
-    byHandle.set(spec, state);
-  } else {
-    const version = await dataVersion(db);
-    // Another connection wrote to the file: its changes went past these triggers.
-    if (version !== state.dataVersion) state = { name: newLogName(), dataVersion: version };
+  if (!state || row.version !== state.dataVersion) {
+    state = { name: newLogName(), dataVersion: row.version };
     byHandle.set(spec, state);
   }
-  const [row] = await db.all<{ latest: number }>(
-    `SELECT coalesce(max(seq), 0) AS latest FROM temp.${spec.log}`,
-  );
   return {
     mark: `${state.name}.${row.latest}`,
     after: markedNumber(mark, state.name, row.latest),
