@@ -20,6 +20,8 @@ export interface ChangesSince {
   mark: string;
   /** Rows noted after this number are what changed; null: the whole list is to be sent. */
   after: number | null;
+  /** The log's latest number: no row is noted after it yet. */
+  latest: number;
 }
 
 interface LogState {
@@ -90,6 +92,7 @@ export async function changesSince(
   return {
     mark: `${state.name}.${row.latest}`,
     after: markedNumber(mark, state.name, row.latest),
+    latest: row.latest,
   };
 }
 
@@ -108,6 +111,12 @@ export async function listSince<T>(
   read: { whole: () => Promise<T[]>; changed: (after: number) => Promise<T[]> },
 ): Promise<ListSince<T>> {
   const since = await changesSince(db, spec, mark);
-  const items = since.after === null ? await read.whole() : await read.changed(since.after);
+  // A mark at the latest number: nothing changed, and nothing to ask the host.
+  const items =
+    since.after === null
+      ? await read.whole()
+      : since.after === since.latest
+        ? []
+        : await read.changed(since.after);
   return { mark: since.mark, full: since.after === null, items };
 }

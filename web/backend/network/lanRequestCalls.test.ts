@@ -91,8 +91,8 @@ beforeAll(async () => {
 
 describe("the statements of a phone's request", () => {
   it.each([
-    { request: "a tables poll with nothing changed", send: pollTables, most: 3 },
-    { request: "a kitchen poll with nothing changed", send: pollKitchen, most: 3 },
+    { request: "a tables poll with nothing changed", send: pollTables, most: 2 },
+    { request: "a kitchen poll with nothing changed", send: pollKitchen, most: 2 },
     { request: "the waiter's menu", send: () => lan("waiter", "GET", "/lan/api/menu"), most: 2 },
     // BEGIN, COMMIT and the round's own writes are most of these.
     { request: "a round to a table already open", send: () => round(1), most: 10 },
