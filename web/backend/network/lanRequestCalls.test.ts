@@ -95,8 +95,8 @@ describe("the statements of a phone's request", () => {
     { request: "a kitchen poll with nothing changed", send: pollKitchen, most: 2 },
     { request: "the waiter's menu", send: () => lan("waiter", "GET", "/lan/api/menu"), most: 2 },
     // BEGIN, COMMIT and the round's own writes are most of these.
-    { request: "a round to a table already open", send: () => round(1), most: 10 },
-    { request: "a round opening a table", send: () => round(2), most: 11 },
+    { request: "a round to a table already open", send: () => round(1), most: 9 },
+    { request: "a round opening a table", send: () => round(2), most: 10 },
     { request: "a tables poll after the rounds", send: pollTables, most: 3 },
     { request: "a kitchen poll after the rounds", send: pollKitchen, most: 3 },
   ])("$request sends at most $most statements", async ({ send, most }) => {

@@ -45,12 +45,32 @@ export interface SentRound {
   duplicate: boolean;
 }
 
-function checkTableNo(value: unknown, count: number): number {
+/** The table number sent, or null when it names no table of the shop. */
+function tableNoOf(value: unknown, count: number): number | null {
   const tableNo = numberOrNaN(value);
-  if (!(Number.isInteger(tableNo) && tableNo >= 1 && tableNo <= count)) {
-    throw new DomainError("INVALID", "رقم الطاولة غير صحيح");
-  }
-  return tableNo;
+  return Number.isInteger(tableNo) && tableNo >= 1 && tableNo <= count ? tableNo : null;
+}
+
+/**
+ * What a round reads before it writes, in one statement: the round as stored when it was sent
+ * before, and the table's open order.
+ */
+async function readRoundTable(
+  db: DbHandle,
+  requestId: string,
+  tableNo: number | null,
+): Promise<{ earlier: { order_id: string; round: number } | null; open: TableOrderRow | null }> {
+  // The order's columns are all NULL when the table has no open order.
+  const [row] = await db.all<{ earlier_json: string | null; id: string | null }>(
+    `SELECT (SELECT json_object('order_id', order_id, 'round', round) FROM table_order_requests WHERE request_id = ?) AS earlier_json, t.*
+     FROM (SELECT 1) LEFT JOIN table_orders t ON t.table_no = ? AND t.status = 'open'`,
+    [requestId, tableNo],
+  );
+  const { earlier_json, ...open } = row;
+  return {
+    earlier: earlier_json === null ? null : JSON.parse(earlier_json),
+    open: open.id === null ? null : (open as TableOrderRow),
+  };
 }
 
 /**
@@ -106,29 +126,22 @@ export async function sendTableRound(
   const requestId = checkRequestId(round.request_id);
   const deviceId = round.device_id ?? null;
   return db.transaction(async () => {
-    const [earlier] = await db.all<{ order_id: string; round: number }>(
-      "SELECT order_id, round FROM table_order_requests WHERE request_id = ?",
-      [requestId],
-    );
+    const shop = read ?? (await readShopSettings(db));
+    const tableNo = tableNoOf(round.table_no, tableCount(shop.table_count));
+    const { earlier, open } = await readRoundTable(db, requestId, tableNo);
     if (earlier)
       return {
         order: await getTableOrder(db, earlier.order_id),
         round: earlier.round,
         duplicate: true,
       };
-
-    const shop = read ?? (await readShopSettings(db));
-    const tableNo = checkTableNo(round.table_no, tableCount(shop.table_count));
-    const [open] = await db.all<TableOrderRow>(
-      "SELECT * FROM table_orders WHERE table_no = ? AND status = 'open'",
-      [tableNo],
-    );
-    checkTappedFor(tableNo, open ?? null, round.table_order);
+    if (tableNo === null) throw new DomainError("INVALID", "رقم الطاولة غير صحيح");
+    checkTappedFor(tableNo, open, round.table_order);
     const products = await roundProducts(db, round.lines);
     const lines = buildRoundLines(round.lines, (id) => products.get(id) ?? null);
 
     const table = { no: tableNo, device_id: deviceId, day_start: dayStartMinute(shop) };
-    const order = await writeRound(db, open ?? null, lines, table, round.now);
+    const order = await writeRound(db, open, lines, table, round.now);
     const roundNo = order.rounds;
     await db.run(
       "INSERT INTO table_order_requests (request_id, order_id, round, created_at) VALUES (?, ?, ?, ?)",
