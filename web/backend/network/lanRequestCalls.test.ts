@@ -4,6 +4,7 @@ import { beforeAll, describe, expect, it } from "vitest";
 import { recordCalls } from "../../test/recordCalls";
 import { startHostDriver } from "../../test/hostDriver";
 import { startSetUpBackend, type TestBackend } from "../testing/backendHarness";
+import { pairTestTablet, tabletRequest, type TabletRole } from "../testing/pairedTablets";
 import type { SentRound } from "../tables/sendTableRound";
 
 let shop: TestBackend;
@@ -12,23 +13,8 @@ const tokens = { waiter: "", kitchen: "" };
 const marks = { tables: "", kitchen: "" };
 let requests = 0;
 
-async function lan<T>(
-  role: "waiter" | "kitchen",
-  method: string,
-  path: string,
-  query = "",
-  body?: unknown,
-) {
-  const answer = (await shop.call("lan.request", {
-    method,
-    path,
-    query,
-    token: tokens[role],
-    body: body === undefined ? "" : JSON.stringify(body),
-  })) as { status: number; json: T };
-  if (answer.status !== 200) throw new Error(`${path}: ${JSON.stringify(answer.json)}`);
-  return answer.json;
-}
+const lan = <T>(role: TabletRole, method: string, path: string, query = "", body?: unknown) =>
+  tabletRequest<T>(shop, tokens[role], method, path, query, body);
 
 const round = (table_no: number) =>
   lan<SentRound>("waiter", "POST", "/lan/api/table/send", "", {
@@ -75,15 +61,8 @@ beforeAll(async () => {
   await shop.query(
     "INSERT INTO products (id, name, price_minor, created_at) VALUES ('A', 'شاورما', 10000, '2026-01-01T00:00:00.000Z')",
   );
-  for (const role of ["waiter", "kitchen"] as const) {
-    const { code } = await shop.call("lan.pairStart", { role });
-    const paired = await shop.call("lan.request", {
-      method: "POST",
-      path: "/lan/api/pair",
-      body: JSON.stringify({ code }),
-    });
-    tokens[role] = (paired as { json: { token: string } }).json.token;
-  }
+  tokens.waiter = await pairTestTablet(shop, "waiter");
+  tokens.kitchen = await pairTestTablet(shop, "kitchen");
   await round(1);
   await pollTables();
   await pollKitchen();
