@@ -473,7 +473,7 @@ function watchMinutes(hostPid, dataDir) {
   };
 }
 
-const PROFILE_LINES = 25;
+const PROFILE_LINES = 40;
 /** The main window page's profile of the rush, as the cashier page wrote it. */
 function printProfile(profile) {
   if (!profile) return console.log("profile: the cashier page wrote none");
@@ -563,7 +563,8 @@ async function main() {
       ...tablets.map((tablet) => (tablet.role === "kitchen" ? kitchenLoop : waiterLoops)(port, tablet, until)),
       ...(evening ? [tillLoop(port, till, until)] : []),
     ]);
-    if (options.cashier) await waitFor("the cashier's last sale", () => takePresses(dataDir), 60_000);
+    // Longer than the page's own waits for one press (70 s at most), so a stuck press says why.
+    if (options.cashier) await waitFor("the cashier's last sale", () => takePresses(dataDir), 90_000);
     stopWatching();
     if (cashierStopped) console.log(`the cashier stopped: ${cashierStopped}`);
     const took = (Date.now() - started) / 1000;
