@@ -1,11 +1,14 @@
 // The evening's cashier on the main window (tablets.mjs --cashier runs it before the page's own
 // scripts): signs in as the cashier through the chooser and the PIN pad, sells takeaway, and once
-// the bench writes the rush's end into the data folder ("cashier-until"), presses 3-line cash sales
-// on the sales screen one after another until then. Writes into the data folder "cashier-ready"
-// once signed in, then every 10 s the presses since the last write as "cashier-presses-N.json"
-// (each as when it was pressed, epoch ms, and pressed → the backend's answer, ms), the last with
-// `done` or why the cashier stopped. (The page's console reaches the program's output only when
-// the program ends, so files it is.)
+// the bench writes the rush's plan into the data folder ("cashier-plan": its end, the pause
+// between taps, whether to profile), presses 3-line cash sales on the sales screen one after
+// another until then. Writes into the data folder "cashier-ready" once signed in, then every 10 s
+// the presses since the last write as "cashier-presses-N.json" (each as when it was pressed, epoch
+// ms, and pressed → the backend's answer, ms), the last with `done` or why the cashier stopped.
+// (The page's console reaches the program's output only when the program ends, so files it is.)
+// With the profile on, it also counts the page's host calls through the rush (by command, and by
+// the start of the statement for the database's), their summed round trip and answer size, the
+// page's events, and the event loop's lag on a 50 ms timer, into "cashier-profile.json".
 (() => {
   const settings = { name: "كاشير المساء", pin: "2468" };
   const bridge = window.webkit?.messageHandlers?.dafrelHost;
@@ -27,6 +30,59 @@
     await write(file, { presses: batch, ...last });
   }
   const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
+
+  // The profile: every host call the page's own scripts make goes through this wrapper (the
+  // cashier's own file calls above go straight to the bridge and are not counted).
+  const profile = { on: false, calls: new Map(), events: new Map(), lags: [] };
+  const callKey = (message) => {
+    const cmd = message?.cmd ?? message?.kind ?? "?";
+    const sql = typeof message?.args?.sql === "string" ? message.args.sql.replace(/\s+/g, " ").trim() : "";
+    return sql ? `${cmd} ${sql.slice(0, 70)}` : `${message?.kind}:${cmd}`;
+  };
+  const counted = async (message) => {
+    if (!profile.on) return post(message);
+    const start = performance.now();
+    let answer = "";
+    try {
+      answer = await post(message);
+      return answer;
+    } finally {
+      const key = callKey(message);
+      const seen = profile.calls.get(key) ?? { n: 0, ms: 0, chars: 0 };
+      seen.n += 1;
+      seen.ms += performance.now() - start;
+      seen.chars += typeof answer === "string" ? answer.length : 0;
+      profile.calls.set(key, seen);
+    }
+  };
+  try {
+    bridge.postMessage = counted;
+  } catch {
+    // Checked below: the profile says when the bridge could not be wrapped.
+  }
+  const wrapped = bridge.postMessage === counted;
+  for (const name of ["dafrel:tables-changed", "dafrel:sales-changed", "dafrel:kitchen-ready", "dafrel:link-changed"]) {
+    addEventListener(name, () => profile.on && profile.events.set(name, (profile.events.get(name) ?? 0) + 1));
+  }
+  const LAG_EVERY_MS = 50;
+  function watchLag() {
+    let due = performance.now() + LAG_EVERY_MS;
+    setInterval(() => {
+      const now = performance.now();
+      if (profile.on) profile.lags.push(Math.max(0, now - due));
+      due = now + LAG_EVERY_MS;
+    }, LAG_EVERY_MS);
+  }
+  async function writeProfile(seconds) {
+    const calls = [...profile.calls].map(([key, seen]) => ({ key, ...seen }));
+    await write("cashier-profile.json", {
+      wrapped,
+      seconds,
+      calls,
+      events: Object.fromEntries(profile.events),
+      lags: profile.lags,
+    });
+  }
   const frame = () => new Promise((done) => requestAnimationFrame(() => setTimeout(done, 0)));
 
   // The sale's answer, seen through the desktop bridge the page installs.
@@ -85,24 +141,28 @@
     await frame();
   }
 
-  /** The rush's end, once the bench has written it. */
-  async function rushEnd() {
-    const path = `${dataDir}/cashier-until`;
+  /** The rush's plan ({ until, tapMs, profile }), once the bench has written it. */
+  async function rushPlan() {
+    const path = `${dataDir}/cashier-plan`;
     for (;;) {
       // Not there yet: the host answers an error.
       const text = await post({ kind: "invoke", cmd: "fs_read_text", args: { path } }).catch(() => "{}");
-      const until = Number(JSON.parse(text).value);
-      if (until > 0) return until;
+      const plan = JSON.parse(JSON.parse(text).value ?? "{}");
+      if (plan.until > 0) return plan;
       await sleep(500);
     }
   }
 
-  /** Three tiles, the cash button, then pressed → the backend's answer. */
-  async function press(saleNo) {
+  /** Three tiles, the cash button (`tapMs` before each tap), then pressed → the backend's answer. */
+  async function press(saleNo, tapMs) {
     const tiles = [...document.querySelectorAll(".pos .pos-tile:not(.out)")];
-    for (let i = 0; i < 3; i++) tiles[(saleNo + i * 5) % tiles.length].click();
+    for (let i = 0; i < 3; i++) {
+      if (tapMs > 0) await sleep(tapMs);
+      tiles[(saleNo + i * 5) % tiles.length].click();
+    }
     await waitFor("the cart's lines", () => document.querySelector(".pos-ln") && document.querySelector(".pos-pay-cash:not(:disabled)"), 20_000);
     await frame();
+    if (tapMs > 0) await sleep(tapMs);
     saleFailed = "";
     const at = Date.now();
     const start = performance.now();
@@ -118,12 +178,21 @@
     dataDir = (await host("app_info", {})).data_dir;
     await signIn();
     await write("cashier-ready", true);
-    const until = await rushEnd();
+    const { until, tapMs = 0, profile: profiled = false } = await rushPlan();
+    const started = performance.now();
+    if (profiled) {
+      profile.on = true;
+      watchLag();
+    }
     let saleNo = 0;
     writtenAt = Date.now();
     while (Date.now() < until) {
-      await press(saleNo++);
+      await press(saleNo++, tapMs);
       if (Date.now() - writtenAt >= WRITE_EVERY_MS) await writePresses({});
+    }
+    if (profiled) {
+      profile.on = false;
+      await writeProfile((performance.now() - started) / 1000);
     }
     await writePresses({ done: true });
   }

@@ -21,12 +21,16 @@
 // With --cashier, a cashier signed in on the main window presses 3-line cash sales on the sales
 // screen one after another through the rush (evening-cashier-page.js), and each line also shows
 // pay pressed → saved. --cores pins the program (its X server and web processes too) to those
-// cores; --tablets changes the 32; --block prints a line per that many minutes.
+// cores; --tablets changes the 32; --block prints a line per that many minutes. --tap-ms makes the
+// cashier wait that long before each tap (a tile or the cash button), a person's pace; 0, the
+// default, taps as fast as the screen answers. --profile prints where the main window's page
+// spent the rush: its host calls by command (the database's by the start of the statement) with
+// their count, summed round trip and answer size, its events, and its event loop's lag.
 //
 //   node bench/tablets.mjs [seconds, default 60] [kitchen tablets of the 32, default 8]
 //                          [slow connections, default 0] [quiet seconds, default 60]
 //                          [--model heavy|evening, default heavy] [--cashier] [--cores 0-2]
-//                          [--tablets 32] [--block minutes, default 1]
+//                          [--tablets 32] [--block minutes, default 1] [--tap-ms 0] [--profile]
 //
 // The busy evening of a restaurant on three cores, figures per 5 minutes (12 phones, 4 kitchens):
 //   node bench/tablets.mjs 900 4 0 20 --model evening --cashier --cores 0-2 --tablets 16 --block 5
@@ -50,8 +54,11 @@ const { values: options, positionals } = parseArgs({
     cores: { type: "string" },
     tablets: { type: "string", default: "32" },
     block: { type: "string", default: "1" },
+    "tap-ms": { type: "string", default: "0" },
+    profile: { type: "boolean", default: false },
   },
 });
+if ((options.profile || options["tap-ms"] !== "0") && !options.cashier) throw new Error("--tap-ms and --profile need --cashier");
 if (!["heavy", "evening"].includes(options.model)) throw new Error(`unknown model ${options.model}`);
 const evening = options.model === "evening";
 const TABLETS = Number(options.tablets);
@@ -466,6 +473,28 @@ function watchMinutes(hostPid, dataDir) {
   };
 }
 
+const PROFILE_LINES = 40;
+/** The main window page's profile of the rush, as the cashier page wrote it. */
+function printProfile(profile) {
+  if (!profile) return console.log("profile: the cashier page wrote none");
+  if (!profile.wrapped) console.log("profile: the host bridge could not be wrapped, no host calls counted");
+  const calls = profile.calls.sort((a, b) => b.ms - a.ms);
+  const total = calls.reduce((sum, call) => sum + call.n, 0);
+  console.log(`the main window's page in ${profile.seconds.toFixed(0)} s of rush: ${total} host calls`);
+  console.log(`${"calls".padStart(7)} ${"summed ms".padStart(10)} ${"ms/call".padStart(8)} ${"chars".padStart(10)}  call`);
+  for (const call of calls.slice(0, PROFILE_LINES)) {
+    const each = (call.ms / call.n).toFixed(1);
+    console.log(`${String(call.n).padStart(7)} ${call.ms.toFixed(0).padStart(10)} ${each.padStart(8)} ${String(call.chars).padStart(10)}  ${call.key}`);
+  }
+  const events = Object.entries(profile.events).map(([name, n]) => `${name} ${n}`);
+  console.log(`page events: ${events.join(", ") || "none"}`);
+  const lags = profile.lags;
+  if (lags.length === 0) return console.log("event loop lag: no samples");
+  const lag = (q) => quantile(lags, q).toFixed(0);
+  const late = lags.reduce((sum, ms) => sum + ms, 0) / 1000;
+  console.log(`event loop lag (50 ms timer): p50 ${lag(0.5)} ms  p90 ${lag(0.9)} ms  p99 ${lag(0.99)} ms  max ${lag(1)} ms  summed ${late.toFixed(1)} s (n=${lags.length})`);
+}
+
 async function main() {
   const dataDir = mkdtempSync(join(tmpdir(), "dafrel-tablets-bench-"));
   const port = await freePort();
@@ -524,14 +553,18 @@ async function main() {
     console.log(minuteHeader());
     started = Date.now();
     const until = started + seconds * 1000;
-    // The cashier starts pressing once the rush's end is there to read.
-    if (options.cashier) writeFileSync(join(dataDir, "cashier-until"), String(until));
+    // The cashier starts pressing once the rush's plan is there to read.
+    if (options.cashier) {
+      const plan = { until, tapMs: Number(options["tap-ms"]), profile: options.profile };
+      writeFileSync(join(dataDir, "cashier-plan"), JSON.stringify(plan));
+    }
     const stopWatching = watchMinutes(hostPid, dataDir);
     await Promise.all([
       ...tablets.map((tablet) => (tablet.role === "kitchen" ? kitchenLoop : waiterLoops)(port, tablet, until)),
       ...(evening ? [tillLoop(port, till, until)] : []),
     ]);
-    if (options.cashier) await waitFor("the cashier's last sale", () => takePresses(dataDir), 60_000);
+    // Longer than the page's own waits for one press (70 s at most), so a stuck press says why.
+    if (options.cashier) await waitFor("the cashier's last sale", () => takePresses(dataDir), 90_000);
     stopWatching();
     if (cashierStopped) console.log(`the cashier stopped: ${cashierStopped}`);
     const took = (Date.now() - started) / 1000;
@@ -565,6 +598,7 @@ async function main() {
     }
     printCpu("quiet", processes, quietStart, quietEnd, quietTook);
     printCpu("rush", processes, quietEnd, rushEnd, took);
+    if (options.profile) printProfile(cashierFile(dataDir, "cashier-profile.json"));
   } finally {
     await slowDevice?.terminate();
     await program?.stop();

@@ -24,6 +24,12 @@ export interface DeviceConfigStore {
   externalBackupDir(): Promise<string | null>;
 }
 
+/** The external backup folder the config names, or null when it names none. */
+export function externalBackupDirOf(config: DeviceConfig): string | null {
+  const dir = config.external_backup_dir;
+  return typeof dir === "string" && dir ? dir : null;
+}
+
 export function createDeviceConfigStore(
   files: TextFiles,
   path: string,
@@ -51,8 +57,7 @@ export function createDeviceConfigStore(
         recent_errors: appendRecentError(config.recent_errors, entry),
       })),
     async externalBackupDir() {
-      const dir = (await read()).external_backup_dir;
-      return typeof dir === "string" && dir ? dir : null;
+      return externalBackupDirOf(await read());
     },
   };
 }

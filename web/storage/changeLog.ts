@@ -20,6 +20,8 @@ export interface ChangesSince {
   mark: string;
   /** Rows noted after this number are what changed; null: the whole list is to be sent. */
   after: number | null;
+  /** The log's latest number: no row is noted after it yet. */
+  latest: number;
 }
 
 interface LogState {
@@ -42,11 +44,6 @@ function triggers({ log, table, key }: ChangeLogSpec): string[] {
     `CREATE TEMP TRIGGER IF NOT EXISTS ${name}_k AFTER UPDATE OF ${key} ON main.${table} WHEN OLD.${key} IS NOT NEW.${key} BEGIN ${note("OLD")}; END`,
     `CREATE TEMP TRIGGER IF NOT EXISTS ${name}_d AFTER DELETE ON main.${table} BEGIN ${note("OLD")}; END`,
   ];
-}
-
-async function dataVersion(db: DbHandle): Promise<number> {
-  const [row] = await db.all<{ data_version: number }>("PRAGMA data_version");
-  return row.data_version;
 }
 
 const newLogName = () => globalThis.crypto.randomUUID().slice(0, 8);
@@ -81,23 +78,21 @@ export async function changesSince(
 ): Promise<ChangesSince> {
   let byHandle = logs.get(db);
   if (!byHandle) logs.set(db, (byHandle = new Map()));
+  if (!byHandle.has(spec)) await startLog(db, spec);
+  // One statement, as each costs a round trip to the host: whether another connection wrote to
+  // the file (its changes went past these triggers) and the log's latest number.
+  const [row] = await db.all<{ version: number; latest: number }>(
+    `SELECT (SELECT data_version FROM pragma_data_version) AS version, coalesce(max(seq), 0) AS latest FROM temp.${spec.log}`,
+  );
   let state = byHandle.get(spec);
-  if (!state) {
-    await startLog(db, spec);
-    state = { name: newLogName(), dataVersion: await dataVersion(db) };
-    byHandle.set(spec, state);
-  } else {
-    const version = await dataVersion(db);
-    // Another connection wrote to the file: its changes went past these triggers.
-    if (version !== state.dataVersion) state = { name: newLogName(), dataVersion: version };
+  if (!state || row.version !== state.dataVersion) {
+    state = { name: newLogName(), dataVersion: row.version };
     byHandle.set(spec, state);
   }
-  const [row] = await db.all<{ latest: number }>(
-    `SELECT coalesce(max(seq), 0) AS latest FROM temp.${spec.log}`,
-  );
   return {
     mark: `${state.name}.${row.latest}`,
     after: markedNumber(mark, state.name, row.latest),
+    latest: row.latest,
   };
 }
 
@@ -116,6 +111,12 @@ export async function listSince<T>(
   read: { whole: () => Promise<T[]>; changed: (after: number) => Promise<T[]> },
 ): Promise<ListSince<T>> {
   const since = await changesSince(db, spec, mark);
-  const items = since.after === null ? await read.whole() : await read.changed(since.after);
+  // A mark at the latest number: nothing changed, and nothing to ask the host.
+  const items =
+    since.after === null
+      ? await read.whole()
+      : since.after === since.latest
+        ? []
+        : await read.changed(since.after);
   return { mark: since.mark, full: since.after === null, items };
 }

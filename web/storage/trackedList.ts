@@ -158,12 +158,14 @@ export function createTrackedList<R extends Row, T>(
   }
 
   async function readChanges(before: Snapshot<T>): Promise<Snapshot<T>> {
-    const version = await dataVersion(db);
+    // The file's version comes with the keys taken, saving the host a round trip; with no key
+    // taken it is asked after.
+    const changed = await db.all<{ key: string | number; version: number }>(
+      `DELETE FROM temp.${spec.changes} RETURNING key, (SELECT data_version FROM pragma_data_version) AS version`,
+    );
+    const version = changed.length > 0 ? changed[0].version : await dataVersion(db);
     // Another connection wrote to the file: its changes went past these triggers.
     if (version !== before.dataVersion) return readWhole();
-    const changed = await db.all<{ key: string | number }>(
-      `DELETE FROM temp.${spec.changes} RETURNING key`,
-    );
     if (changed.length === 0) return before;
     const keys = changed.map((row) => row.key);
     const rows = await db.all<R>(spec.selectChanged, [keys]);

@@ -32,6 +32,8 @@ export function keepUnchanged(
   const shown = new Map(previous.map((ticket) => [ticket.key, ticket]));
   return next.map((ticket) => {
     const old = shown.get(ticket.key);
+    // The window's merge hands unchanged tickets on as the same objects: no need to compare them.
+    if (old === ticket) return old;
     return old && JSON.stringify(old) === JSON.stringify(ticket) ? old : ticket;
   });
 }

@@ -112,6 +112,8 @@ describe("a cash sale from the screen", () => {
     });
     await waitFor(() => find(container, ".pos-foot", "فواتير اليوم: 1"));
     expect(find(container, ".pos-foot", "كل الفواتير محفوظة على هذا الجهاز")).not.toBeNull();
+    // The backup status, read again after the sale, still shows in the footer's words.
+    expect(find(container, ".pos-foot", "آخر نسخة احتياطية: ")).not.toBeNull();
     await waitFor(() => find(container, ".pos-cart h2", "الطلب 1002"));
   });
 

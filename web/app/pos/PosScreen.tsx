@@ -21,7 +21,7 @@ import { askModifiers, askQuantity, stockWarning } from "./addProduct";
 import { CartDetails } from "./CartDetails";
 import { CartLineRow } from "./CartLineRow";
 import { CartSummaryView } from "./CartSummaryView";
-import { backupLines, type BackupStatusFields, todaysCount } from "./footerLines";
+import { backupLines, type FooterLine, todaysCount } from "./footerLines";
 import { PayButtons } from "./PayButtons";
 import { askProductForm } from "../products/productFormAsk";
 import { PosCatalog } from "./PosCatalog";
@@ -97,8 +97,9 @@ export function PosScreen(props: PageProps) {
     OFFERS_EVERY_MS,
     [],
   );
-  const [backup, reloadBackup] = usePolled<BackupStatusFields | null>(
-    mainTill ? () => desktopCall("backupStatus", {}) : null,
+  // Kept as the footer's words, so a status whose ages read the same draws nothing.
+  const [backup, reloadBackup] = usePolled<FooterLine[] | null>(
+    mainTill ? () => desktopCall("backupStatus", {}).then(backupLines) : null,
     BACKUP_EVERY_MS,
     null,
   );
@@ -473,7 +474,7 @@ export function PosScreen(props: PageProps) {
         mainTill={mainTill}
         link={link}
         todayCount={todaysCount(data.invoices, data.shop, new Date())}
-        backup={backup ? backupLines(backup) : null}
+        backup={backup}
         onShortcuts={() => setShortcutsOpen(true)}
         onPreviousInvoice={invoicePanels.browse}
       />

@@ -61,6 +61,7 @@ export function AppRoot({ boot }: AppRootProps) {
   } = useAppData(session, notify);
 
   const openPage = useCallback((id: string) => startTransition(() => setPage(id)), []);
+  const openMenu = useCallback(() => setMenuOpen(true), []);
 
   const signIn = useCallback(
     (next: Session) => {
@@ -176,7 +177,7 @@ export function AppRoot({ boot }: AppRootProps) {
               updateProductQty={updateProductQty}
               applySaleLocally={applySaleLocally}
               openPage={openPage}
-              openMenu={() => setMenuOpen(true)}
+              openMenu={openMenu}
             />
           )}
         </ErrorBoundary>

@@ -1,3 +1,4 @@
+import { memo } from "react";
 import { dbCall } from "../../boot/desktopCall";
 import { AccountsScreen } from "../accounts/AccountsScreen";
 import { ClientsScreen } from "../clients/ClientsScreen";
@@ -15,7 +16,9 @@ import type { PageProps } from "./pageProps";
 // The online service's pages (alerts, orders, whatsappOrders, premium, admin) have no screen in
 // this program: their ids fall through to the sales page like any unknown id.
 
-export function PageRouter(props: PageProps) {
+// Memoised: the root draws again for every toast (each sale's, each dish the kitchen marks ready),
+// which says nothing new to the page.
+export const PageRouter = memo(function PageRouter(props: PageProps) {
   const { page } = props;
   if (page === "products") {
     return (
@@ -80,4 +83,4 @@ export function PageRouter(props: PageProps) {
     return <SettingsScreen {...props} />;
   }
   return <PosScreen {...props} />;
-}
+});

@@ -2,6 +2,7 @@ import { madeRoomNote } from "../../domain/backups/backupWords";
 import { DomainError } from "../../domain/errors";
 import { ageOfNewest } from "./backupManager";
 import type { BackupFile } from "./backupTypes";
+import { externalBackupDirOf } from "../deviceConfig";
 import { restoreFrom, type RestoreResult } from "./restoreFrom";
 import { requireOwner, requireOwnerOnceSetUp } from "../session/guards";
 import { defineOperations, type OperationEnv } from "../operations/operationEnv";
@@ -74,8 +75,9 @@ export const backupOperations = defineOperations({
 
   async backupStatus(_payload: Record<string, never>, env) {
     const now = env.now();
+    // One read of the file for both: the sales screen asks after every sale.
     const config = await env.deviceConfig.read();
-    const externalDir = await env.deviceConfig.externalBackupDir();
+    const externalDir = externalBackupDirOf(config);
     const internal = await env.backups.manager.listBackups(env.paths.backups);
     const external = env.backups.lastRun?.external;
     const exportedAt = config.last_export_at;

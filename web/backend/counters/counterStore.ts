@@ -4,17 +4,14 @@ import { businessDate } from "../../domain/dates";
 import { readDayStartMinute } from "../shop/readShopSettings";
 import { firstRow } from "../../storage/query";
 
-// The caller's transaction makes the three steps one.
+/** Raises the counter, made at `startValue` when missing, in one statement, and answers its new value. */
 async function raiseCounter(db: DbHandle, name: string, startValue: number): Promise<number> {
-  await db.run("INSERT INTO counters (name, value) VALUES (?, ?) ON CONFLICT(name) DO NOTHING", [
-    name,
-    startValue,
-  ]);
-  await db.run("UPDATE counters SET value = value + 1 WHERE name = ?", [name]);
-  const row = await firstRow<{ value: unknown }>(db, "SELECT value FROM counters WHERE name = ?", [
-    name,
-  ]);
-  if (!row) throw new Error(`counter ${name} vanished`);
+  const row = await firstRow<{ value: unknown }>(
+    db,
+    "INSERT INTO counters (name, value) VALUES (?, ?) ON CONFLICT(name) DO UPDATE SET value = value + 1 RETURNING value",
+    [name, startValue + 1],
+  );
+  if (!row) throw new Error(`counter ${name} not raised`);
   return Number(row.value);
 }
 
@@ -31,9 +28,16 @@ export async function currentInvoiceCounter(db: DbHandle): Promise<number> {
   return row ? Number(row.value) : 1000;
 }
 
-/** The next daily order number of the business day containing `now`; each day starts at 1. */
-export async function nextOrderNo(db: DbHandle, now: Date | string): Promise<number> {
-  const day = businessDate(now, await readDayStartMinute(db));
+/**
+ * The next daily order number of the business day containing `now`; each day starts at 1.
+ * `dayStart`: the shop's day start when the caller has read the settings already.
+ */
+export async function nextOrderNo(
+  db: DbHandle,
+  now: Date | string,
+  dayStart?: number,
+): Promise<number> {
+  const day = businessDate(now, dayStart ?? (await readDayStartMinute(db)));
   return raiseCounter(db, `order_no:${day}`, 0);
 }
 

@@ -21,27 +21,29 @@ export async function setTicketStatus(
   status: "new" | "ready",
   now: string,
 ): Promise<KitchenTicket> {
-  const row = await readTicket(db, key);
-  if (!row) throw new DomainError("NOT_FOUND", "الطلب غير موجود في المطبخ");
-  if (row.status === "cancelled") throw new DomainError("CANCELLED", "هذا الطلب أُلغي");
-  await db.run("UPDATE kitchen_tickets SET status = ?, updated_at = ? WHERE order_key = ?", [
-    status,
-    now,
-    key,
-  ]);
-  const changed = await readTicket(db, key);
-  if (!changed) throw new Error(`kitchen ticket ${key} vanished`);
-  return ticketFromRow(changed);
+  const [changed] = await db.all<KitchenTicketRow>(
+    "UPDATE kitchen_tickets SET status = ?, updated_at = ? WHERE order_key = ? AND status != 'cancelled' RETURNING *",
+    [status, now, key],
+  );
+  if (changed) return ticketFromRow(changed);
+  if (!(await readTicket(db, key))) {
+    throw new DomainError("NOT_FOUND", "الطلب غير موجود في المطبخ");
+  }
+  throw new DomainError("CANCELLED", "هذا الطلب أُلغي");
 }
 
-/** The bounds of the kitchen's list at `now`: the business day's start and the ready tickets' cut-off. */
+/**
+ * The bounds of the kitchen's list at `now`: the business day's start and the ready tickets'
+ * cut-off. `dayStart`: the shop's day start when the caller has read the settings already.
+ */
 export async function kitchenListBounds(
   db: DbHandle,
   now: string,
   readyMinutes = READY_MINUTES,
+  dayStart?: number,
 ): Promise<{ day_start: string; ready_after: string }> {
   return {
-    day_start: businessDayStart(now, await readDayStartMinute(db)),
+    day_start: businessDayStart(now, dayStart ?? (await readDayStartMinute(db))),
     ready_after: new Date(Date.parse(now) - readyMinutes * 60_000).toISOString(),
   };
 }
@@ -55,8 +57,9 @@ export async function listKitchenTickets(
   db: DbHandle,
   now: string,
   readyMinutes = READY_MINUTES,
+  dayStart?: number,
 ): Promise<KitchenTicket[]> {
-  const bounds = await kitchenListBounds(db, now, readyMinutes);
+  const bounds = await kitchenListBounds(db, now, readyMinutes, dayStart);
   const rows = await db.all<KitchenTicketRow>(LISTED_TICKETS, [
     bounds.day_start,
     bounds.ready_after,

@@ -5,7 +5,7 @@
  */
 import { listSince, type ChangeLogSpec } from "../../storage/changeLog";
 import type { DbHandle } from "../../storage/dbHandle.types";
-import { kitchenListBounds, LISTED_TICKETS } from "./kitchenBoard";
+import { kitchenListBounds, LISTED_TICKETS, READY_MINUTES } from "./kitchenBoard";
 import { ticketFromRow, type KitchenTicket, type KitchenTicketRow } from "./kitchenRows";
 
 export const KITCHEN_CHANGES: ChangeLogSpec = {
@@ -28,12 +28,14 @@ const CHANGED_TICKETS = `SELECT t.* FROM temp.${KITCHEN_CHANGES.log} c
      WHERE c.seq > ? AND t.created_at >= ?
      ORDER BY t.created_at, t.rowid`;
 
+/** `dayStart`: the shop's day start when the caller has read the settings already. */
 export async function kitchenTicketChanges(
   db: DbHandle,
   now: string,
   mark: unknown,
+  dayStart?: number,
 ): Promise<KitchenChanges> {
-  const bounds = await kitchenListBounds(db, now);
+  const bounds = await kitchenListBounds(db, now, READY_MINUTES, dayStart);
   const list = await listSince(db, KITCHEN_CHANGES, mark, {
     whole: () => db.all<KitchenTicketRow>(LISTED_TICKETS, [bounds.day_start, bounds.ready_after]),
     changed: (after) => db.all<KitchenTicketRow>(CHANGED_TICKETS, [after, bounds.day_start]),

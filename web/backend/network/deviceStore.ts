@@ -73,42 +73,32 @@ export async function highestTillNo(db: DbHandle): Promise<number> {
   return row?.highest ?? 0;
 }
 
-/** The unrevoked device with this token hash, found through the unique index on `token_hash`. */
-export async function deviceByTokenHash(db: DbHandle, tokenHash: string) {
-  return firstRow<{
-    id: string;
-    name: string;
-    role: DeviceRole;
-    created_at: string;
-    last_seen_at: string | null;
-  }>(
-    db,
-    "SELECT id, name, role, created_at, last_seen_at FROM lan_devices WHERE token_hash = ? AND revoked_at IS NULL",
-    [tokenHash],
-  );
+/** A paired tablet as a request finds it by its token. */
+export interface TabletRow {
+  id: string;
+  name: string;
+  role: DeviceRole;
+  created_at: string;
+  last_seen_at: string | null;
 }
 
 export async function markDeviceSeen(db: DbHandle, id: string, now: string): Promise<void> {
   await db.run("UPDATE lan_devices SET last_seen_at = ? WHERE id = ?", [now, id]);
 }
 
-/** The till with this device id, revoked or not; null when there is none. */
-export async function tillDevice(db: DbHandle, id: string): Promise<TillDevice | null> {
-  const row = await firstRow<{
-    id: string;
-    name: string;
-    device_no: number;
-    secret: string;
-    revoked_at: string | null;
-    last_seen_at: string | null;
-    queued: unknown;
-    app_version: string | null;
-  }>(
-    db,
-    "SELECT id, name, device_no, secret, revoked_at, last_seen_at, queued, app_version FROM lan_devices WHERE id = ? AND role = 'cashier'",
-    [id],
-  );
-  if (!row) return null;
+/** A till's row as `lan_devices` holds it. */
+export interface TillRow {
+  id: string;
+  name: string;
+  device_no: number;
+  secret: string;
+  revoked_at: string | null;
+  last_seen_at: string | null;
+  queued: unknown;
+  app_version: string | null;
+}
+
+export function tillFromRow(row: TillRow): TillDevice {
   return {
     id: row.id,
     name: row.name,

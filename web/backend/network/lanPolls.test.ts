@@ -13,6 +13,7 @@ import {
 import { salePayload } from "../../test/postingFixture";
 import type { KitchenTicket } from "../kitchen/kitchenRows";
 import { startSetUpBackend, type TestBackend } from "../testing/backendHarness";
+import { pairTestTablet, tabletRequest, type TabletRole } from "../testing/pairedTablets";
 import type { SentRound } from "../tables/sendTableRound";
 import type { TableOrder } from "../tables/tableOrderRecords";
 
@@ -20,33 +21,9 @@ type Shop = TestBackend & { ownerId: string };
 let shop: Shop;
 const tokens = { waiter: "", kitchen: "" };
 
-async function pair(role: "waiter" | "kitchen"): Promise<string> {
-  const { code } = await shop.call("lan.pairStart", { role });
-  const answer = await shop.call("lan.request", {
-    method: "POST",
-    path: "/lan/api/pair",
-    body: JSON.stringify({ code }),
-  });
-  return (answer as { json: { token: string } }).json.token;
-}
-
-async function lan<T>(
-  role: "waiter" | "kitchen",
-  method: string,
-  path: string,
-  query = "",
-  body?: unknown,
-) {
-  const answer = (await shop.call("lan.request", {
-    method,
-    path,
-    query,
-    token: tokens[role],
-    body: body === undefined ? "" : JSON.stringify(body),
-  })) as { status: number; json: T };
-  if (answer.status !== 200) throw new Error(`${path}: ${JSON.stringify(answer.json)}`);
-  return answer.json;
-}
+const pair = (role: TabletRole) => pairTestTablet(shop, role);
+const lan = <T>(role: TabletRole, method: string, path: string, query = "", body?: unknown) =>
+  tabletRequest<T>(shop, tokens[role], method, path, query, body);
 
 const act = <T>(action: string, payload: unknown) =>
   shop.call("db", { action, payload } as never) as Promise<T>;

@@ -228,14 +228,15 @@ describe("a tablet's request", () => {
       };
     };
     const start = new Date(test.clock.now).toISOString();
-    expect(await me()).toEqual({ seen: null, statements: 3 });
+    // One statement reads both; a second notes the device seen.
+    expect(await me()).toEqual({ seen: null, statements: 2 });
     test.clock.now += 60_000;
-    expect(await me()).toEqual({ seen: start, statements: 2 });
+    expect(await me()).toEqual({ seen: start, statements: 1 });
     test.clock.now += 1;
-    expect(await me()).toEqual({ seen: start, statements: 3 });
+    expect(await me()).toEqual({ seen: start, statements: 2 });
     expect(await me()).toEqual({
       seen: new Date(test.clock.now).toISOString(),
-      statements: 2,
+      statements: 1,
     });
 
     const plan = await test.query<{ detail: string }>(

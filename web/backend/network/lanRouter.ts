@@ -3,14 +3,17 @@
 import { isDomainError } from "../../domain/errors";
 import { plainObject } from "../../domain/json";
 import type { DbHandle } from "../../storage/dbHandle.types";
-import { listKitchenTickets, setTicketStatus } from "../kitchen/kitchenBoard";
+import { listKitchenTickets, READY_MINUTES, setTicketStatus } from "../kitchen/kitchenBoard";
 import { kitchenTicketChanges } from "../kitchen/kitchenChanges";
-import { readShopSettings } from "../shop/readShopSettings";
+import { dayStartMinute } from "../../domain/dates";
+import { readShopSettings, type StoredShopSettings } from "../shop/readShopSettings";
 import { tableCount } from "../shop/shopSettings";
 import { tableOrderChanges } from "../tables/tableChanges";
 import { sendTableRound } from "../tables/sendTableRound";
 import { listTables, waiterMenu } from "../tables/waiterMenu";
-import { deviceForToken, type TabletDevice } from "./deviceForToken";
+import { shopAndTablet, shopAndTill } from "./callerReads";
+import { seenTablet, tokenHash, type TabletDevice } from "./deviceForToken";
+import type { TabletRow, TillDevice } from "./deviceStore";
 import {
   lanError,
   NOT_FOUND,
@@ -46,6 +49,7 @@ export interface RouterEnv {
 }
 
 const TILL_PATHS = new Set(["/lan/api/cashier", "/lan/api/cashier/pair"]);
+const PAIRING_ROUTES = new Set(["POST /lan/api/cashier/pair", "POST /lan/api/pair"]);
 
 const ok = (json: unknown): LanAnswer => ({ status: 200, json });
 
@@ -55,6 +59,24 @@ const ok = (json: unknown): LanAnswer => ({ status: 200, json });
  */
 function sentMark(query: unknown): string | null {
   return new URLSearchParams(fieldText(query)).get("since");
+}
+
+interface Caller {
+  shop: StoredShopSettings;
+  tablet: TabletRow | null;
+  till: TillDevice | null;
+}
+
+/** The shop settings, with the device the route is asked by: a till, a tablet, or none yet when pairing. */
+async function readCaller(db: DbHandle, route: string, token: unknown): Promise<Caller> {
+  if (route === "POST /lan/api/cashier") {
+    const { shop, till } = await shopAndTill(db, typeof token === "string" ? token : "");
+    return { shop, tablet: null, till };
+  }
+  if (PAIRING_ROUTES.has(route))
+    return { shop: await readShopSettings(db), tablet: null, till: null };
+  const { shop, tablet } = await shopAndTablet(db, await tokenHash(token));
+  return { shop, tablet, till: null };
 }
 
 function parseBody(text: unknown): { body: unknown } | null {
@@ -79,7 +101,9 @@ export async function handleLanRequest(
   const body = parsed.body;
   const { db, network, nowMs } = env;
   const now = new Date(nowMs).toISOString();
-  const shop = await readShopSettings(db);
+  const route = `${method} ${path}`;
+  const caller = await readCaller(db, route, request.token);
+  const shop = caller.shop;
 
   if (shop.lan_enabled !== true) {
     return TILL_PATHS.has(path)
@@ -97,7 +121,6 @@ export async function handleLanRequest(
     from: fieldText(request.peer),
   };
   try {
-    const route = `${method} ${path}`;
     if (route === "POST /lan/api/cashier/pair") {
       const code = network.slot?.code ?? "";
       const { answer, device } = await pairTill(pairing);
@@ -108,7 +131,8 @@ export async function handleLanRequest(
     if (route === "POST /lan/api/cashier") {
       return await handleTillRequest({
         db,
-        token: request.token,
+        shop,
+        till: caller.till,
         body,
         nowMs,
         boxes: network.boxes,
@@ -124,24 +148,21 @@ export async function handleLanRequest(
       return ok(answer);
     }
 
-    const device = await deviceForToken(db, request.token, now);
-    if (!device) return TABLET_UNPAIRED;
+    if (!caller.tablet) return TABLET_UNPAIRED;
+    const device = await seenTablet(db, caller.tablet, now);
     if (route === "GET /lan/api/me") {
       const name = typeof shop.name === "string" && shop.name !== "" ? shop.name : "Dafrel";
       return ok({ device, shop: { name } });
     }
     const mark = sentMark(request.query);
     if (device.role === "waiter") {
-      return await waiterRoute(db, device, route, body, now, {
-        mark,
-        tables: tableCount(shop.table_count),
-      });
+      return await waiterRoute(db, shop, device, route, body, now, mark);
     }
     if (device.role === "kitchen") {
       if (shop.kitchen_screen !== true) {
         return lanError(403, "KITCHEN_OFF", "شاشة المطبخ متوقفة من إعدادات الكاشير");
       }
-      return await kitchenRoute(db, route, body, now, mark);
+      return await kitchenRoute(db, dayStartMinute(shop), route, body, now, mark);
     }
     return NOT_FOUND;
   } catch (error) {
@@ -150,23 +171,25 @@ export async function handleLanRequest(
   }
 }
 
+// The routes take the shop settings the router read: one read of them per request.
 async function waiterRoute(
   db: DbHandle,
+  shop: StoredShopSettings,
   device: TabletDevice,
   route: string,
   body: unknown,
   now: string,
-  polled: { mark: string | null; tables: number },
+  mark: string | null,
 ): Promise<LanAnswer> {
   switch (route) {
     case "GET /lan/api/menu":
       // The till's clock beside the menu: a phone whose own clock is off still tells how long ago.
-      return ok({ ...(await waiterMenu(db)), now });
+      return ok({ ...(await waiterMenu(db, shop)), now });
     case "GET /lan/api/tables":
       return ok(
-        polled.mark === null
-          ? await listTables(db)
-          : await tableOrderChanges(db, polled.tables, polled.mark),
+        mark === null
+          ? await listTables(db, shop)
+          : await tableOrderChanges(db, tableCount(shop.table_count), mark),
       );
     case "POST /lan/api/table/send": {
       const round = plainObject<{
@@ -176,14 +199,18 @@ async function waiterRoute(
         table_order?: unknown;
       }>(body);
       return ok(
-        await sendTableRound(db, {
-          table_no: round.table_no,
-          lines: round.lines,
-          request_id: round.request_id,
-          table_order: round.table_order,
-          device_id: device.id,
-          now,
-        }),
+        await sendTableRound(
+          db,
+          {
+            table_no: round.table_no,
+            lines: round.lines,
+            request_id: round.request_id,
+            table_order: round.table_order,
+            device_id: device.id,
+            now,
+          },
+          shop,
+        ),
       );
     }
     default:
@@ -193,6 +220,7 @@ async function waiterRoute(
 
 async function kitchenRoute(
   db: DbHandle,
+  dayStart: number,
   route: string,
   body: unknown,
   now: string,
@@ -202,8 +230,8 @@ async function kitchenRoute(
     case "GET /lan/api/kitchen":
       return ok(
         mark === null
-          ? await listKitchenTickets(db, now)
-          : await kitchenTicketChanges(db, now, mark),
+          ? await listKitchenTickets(db, now, READY_MINUTES, dayStart)
+          : await kitchenTicketChanges(db, now, mark, dayStart),
       );
     case "POST /lan/api/kitchen/status": {
       const change = plainObject<{ key?: unknown; status?: unknown }>(body);

@@ -3,15 +3,16 @@
 // once: its nonce is its id and it carries the time it was sealed (seenBoxes). What the box asks
 // for is answered inside a box as well, with the message's nonce, so a till can tell the answer
 // belongs to its own request.
+import { dayStartMinute } from "../../domain/dates";
 import { DomainError, isDomainError } from "../../domain/errors";
 import { plainObject } from "../../domain/json";
 import type { DbHandle } from "../../storage/dbHandle.types";
 import { nextOrderNo } from "../counters/counterStore";
-import { readShopSettings } from "../shop/readShopSettings";
+import type { StoredShopSettings } from "../shop/readShopSettings";
 import type { RandomSource } from "./bytes";
 import { buildMirror, mirrorRevision } from "./buildMirror";
 import { openBox, sealBox } from "./cryptoBox";
-import { markDeviceSeen, storeTillReport, tillDevice, type TillDevice } from "./deviceStore";
+import { markDeviceSeen, storeTillReport, type TillDevice } from "./deviceStore";
 import {
   TILL_REPLAYED,
   TILL_REVOKED,
@@ -35,7 +36,10 @@ const VERSION_LENGTH = 20;
 
 export interface TillCall {
   db: DbHandle;
-  token: unknown;
+  /** The shop settings the router read with the till. */
+  shop: StoredShopSettings;
+  /** The till the request names by its device id, revoked or not; null when there is none. */
+  till: TillDevice | null;
   body: unknown;
   nowMs: number;
   boxes: SeenBoxes;
@@ -55,14 +59,15 @@ async function shopId(db: DbHandle): Promise<string> {
   return made;
 }
 
-async function ping(db: DbHandle, till: TillDevice, message: Message, nowMs: number) {
+async function ping(call: TillCall, till: TillDevice, message: Message) {
+  const { db, nowMs } = call;
   const given = Number(message.queued);
   const queued = Number.isFinite(given) ? Math.max(0, Math.floor(given)) : 0;
   const version = String(message.version ?? "").slice(0, VERSION_LENGTH);
   if (queued !== till.queued || version !== (till.app_version ?? "")) {
     await storeTillReport(db, till.id, queued, version);
   }
-  const name = (await readShopSettings(db)).name;
+  const name = call.shop.name;
   return {
     protocol: LINK_PROTOCOL,
     now: nowMs,
@@ -92,7 +97,7 @@ async function answerOp(call: TillCall, till: TillDevice, message: Message): Pro
   const now = new Date(nowMs).toISOString();
   switch (message.op) {
     case "ping":
-      return { answer: await ping(db, till, message, nowMs), changed: false };
+      return { answer: await ping(call, till, message), changed: false };
     case "pull": {
       const mirror = await buildMirror(db);
       const rev = await mirrorRevision(mirror);
@@ -101,7 +106,8 @@ async function answerOp(call: TillCall, till: TillDevice, message: Message): Pro
     }
     case "order_no": {
       const at = typeof message.at === "string" && message.at !== "" ? message.at : now;
-      return { answer: { order_no: await nextOrderNo(db, at) }, changed: false };
+      const order_no = await nextOrderNo(db, at, dayStartMinute(call.shop));
+      return { answer: { order_no }, changed: false };
     }
     case "db": {
       const data = await remoteAction(db, till, message, now);
@@ -123,8 +129,7 @@ async function answerOp(call: TillCall, till: TillDevice, message: Message): Pro
 }
 
 export async function handleTillRequest(call: TillCall): Promise<LanAnswer | SlicedAnswer> {
-  const { db, token, body, nowMs } = call;
-  const till = await tillDevice(db, typeof token === "string" ? token : "");
+  const { db, till, body, nowMs } = call;
   if (!till) return TILL_UNPAIRED;
   let message: Message;
   try {

@@ -26,12 +26,13 @@ export async function recordUnmade(db: DbHandle, request: UnmadeRequest): Promis
   );
 }
 
+// The action stays a literal beside the id so the entity index serves the read.
+/** The audit row saying the request with the id bound was never made; no row when it was not said. */
+export const SAID_UNMADE_ROW =
+  "SELECT 1 AS one FROM audit_log WHERE entity_id = ? AND action = 'link_unmade' LIMIT 1";
+
 export async function wasSaidUnmade(db: DbHandle, requestId: string): Promise<boolean> {
-  // The action stays a literal beside the id so the entity index serves the read.
-  const rows = await db.all(
-    "SELECT 1 AS one FROM audit_log WHERE entity_id = ? AND action = 'link_unmade' LIMIT 1",
-    [requestId],
-  );
+  const rows = await db.all(SAID_UNMADE_ROW, [requestId]);
   return rows.length > 0;
 }
 

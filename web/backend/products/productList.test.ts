@@ -200,6 +200,24 @@ describe("the kept product list", () => {
     expect((await listed()).find((record) => record.id === "P5")?.name).toBe("من جهاز آخر");
   });
 
+  it("reads the whole list again when another connection wrote beside changes of its own", async () => {
+    await listed();
+    await db.run("UPDATE products SET name = 'من هذا الجهاز' WHERE id = 'P1'");
+    const other = startHostDriver({ dataDir: driver.dataDir });
+    try {
+      await other.invoke("db_open", { path });
+      await other.invoke("db_run", {
+        sql: "UPDATE products SET name = 'من جهاز آخر' WHERE id = 'P5'",
+        params: [],
+      });
+    } finally {
+      await other.close();
+    }
+    const names = (await listed()).filter((record) => ["P1", "P5"].includes(record.id));
+    expect(names.map((record) => record.name)).toEqual(["من هذا الجهاز", "من جهاز آخر"]);
+    expect(JSON.stringify(await listed())).toBe(JSON.stringify(await fullRead(db)));
+  });
+
   it("starts over on a new handle of the same file", async () => {
     await listed();
     await db.run("UPDATE products SET name = 'قبل' WHERE id = 'P1'");

@@ -20,6 +20,7 @@ import type { ActionContext } from "../actions/actionContext";
 import { minorOrNaN } from "../../domain/money";
 import { isBlank, numberOrNaN } from "../../domain/numbers";
 import { omitKeys } from "../conventions";
+import { dayStartMinute } from "../../domain/dates";
 import { isRestaurant } from "../shop/shopSettings";
 import { ensureSaleClient } from "../clients/clientStore";
 import { invoiceForUi } from "../invoices/invoiceForUi";
@@ -113,6 +114,8 @@ const optionalMinor = (value: unknown): number => (isBlank(value) ? 0 : minorOrN
 
 interface OrderContext {
   restaurant: boolean;
+  /** The shop's day start, from the settings the sale read. */
+  dayStart: number;
   orderType: OrderType | null;
   tableOrder: TableOrder | null;
 }
@@ -128,7 +131,7 @@ async function orderNumber(
   if (!order.restaurant) return null;
   const kept = readNumber(invoice.order_no);
   if (context.replay && kept > 0) return kept;
-  return nextOrderNo(db, at);
+  return nextOrderNo(db, at, order.dayStart);
 }
 
 function saleExtra(
@@ -203,6 +206,7 @@ export async function completeSale(
     const tableOrderId = givenText(tableRef.id);
     const order: OrderContext = {
       restaurant: isRestaurant(settings.business_type),
+      dayStart: dayStartMinute(settings),
       orderType,
       tableOrder: tableOrderId
         ? await checkTableOrderForPayment(db, tableOrderId, tableRef.version)

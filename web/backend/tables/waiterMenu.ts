@@ -3,7 +3,7 @@ import type { TableModifier } from "../../domain/tables/tableLines.types";
 import { DEFAULT_UNIT } from "../../domain/tables/roundLines";
 import type { DbHandle } from "../../storage/dbHandle.types";
 import { tableCount } from "../shop/shopSettings";
-import { readShopSettings } from "../shop/readShopSettings";
+import { readShopSettings, type StoredShopSettings } from "../shop/readShopSettings";
 import { menuProductRows, roundProductOf } from "./menuProducts";
 import { openTableOrders, type TableOrder } from "./tableOrderRecords";
 
@@ -36,8 +36,9 @@ function menuCategories(shopOrder: unknown, products: readonly WaiterMenuProduct
   return [...ordered, ...used.filter((name) => !ordered.includes(name))];
 }
 
-export async function waiterMenu(db: DbHandle): Promise<WaiterMenu> {
-  const shop = await readShopSettings(db);
+/** `read`: the shop settings when the caller has read them already. */
+export async function waiterMenu(db: DbHandle, read?: StoredShopSettings): Promise<WaiterMenu> {
+  const shop = read ?? (await readShopSettings(db));
   const products = (await menuProductRows(db)).map((row) => {
     const product = roundProductOf(row);
     return {
@@ -64,8 +65,8 @@ export interface TableSlot {
   order: TableOrder | null;
 }
 
-export async function listTables(db: DbHandle): Promise<TableSlot[]> {
-  const count = tableCount((await readShopSettings(db)).table_count);
+export async function listTables(db: DbHandle, read?: StoredShopSettings): Promise<TableSlot[]> {
+  const count = tableCount((read ?? (await readShopSettings(db))).table_count);
   const open = new Map((await openTableOrders(db)).map((order) => [order.table_no, order]));
   return Array.from({ length: count }, (_, index) => ({
     no: index + 1,
