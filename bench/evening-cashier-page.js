@@ -14,7 +14,11 @@
   const bridge = window.webkit?.messageHandlers?.dafrelHost;
   if (!bridge) return;
   const post = bridge.postMessage.bind(bridge);
-  const host = async (cmd, args) => JSON.parse(await post({ kind: "invoke", cmd, args })).value;
+  const host = async (cmd, args) => {
+    const reply = JSON.parse(await post({ kind: "invoke", cmd, args }));
+    if (!reply.ok) throw new Error(`${cmd}: ${reply.error}`);
+    return reply.value;
+  };
   let dataDir = "";
   const write = (name, value) => host("fs_write_text", { path: `${dataDir}/${name}`, text: JSON.stringify(value) });
   const WRITE_EVERY_MS = 10_000;
@@ -22,12 +26,22 @@
   let written = 0;
   let writtenAt = 0;
   /** The presses since the last write, in a file of their own. */
+  // A file's number is taken only once it is written: the bench reads the files in order and
+  // would wait for a missing one until it gives up.
   async function writePresses(last) {
     writtenAt = Date.now();
-    const file = `cashier-presses-${written++}.json`;
     const batch = presses;
     presses = [];
-    await write(file, { presses: batch, ...last });
+    for (let attempt = 1; ; attempt++) {
+      try {
+        await write(`cashier-presses-${written}.json`, { presses: batch, ...last });
+        written += 1;
+        return;
+      } catch (error) {
+        if (attempt === 5) throw error;
+        await sleep(1000);
+      }
+    }
   }
   const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
 
