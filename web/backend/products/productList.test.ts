@@ -185,8 +185,8 @@ describe("the kept product list", () => {
     expect(() => (record.modifiers as unknown[]).push({})).toThrow(TypeError);
   });
 
-  it("reads the whole list again after another connection wrote to the file", async () => {
-    await listed();
+  /** Renames P5 through a connection of its own, as another program on the file would. */
+  async function renameFromAnotherConnection(): Promise<void> {
     const other = startHostDriver({ dataDir: driver.dataDir });
     try {
       await other.invoke("db_open", { path });
@@ -197,22 +197,18 @@ describe("the kept product list", () => {
     } finally {
       await other.close();
     }
+  }
+
+  it("reads the whole list again after another connection wrote to the file", async () => {
+    await listed();
+    await renameFromAnotherConnection();
     expect((await listed()).find((record) => record.id === "P5")?.name).toBe("من جهاز آخر");
   });
 
   it("reads the whole list again when another connection wrote beside changes of its own", async () => {
     await listed();
     await db.run("UPDATE products SET name = 'من هذا الجهاز' WHERE id = 'P1'");
-    const other = startHostDriver({ dataDir: driver.dataDir });
-    try {
-      await other.invoke("db_open", { path });
-      await other.invoke("db_run", {
-        sql: "UPDATE products SET name = 'من جهاز آخر' WHERE id = 'P5'",
-        params: [],
-      });
-    } finally {
-      await other.close();
-    }
+    await renameFromAnotherConnection();
     const names = (await listed()).filter((record) => ["P1", "P5"].includes(record.id));
     expect(names.map((record) => record.name)).toEqual(["من هذا الجهاز", "من جهاز آخر"]);
     expect(JSON.stringify(await listed())).toBe(JSON.stringify(await fullRead(db)));
