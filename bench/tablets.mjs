@@ -338,16 +338,19 @@ function cashierFile(dataDir, name) {
 
 let pressFiles = 0;
 let cashierStopped = "";
-/** Notes the presses of the cashier's files not yet read; answers whether the last was among them. */
+// Kept, since the minute lines read the files too and may be the ones to take the last.
+let cashierDone = false;
+/** Notes the presses of the cashier's files not yet read; answers whether the last has been read. */
 function takePresses(dataDir) {
-  for (;;) {
+  while (!cashierDone) {
     const file = cashierFile(dataDir, `cashier-presses-${pressFiles}.json`);
     if (!file) return false;
     pressFiles += 1;
     for (const { at, ms } of file.presses) note(PAY, { status: 200, ms }, at);
     if (file.failed) cashierStopped = file.failed;
-    if (file.done) return true;
+    if (file.done) cashierDone = true;
   }
+  return true;
 }
 
 function stopSlowDevice(worker) {
