@@ -5,6 +5,7 @@ import type { Runner } from "../queues/serialQueue";
 import type { LanFetch } from "./linkRequest";
 import { MainUnreachable } from "./linkRequest";
 import type { AwaitedOutcome } from "./linkStatus";
+import type { PairedTill } from "./pairWithMain";
 
 export const LINK_PROTOCOL = 1;
 export const LINK_PULL_MS = 60_000;
@@ -26,13 +27,8 @@ export const TIMEOUTS = {
 export const PROTOCOL_PROBLEM = "حدّث Dafrel على الجهازين إلى الإصدار نفسه";
 export const SALE_TOO_LARGE = "الفاتورة أكبر من أن تُرسل إلى الجهاز الرئيسي. سجّلها هناك يدويًا";
 
-export interface LinkState {
-  host: string;
-  port: number;
-  device_id: string;
-  device_no: number;
-  secret: string;
-  shop_id: string;
+/** The pairing's answer, with what the link learns and keeps after it. */
+export interface LinkState extends Omit<PairedTill, "name"> {
   main_name: string;
   device_name: string;
   linked_at: number;
