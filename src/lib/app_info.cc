@@ -1,5 +1,6 @@
 #include "app_info.hh"
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
@@ -7,6 +8,7 @@
 #include "app_config.hh"
 #include "command_areas.hh"
 #include "command_error.hh"
+#include "local_zone.hh"
 #include "platform/files.hh"
 #include "platform/platform.hh"
 #include "unicode_trim.hh"
@@ -65,6 +67,12 @@ std::optional<std::string> install_kind_from_file(const AppInfoSources& sources)
     if (text.starts_with(byte_order_mark)) text.remove_prefix(byte_order_mark.size());
     if (!is_valid_utf8(text)) return std::nullopt;
     return std::string(text);
+}
+
+std::int64_t now_ms() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
 }
 
 }  // namespace
@@ -135,6 +143,7 @@ Json build_app_info(const AppInfoSources& sources) {
         {"android", false},
         {"save_dir", save_dir},
         {"install_kind", install_kind},
+        {"local_zone", local_zone_table(now_ms(), platform::local_offset_seconds)},
     };
 }
 

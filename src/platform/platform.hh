@@ -46,6 +46,10 @@ std::optional<std::string> executable_path();
 // The folder separator of this platform's paths.
 char path_separator();
 
+// Seconds east of UTC that local time is at `unix_seconds`, from the system's zone data: the
+// same answer the database's 'localtime' gets.
+std::int32_t local_offset_seconds(std::int64_t unix_seconds);
+
 struct PrinterInfo {
     std::string name;
     std::string display_name;

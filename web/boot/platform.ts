@@ -2,6 +2,7 @@ import { receiptBytes } from "../backend/printing/receiptBytes";
 import { renderReceipt, type ReceiptRenderer } from "../backend/printing/receipt/renderReceipt";
 import { createDbHandle } from "../storage/dbHandle";
 import * as pageHost from "./host";
+import { followHostZone } from "./localZone";
 import { joinPath, normalisePath, plainFileName, separatorFor } from "./paths";
 import type { AppInfo, HostClient, Platform, PlatformFs } from "./platform.types";
 import { fileDialogs } from "./platformDialogs";
@@ -75,6 +76,7 @@ export async function createPlatform(
   render: ReceiptRenderer = renderReceipt,
 ): Promise<Platform> {
   const info = given ?? (await host.invoke<AppInfo>("app_info"));
+  followHostZone(info);
   const android = info.android === true;
   const hostBytes: (bytes: Uint8Array) => HostBytes = android ? byteList : base64Text;
   const sep = separatorFor(info.data_dir, android);

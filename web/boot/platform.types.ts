@@ -13,6 +13,8 @@ export interface AppInfo {
   android: boolean;
   save_dir: string | null;
   install_kind: string | null;
+  /** The system's zone data (`readHostZone` reads it); missing from an older host. */
+  local_zone?: unknown;
 }
 
 /** The host's command and shell calls; both reject with the host's plain error text. */

@@ -7,7 +7,9 @@ import { DialogHost } from "../app/ui/dialogs/DialogHost";
 import { WaiterApp } from "../app/waiter/WaiterApp";
 import { bootDesktop, type BootOutcome } from "./bootDesktop";
 import { runCleanUpOnce } from "./cleanUp";
-import { hasHostBridge } from "./host";
+import { hasHostBridge, invoke } from "./host";
+import { followHostZone } from "./localZone";
+import type { AppInfo } from "./platform.types";
 import { renderRoot } from "./renderRoot";
 import { KITCHEN_TITLE, pickScreen, WAITER_TITLE, type Screen } from "./screen";
 import { PendingScreen } from "./screens/PendingScreen";
@@ -21,11 +23,19 @@ export interface PageStart {
   cleanUp?: () => Promise<void>;
 }
 
-function showKitchen(): void {
+async function showKitchen(): Promise<void> {
   document.body.classList.add("kds-body");
   document.title = KITCHEN_TITLE;
   // The kitchen window of the program talks to the main window; a tablet pairs over the shop network.
-  renderRoot(hasHostBridge() ? <KitchenDisplay client={windowKitchenClient()} /> : <LanKitchen />);
+  if (!hasHostBridge()) {
+    renderRoot(<LanKitchen />);
+    return;
+  }
+  // Its clock tells the time the host tells; without an answer the engine's own stands.
+  await invoke<AppInfo>("app_info")
+    .then(followHostZone)
+    .catch((error: unknown) => console.warn("[dafrel] app_info failed", error));
+  renderRoot(<KitchenDisplay client={windowKitchenClient()} />);
 }
 
 function showWaiter(): void {
@@ -57,7 +67,7 @@ export async function startPage({
   cleanUp = runCleanUpOnce,
 }: PageStart): Promise<Screen> {
   const screen = pickScreen(preset, search);
-  if (screen === "kitchen") showKitchen();
+  if (screen === "kitchen") await showKitchen();
   else if (screen === "waiter") showWaiter();
   else await startMainWindow(boot, cleanUp);
   return screen;

@@ -4,6 +4,7 @@
  */
 import { plainObject } from "./json";
 import { DomainError } from "./errors";
+import { instantOfWall, wallClock } from "./localTime";
 
 export const DEFAULT_DAY_START_MINUTE = 240;
 const MINUTES_PER_DAY = 1440;
@@ -50,10 +51,7 @@ function utcDay(year: number, monthIndex: number, day: number): Date {
 }
 
 function localInstant(year: number, monthIndex: number, day: number, minutes: number): Date {
-  const date = new Date(0);
-  date.setFullYear(year, monthIndex, day);
-  date.setHours(0, minutes, 0, 0);
-  return date;
+  return new Date(instantOfWall(year, monthIndex, day, minutes));
 }
 
 /** UTC milliseconds of a real calendar day written YYYY-MM-DD, else null ("2024-02-30" is null). */
@@ -70,8 +68,8 @@ export function parseDay(text: unknown): number | null {
 
 /** "YYYY-MM-DD" of an instant in the device's time zone. */
 export function localDateKey(value: Date | string): string {
-  const instant = toInstant(value);
-  return dayKey(instant.getFullYear(), instant.getMonth(), instant.getDate());
+  const wall = wallClock(toInstant(value));
+  return dayKey(wall.getUTCFullYear(), wall.getUTCMonth(), wall.getUTCDate());
 }
 
 function minuteOfDay(value: unknown): number | null {
@@ -100,9 +98,9 @@ export function dayStartMinute(shop: unknown): number {
  * agree on days when the clocks change.
  */
 function businessDay(value: Date | string, dayStart: number): Date {
-  const instant = toInstant(value);
-  const wall = utcDay(instant.getFullYear(), instant.getMonth(), instant.getDate());
-  wall.setUTCHours(instant.getHours(), instant.getMinutes() - checkDayStart(dayStart), 0, 0);
+  const wall = wallClock(toInstant(value));
+  wall.setUTCSeconds(0, 0);
+  wall.setUTCMinutes(wall.getUTCMinutes() - checkDayStart(dayStart));
   return wall;
 }
 

@@ -1,5 +1,6 @@
 // Numbers are written the "en-US" way (Latin digits, "." and ","), even inside Arabic text.
 import { leftToRight } from "../../domain/isolates";
+import { formatLocal, wallClock } from "../../domain/localTime";
 
 const numberFormat = new Intl.NumberFormat("en-US", { maximumFractionDigits: 3 });
 const moneyFormat = new Intl.NumberFormat("en-US", { maximumFractionDigits: 2 });
@@ -42,14 +43,19 @@ export function formatDollars(value: unknown): string {
   return `$${withoutNegativeZero(moneyFormat.format(parseNumber(value)))}`;
 }
 
+/** "YYYY/M/D" of the local day of an ISO instant; "-" for text that is no date. */
+export function formatShortDay(value: string): string {
+  const instant = new Date(value);
+  if (Number.isNaN(instant.getTime())) return "-";
+  const day = wallClock(instant);
+  return `${day.getUTCFullYear()}/${day.getUTCMonth() + 1}/${day.getUTCDate()}`;
+}
+
 /** An ISO-8601 instant in the device's time zone; "-" for nothing or for text that is no date. */
 export function formatDateTime(value: string | null | undefined): string {
   if (typeof value !== "string" || value.trim() === "") return "-";
   const instant = new Date(value);
   if (Number.isNaN(instant.getTime())) return "-";
-  // Built per call so a change of the device's time zone shows at once; Arabic words, Latin digits.
-  return new Intl.DateTimeFormat("ar-u-nu-latn", {
-    dateStyle: "medium",
-    timeStyle: "short",
-  }).format(instant);
+  // Arabic words, Latin digits; the local time the host tells.
+  return formatLocal("ar-u-nu-latn", { dateStyle: "medium", timeStyle: "short" }, instant);
 }

@@ -17,6 +17,7 @@ import {
 import { browserAudio, createChime, type Chime } from "./kitchenChime";
 import { createKeyGate } from "./kitchenKeys";
 import { TicketCard } from "./TicketCard";
+import { formatLocal } from "../../domain/localTime";
 
 export const PULL_MS = 20_000;
 export const STALE_MS = 65_000;
@@ -41,7 +42,7 @@ function storeMuted(muted: boolean): void {
 }
 
 const clockText = (now: number) =>
-  new Date(now).toLocaleTimeString("en-GB", { hour: "2-digit", minute: "2-digit", hour12: false });
+  formatLocal("en-GB", { hour: "2-digit", minute: "2-digit", hour12: false }, now);
 
 export interface KitchenDisplayProps {
   client: KitchenClient | null;

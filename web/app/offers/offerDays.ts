@@ -1,4 +1,5 @@
 import { dayInSentence } from "../../domain/typedDay";
+import { instantOfWall, wallClock } from "../../domain/localTime";
 
 // The offers editor works in local calendar days; the store keeps instants. A day becomes the
 // instant of its local midnight, whatever the clock change of that day.
@@ -11,7 +12,8 @@ function pad(n: number): string {
 
 /** "YYYY-MM-DD" of the local calendar day of an instant. */
 export function localDay(at: Date): string {
-  return `${at.getFullYear()}-${pad(at.getMonth() + 1)}-${pad(at.getDate())}`;
+  const wall = wallClock(at);
+  return `${wall.getUTCFullYear()}-${pad(wall.getUTCMonth() + 1)}-${pad(wall.getUTCDate())}`;
 }
 
 /** The local midnight that starts the day, or null for a text that is no day. */
@@ -19,14 +21,16 @@ export function localMidnight(day: string): Date | null {
   const match = DAY.exec(day);
   if (!match) return null;
   const [year, month, date] = [1, 2, 3].map((i) => Number(match[i]));
-  const midnight = new Date(year, month - 1, date);
-  return midnight.getDate() === date ? midnight : null;
+  const midnight = new Date(instantOfWall(year, month - 1, date, 0));
+  return wallClock(midnight).getUTCDate() === date ? midnight : null;
 }
 
 /** The day after, as a calendar day (never 24 hours later, which a clock change would spoil). */
 export function nextDay(day: string): string {
-  const midnight = localMidnight(day)!;
-  return localDay(new Date(midnight.getFullYear(), midnight.getMonth(), midnight.getDate() + 1));
+  const wall = wallClock(localMidnight(day)!);
+  return localDay(
+    new Date(instantOfWall(wall.getUTCFullYear(), wall.getUTCMonth(), wall.getUTCDate() + 1, 0)),
+  );
 }
 
 /** A first day after today starts at its midnight; today or earlier starts when saved (null). */

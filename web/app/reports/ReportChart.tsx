@@ -9,13 +9,13 @@ const BAR_CLASSES = ["sales", "profit", "expenses"];
 
 const dateFormat = (options: Intl.DateTimeFormatOptions) =>
   new Intl.DateTimeFormat("ar-u-nu-latn", { ...options, timeZone: "UTC" });
-const HOUR = new Intl.DateTimeFormat("ar-u-nu-latn", { hour: "numeric" });
+const HOUR = dateFormat({ hour: "numeric" });
 const WEEKDAY = dateFormat({ weekday: "short" });
 const DAY_NUMBER = dateFormat({ day: "numeric" });
 const FULL_DATE = dateFormat({ weekday: "long", day: "numeric", month: "long" });
 
 const onDay = (day: string) => new Date(parseDay(day) ?? Number.NaN);
-const hourLabel = (hour: string) => HOUR.format(new Date(2000, 0, 1, Number(hour)));
+const hourLabel = (hour: string) => HOUR.format(Date.UTC(2000, 0, 1, Number(hour)));
 const invoicesText = (n: number) => countedText(n, INVOICES);
 
 /** Sales by hour of a day or by date of a week or month; a date's bar opens that day's report. */

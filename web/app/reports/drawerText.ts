@@ -2,6 +2,7 @@
 import { localDateKey } from "../../domain/dates";
 import { round2 } from "../../domain/money";
 import { formatMoney } from "../format/format";
+import { formatLocal } from "../../domain/localTime";
 
 /** "مطابق", or a shortfall or surplus with its amount. */
 export function drawerDifferenceText(difference: number): string {
@@ -33,7 +34,7 @@ export function drawerTime(iso: string, now = new Date()): string {
   const options: Intl.DateTimeFormatOptions = isToday(iso, now)
     ? { hour: "numeric", minute: "2-digit" }
     : { dateStyle: "medium", timeStyle: "short" };
-  return new Intl.DateTimeFormat("ar-u-nu-latn", options).format(new Date(iso));
+  return formatLocal("ar-u-nu-latn", options, iso);
 }
 
 /** The line under the expected amount: since when the drawer is counted. */

@@ -5,7 +5,7 @@ import {
   type DamageReason,
   damageReasonLabel,
 } from "../../domain/purchasing/damageReasons";
-import { formatMoney, formatNumber } from "../format/format";
+import { formatMoney, formatNumber, formatShortDay } from "../format/format";
 import { failureText } from "../products/productsPageProps";
 import { ChoiceChips } from "../ui/ChoiceChips";
 import { NotLoaded } from "../ui/NotLoaded";
@@ -25,12 +25,6 @@ const WHO_BEARS = [
   ["shop", "خسارة على المحل"],
 ] as const;
 
-const dayText = (iso: string) => {
-  const day = new Date(iso);
-  return Number.isNaN(day.getTime())
-    ? "-"
-    : `${day.getFullYear()}/${day.getMonth() + 1}/${day.getDate()}`;
-};
 
 /** Goods of the supplier that went bad: out of stock, and either off his account or a loss. */
 export function DamagesPanel({
@@ -265,7 +259,7 @@ export function DamagesPanel({
                     {damageReasonLabel(record.reason)} {record.number}
                   </strong>
                   <small>
-                    {dayText(record.date)}
+                    {formatShortDay(record.date)}
                     {record.by ? ` · ${record.by}` : ""}
                   </small>
                   <span className={`status-chip ${record.compensated ? "ok" : "warn"}`}>

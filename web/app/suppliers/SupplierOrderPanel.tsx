@@ -3,19 +3,13 @@ import { useState } from "react";
 import { openWhatsApp } from "../shared/openWhatsApp";
 import { suggestedOrderQty, supplierOrderText } from "../../domain/purchasing/supplierOrder";
 import { whatsappLink, whatsappNumber } from "../../domain/shareLinks";
-import { formatMoney, formatNumber } from "../format/format";
+import { formatMoney, formatNumber, formatShortDay } from "../format/format";
 import { NotLoaded } from "../ui/NotLoaded";
 import { NumberInput } from "../ui/NumberInput";
 import { QTY_BOUNDS } from "../ui/typedNumber";
 import type { SupplierPanelProps } from "./supplierPanelProps";
 import { useSuppliedProducts } from "./useSuppliedProducts";
 
-const dayText = (iso: string) => {
-  const day = new Date(iso);
-  return Number.isNaN(day.getTime())
-    ? "-"
-    : `${day.getFullYear()}/${day.getMonth() + 1}/${day.getDate()}`;
-};
 
 /** What the supplier delivers, with a suggested order sent on WhatsApp or copied. */
 export function SupplierOrderPanel({
@@ -84,7 +78,7 @@ export function SupplierOrderPanel({
                     </small>
                   </td>
                   <td>{formatMoney(p.last_cost)}</td>
-                  <td>{dayText(p.last_at)}</td>
+                  <td>{formatShortDay(p.last_at)}</td>
                   <td>
                     {p.track_stock ? (
                       <>

@@ -1,5 +1,6 @@
 /** The words and figures of an account statement, shared by the statement panel and its pictures. */
 import { leftToRight } from "../isolates";
+import { instantOfWall, wallClock } from "../localTime";
 
 const GROUPED = new Intl.NumberFormat("en-US", { maximumFractionDigits: 0 });
 const TINY = 0.005;
@@ -56,14 +57,14 @@ const pad2 = (n: number) => String(n).padStart(2, "0");
 
 /** YYYY/MM/DD in local time. */
 export function slashDate(value: string | Date): string {
-  const d = new Date(value);
-  return `${d.getFullYear()}/${pad2(d.getMonth() + 1)}/${pad2(d.getDate())}`;
+  const d = wallClock(value);
+  return `${d.getUTCFullYear()}/${pad2(d.getUTCMonth() + 1)}/${pad2(d.getUTCDate())}`;
 }
 
 /** HH:MM in local time. */
 export function timeHHMM(value: string | Date): string {
-  const d = new Date(value);
-  return `${pad2(d.getHours())}:${pad2(d.getMinutes())}`;
+  const d = wallClock(value);
+  return `${pad2(d.getUTCHours())}:${pad2(d.getUTCMinutes())}`;
 }
 
 /** The period in words; the last day shown is the one before the open end `to`. */
@@ -109,11 +110,12 @@ export function statementRange(
   toDay: string,
   now: Date = new Date(),
 ): { from: string | null; to: string | null } {
+  const today = wallClock(now);
   const monthStart = (offset: number) =>
-    new Date(now.getFullYear(), now.getMonth() + offset, 1).toISOString();
+    new Date(instantOfWall(today.getUTCFullYear(), today.getUTCMonth() + offset, 1, 0)).toISOString();
   const midnight = (day: string, after: number) => {
     const [y, m, d] = day.split("-").map(Number);
-    return new Date(y, m - 1, d + after).toISOString();
+    return new Date(instantOfWall(y, m - 1, d + after, 0)).toISOString();
   };
   switch (period) {
     case "month":

@@ -1,6 +1,7 @@
 // A period report as lines of text, for the printed report and the WhatsApp message.
 import type { ReportPeriod } from "./periods";
 import { periodTitle } from "./reportTitles";
+import { wallClock } from "../localTime";
 
 export interface ReportLine {
   kind: "title" | "note" | "gap" | "head" | "pair";
@@ -53,9 +54,9 @@ export function reportLines(
   ];
   if (shop) lines.push({ kind: "note", text: shop });
   if (report.current) {
-    const time = at ?? new Date();
-    const minute = String(time.getMinutes()).padStart(2, "0");
-    lines.push({ kind: "note", text: `حتى الساعة ${time.getHours()}:${minute}` });
+    const time = wallClock(at ?? new Date());
+    const minute = String(time.getUTCMinutes()).padStart(2, "0");
+    lines.push({ kind: "note", text: `حتى الساعة ${time.getUTCHours()}:${minute}` });
   }
   lines.push(
     GAP,

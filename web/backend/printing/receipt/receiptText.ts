@@ -3,6 +3,7 @@ import { isPlainObject, plainObject } from "../../../domain/json";
 import { readNumber, roundHalfUp } from "../../../domain/numbers";
 import { ORDER_TYPE_LABELS, type OrderType } from "../../../domain/orderTypes";
 import type { ReceiptInvoice } from "./receiptDocument";
+import { wallClock } from "../../../domain/localTime";
 
 const amountFormat = new Intl.NumberFormat("en-US", { maximumFractionDigits: 0 });
 
@@ -89,7 +90,7 @@ const two = (n: number) => String(n).padStart(2, "0");
 /** "YYYY/MM/DD HH:MM" in the device's time zone; the given moment when the text is absent or unreadable. */
 export function receiptDateTime(createdAt: unknown, now: Date): string {
   const parsed = typeof createdAt === "string" && createdAt ? new Date(createdAt) : null;
-  const at = parsed && !Number.isNaN(parsed.getTime()) ? parsed : now;
-  const date = `${at.getFullYear()}/${two(at.getMonth() + 1)}/${two(at.getDate())}`;
-  return `${date} ${two(at.getHours())}:${two(at.getMinutes())}`;
+  const at = wallClock(parsed && !Number.isNaN(parsed.getTime()) ? parsed : now);
+  const date = `${at.getUTCFullYear()}/${two(at.getUTCMonth() + 1)}/${two(at.getUTCDate())}`;
+  return `${date} ${two(at.getUTCHours())}:${two(at.getUTCMinutes())}`;
 }
