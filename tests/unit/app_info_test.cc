@@ -46,6 +46,9 @@ class AppInfo : public ::testing::Test {
 
 TEST_F(AppInfo, AnswersEveryKeyAndCreatesTheDataFolderForTheOwnerOnly) {
     Json answer = info();
+    // The zone's table is the system's, told apart below.
+    ASSERT_TRUE(answer["local_zone"].is_object());
+    answer.erase("local_zone");
     EXPECT_EQ(answer, Json::parse(R"({
         "data_dir": ")" + folder.path("data") +
                                   R"(", "version": "1.5.0",

@@ -236,6 +236,8 @@ export function createLinkClient(deps: LinkClientDeps) {
     get clockOffset() {
       return link.clock.offset;
     },
+    /** A moment of this till's clock by the main till's (the shop's) clock, as last learnt. */
+    shopTime: (ownMs: number) => link.clock.toMain(ownMs),
     get offlineSince() {
       return link.offlineSince;
     },

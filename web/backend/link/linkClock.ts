@@ -10,6 +10,11 @@ export function createLinkClock(now: () => number) {
     },
     /** Now by the main till's clock. */
     mainNow: () => now() + offset,
+    /**
+     * A moment of this till's clock by the main till's: the shop's day, its order numbers and its
+     * kitchen follow the main till. Unchanged while the main till never told its clock.
+     */
+    toMain: (ownMs: number) => ownMs + offset,
     /** The main till said its clock reads `mainNow` at this moment. */
     learn(mainNow: number): void {
       offset = mainNow - now();

@@ -44,6 +44,22 @@ async function knownInvoice(env: LinkedEnv, id: string): Promise<boolean> {
 }
 
 /**
+ * The sale's time by the shop's clock: this till's clock (the screen's time of the sale, else now)
+ * moved by the offset the main till showed. The shop's day, its order numbers, the kitchen and the
+ * drawer all read the invoice's time, and they follow the main till; a till whose clock is a day
+ * off still sells into this evening. Never told the offset (away since it started), it is this
+ * till's own clock. Text that is no time is left for the sale to refuse.
+ */
+function shopTimeOfSale(env: LinkedEnv, given: unknown): unknown {
+  if (given !== undefined && given !== null && given !== "" && typeof given !== "string") {
+    return given;
+  }
+  const own = given ? Date.parse(given) : env.now();
+  if (Number.isNaN(own)) return given;
+  return new Date(env.link.shopTime(own)).toISOString();
+}
+
+/**
  * Posts a sale into the till's own books with its own number and, in the same transaction,
  * queues it for the main till, so every sale posted here is sent exactly once.
  */
@@ -54,7 +70,7 @@ export async function tillSale(
 ): Promise<CompletedSale> {
   const sale = plainObject<Record<string, unknown>>(payload);
   const invoice = { ...plainObject<Record<string, unknown>>(sale.invoice) };
-  invoice.created_at ||= new Date(env.now()).toISOString();
+  invoice.created_at = shopTimeOfSale(env, invoice.created_at);
   const id = typeof invoice.id === "string" ? invoice.id : "";
   if (
     id &&
@@ -69,7 +85,7 @@ export async function tillSale(
     const completed = (await runAction(db, "completeSaleFast", posted, {
       user_id: userId,
       replay: true,
-      now: () => new Date(env.now()).toISOString(),
+      now: () => new Date(env.link.shopTime(env.now())).toISOString(),
     })) as CompletedSale;
     if (!completed.duplicate) await queueOutbox(db, outboxOp(posted, completed.invoice, userId));
     return completed;

@@ -27,7 +27,7 @@ import { requestOutcome } from "./requestOutcome";
 import { replayPushedOps } from "./replayPushedOps";
 import { readShopId } from "../shop/shopId";
 import { writeSetting } from "../shop/settingsStore";
-import type { SeenBoxes } from "./seenBoxes";
+import { BOX_WINDOW_MS, type SeenBoxes } from "./seenBoxes";
 
 export const LINK_PROTOCOL = 1;
 export const STALE_BOX = "وقت هذه الرسالة بعيد عن ساعة الجهاز الرئيسي، فلم تُنفَّذ";
@@ -92,6 +92,18 @@ async function push(
   return { answer: { results }, changed: results.length > 0 };
 }
 
+/**
+ * The day an order number is asked for is this till's: the till asks at the moment of its sale,
+ * and its time counts only as near this clock as a box may be (a sale just before the day starts
+ * keeps its day). A time further off is a till's clock gone wrong, which must not number its
+ * orders on another day beside this evening's.
+ */
+function orderNoTime(at: unknown, nowMs: number): string {
+  const given = typeof at === "string" ? Date.parse(at) : Number.NaN;
+  const near = Math.abs(given - nowMs) <= BOX_WINDOW_MS;
+  return new Date(near ? given : nowMs).toISOString();
+}
+
 async function answerOp(call: TillCall, till: TillDevice, message: Message): Promise<OpAnswer> {
   const { db, nowMs } = call;
   const now = new Date(nowMs).toISOString();
@@ -105,8 +117,11 @@ async function answerOp(call: TillCall, till: TillDevice, message: Message): Pro
       return { answer, changed: false };
     }
     case "order_no": {
-      const at = typeof message.at === "string" && message.at !== "" ? message.at : now;
-      const order_no = await nextOrderNo(db, at, dayStartMinute(call.shop));
+      const order_no = await nextOrderNo(
+        db,
+        orderNoTime(message.at, nowMs),
+        dayStartMinute(call.shop),
+      );
       return { answer: { order_no }, changed: false };
     }
     case "db": {
