@@ -363,6 +363,15 @@ describe("order numbers and actions for a till", () => {
     expect((await send({ op: "order_no", at })).answer.order_no).toBe(first + 1);
   });
 
+  it("numbers on its own day an order a till asks with a clock a day or years off", async () => {
+    const now = shop.clock.now;
+    const ask = async (at: string) => (await send({ op: "order_no", at })).answer.order_no;
+    const today = (await ask(new Date(now).toISOString())) as number;
+    const behind = await ask(new Date(now - 86_400_000).toISOString());
+    const dead = await ask("2000-01-01T00:00:00.000Z");
+    expect([behind, dead]).toEqual([today + 1, today + 2]);
+  });
+
   it.each([
     ["an owner's action", "deleteProduct", "owner", ["FORBIDDEN", "هذه العملية من الجهاز الرئيسي"]],
     ["a till's own action", "holdCart", "owner", ["FORBIDDEN", "هذه العملية من الجهاز الرئيسي"]],
