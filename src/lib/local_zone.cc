@@ -7,11 +7,12 @@ namespace dafrel {
 namespace {
 
 constexpr std::int64_t day_seconds = 86'400;
-constexpr std::int64_t table_from = 0;                // 1970-01-01
+constexpr std::int64_t table_from = 0;               // 1970-01-01
 constexpr std::int64_t table_until = 4'102'444'800;  // 2100-01-01
 
 // The first second in (before, after] whose offset differs from the one at `before`.
-std::int64_t change_within(std::int64_t before, std::int64_t after, const LocalOffsetAt& offset_at) {
+std::int64_t change_within(std::int64_t before, std::int64_t after,
+                           const LocalOffsetAt& offset_at) {
     std::int32_t was = offset_at(before);
     while (after - before > 1) {
         std::int64_t middle = before + (after - before) / 2;

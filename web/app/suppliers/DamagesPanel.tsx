@@ -25,7 +25,6 @@ const WHO_BEARS = [
   ["shop", "خسارة على المحل"],
 ] as const;
 
-
 /** Goods of the supplier that went bad: out of stock, and either off his account or a loss. */
 export function DamagesPanel({
   supplier,

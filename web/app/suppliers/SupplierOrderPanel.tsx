@@ -10,7 +10,6 @@ import { QTY_BOUNDS } from "../ui/typedNumber";
 import type { SupplierPanelProps } from "./supplierPanelProps";
 import { useSuppliedProducts } from "./useSuppliedProducts";
 
-
 /** What the supplier delivers, with a suggested order sent on WhatsApp or copied. */
 export function SupplierOrderPanel({
   supplier,

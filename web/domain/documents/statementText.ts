@@ -112,7 +112,9 @@ export function statementRange(
 ): { from: string | null; to: string | null } {
   const today = wallClock(now);
   const monthStart = (offset: number) =>
-    new Date(instantOfWall(today.getUTCFullYear(), today.getUTCMonth() + offset, 1, 0)).toISOString();
+    new Date(
+      instantOfWall(today.getUTCFullYear(), today.getUTCMonth() + offset, 1, 0),
+    ).toISOString();
   const midnight = (day: string, after: number) => {
     const [y, m, d] = day.split("-").map(Number);
     return new Date(instantOfWall(y, m - 1, d + after, 0)).toISOString();
