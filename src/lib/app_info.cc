@@ -69,10 +69,18 @@ std::optional<std::string> install_kind_from_file(const AppInfoSources& sources)
     return std::string(text);
 }
 
-std::int64_t now_ms() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::system_clock::now().time_since_epoch())
-        .count();
+// The zone's changes are read once: the process, like SQLite's 'localtime' in it, keeps the zone
+// it started with.
+Json system_local_zone() {
+    static const Json offsets = local_zone_table(0, platform::local_offset_seconds)["offsets"];
+    std::int64_t now_ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                              std::chrono::system_clock::now().time_since_epoch())
+                              .count();
+    return {
+        {"now_ms", now_ms},
+        {"now_local", local_wall_text(now_ms, platform::local_offset_seconds)},
+        {"offsets", offsets},
+    };
 }
 
 }  // namespace
@@ -143,7 +151,7 @@ Json build_app_info(const AppInfoSources& sources) {
         {"android", false},
         {"save_dir", save_dir},
         {"install_kind", install_kind},
-        {"local_zone", local_zone_table(now_ms(), platform::local_offset_seconds)},
+        {"local_zone", system_local_zone()},
     };
 }
 

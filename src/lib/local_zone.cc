@@ -6,7 +6,7 @@
 namespace dafrel {
 namespace {
 
-constexpr std::int64_t day_seconds = 86'400;
+constexpr std::int64_t step_seconds = 2 * 86'400;
 constexpr std::int64_t table_from = 0;               // 1970-01-01
 constexpr std::int64_t table_until = 4'102'444'800;  // 2100-01-01
 
@@ -25,8 +25,9 @@ std::int64_t change_within(std::int64_t before, std::int64_t after,
     return after;
 }
 
-// "YYYY-MM-DDTHH:MM:SS" of the wall clock at `now_ms`, from the zone data directly.
-std::string local_text(std::int64_t now_ms, const LocalOffsetAt& offset_at) {
+}  // namespace
+
+std::string local_wall_text(std::int64_t now_ms, const LocalOffsetAt& offset_at) {
     using namespace std::chrono;
     std::int64_t seconds = now_ms / 1000 - (now_ms % 1000 < 0 ? 1 : 0);
     sys_seconds wall{std::chrono::seconds(seconds + offset_at(seconds))};
@@ -40,17 +41,16 @@ std::string local_text(std::int64_t now_ms, const LocalOffsetAt& offset_at) {
     return text;
 }
 
-}  // namespace
-
 Json local_zone_table(std::int64_t now_ms, const LocalOffsetAt& offset_at) {
     Json offsets = Json::array();
     std::int32_t current = offset_at(table_from);
     offsets.push_back(Json::array({table_from * 1000, current}));
-    // Zones change a few times a year: a day's step finds each change, halving finds its second.
-    for (std::int64_t at = table_from; at < table_until; at += day_seconds) {
-        std::int64_t next = at + day_seconds;
+    // Zones change a few times a year; the closest there-and-back in tzdata is a week apart. A
+    // two-day step finds each change, halving finds its second.
+    for (std::int64_t at = table_from; at < table_until; at += step_seconds) {
+        std::int64_t next = at + step_seconds;
         if (offset_at(next) == current) continue;
-        // Rarely more than one change inside a day: find each in turn.
+        // Rarely more than one change inside a step: find each in turn.
         std::int64_t from = at;
         while (offset_at(next) != current) {
             std::int64_t change = change_within(from, next, offset_at);
@@ -61,7 +61,7 @@ Json local_zone_table(std::int64_t now_ms, const LocalOffsetAt& offset_at) {
     }
     return {
         {"now_ms", now_ms},
-        {"now_local", local_text(now_ms, offset_at)},
+        {"now_local", local_wall_text(now_ms, offset_at)},
         {"offsets", offsets},
     };
 }

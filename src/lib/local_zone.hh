@@ -3,6 +3,7 @@
 // older zone data than the system and the database, and every local time must agree with those.
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "command_args.hh"
 
@@ -16,5 +17,8 @@ using LocalOffsetAt = std::function<std::int32_t(std::int64_t unix_seconds)>;
 // ("YYYY-MM-DDTHH:MM:SS", the host's wall clock at `now_ms`) lets the page check its reading at
 // start-up.
 Json local_zone_table(std::int64_t now_ms, const LocalOffsetAt& offset_at);
+
+// "YYYY-MM-DDTHH:MM:SS" of the wall clock at `now_ms`.
+std::string local_wall_text(std::int64_t now_ms, const LocalOffsetAt& offset_at);
 
 }  // namespace dafrel
