@@ -63,7 +63,9 @@ describe.each([
       await sell(main, `INV-M${n}`);
       const answer = await sell(till, `INV-T${n}`);
       // The receipt tells the sale's time by the shop's clock.
-      expect(Date.parse(answer.invoice.created_at) - main.clock.now).toBeLessThan(MINUTE_MS);
+      expect(Math.abs(Date.parse(answer.invoice.created_at) - main.clock.now)).toBeLessThan(
+        MINUTE_MS,
+      );
       sold.push(`INV-M${n}`, `INV-T${n}`);
       main.clock.now += 10 * MINUTE_MS;
       till.clock.now += 10 * MINUTE_MS;
