@@ -25,12 +25,13 @@ TEST(LocalZoneTable, FindsEachChangeToTheSecondAndTellsTheWallClockAtNow) {
                                                 [1793307600000, 7200]])"));
 }
 
-TEST(LocalZoneTable, KeepsTwoChangesInsideOneDayAndAZoneWithoutChangesIsOneRow) {
+TEST(LocalZoneTable, KeepsTwoChangesInsideOneStepAndAZoneWithoutChangesIsOneRow) {
     auto twice = [](std::int64_t at) -> std::int32_t {
-        return at >= summer_from && at < summer_from + 5 * hour ? 3 * hour : 2 * hour;
+        if (at < summer_from) return 2 * hour;
+        return at < summer_from + 5 * hour ? 3 * hour : 4 * hour;
     };
     EXPECT_EQ(local_zone_table(0, twice)["offsets"],
-              Json::parse(R"([[0, 7200], [1776981600000, 10800], [1776999600000, 7200]])"));
+              Json::parse(R"([[0, 7200], [1776981600000, 10800], [1776999600000, 14400]])"));
     Json steady = local_zone_table(-1, [](std::int64_t) { return 3 * hour; });
     EXPECT_EQ(steady["offsets"], Json::parse("[[0, 10800]]"));
     EXPECT_EQ(steady["now_local"], "1970-01-01T02:59:59");
