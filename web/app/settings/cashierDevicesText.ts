@@ -3,6 +3,7 @@
 // shop-network panel writes.
 import type { ListedDevice } from "../../backend/network/deviceStore";
 import type { SyncReject } from "../../backend/network/syncRejects";
+import type { TillResend } from "../../backend/network/tillHoldings";
 import { countedText, SALES } from "../../domain/countedNoun";
 import { formatDateTime, formatMoney } from "../format/format";
 import { firewallNote } from "./lanText";
@@ -32,4 +33,11 @@ export function tillLineText(till: ListedDevice): string {
 export function rejectedSaleText(sale: SyncReject): string {
   const total = typeof sale.total === "number" ? ` · ${formatMoney(sale.total)}` : "";
   return `${sale.op_id} · الجهاز ${sale.device_no}${total} · ${sale.message}`;
+}
+
+export const RESENT_INTRO =
+  "بيعات أعاد جهاز كاشير إرسالها لأن بيانات هذا الجهاز لم تعد تحملها (استُعيدت نسخة أقدم منها). وصلت الآن، كل واحدة مرة:";
+
+export function resentSalesText(resend: TillResend): string {
+  return `الجهاز ${resend.device_no} · ${countedText(resend.count, SALES)} · ${formatDateTime(resend.reported_at)}`;
 }
