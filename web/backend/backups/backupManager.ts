@@ -42,15 +42,18 @@ export interface RunBackupsRequest {
 }
 
 /**
- * The age of the newest snapshot made, by the clock when it was made: `ms` null when there is
- * none, or when that clock stood after now (it was ahead, or now is behind): the age is unknown.
+ * The age of the newest snapshot made of the shop as it is, by the clock when it was made: `ms`
+ * null when there is none, or when that clock stood after now (it was ahead, or now is behind):
+ * the age is unknown.
  */
 export interface FolderAge {
   ms: number | null;
   unknown: boolean;
 }
 
-export function ageOfNewest(records: readonly BackupFile[], now: number): FolderAge {
+export function ageOfNewest(all: readonly BackupFile[], now: number): FolderAge {
+  // The copy taken before a restore holds the data the restore replaced, not the shop as it is.
+  const records = all.filter((record) => !record.before_restore);
   if (records.length === 0) return { ms: null, unknown: false };
   const newest = records.reduce((best, record) =>
     orderOfName(record.file) > orderOfName(best.file) ? record : best,
