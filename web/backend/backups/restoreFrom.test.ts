@@ -43,6 +43,11 @@ describe("restoreBackup", () => {
       restored: test.snapshot.path,
       // The backup taken just before, kept out of the rotation.
       previous: join(test.backupsDir, beforeRestoreName(snapshotFileName(test.clock.now))),
+      // What the copy holds: taken before the cashier was added, before any sale.
+      copy: {
+        created_at: test.snapshot.created_at,
+        facts: { users: 1, sales: 0, last_invoice: null, last_invoice_at: null },
+      },
     });
     await expect(test.invoke("db", { action: "getShop", payload: {} })).resolves.toMatchObject({
       ok: false,
@@ -56,12 +61,14 @@ describe("restoreBackup", () => {
     // The backup taken first holds the data as it was just before the restore.
     await test.call("auth.login", { user_id: test.ownerId, pin: OWNER_PIN });
     const { internal } = await test.call("listBackups", {});
-    expect(internal.map((record) => record.file)).toEqual([
+    expect(internal.slice(1).map((record) => record.file)).toEqual([
       beforeRestoreName(snapshotFileName(test.clock.now)),
       test.snapshot.file,
     ]);
+    // The newest is the backup of the restored data, taken at once.
+    expect(await test.platform.fileFacts(internal[0].path)).toMatchObject({ users: 1 });
     test.clock.now += 60_000;
-    await test.call("restoreBackup", { path: internal[0].path });
+    await test.call("restoreBackup", { path: internal[1].path });
     expect(await userNames(test)).toEqual(["سامر", "ليلى"]);
   });
 
@@ -75,7 +82,9 @@ describe("restoreBackup", () => {
     }
     await test.call("restoreBackup", { path: test.snapshot.path });
     expect(existsSync(test.snapshot.path)).toBe(true);
-    expect(readdirSync(test.backupsDir)).toHaveLength(31);
+    // Thirty in the rotation, the snapshot restored (spared though the oldest) and the copy
+    // taken before the restore.
+    expect(readdirSync(test.backupsDir)).toHaveLength(32);
     expect(await userNames(test)).toEqual(["سامر"]);
   });
 

@@ -43,6 +43,16 @@ async function requireSoundBackup(platform: BackupPlatform, source: string): Pro
   }
 }
 
+/** What the copy holds; a file whose sales cannot be read is no backup of this program. */
+async function readCopy(platform: BackupPlatform, source: string): Promise<BackupCopy> {
+  try {
+    return await readBackupCopy(platform, source);
+  } catch (error) {
+    console.error("[dafrel] restore refused a file whose sales cannot be read:", error);
+    throw new DomainError("INVALID", NOT_A_BACKUP_MESSAGE);
+  }
+}
+
 /** Whether a file is there and passes its check. */
 async function isSound(platform: BackupPlatform, path: string): Promise<boolean> {
   try {
@@ -115,7 +125,7 @@ async function backupAfterRestore(parts: RestoreParts, source: string): Promise<
 export async function restoreFrom(parts: RestoreParts, source: string): Promise<RestoreResult> {
   if (source === parts.dbPath) throw new DomainError("INVALID", LIVE_DATABASE_MESSAGE);
   await requireSoundBackup(parts.platform, source);
-  const copy = await readBackupCopy(parts.platform, source);
+  const copy = await readCopy(parts.platform, source);
   const before = await backupBeforeRestore(parts, source);
 
   await parts.closeDatabase();

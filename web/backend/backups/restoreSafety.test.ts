@@ -221,11 +221,12 @@ async function restoreKilledAfter(dataDir: string, source: string, killAfter: nu
 
 describe("a restore whose host is killed after each of its requests in turn", () => {
   it.each([
-    ["a snapshot of the shop", () => shop.snapshot, [OLD_USERS, RESTORED_USERS]],
-    ["the one-table file", () => oneTable, [OLD_USERS]],
+    // The one-table file is refused once its sales cannot be read, before anything is written.
+    ["a snapshot of the shop", () => shop.snapshot, [OLD_USERS, RESTORED_USERS], 20],
+    ["the one-table file", () => oneTable, [OLD_USERS], 2],
   ])(
     "of %s leaves the old or the restored data whole at the next start, never an empty shop",
-    async (_case, file, allowed) => {
+    async (_case, file, allowed, fewest) => {
       const name = file().split("/").pop()!;
       const whole = copyOfFolder(shop.dataDir);
       const { result, requests } = await restoreKilledAfter(
@@ -234,7 +235,7 @@ describe("a restore whose host is killed after each of its requests in turn", ()
         null,
       );
       expect(result.ok).toBe(allowed.length === 2);
-      expect(requests).toBeGreaterThan(20);
+      expect(requests).toBeGreaterThan(fewest);
 
       const round = async (killAfter: number) => {
         const dataDir = copyOfFolder(shop.dataDir);
@@ -268,10 +269,13 @@ describe("a restore whose host is killed after each of its requests in turn", ()
           setAside: [],
         });
       }
-      // Only a kill in the last steps, which look at the backup taken before the restore, mark
-      // it to be kept, then remove the set-aside copy and the marker once the restore stands (a
-      // later start finishes them), leaves the restore answered.
-      expect(rounds.filter((round) => !round.answered).length).toBeGreaterThan(requests - 7);
+      // Only a kill in the last steps leaves the restore answered: once the restored data are
+      // open, marking the backup taken before it, removing the set-aside copy and the marker (a
+      // later start finishes them) and the backup of the restored data never undo it.
+      const firstAnswered = rounds.findIndex((round) => round.answered);
+      const answeredTail = firstAnswered === -1 ? [] : rounds.slice(firstAnswered);
+      expect(answeredTail.every((round) => round.answered)).toBe(true);
+      expect(rounds.length - answeredTail.length).toBeGreaterThan(fewest);
     },
     240_000,
   );
