@@ -155,7 +155,7 @@ export function DevicePanel({
       if (!confirmed) return;
       const answer = await chosen.restore();
       if (answer === null) return;
-      const words = restoredText(answer.copy, "سجّل الدخول من جديد.");
+      const words = restoredText(answer.copy ?? chosen.copy, "سجّل الدخول من جديد.");
       notify(words, "ok");
       keepRestoredWords(words);
       setTimeout(reload, RELOAD_AFTER_RESTORE_MS);

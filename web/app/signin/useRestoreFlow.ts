@@ -31,7 +31,7 @@ export function useRestoreFlow(
       if (restored === null) return;
       keepStatus(await desktopCall("auth.status", {}));
       // The sign-in that follows is the restored shop's: it says so, and what the copy holds.
-      setNotice(restoredText(restored.copy, SIGN_IN_AS_USUAL));
+      setNotice(restoredText(restored.copy ?? picked.copy, SIGN_IN_AS_USUAL));
     } catch (failure) {
       setError(failureMessage(failure, "تعذّرت الاستعادة"));
     } finally {

@@ -1,6 +1,6 @@
 import { madeRoomNote } from "../../domain/backups/backupWords";
 import { DomainError } from "../../domain/errors";
-import { ageOfNewest } from "./backupManager";
+import { ageOfNewest, lastRestoreOrder } from "./backupManager";
 import type { BackupFile } from "./backupTypes";
 import { externalBackupDirOf } from "../deviceConfig";
 import { NOT_A_BACKUP_MESSAGE, restoreFrom, type RestoreResult } from "./restoreFrom";
@@ -88,9 +88,12 @@ export const backupOperations = defineOperations({
     const external = env.backups.lastRun?.external;
     const exportedAt = config.last_export_at;
     const age = ageOfNewest(internal, now);
+    // The stick's copies of the data a restore replaced are not marked there: the restore's
+    // time comes from this device's folder.
     const externalAge = ageOfNewest(
       externalDir === null ? [] : await externalRecords(env, externalDir),
       now,
+      lastRestoreOrder(internal),
     );
     return {
       dir: env.paths.backups,

@@ -9,6 +9,7 @@ import {
 } from "../testing/backendHarness";
 import { BACKUP_GONE_MESSAGE, LIVE_DATABASE_MESSAGE, NOT_A_BACKUP_MESSAGE } from "./restoreFrom";
 import { beforeRestoreName, snapshotFileName } from "../../domain/backups/snapshotNames";
+import { shopWithSales } from "../testing/shopWithSales";
 
 const HOUR = 3_600_000;
 
@@ -227,6 +228,49 @@ describe("restoreFromFile", () => {
     });
     expect(pick).toHaveBeenCalledWith("اختر ملف نسخة Dafrel الاحتياطية", ["db"]);
     expect(await userNames(fresh)).toEqual(["سامر"]);
+  });
+
+  it("backs the restored shop up at once: the last backup is a copy of it, never one of the data it replaced", async () => {
+    const sold = await shopWithSales(3, 3);
+    const fresh = await startTestBackend();
+    // The new device's first start backs up its empty data.
+    await fresh.backend.startBackupSchedule(() => undefined);
+    fresh.clock.now += HOUR;
+    vi.spyOn(fresh.platform, "pickFile").mockResolvedValue(sold.snapshots[0]);
+    const restored = await fresh.call("restoreFromFile", {});
+    expect(restored?.copy).toMatchObject({ facts: { sales: 3, last_invoice: 1003 } });
+    fresh.clock.now += 60_000;
+
+    const status = await fresh.call("backupStatus", {});
+    expect(status.age_ms).toBe(60_000);
+    const named = status.backups.find(
+      (record) => !record.before_restore && Date.parse(record.created_at) === fresh.clock.now - 60_000,
+    );
+    expect(await fresh.platform.fileFacts(named!.path)).toMatchObject({ sales: 3 });
+    expect(status.backups.map((record) => record.before_restore === true).sort()).toEqual([
+      false,
+      false,
+      true,
+    ]);
+  });
+
+  it("says there is no backup of the restored shop when its backup fails", async () => {
+    const sold = await shopWithSales(3, 3);
+    const fresh = await startTestBackend();
+    await fresh.backend.startBackupSchedule(() => undefined);
+    fresh.clock.now += HOUR;
+    vi.spyOn(fresh.platform, "pickFile").mockResolvedValue(sold.snapshots[0]);
+    const vacuumInto = fresh.platform.vacuumInto;
+    let copies = 0;
+    vi.spyOn(fresh.platform, "vacuumInto").mockImplementation(async (...args) => {
+      // The copy before the restore is taken; the one after it fails.
+      if (++copies > 1) throw new Error("disk I/O error");
+      return vacuumInto(...args);
+    });
+    vi.spyOn(console, "error").mockImplementation(() => undefined);
+    await expect(fresh.call("restoreFromFile", {})).resolves.toMatchObject({ restored: sold.snapshots[0] });
+    expect((await fresh.query("SELECT COUNT(*) AS n FROM invoices"))[0]).toEqual({ n: 3 });
+    await expect(fresh.call("backupStatus", {})).resolves.toMatchObject({ age_ms: null });
   });
 
   it("needs the owner once set up, and refuses the live database itself", async () => {

@@ -14,8 +14,8 @@ export interface RestoreResult {
   restored: string;
   /** The backup taken just before the restore, which holds the data it replaced; null when none. */
   previous: string | null;
-  /** What the restored copy holds: the staff check what came after it. */
-  copy: BackupCopy;
+  /** What the restored copy holds, so the staff check what came after it; null when unread. */
+  copy: BackupCopy | null;
 }
 
 /** What a restore needs from the backend; it runs inside a main-queue job, no backup alongside. */
@@ -43,13 +43,16 @@ async function requireSoundBackup(platform: BackupPlatform, source: string): Pro
   }
 }
 
-/** What the copy holds; a file whose sales cannot be read is no backup of this program. */
-async function readCopy(platform: BackupPlatform, source: string): Promise<BackupCopy> {
+/**
+ * What the copy holds, for the words of the restore; a file that cannot be read so is left to
+ * the checks of the restore itself, which refuse it with their own words.
+ */
+async function readCopy(platform: BackupPlatform, source: string): Promise<BackupCopy | null> {
   try {
     return await readBackupCopy(platform, source);
   } catch (error) {
-    console.error("[dafrel] restore refused a file whose sales cannot be read:", error);
-    throw new DomainError("INVALID", NOT_A_BACKUP_MESSAGE);
+    console.error("[dafrel] the copy's sales could not be read:", error);
+    return null;
   }
 }
 

@@ -221,12 +221,11 @@ async function restoreKilledAfter(dataDir: string, source: string, killAfter: nu
 
 describe("a restore whose host is killed after each of its requests in turn", () => {
   it.each([
-    // The one-table file is refused once its sales cannot be read, before anything is written.
-    ["a snapshot of the shop", () => shop.snapshot, [OLD_USERS, RESTORED_USERS], 20],
-    ["the one-table file", () => oneTable, [OLD_USERS], 2],
+    ["a snapshot of the shop", () => shop.snapshot, [OLD_USERS, RESTORED_USERS]],
+    ["the one-table file", () => oneTable, [OLD_USERS]],
   ])(
     "of %s leaves the old or the restored data whole at the next start, never an empty shop",
-    async (_case, file, allowed, fewest) => {
+    async (_case, file, allowed) => {
       const name = file().split("/").pop()!;
       const whole = copyOfFolder(shop.dataDir);
       const { result, requests } = await restoreKilledAfter(
@@ -235,7 +234,7 @@ describe("a restore whose host is killed after each of its requests in turn", ()
         null,
       );
       expect(result.ok).toBe(allowed.length === 2);
-      expect(requests).toBeGreaterThan(fewest);
+      expect(requests).toBeGreaterThan(20);
 
       const round = async (killAfter: number) => {
         const dataDir = copyOfFolder(shop.dataDir);
@@ -275,7 +274,7 @@ describe("a restore whose host is killed after each of its requests in turn", ()
       const firstAnswered = rounds.findIndex((round) => round.answered);
       const answeredTail = firstAnswered === -1 ? [] : rounds.slice(firstAnswered);
       expect(answeredTail.every((round) => round.answered)).toBe(true);
-      expect(rounds.length - answeredTail.length).toBeGreaterThan(fewest);
+      expect(rounds.length - answeredTail.length).toBeGreaterThan(20);
     },
     240_000,
   );
