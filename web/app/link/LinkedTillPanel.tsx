@@ -126,7 +126,10 @@ export function LinkedTillPanel({
       )}
       {status.resent && (
         <p className="derived-note" role="status">
-          {sentAgainText(status.resent.count, formatDateTime(new Date(status.resent.at).toISOString()))}
+          {sentAgainText(
+            status.resent.count,
+            formatDateTime(new Date(status.resent.at).toISOString()),
+          )}
         </p>
       )}
       {status.rejected_list.length > 0 && (

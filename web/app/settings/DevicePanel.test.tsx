@@ -183,9 +183,10 @@ describe("the device panel", () => {
   it("restores no file the owner did not pick in this panel", async () => {
     const sold = await shopWithSales(2, 2);
     const test = await bridgedShop();
-    expect(
-      await test.invoke("restoreFromFile", { path: sold.snapshots[0] }),
-    ).toMatchObject({ ok: false, code: "INVALID" });
+    expect(await test.invoke("restoreFromFile", { path: sold.snapshots[0] })).toMatchObject({
+      ok: false,
+      code: "INVALID",
+    });
     expect((await test.query("SELECT COUNT(*) AS n FROM invoices"))[0]).toEqual({ n: 0 });
   });
 

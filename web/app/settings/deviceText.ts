@@ -68,7 +68,11 @@ export function snapshotTitle(record: BackupFile, nowMs: number): string {
  * The question before a restore, naming the copy by its time (true whatever the clock said when it
  * was made) and by what it holds.
  */
-export function restoreQuestion(record: BackupFile | null, nowMs: number, copy: BackupCopy): string {
+export function restoreQuestion(
+  record: BackupFile | null,
+  nowMs: number,
+  copy: BackupCopy,
+): string {
   const what =
     record === null
       ? copy.created_at === null

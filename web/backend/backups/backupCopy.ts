@@ -11,7 +11,8 @@ export interface BackupCopy {
   facts: DbFileFacts;
 }
 
-const fileNameOf = (path: string) => path.slice(Math.max(path.lastIndexOf("/"), path.lastIndexOf("\\")) + 1);
+const fileNameOf = (path: string) =>
+  path.slice(Math.max(path.lastIndexOf("/"), path.lastIndexOf("\\")) + 1);
 
 export async function readBackupCopy(platform: BackupPlatform, path: string): Promise<BackupCopy> {
   const created = createdAtOfName(fileNameOf(path));

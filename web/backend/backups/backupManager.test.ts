@@ -284,15 +284,16 @@ describe("the age of the last backup of the shop as it is", () => {
   };
   it.each([
     ["the newest copy", [record(T0 - HOUR), record(T0 - 2 * HOUR)], HOUR],
-    ["no copy when the only ones hold the data a restore replaced", [
-      record(T0 - HOUR, true),
-      record(T0 - 2 * HOUR),
-    ], null],
-    ["the copy taken after the restore", [
-      record(T0 - HOUR + 1),
-      record(T0 - HOUR, true),
-      record(T0 - 2 * HOUR),
-    ], HOUR - 1],
+    [
+      "no copy when the only ones hold the data a restore replaced",
+      [record(T0 - HOUR, true), record(T0 - 2 * HOUR)],
+      null,
+    ],
+    [
+      "the copy taken after the restore",
+      [record(T0 - HOUR + 1), record(T0 - HOUR, true), record(T0 - 2 * HOUR)],
+      HOUR - 1,
+    ],
   ])("is %s", (_case, records, ms) => {
     expect(ageOfNewest(records, T0)).toEqual({ ms, unknown: false });
   });

@@ -244,7 +244,8 @@ describe("restoreFromFile", () => {
     const status = await fresh.call("backupStatus", {});
     expect(status.age_ms).toBe(60_000);
     const named = status.backups.find(
-      (record) => !record.before_restore && Date.parse(record.created_at) === fresh.clock.now - 60_000,
+      (record) =>
+        !record.before_restore && Date.parse(record.created_at) === fresh.clock.now - 60_000,
     );
     expect(await fresh.platform.fileFacts(named!.path)).toMatchObject({ sales: 3 });
     expect(status.backups.map((record) => record.before_restore === true).sort()).toEqual([
@@ -268,7 +269,9 @@ describe("restoreFromFile", () => {
       return vacuumInto(...args);
     });
     vi.spyOn(console, "error").mockImplementation(() => undefined);
-    await expect(fresh.call("restoreFromFile", {})).resolves.toMatchObject({ restored: sold.snapshots[0] });
+    await expect(fresh.call("restoreFromFile", {})).resolves.toMatchObject({
+      restored: sold.snapshots[0],
+    });
     expect((await fresh.query("SELECT COUNT(*) AS n FROM invoices"))[0]).toEqual({ n: 3 });
     await expect(fresh.call("backupStatus", {})).resolves.toMatchObject({ age_ms: null });
   });

@@ -34,10 +34,7 @@ export function createLinkResends(deps: LinkClientDeps, link: LinkConnection) {
       const part = await deps.mainQueue(() => sentAfter(deps.db(), after, HELD_PART));
       const last = part.length < HELD_PART;
       const ids = part.map((row) => row.id);
-      const answer = await link.request(
-        { op: "held", ids, last, before: again },
-        TIMEOUTS.held,
-      );
+      const answer = await link.request({ op: "held", ids, last, before: again }, TIMEOUTS.held);
       if (link.state !== state) return;
       const named = new Set(ids);
       const missing = (Array.isArray(answer.missing) ? answer.missing : []).filter(

@@ -43,7 +43,6 @@ async function sellMany(device: TestBackend, prefix: string, count: number): Pro
   return ids;
 }
 
-
 /** Ticks until the till has nothing pending and the main till acknowledged every sale. */
 async function settled(till: TestBackend): Promise<LinkStatus> {
   let last: LinkStatus | null = null;

@@ -408,9 +408,9 @@ describe("what the main till holds of a till's sales", () => {
   it("names the asked sales it lacks, and keeps for the owner how many the till sends again", async () => {
     const ask = async (message: Record<string, unknown>) =>
       (await send({ op: "held", ...message })).answer;
-    expect(await ask({ ids: ["INV-H1", "INV-LOST-1", 7, null, "INV-LOST-2"], last: false })).toEqual(
-      { missing: ["INV-LOST-1", "INV-LOST-2"], nonce: expect.any(String) },
-    );
+    expect(
+      await ask({ ids: ["INV-H1", "INV-LOST-1", 7, null, "INV-LOST-2"], last: false }),
+    ).toEqual({ missing: ["INV-LOST-1", "INV-LOST-2"], nonce: expect.any(String) });
     expect((await shop.call("lan.cashiers", {})).resent).toEqual([]);
     expect(await ask({ ids: ["INV-H3", "INV-LOST-3"], last: true, before: 2 })).toMatchObject({
       missing: ["INV-LOST-3"],
