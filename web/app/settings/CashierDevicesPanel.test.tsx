@@ -236,7 +236,7 @@ describe("the cashier devices panel", () => {
     expect(alert.querySelector("li")?.textContent).toMatch(
       /^INV-B1 · الجهاز 2 · 25.* · طريقة الدفع غير مدعومة في نسخة الجهاز$/,
     );
-    const resent = find(scope, "[role=status]", "أعاد جهاز كاشير إرسالها");
+    const resent = find(scope, "[role=status]", "فأرسلها كل جهاز من جديد");
     expect(resent?.querySelector("li")?.textContent).toBe(
       `الجهاز 2 · بيعتان · ${formatDateTime(new Date(test.clock.now).toISOString())}`,
     );

@@ -36,7 +36,7 @@ export function rejectedSaleText(sale: SyncReject): string {
 }
 
 export const RESENT_INTRO =
-  "بيعات أعاد جهاز كاشير إرسالها لأن بيانات هذا الجهاز لم تعد تحملها (استُعيدت نسخة أقدم منها). وصلت الآن، كل واحدة مرة:";
+  "بيعات استلمها هذا الجهاز من أجهزة الكاشير ثم لم تعد في بياناته (استُعيدت نسخة أقدم منها)، فأرسلها كل جهاز من جديد، كل واحدة مرة. ما لم يُقبل منها يظهر مع البيعات التي لم تُقبل:";
 
 export function resentSalesText(resend: TillResend): string {
   return `الجهاز ${resend.device_no} · ${countedText(resend.count, SALES)} · ${formatDateTime(resend.reported_at)}`;
