@@ -5,6 +5,7 @@ import { startServingMain } from "../../backend/testing/linkedTills";
 import { shopWithSales } from "../../backend/testing/shopWithSales";
 import { createdAtOfName } from "../../domain/backups/snapshotNames";
 import { formatDateTime } from "../format/format";
+import { keepRestoredWords, takeRestoredWords } from "../shared/restoredWords";
 import { basename } from "node:path";
 import {
   bridgedFreshBackend,
@@ -227,6 +228,18 @@ describe("joining a main till", () => {
 });
 
 describe("the PIN pad", () => {
+  it("says once, after the page reloaded, what the device panel's restore brought back", async () => {
+    const test = await bridgedShop();
+    await test.call("auth.logout", {});
+    keepRestoredWords("تمت الاستعادة: نسخة مثال. سجّل الدخول من جديد.");
+    const { container } = await showSignIn();
+    await waitFor(() => container.querySelector(".pin-pad"));
+    expect(container.querySelector("[role=status]")?.textContent).toBe(
+      "تمت الاستعادة: نسخة مثال. سجّل الدخول من جديد.",
+    );
+    expect(takeRestoredWords()).toBe("");
+  });
+
   it("opens at once for the only user, ignores a seventh digit and a short Enter, and signs in", async () => {
     const test = await bridgedShop();
     await test.call("auth.logout", {});
