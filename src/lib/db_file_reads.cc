@@ -31,7 +31,12 @@ Json column_or_null(sqlite3_stmt* statement, int column) {
     return sqlite3_column_int64(statement, column);
 }
 
-// One row of integers, or SQLite's text.
+Json text_or_null(sqlite3_stmt* statement, int column) {
+    if (sqlite3_column_type(statement, column) == SQLITE_NULL) return nullptr;
+    return std::string(reinterpret_cast<const char*>(sqlite3_column_text(statement, column)));
+}
+
+// One row, or SQLite's text.
 StatementPtr row_of(sqlite3* db, const char* sql) {
     Stepped stepped = step_once(db, sql);
     if (stepped.rc != SQLITE_ROW) throw CommandError(sqlite3_errmsg(db));
@@ -52,9 +57,23 @@ Json check_answer(std::string_view state, std::string message) {
 Json read_database_facts(const std::string& path) {
     platform::require_regular_file(path);
     SqlitePtr db = open_to_read(path);
-    StatementPtr sales = row_of(db.get(), "SELECT COUNT(*), MAX(number) FROM invoices");
+    StatementPtr sales = row_of(db.get(), "SELECT COUNT(*) FROM invoices");
+    // The last invoice is the newest one rung, wherever its number comes from (a linked till's
+    // numbers stand above the main till's); a file without times tells the highest number alone.
+    Stepped newest = step_once(db.get(),
+                               "SELECT MAX(number), created_at FROM invoices WHERE created_at = "
+                               "(SELECT MAX(created_at) FROM invoices)");
+    Json last_at = nullptr;
+    StatementPtr last;
+    if (newest.rc == SQLITE_ROW) {
+        last = std::move(newest.statement);
+        last_at = text_or_null(last.get(), 1);
+    } else {
+        last = row_of(db.get(), "SELECT MAX(number) FROM invoices");
+    }
     Json facts = {{"sales", sqlite3_column_int64(sales.get(), 0)},
-                  {"last_invoice", column_or_null(sales.get(), 1)},
+                  {"last_invoice", column_or_null(last.get(), 0)},
+                  {"last_invoice_at", last_at},
                   {"users", nullptr}};
     // Files of the first versions have no users yet.
     StatementPtr has_users = row_of(

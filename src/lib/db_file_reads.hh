@@ -7,8 +7,9 @@
 namespace dafrel {
 
 // What a database file of this program holds, read on a connection of its own without changing
-// it: {"users": count or null before users existed, "sales": count, "last_invoice": the highest
-// invoice number or null}. Throws CommandError with SQLite's text.
+// it: {"users": count or null before users existed, "sales": count, "last_invoice": the number of
+// the newest invoice or null, "last_invoice_at": its time or null}. Throws CommandError with
+// SQLite's text.
 Json read_database_facts(const std::string& path);
 
 // SQLite's quick check of a file, stopped after `max_ms`: {"state": "ok" | "damaged" |

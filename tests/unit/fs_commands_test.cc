@@ -476,14 +476,18 @@ TEST_F(FsCommands, ASaleSentWhileACheckRunsIsAnsweredBeforeTheCheckEnds) {
 
 // A shop's file of many invoices, one page of whose table is then overwritten.
 void build_shop(const std::string& path, int invoices) {
-    build_database(path,
-                   {"PRAGMA page_size = 4096", "CREATE TABLE users(id TEXT)",
-                    "INSERT INTO users VALUES ('owner'), ('cashier')",
-                    "CREATE TABLE invoices(id TEXT PRIMARY KEY, number INTEGER, pad TEXT)",
-                    "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
-                        std::to_string(invoices) +
-                        ") INSERT INTO invoices SELECT 'I' || i, 1000 + i, "
-                        "printf('%.200c', 'x') FROM n"});
+    build_database(
+        path, {"PRAGMA page_size = 4096", "CREATE TABLE users(id TEXT)",
+               "INSERT INTO users VALUES ('owner'), ('cashier')",
+               "CREATE TABLE invoices(id TEXT PRIMARY KEY, number INTEGER, pad TEXT, "
+               "created_at TEXT)",
+               "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+                   std::to_string(invoices) +
+                   ") INSERT INTO invoices SELECT 'I' || i, 1000 + i, "
+                   "printf('%.200c', 'x'), printf('2026-03-01T09:%02d:00.000Z', i % 60) "
+                   "FROM n",
+               // A linked till's number, rung before the newest sale.
+               "INSERT INTO invoices VALUES ('T2', 20001001, '', '2026-03-01T08:00:00.000Z')"});
 }
 
 void garble_page(const std::string& path, int page) {
@@ -534,9 +538,19 @@ TEST_P(DbFacts, AnswersTheUsersTheSalesAndTheLastInvoiceNumber) {
 INSTANTIATE_TEST_SUITE_P(
     Table, DbFacts,
     ::testing::Values(
-        FactsCase{"shop.db", {{"users", 2}, {"sales", 40}, {"last_invoice", 1040}}},
-        FactsCase{"new-shop.db", {{"users", 1}, {"sales", 0}, {"last_invoice", nullptr}}},
-        FactsCase{"first-version.db", {{"users", nullptr}, {"sales", 2}, {"last_invoice", 9}}}));
+        FactsCase{"shop.db",
+                  {{"users", 2},
+                   {"sales", 41},
+                   {"last_invoice", 1040},
+                   {"last_invoice_at", "2026-03-01T09:40:00.000Z"}}},
+        FactsCase{
+            "new-shop.db",
+            {{"users", 1}, {"sales", 0}, {"last_invoice", nullptr}, {"last_invoice_at", nullptr}}},
+        FactsCase{"first-version.db",
+                  {{"users", nullptr},
+                   {"sales", 2},
+                   {"last_invoice", 9},
+                   {"last_invoice_at", nullptr}}}));
 
 TEST_F(FsCommands, FactsOfAFileThatIsNotADatabaseAnswerSqlitesText) {
     write_raw_file(folder.path("text.db"), std::string(2048, 't'));

@@ -67,7 +67,9 @@ export interface PlatformFs {
 export interface DbFileFacts {
   users: number | null;
   sales: number;
+  /** The newest invoice's number and time; the time is null in files without one. */
   last_invoice: number | null;
+  last_invoice_at: string | null;
 }
 
 /** SQLite's quick check of a file within a time: sound, damaged, or not finished in time. */

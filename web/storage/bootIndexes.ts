@@ -22,6 +22,11 @@ export const BOOT_INDEXES = [
     table: "audit_log",
     sql: "CREATE INDEX IF NOT EXISTS audit_log_sync_rejects ON audit_log (id) WHERE action = 'sync_reject'",
   },
+  // The same panel's few notes of till sales sent again after a restore.
+  {
+    table: "audit_log",
+    sql: "CREATE INDEX IF NOT EXISTS audit_log_sync_resends ON audit_log (id) WHERE action = 'sync_resend'",
+  },
   // The books read a period's invoices from the old program without reading all its sales; the
   // validity test first, so no sale can fail on the index.
   {

@@ -18,6 +18,7 @@ import {
   typeInto,
   type Rendered,
 } from "../ui/testing/renderInDom";
+import { formatDateTime } from "../format/format";
 import { LinkedTillPanel } from "./LinkedTillPanel";
 import { LINK_CHANGED_EVENT, LINK_STATUS_EVERY_MS } from "./useLinkStatus";
 
@@ -104,6 +105,17 @@ describe("the linked till's panel", () => {
     expect(find(scope, "p", "ساعة هذا الجهاز تختلف")?.textContent).toContain("صحّح الساعة.");
     expect(scope.querySelector("[role=alert] li")?.textContent).toBe(
       "INV-9: طريقة الدفع غير مدعومة",
+    );
+  });
+
+  it("says how many acknowledged sales the main till no longer held and this till sent again", async () => {
+    const test = await bridgedShop();
+    answerLink(test, { "link.status": () => ok(linkStatus({ resent: { count: 30, at: START } })) });
+    const { scope } = await openPanel(test);
+    const line = await waitFor(() => find(scope, "p", "لم يجد الجهاز الرئيسي"));
+    expect(line.textContent).toBe(
+      "لم يجد الجهاز الرئيسي 30 بيعة كان قد استلمها (رجع إلى نسخة احتياطية أقدم)، " +
+        `فأرسلها هذا الجهاز من جديد، كل واحدة مرة · ${formatDateTime(new Date(START).toISOString())}`,
     );
   });
 

@@ -8,7 +8,8 @@ import { PrinterSettingsPanel } from "../settings/PrinterSettingsPanel";
 import { UsagePolicyModal } from "../signin/UsagePolicyModal";
 import { confirmAction } from "../ui/dialogs/dialogQueue";
 import { hostAndPort } from "../settings/lanText";
-import { forgetLinkQuestion, salesCountText } from "./linkText";
+import { formatDateTime } from "../format/format";
+import { forgetLinkQuestion, salesCountText, sentAgainText } from "./linkText";
 import { useLinkStatus } from "./useLinkStatus";
 
 export interface LinkedTillPanelProps {
@@ -121,6 +122,14 @@ export function LinkedTillPanel({
       {status.clock_warning && (
         <p className="derived-note warn">
           ساعة هذا الجهاز تختلف عن الجهاز الرئيسي، فقد تدخل بيعاته في يوم آخر. صحّح الساعة.
+        </p>
+      )}
+      {status.resent && (
+        <p className="derived-note" role="status">
+          {sentAgainText(
+            status.resent.count,
+            formatDateTime(new Date(status.resent.at).toISOString()),
+          )}
         </p>
       )}
       {status.rejected_list.length > 0 && (

@@ -20,6 +20,14 @@ export function forgetLinkQuestion(pending: number, waiting: number): string {
   return `${sales}${outcomes}متابعة؟`;
 }
 
+/** Acknowledged sales the main till no longer held, which this till sent again. */
+export function sentAgainText(count: number, when: string): string {
+  return (
+    `لم يجد الجهاز الرئيسي ${salesCountText(count)} كان قد استلمها (رجع إلى نسخة احتياطية أقدم)، ` +
+    `فأرسلها هذا الجهاز من جديد، كل واحدة مرة · ${when}`
+  );
+}
+
 /** The sales screen's chip on a linked till. */
 export function linkChipText(online: boolean, pending: number): string {
   if (online) return "متصل بالرئيسي";

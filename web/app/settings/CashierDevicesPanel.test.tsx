@@ -14,6 +14,7 @@ import {
 } from "../testing/desktopBackend";
 import { loadShop, shopPanels } from "../testing/shopPanel";
 import { buttonByText, click, renderInDom, type Rendered } from "../ui/testing/renderInDom";
+import { formatDateTime } from "../format/format";
 import { CashierDevicesPanel } from "./CashierDevicesPanel";
 
 let rendered: Rendered | null = null;
@@ -220,6 +221,8 @@ describe("the cashier devices panel", () => {
       }),
     };
     await send({ op: "push", ops: [bad] });
+    // The till found two of its acknowledged sales missing here and sends them again.
+    await send({ op: "held", ids: ["INV-GONE-1", "INV-GONE-2"], last: true, before: 0 });
     // After the push, which zeroes the count the till reported before it.
     await send({ op: "ping", queued: 3, version: "1", protocol: 1 });
     fakeLan({ running: true });
@@ -232,6 +235,10 @@ describe("the cashier devices panel", () => {
     expect(alert.textContent).toContain("بيعات لم تُقبل من أجهزة الكاشير.");
     expect(alert.querySelector("li")?.textContent).toMatch(
       /^INV-B1 · الجهاز 2 · 25.* · طريقة الدفع غير مدعومة في نسخة الجهاز$/,
+    );
+    const resent = find(scope, "[role=status]", "فأرسلها كل جهاز من جديد");
+    expect(resent?.querySelector("li")?.textContent).toBe(
+      `الجهاز 2 · بيعتان · ${formatDateTime(new Date(test.clock.now).toISOString())}`,
     );
   });
 

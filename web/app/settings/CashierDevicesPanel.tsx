@@ -11,6 +11,8 @@ import {
   networkNotes,
   NO_LAN_BRIDGE_NOTE,
   rejectedSaleText,
+  RESENT_INTRO,
+  resentSalesText,
   tillLineText,
 } from "./cashierDevicesText";
 import { hostAndPort, remainingText } from "./lanText";
@@ -39,7 +41,7 @@ const messageOf = (error: unknown, fallback: string) =>
 
 /** The main till's cashier devices: the shop network switch, pairing codes, the tills and refused sales. */
 export function CashierDevicesPanel({ shop, notify, saveShop }: CashierDevicesPanelProps) {
-  const [cashiers, setCashiers] = useState<Cashiers>({ devices: [], rejected: [] });
+  const [cashiers, setCashiers] = useState<Cashiers>({ devices: [], rejected: [], resent: [] });
   const [busy, setBusy] = useState(false);
 
   const reloadCashiers = useCallback(async (): Promise<readonly ListedDevice[] | null> => {
@@ -163,6 +165,17 @@ export function CashierDevicesPanel({ shop, notify, saveShop }: CashierDevicesPa
           <ul>
             {cashiers.rejected.map((sale) => (
               <li key={sale.op_id + sale.reported_at}>{rejectedSaleText(sale)}</li>
+            ))}
+          </ul>
+        </div>
+      )}
+
+      {cashiers.resent.length > 0 && (
+        <div className="derived-note" role="status">
+          {RESENT_INTRO}
+          <ul>
+            {cashiers.resent.map((resend) => (
+              <li key={resend.reported_at + resend.device_no}>{resentSalesText(resend)}</li>
             ))}
           </ul>
         </div>

@@ -1,6 +1,6 @@
 // @vitest-environment happy-dom
 import { writeFileSync } from "node:fs";
-import { join } from "node:path";
+import { basename, join } from "node:path";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import {
   bridgedShop,
@@ -16,6 +16,10 @@ import { legacyFile } from "../../backend/testing/importTesting";
 import { installPageHostBridge, OPENERS } from "../../test/pageHostBridge";
 import { STICK_COPY_FAILED } from "../../domain/backups/backupWords";
 import { leftToRight } from "../../domain/isolates";
+import { shopWithSales } from "../../backend/testing/shopWithSales";
+import { createdAtOfName } from "../../domain/backups/snapshotNames";
+import { formatDateTime } from "../format/format";
+import { takeRestoredWords } from "../shared/restoredWords";
 import { DevicePanel } from "./DevicePanel";
 import { SUPPORT_WHATSAPP_NUMBER } from "./deviceText";
 
@@ -145,15 +149,45 @@ describe("the device panel", () => {
     expect(find(scope, "li", "على الفلاشة")?.className).toContain("warn");
   });
 
-  it("opens no file picker when the restore confirmation is cancelled", async () => {
+  it("names the picked file's time and last invoice before restoring it, and after", async () => {
+    const sold = await shopWithSales(3, 3);
+    const file = sold.snapshots[0];
     const test = await bridgedShop();
-    const { scope, sentOps } = await openPanel(test);
+    const pick = vi.spyOn(test.platform, "pickFile").mockResolvedValue(file);
+    const { scope, toasts, reload, sentOps } = await openPanel(test);
+    const named = `نسخة ${formatDateTime(createdAtOfName(basename(file)))} (آخر فاتورة رقم 1003 في `;
+
     await click(buttonByText(scope, "استعادة من ملف (جهاز جديد)"));
-    const dialog = await waitFor(() => document.querySelector("[role=alertdialog]"));
-    expect(dialog.textContent).toContain("استعادة نسخة الملف الذي ستختاره؟");
+    let dialog = await waitFor(() => document.querySelector("[role=alertdialog]"));
+    expect(pick).toHaveBeenCalledTimes(1);
+    expect(dialog.textContent).toContain(`استعادة ${named}`);
+    expect(dialog.textContent).toContain(" · 3 فواتير)؟");
     await click(buttonByText(dialog, "تراجع"));
     await settleBridge();
     expect(sentOps()).not.toContain("restoreFromFile");
+
+    await click(buttonByText(scope, "استعادة من ملف (جهاز جديد)"));
+    dialog = await waitFor(() => document.querySelector("[role=alertdialog]"));
+    await click(buttonByText(dialog, "استعادة"));
+    await waitFor(() => toasts.length === 1, LOADED_WITHIN);
+    const [[words, type]] = toasts;
+    expect(type).toBe("ok");
+    expect(words).toContain(`تمت الاستعادة: ${named}`);
+    expect(words).toContain("سجّل الدخول من جديد.");
+    // The sign-in screen of the restored shop says it again after the reload.
+    expect(takeRestoredWords()).toBe(words);
+    await waitFor(() => reload.mock.calls.length === 1, 10000);
+    expect((await test.query("SELECT COUNT(*) AS n FROM invoices"))[0]).toEqual({ n: 3 });
+  });
+
+  it("restores no file the owner did not pick in this panel", async () => {
+    const sold = await shopWithSales(2, 2);
+    const test = await bridgedShop();
+    expect(await test.invoke("restoreFromFile", { path: sold.snapshots[0] })).toMatchObject({
+      ok: false,
+      code: "INVALID",
+    });
+    expect((await test.query("SELECT COUNT(*) AS n FROM invoices"))[0]).toEqual({ n: 0 });
   });
 
   it("lists both folders' snapshots with their marks and reloads 900 ms after a restore", async () => {
@@ -180,12 +214,31 @@ describe("the device panel", () => {
     ).toContain(true);
     expect(rows).toHaveLength(2);
 
-    answerWith(test, "restoreBackup", { restored: true });
+    const copy = {
+      created_at: stamp,
+      facts: { users: 2, sales: 40, last_invoice: 1040, last_invoice_at: stamp },
+    };
+    const answers: Record<string, unknown> = {
+      backupCopy: copy,
+      restoreBackup: { restored: "/in/dafrel-a.db", previous: null, copy },
+    };
+    test.editAnswers((name, _payload, result) =>
+      name in answers ? { ok: true, data: answers[name] } : result,
+    );
     await click(buttonByText(rows[0]!, "استعادة"));
     const dialog = await waitFor(() => document.querySelector("[role=alertdialog]"));
+    const holds = `آخر فاتورة رقم 1040 في ${formatDateTime(stamp)} · 40 فواتير`;
+    expect(dialog.textContent).toContain(`استعادة نسخة ${formatDateTime(stamp)} (${holds})؟`);
     await click(buttonByText(dialog, "استعادة"));
     await waitFor(() => toasts.length === 1);
-    expect(toasts).toEqual([["تمت الاستعادة. سجّل الدخول من جديد.", "ok"]]);
+    expect(toasts).toEqual([
+      [
+        `تمت الاستعادة: نسخة ${formatDateTime(stamp)} (${holds}). ` +
+          "ما سُجّل بعد آخر فاتورة فيها ليس فيها: راجعوا الفواتير والطاولات وتذاكر المطبخ التي بعدها. " +
+          "سجّل الدخول من جديد.",
+        "ok",
+      ],
+    ]);
     expect(buttonByText(rows[0]!, "استعادة").disabled).toBe(false);
     await waitFor(() => reload.mock.calls.length === 1, 10000);
     const reloadedAt = reload.mock.results[0]!.value as number;

@@ -5,6 +5,8 @@ import type { OperationAnswer } from "../../backend/operations/operationTable";
 import { desktopCall } from "../../boot/desktopCall";
 import { openExternal } from "../../boot/openExternal";
 import { confirmAction } from "../ui/dialogs/dialogQueue";
+import { restoredText } from "../shared/backupCopyText";
+import { keepRestoredWords } from "../shared/restoredWords";
 import { UsagePolicyModal } from "../signin/UsagePolicyModal";
 import type { SignedInUser } from "../signin/localSession";
 import { UsersSection } from "../signin/UsersSection";
@@ -127,19 +129,35 @@ export function DevicePanel({
     }
   };
 
+  /** The copy to restore and what it holds: a listed snapshot, or a file the owner picks now. */
+  const copyToRestore = async (snapshot: BackupFile | null) => {
+    if (snapshot) {
+      const copy = await desktopCall("backupCopy", { path: snapshot.path });
+      return { copy, restore: () => desktopCall("restoreBackup", { path: snapshot.path }) };
+    }
+    const picked = await desktopCall("pickBackupFile");
+    if (picked === null) return null;
+    return {
+      copy: picked.copy,
+      restore: () => desktopCall("restoreFromFile", { path: picked.path }),
+    };
+  };
+
   const restore = async (snapshot: BackupFile | null) => {
-    const confirmed = await confirmAction(restoreQuestion(snapshot, Date.now()), {
-      confirm: "استعادة",
-      danger: true,
-    });
-    if (!confirmed) return;
     setBusy(true);
     try {
-      const answer = snapshot
-        ? await desktopCall("restoreBackup", { path: snapshot.path })
-        : await desktopCall("restoreFromFile");
+      const chosen = await copyToRestore(snapshot);
+      if (chosen === null) return;
+      const confirmed = await confirmAction(restoreQuestion(snapshot, Date.now(), chosen.copy), {
+        confirm: "استعادة",
+        danger: true,
+      });
+      if (!confirmed) return;
+      const answer = await chosen.restore();
       if (answer === null) return;
-      notify("تمت الاستعادة. سجّل الدخول من جديد.", "ok");
+      const words = restoredText(answer.copy ?? chosen.copy, "سجّل الدخول من جديد.");
+      notify(words, "ok");
+      keepRestoredWords(words);
       setTimeout(reload, RELOAD_AFTER_RESTORE_MS);
     } catch (error) {
       notify(messageOf(error, "تعذّرت الاستعادة"), "err");

@@ -3,6 +3,7 @@
 // shop-network panel writes.
 import type { ListedDevice } from "../../backend/network/deviceStore";
 import type { SyncReject } from "../../backend/network/syncRejects";
+import type { TillResend } from "../../backend/network/tillHoldings";
 import { countedText, SALES } from "../../domain/countedNoun";
 import { formatDateTime, formatMoney } from "../format/format";
 import { firewallNote } from "./lanText";
@@ -32,4 +33,11 @@ export function tillLineText(till: ListedDevice): string {
 export function rejectedSaleText(sale: SyncReject): string {
   const total = typeof sale.total === "number" ? ` · ${formatMoney(sale.total)}` : "";
   return `${sale.op_id} · الجهاز ${sale.device_no}${total} · ${sale.message}`;
+}
+
+export const RESENT_INTRO =
+  "بيعات استلمها هذا الجهاز من أجهزة الكاشير ثم لم تعد في بياناته (استُعيدت نسخة أقدم منها)، فأرسلها كل جهاز من جديد، كل واحدة مرة. ما لم يُقبل منها يظهر مع البيعات التي لم تُقبل:";
+
+export function resentSalesText(resend: TillResend): string {
+  return `الجهاز ${resend.device_no} · ${countedText(resend.count, SALES)} · ${formatDateTime(resend.reported_at)}`;
 }

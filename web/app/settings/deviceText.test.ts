@@ -81,26 +81,41 @@ describe("what a restore asks", () => {
   const made = snapshot(now - HOUR, "/in");
   const ahead = snapshot(now + YEAR, "/in");
   const date = formatDateTime(made.created_at);
+  const lastAt = "2026-03-01T07:55:00.000Z";
+  const copy = {
+    created_at: made.created_at,
+    facts: { users: 2, sales: 300, last_invoice: 1300, last_invoice_at: lastAt },
+  };
+  const holds = ` (آخر فاتورة رقم 1300 في ${formatDateTime(lastAt)} · 300 فواتير)`;
   const after =
     "؟\nكل ما سُجّل بعد أخذها سيختفي من الشاشات (يبقى في نسخة على الجهاز تُؤخذ قبل الاستعادة).";
   it.each([
-    ["a snapshot made an hour ago", made, date, "استعادة نسخة " + date + after],
+    ["a snapshot made an hour ago", made, date, "استعادة نسخة " + date + holds + after],
     [
       "one made by a clock a year ahead",
       ahead,
       "تاريخها غير معروف",
-      "استعادة نسخة تاريخها غير معروف" + after,
+      "استعادة نسخة تاريخها غير معروف" + holds + after,
     ],
     [
       "the copy taken before a restore",
       { ...made, before_restore: true },
       "البيانات قبل استعادة " + date,
-      "استعادة البيانات قبل استعادة " + date + after,
+      "استعادة البيانات قبل استعادة " + date + holds + after,
     ],
-    ["a file still to be chosen", null, null, "استعادة نسخة الملف الذي ستختاره" + after],
+    ["a file picked, named by its name's time", null, null, "استعادة نسخة " + date + holds + after],
   ])("%s", (_case, record, title, question) => {
     if (record !== null) expect(snapshotTitle(record, now)).toBe(title);
-    expect(restoreQuestion(record, now)).toBe(question);
+    expect(restoreQuestion(record, now, copy)).toBe(question);
+  });
+
+  it("names a file whose name tells no time, and a copy without sales", () => {
+    expect(
+      restoreQuestion(null, now, {
+        created_at: null,
+        facts: { users: 1, sales: 0, last_invoice: null, last_invoice_at: null },
+      }),
+    ).toBe("استعادة نسخة لا يُعرف وقتها (بلا مبيعات)" + after);
   });
 });
 

@@ -1,9 +1,11 @@
+import type { BackupCopy } from "../../backend/backups/backupCopy";
 import type { BackupFile, BackupRun } from "../../backend/backups/backupTypes";
 import { countedText, DAYS_AFTER, HOURS_AFTER, MINUTES_AFTER } from "../../domain/countedNoun";
 import { madeRoomNote, UNKNOWN_AGE_TEXT } from "../../domain/backups/backupWords";
 import { orderOfName } from "../../domain/backups/snapshotNames";
 import { leftToRight, rightToLeft } from "../../domain/isolates";
 import { formatDateTime, formatNumber } from "../format/format";
+import { holdsText } from "../shared/backupCopyText";
 
 /** The support team's WhatsApp number, in international form without "+"; README names it. */
 export const SUPPORT_WHATSAPP_NUMBER = "963930000000";
@@ -62,17 +64,27 @@ export function snapshotTitle(record: BackupFile, nowMs: number): string {
   return record.before_restore ? "البيانات قبل استعادة " + date : date;
 }
 
-/** The question before a restore, true whatever the clock said when the snapshot was made. */
-export function restoreQuestion(record: BackupFile | null, nowMs: number): string {
+/**
+ * The question before a restore, naming the copy by its time (true whatever the clock said when it
+ * was made) and by what it holds.
+ */
+export function restoreQuestion(
+  record: BackupFile | null,
+  nowMs: number,
+  copy: BackupCopy,
+): string {
   const what =
     record === null
-      ? "نسخة الملف الذي ستختاره"
+      ? copy.created_at === null
+        ? "نسخة لا يُعرف وقتها"
+        : "نسخة " + formatDateTime(copy.created_at)
       : record.before_restore
         ? snapshotTitle(record, nowMs)
         : "نسخة " + snapshotTitle(record, nowMs);
   return (
     "استعادة " +
     what +
+    ` (${holdsText(copy.facts)})` +
     "؟\nكل ما سُجّل بعد أخذها سيختفي من الشاشات (يبقى في نسخة على الجهاز تُؤخذ قبل الاستعادة)."
   );
 }

@@ -1,7 +1,12 @@
 // @vitest-environment happy-dom
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { OWNER_PIN, startSetUpBackend } from "../../backend/testing/backendHarness";
+import { OWNER_PIN } from "../../backend/testing/backendHarness";
 import { startServingMain } from "../../backend/testing/linkedTills";
+import { shopWithSales } from "../../backend/testing/shopWithSales";
+import { createdAtOfName } from "../../domain/backups/snapshotNames";
+import { formatDateTime } from "../format/format";
+import { keepRestoredWords, takeRestoredWords } from "../shared/restoredWords";
+import { basename } from "node:path";
 import {
   bridgedFreshBackend,
   bridgedShop,
@@ -132,29 +137,43 @@ describe("first setup", () => {
 
   it("leaves the screen as it was when no backup file is picked", async () => {
     const test = await bridgedFreshBackend();
-    test.editAnswers((op, _payload, result) =>
-      op === "restoreFromFile" ? { ok: true, data: null } : result,
-    );
+    vi.spyOn(test.platform, "pickFile").mockResolvedValue(null);
     const { container } = await showSignIn();
     await waitFor(() => find(container, "button", "عندي نسخة احتياطية"));
     await click(find(container, "button", "عندي نسخة احتياطية")!);
     await waitFor(() => !buttonByText(container, "عندي نسخة احتياطية من جهاز سابق").disabled);
     expect(errorLine(container)).toBe("");
     expect(heading(container)).toBe("أهلًا بك في Dafrel");
+    expect(test.sent.map((call) => call.op)).not.toContain("restoreFromFile");
     expect(test.sent.filter((call) => call.op === "auth.status")).toHaveLength(1);
   });
 
-  it("says the restore is done on the PIN pad of the restored shop's owner", async () => {
-    const shop = await startSetUpBackend();
-    const backup = (await shop.call("backupNow", {})).internal.path;
+  it("names the copy's time and last invoice before the restore and on the PIN pad after it", async () => {
+    const shop = await shopWithSales(3, 3);
+    const backup = shop.snapshots[0];
+    const taken = formatDateTime(createdAtOfName(basename(backup)));
     const test = await bridgedFreshBackend();
     vi.spyOn(test.platform, "pickFile").mockResolvedValue(backup);
     const { container } = await showSignIn();
-    await click(await waitFor(() => find(container, "button", "عندي نسخة احتياطية")));
+    const restoreButton = () => find(container, "button", "عندي نسخة احتياطية")!;
+    await click(await waitFor(restoreButton));
+
+    const named = `نسخة ${taken} (آخر فاتورة رقم 1003 في `;
+    let dialog = await waitFor(() => document.querySelector("[role=alertdialog]"));
+    expect(dialog.textContent).toContain(named);
+    expect(dialog.textContent).toContain(" · 3 فواتير)؟");
+    await click(buttonByText(dialog, "تراجع"));
+    await waitFor(() => !buttonByText(container, "عندي نسخة احتياطية من جهاز سابق").disabled);
+    expect(test.sent.map((call) => call.op)).not.toContain("restoreFromFile");
+    expect(heading(container)).toBe("أهلًا بك في Dafrel");
+
+    await click(restoreButton());
+    dialog = await waitFor(() => document.querySelector("[role=alertdialog]"));
+    await click(buttonByText(dialog, "استعادة"));
     await waitFor(() => container.querySelector(".pin-pad"));
-    expect(container.querySelector("[role=status]")?.textContent).toBe(
-      "تمت الاستعادة. سجّل الدخول برمزك المعتاد.",
-    );
+    const notice = container.querySelector("[role=status]")?.textContent ?? "";
+    expect(notice).toContain(`تمت الاستعادة: ${named}`);
+    expect(notice).toContain("سجّل الدخول برمزك المعتاد.");
     expect(errorLine(container)).toBe("");
   });
 
@@ -209,6 +228,18 @@ describe("joining a main till", () => {
 });
 
 describe("the PIN pad", () => {
+  it("says once, after the page reloaded, what the device panel's restore brought back", async () => {
+    const test = await bridgedShop();
+    await test.call("auth.logout", {});
+    keepRestoredWords("تمت الاستعادة: نسخة مثال. سجّل الدخول من جديد.");
+    const { container } = await showSignIn();
+    await waitFor(() => container.querySelector(".pin-pad"));
+    expect(container.querySelector("[role=status]")?.textContent).toBe(
+      "تمت الاستعادة: نسخة مثال. سجّل الدخول من جديد.",
+    );
+    expect(takeRestoredWords()).toBe("");
+  });
+
   it("opens at once for the only user, ignores a seventh digit and a short Enter, and signs in", async () => {
     const test = await bridgedShop();
     await test.call("auth.logout", {});

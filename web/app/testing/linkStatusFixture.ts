@@ -20,6 +20,7 @@ export function linkStatus(fields: Partial<LinkStatus> = {}): LinkStatus {
     rejected_list: [],
     clock_warning: false,
     outcomes: [],
+    resent: null,
     ...fields,
   };
 }

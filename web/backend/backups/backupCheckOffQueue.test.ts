@@ -240,7 +240,8 @@ describe("a restore asked for during a backup's check", () => {
 
     check.pass();
     const run = await backup;
-    // The restore's own backup, taken before the swap.
+    // The restore's own backup, taken before the swap, and the backup of the restored data.
+    (await checks.next()).pass();
     (await checks.next()).pass();
     await expect(restore).resolves.toMatchObject({ restored: snapshot });
     const restoreBegins = checks.steps.indexOf(`check ${basename(snapshot)}`);

@@ -12,8 +12,13 @@ import { beforeAll, describe, expect, it, vi } from "vitest";
 import { createPlatform, type Platform } from "../../boot/platform";
 import { useHostDriver } from "../../test/hostDriver";
 import { openMigratedDatabase } from "../../test/testDatabase";
-import { createBackupManager, EXTERNAL_MISSING } from "./backupManager";
-import { snapshotFileName } from "../../domain/backups/snapshotNames";
+import {
+  ageOfNewest,
+  createBackupManager,
+  EXTERNAL_MISSING,
+  lastRestoreOrder,
+} from "./backupManager";
+import { beforeRestoreName, snapshotFileName } from "../../domain/backups/snapshotNames";
 import { STICK_COPY_FAILED } from "../../domain/backups/backupWords";
 import { leftToRight } from "../../domain/isolates";
 
@@ -262,5 +267,43 @@ describe("backup manager", () => {
     placeSnapshots(folder, 3);
     writeFileSync(join(folder, "dafrel-manual.db"), "x");
     expect(await manager.lastBackupAge(folder, T0 + 5 * 60_000)).toBe(HOUR + 5 * 60_000);
+  });
+});
+
+describe("the age of the last backup of the shop as it is", () => {
+  const record = (orderMs: number, beforeRestore = false) => {
+    const plain = snapshotFileName(orderMs);
+    const file = beforeRestore ? beforeRestoreName(plain) : plain;
+    return {
+      file,
+      path: `/b/${file}`,
+      size: 1,
+      created_at: new Date(orderMs).toISOString(),
+      ...(beforeRestore ? { before_restore: true } : {}),
+    };
+  };
+  it.each([
+    ["the newest copy", [record(T0 - HOUR), record(T0 - 2 * HOUR)], HOUR],
+    [
+      "no copy when the only ones hold the data a restore replaced",
+      [record(T0 - HOUR, true), record(T0 - 2 * HOUR)],
+      null,
+    ],
+    [
+      "the copy taken after the restore",
+      [record(T0 - HOUR + 1), record(T0 - HOUR, true), record(T0 - 2 * HOUR)],
+      HOUR - 1,
+    ],
+  ])("is %s", (_case, records, ms) => {
+    expect(ageOfNewest(records, T0)).toEqual({ ms, unknown: false });
+  });
+
+  it("takes the time of the restore from this device's folder for the stick's copies", () => {
+    const stick = [record(T0 - 2 * HOUR)];
+    expect(ageOfNewest(stick, T0, lastRestoreOrder([record(T0 - HOUR, true)]))).toEqual({
+      ms: null,
+      unknown: false,
+    });
+    expect(ageOfNewest(stick, T0, lastRestoreOrder([]))).toEqual({ ms: 2 * HOUR, unknown: false });
   });
 });

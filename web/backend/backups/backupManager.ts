@@ -41,16 +41,35 @@ export interface RunBackupsRequest {
   locked?: Runner;
 }
 
-/**
- * The age of the newest snapshot made, by the clock when it was made: `ms` null when there is
- * none, or when that clock stood after now (it was ahead, or now is behind): the age is unknown.
- */
 export interface FolderAge {
   ms: number | null;
   unknown: boolean;
 }
 
-export function ageOfNewest(records: readonly BackupFile[], now: number): FolderAge {
+/**
+ * When the last restore replaced the data: the place, in the order of making, of the newest copy
+ * taken before a restore; 0 when there is none.
+ */
+export function lastRestoreOrder(records: readonly BackupFile[]): number {
+  return records
+    .filter((record) => record.before_restore)
+    .reduce((last, record) => Math.max(last, orderOfName(record.file)), 0);
+}
+
+/**
+ * The age of the newest snapshot made of the shop as it is, by the clock when it was made: `ms`
+ * null when there is none, or when that clock stood after now (it was ahead, or now is behind):
+ * the age is unknown. A copy made before the last restore (`restoredAt`, by default the one these
+ * records tell) holds the data the restore replaced, not the shop as it is.
+ */
+export function ageOfNewest(
+  all: readonly BackupFile[],
+  now: number,
+  restoredAt: number = lastRestoreOrder(all),
+): FolderAge {
+  const records = all.filter(
+    (record) => !record.before_restore && orderOfName(record.file) > restoredAt,
+  );
   if (records.length === 0) return { ms: null, unknown: false };
   const newest = records.reduce((best, record) =>
     orderOfName(record.file) > orderOfName(best.file) ? record : best,

@@ -191,8 +191,9 @@ describe("file dialogs held open", () => {
       "chooseExternalBackup",
       (test) => ({ sales: 1, external: test.stick, backups: 2, onStick: 1 }),
     ],
-    // The snapshot from before the sale comes back; the backup taken first holds the sale.
-    ["restoreFromFile", () => ({ sales: 0, external: null, backups: 2, onStick: 0 })],
+    // The snapshot from before the sale comes back; the backup taken first holds the sale, the
+    // one taken after holds the restored data.
+    ["restoreFromFile", () => ({ sales: 0, external: null, backups: 3, onStick: 0 })],
   ])("%s answers a sale while its dialog is open, then does its work", async (op, after) => {
     const test = await shop();
     const open = await withDialogOpen(test, op);

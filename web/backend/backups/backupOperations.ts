@@ -1,9 +1,10 @@
 import { madeRoomNote } from "../../domain/backups/backupWords";
 import { DomainError } from "../../domain/errors";
-import { ageOfNewest } from "./backupManager";
+import { ageOfNewest, lastRestoreOrder } from "./backupManager";
 import type { BackupFile } from "./backupTypes";
 import { externalBackupDirOf } from "../deviceConfig";
-import { restoreFrom, type RestoreResult } from "./restoreFrom";
+import { NOT_A_BACKUP_MESSAGE, restoreFrom, type RestoreResult } from "./restoreFrom";
+import { readBackupCopy } from "./backupCopy";
 import { requireOwner, requireOwnerOnceSetUp } from "../session/guards";
 import { defineOperations, type OperationEnv } from "../operations/operationEnv";
 import { QueuedJob } from "../queues/queuedJob";
@@ -12,6 +13,11 @@ import { runAtOnce } from "../queues/serialQueue";
 const STATUS_LIST_LENGTH = 10;
 
 const UNKNOWN_FOLDER_MESSAGE = "هذه النسخة ليست من مجلدات النسخ المعروفة";
+const NOT_PICKED_MESSAGE = "اختر ملف النسخة من جديد";
+const PICK_TITLE = "اختر ملف نسخة Dafrel الاحتياطية";
+
+/** The file the owner last picked to restore, per backend: only that one is restored by path. */
+const pickedFiles = new WeakMap<object, string>();
 
 /** The external folder's snapshots; none when it cannot be listed (a stick pulled out). */
 async function externalRecords(env: OperationEnv, dir: string | null): Promise<BackupFile[]> {
@@ -82,9 +88,12 @@ export const backupOperations = defineOperations({
     const external = env.backups.lastRun?.external;
     const exportedAt = config.last_export_at;
     const age = ageOfNewest(internal, now);
+    // The stick's copies of the data a restore replaced are not marked there: the restore's
+    // time comes from this device's folder.
     const externalAge = ageOfNewest(
       externalDir === null ? [] : await externalRecords(env, externalDir),
       now,
+      lastRestoreOrder(internal),
     );
     return {
       dir: env.paths.backups,
@@ -174,11 +183,47 @@ export const backupOperations = defineOperations({
     );
   },
 
-  async restoreFromFile(_payload: Record<string, never>, env) {
+  /** What a snapshot in the backup folders holds, asked before its restore is confirmed. */
+  async backupCopy(payload: { path: string }, env) {
+    requireOwner(env.session);
+    const source = await knownBackupPath(env, payload.path);
+    return readBackupCopy(env.platform, source);
+  },
+
+  /** The owner picks a backup file and is told what it holds; nothing is restored yet. */
+  async pickBackupFile(_payload: Record<string, never>, env) {
     await requireOwnerOnceSetUp(env.session);
+    return new QueuedJob(runAtOnce, async () => {
+      const picked = await env.platform.pickFile(PICK_TITLE, ["db"]);
+      if (picked === null) return null;
+      const path = env.platform.resolve(picked);
+      let copy;
+      try {
+        copy = await readBackupCopy(env.platform, path);
+      } catch (error) {
+        console.error("[dafrel] a picked file that does not read as a backup:", error);
+        throw new DomainError("INVALID", NOT_A_BACKUP_MESSAGE);
+      }
+      pickedFiles.set(env.backups, path);
+      return { path, copy };
+    });
+  },
+
+  /** With `path`, the file picked last and confirmed; without, the picker opens first. */
+  async restoreFromFile(payload: { path?: string }, env) {
+    await requireOwnerOnceSetUp(env.session);
+    if (typeof payload.path === "string") {
+      const path = env.platform.resolve(payload.path);
+      if (pickedFiles.get(env.backups) !== path) {
+        throw new DomainError("INVALID", NOT_PICKED_MESSAGE);
+      }
+      return new QueuedJob(runAtOnce, () =>
+        restoreQueued(env, path, () => requireOwnerOnceSetUp(env.session)),
+      );
+    }
     // The file dialog may stay open for minutes; sales go on meanwhile, the restore waits its turn.
     return new QueuedJob(runAtOnce, async () => {
-      const picked = await env.platform.pickFile("اختر ملف نسخة Dafrel الاحتياطية", ["db"]);
+      const picked = await env.platform.pickFile(PICK_TITLE, ["db"]);
       if (picked === null) return null;
       // The owner may have signed out (or the shop been set up) while the dialog was open.
       return restoreQueued(env, env.platform.resolve(picked), () =>

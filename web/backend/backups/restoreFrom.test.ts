@@ -9,6 +9,7 @@ import {
 } from "../testing/backendHarness";
 import { BACKUP_GONE_MESSAGE, LIVE_DATABASE_MESSAGE, NOT_A_BACKUP_MESSAGE } from "./restoreFrom";
 import { beforeRestoreName, snapshotFileName } from "../../domain/backups/snapshotNames";
+import { shopWithSales } from "../testing/shopWithSales";
 
 const HOUR = 3_600_000;
 
@@ -43,6 +44,11 @@ describe("restoreBackup", () => {
       restored: test.snapshot.path,
       // The backup taken just before, kept out of the rotation.
       previous: join(test.backupsDir, beforeRestoreName(snapshotFileName(test.clock.now))),
+      // What the copy holds: taken before the cashier was added, before any sale.
+      copy: {
+        created_at: test.snapshot.created_at,
+        facts: { users: 1, sales: 0, last_invoice: null, last_invoice_at: null },
+      },
     });
     await expect(test.invoke("db", { action: "getShop", payload: {} })).resolves.toMatchObject({
       ok: false,
@@ -56,12 +62,14 @@ describe("restoreBackup", () => {
     // The backup taken first holds the data as it was just before the restore.
     await test.call("auth.login", { user_id: test.ownerId, pin: OWNER_PIN });
     const { internal } = await test.call("listBackups", {});
-    expect(internal.map((record) => record.file)).toEqual([
+    expect(internal.slice(1).map((record) => record.file)).toEqual([
       beforeRestoreName(snapshotFileName(test.clock.now)),
       test.snapshot.file,
     ]);
+    // The newest is the backup of the restored data, taken at once.
+    expect(await test.platform.fileFacts(internal[0].path)).toMatchObject({ users: 1 });
     test.clock.now += 60_000;
-    await test.call("restoreBackup", { path: internal[0].path });
+    await test.call("restoreBackup", { path: internal[1].path });
     expect(await userNames(test)).toEqual(["سامر", "ليلى"]);
   });
 
@@ -75,7 +83,9 @@ describe("restoreBackup", () => {
     }
     await test.call("restoreBackup", { path: test.snapshot.path });
     expect(existsSync(test.snapshot.path)).toBe(true);
-    expect(readdirSync(test.backupsDir)).toHaveLength(31);
+    // Thirty in the rotation, the snapshot restored (spared though the oldest) and the copy
+    // taken before the restore.
+    expect(readdirSync(test.backupsDir)).toHaveLength(32);
     expect(await userNames(test)).toEqual(["سامر"]);
   });
 
@@ -218,6 +228,52 @@ describe("restoreFromFile", () => {
     });
     expect(pick).toHaveBeenCalledWith("اختر ملف نسخة Dafrel الاحتياطية", ["db"]);
     expect(await userNames(fresh)).toEqual(["سامر"]);
+  });
+
+  it("backs the restored shop up at once: the last backup is a copy of it, never one of the data it replaced", async () => {
+    const sold = await shopWithSales(3, 3);
+    const fresh = await startTestBackend();
+    // The new device's first start backs up its empty data.
+    await fresh.backend.startBackupSchedule(() => undefined);
+    fresh.clock.now += HOUR;
+    vi.spyOn(fresh.platform, "pickFile").mockResolvedValue(sold.snapshots[0]);
+    const restored = await fresh.call("restoreFromFile", {});
+    expect(restored?.copy).toMatchObject({ facts: { sales: 3, last_invoice: 1003 } });
+    fresh.clock.now += 60_000;
+
+    const status = await fresh.call("backupStatus", {});
+    expect(status.age_ms).toBe(60_000);
+    const named = status.backups.find(
+      (record) =>
+        !record.before_restore && Date.parse(record.created_at) === fresh.clock.now - 60_000,
+    );
+    expect(await fresh.platform.fileFacts(named!.path)).toMatchObject({ sales: 3 });
+    expect(status.backups.map((record) => record.before_restore === true).sort()).toEqual([
+      false,
+      false,
+      true,
+    ]);
+  });
+
+  it("says there is no backup of the restored shop when its backup fails", async () => {
+    const sold = await shopWithSales(3, 3);
+    const fresh = await startTestBackend();
+    await fresh.backend.startBackupSchedule(() => undefined);
+    fresh.clock.now += HOUR;
+    vi.spyOn(fresh.platform, "pickFile").mockResolvedValue(sold.snapshots[0]);
+    const vacuumInto = fresh.platform.vacuumInto;
+    let copies = 0;
+    vi.spyOn(fresh.platform, "vacuumInto").mockImplementation(async (...args) => {
+      // The copy before the restore is taken; the one after it fails.
+      if (++copies > 1) throw new Error("disk I/O error");
+      return vacuumInto(...args);
+    });
+    vi.spyOn(console, "error").mockImplementation(() => undefined);
+    await expect(fresh.call("restoreFromFile", {})).resolves.toMatchObject({
+      restored: sold.snapshots[0],
+    });
+    expect((await fresh.query("SELECT COUNT(*) AS n FROM invoices"))[0]).toEqual({ n: 3 });
+    await expect(fresh.call("backupStatus", {})).resolves.toMatchObject({ age_ms: null });
   });
 
   it("needs the owner once set up, and refuses the live database itself", async () => {

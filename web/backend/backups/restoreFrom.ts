@@ -3,6 +3,7 @@ import { IncompleteSchemaError } from "../../storage/schemaTables";
 import { isDamagedFile } from "../damagedFile";
 import type { BackupFile, BackupPlatform, BackupRun } from "./backupTypes";
 import type { BackupService } from "./backupService";
+import { readBackupCopy, type BackupCopy } from "./backupCopy";
 
 export const NOT_A_BACKUP_MESSAGE = "هذا الملف ليس نسخة احتياطية سليمة من Dafrel";
 export const BACKUP_GONE_MESSAGE =
@@ -13,6 +14,8 @@ export interface RestoreResult {
   restored: string;
   /** The backup taken just before the restore, which holds the data it replaced; null when none. */
   previous: string | null;
+  /** What the restored copy holds, so the staff check what came after it; null when unread. */
+  copy: BackupCopy | null;
 }
 
 /** What a restore needs from the backend; it runs inside a main-queue job, no backup alongside. */
@@ -37,6 +40,19 @@ async function requireSoundBackup(platform: BackupPlatform, source: string): Pro
   } catch (error) {
     console.error("[dafrel] restore refused a file that failed its check:", error);
     throw new DomainError("INVALID", NOT_A_BACKUP_MESSAGE);
+  }
+}
+
+/**
+ * What the copy holds, for the words of the restore; a file that cannot be read so is left to
+ * the checks of the restore itself, which refuse it with their own words.
+ */
+async function readCopy(platform: BackupPlatform, source: string): Promise<BackupCopy | null> {
+  try {
+    return await readBackupCopy(platform, source);
+  } catch (error) {
+    console.error("[dafrel] the copy's sales could not be read:", error);
+    return null;
   }
 }
 
@@ -90,6 +106,18 @@ async function backupBeforeRestore(parts: RestoreParts, source: string): Promise
 }
 
 /**
+ * The restored data backed up at once, so the last backup is one that holds the shop as it now
+ * is; the restore stands whether or not it could be taken (the schedule tries again).
+ */
+async function backupAfterRestore(parts: RestoreParts, source: string): Promise<void> {
+  try {
+    await parts.backups.run({ spare: source });
+  } catch (error) {
+    console.error("[dafrel] the backup of the restored data failed:", error);
+  }
+}
+
+/**
  * Replaces the live database with a verified snapshot: a fresh backup first (which never prunes
  * the source), then the swap, then a new handle and session; once the restore stands, its
  * set-aside copy of the old file goes when the fresh backup, holding the same data, is on disk and
@@ -100,6 +128,7 @@ async function backupBeforeRestore(parts: RestoreParts, source: string): Promise
 export async function restoreFrom(parts: RestoreParts, source: string): Promise<RestoreResult> {
   if (source === parts.dbPath) throw new DomainError("INVALID", LIVE_DATABASE_MESSAGE);
   await requireSoundBackup(parts.platform, source);
+  const copy = await readCopy(parts.platform, source);
   const before = await backupBeforeRestore(parts, source);
 
   await parts.closeDatabase();
@@ -127,7 +156,10 @@ export async function restoreFrom(parts: RestoreParts, source: string): Promise<
       }
       throw error;
     }
-    if (swapped.previous === null) return { restored: source, previous: null };
+    if (swapped.previous === null) {
+      await backupAfterRestore(parts, source);
+      return { restored: source, previous: null, copy };
+    }
     // The set-aside copy goes only once the backup that replaces it is there and sound; that
     // backup then leaves the rotation, so later runs never prune the data the restore replaced.
     const previous =
@@ -138,7 +170,8 @@ export async function restoreFrom(parts: RestoreParts, source: string): Promise<
     await (previous === swapped.previous ? swapped.keepAside() : swapped.finish()).catch((error) =>
       console.error("[dafrel] finishing the restore failed", error),
     );
-    return { restored: source, previous };
+    await backupAfterRestore(parts, source);
+    return { restored: source, previous, copy };
   } catch (error) {
     await reopenOriginal(parts);
     throw error;

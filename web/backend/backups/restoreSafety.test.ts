@@ -268,10 +268,13 @@ describe("a restore whose host is killed after each of its requests in turn", ()
           setAside: [],
         });
       }
-      // Only a kill in the last steps, which look at the backup taken before the restore, mark
-      // it to be kept, then remove the set-aside copy and the marker once the restore stands (a
-      // later start finishes them), leaves the restore answered.
-      expect(rounds.filter((round) => !round.answered).length).toBeGreaterThan(requests - 7);
+      // Only a kill in the last steps leaves the restore answered: once the restored data are
+      // open, marking the backup taken before it, removing the set-aside copy and the marker (a
+      // later start finishes them) and the backup of the restored data never undo it.
+      const firstAnswered = rounds.findIndex((round) => round.answered);
+      const answeredTail = firstAnswered === -1 ? [] : rounds.slice(firstAnswered);
+      expect(answeredTail.every((round) => round.answered)).toBe(true);
+      expect(rounds.length - answeredTail.length).toBeGreaterThan(20);
     },
     240_000,
   );

@@ -82,7 +82,8 @@ describe("the copy taken before a restore", () => {
       first.previous,
     ]);
 
-    // A second restore marks its own copy; the first one goes back into the rotation.
+    // A second restore marks its own copy; the first one goes back into the rotation, where the
+    // backup of the restored data, taken at once, lets it go as the oldest of the thirty kept.
     test.clock.now += HOUR;
     const second = await test.call("restoreBackup", { path: listed[0].path });
     await signInOwner(test);
@@ -90,6 +91,8 @@ describe("the copy taken before a restore", () => {
     expect(after.filter((record) => record.before_restore).map((record) => record.path)).toEqual([
       second.previous,
     ]);
-    expect(existsSync(join(backups, ordinaryName(basename(first.previous!))))).toBe(true);
+    expect(after.filter((record) => !record.before_restore)).toHaveLength(30);
+    expect(existsSync(first.previous!)).toBe(false);
+    expect(existsSync(join(backups, ordinaryName(basename(first.previous!))))).toBe(false);
   });
 });

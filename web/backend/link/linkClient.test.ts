@@ -508,7 +508,111 @@ describe("status", () => {
       rejected_list: [{ id: "inv-1", error: "INVALID_PAYMENT", created_at: "t" }],
       clock_warning: true,
       outcomes: [],
+      resent: null,
     });
     expect(await (await client(null)).status()).toBeNull();
+  });
+});
+
+describe("acknowledged sales the main till no longer holds", () => {
+  /** A main till that books pushed sales into `booked` and counts them, as the real one does. */
+  function countingMain(booked: Set<string>, count: { held: number }): Script {
+    return answerOps({
+      ping: () => ({ protocol: 1, now: clock, name: "المحل", held: count.held }),
+      push: (message) => ({
+        results: (message.ops as { id: string }[]).map(({ id }) => {
+          if (!booked.has(id)) count.held++;
+          booked.add(id);
+          return { id, ok: true };
+        }),
+      }),
+      held: (message) => ({
+        missing: [...(message.ids as string[]).filter((id) => !booked.has(id)), "NOT-ASKED"],
+      }),
+    });
+  }
+  const asked = () => main.seen.filter((message) => message.op === "held");
+  const statuses = () =>
+    db.all<{ id: string; status: string }>("SELECT id, status FROM sync_outbox ORDER BY seq");
+
+  it("asks nothing while both counts grow alike, and nothing of a main till that does not count", async () => {
+    const booked = new Set<string>();
+    const count = { held: 7 };
+    main.script = countingMain(booked, count);
+    const link = await client();
+    await queueSale("S1");
+    await link.tick();
+    expect(asked()).toHaveLength(1);
+    await queueSale("S2");
+    await link.tick();
+    await link.tick();
+    expect(asked()).toHaveLength(1);
+
+    main.script = answerOps();
+    await queueSale("S3");
+    await link.tick();
+    await link.tick();
+    expect(asked()).toHaveLength(1);
+    expect(await statuses()).toEqual([
+      { id: "S1", status: "sent" },
+      { id: "S2", status: "sent" },
+      { id: "S3", status: "sent" },
+    ]);
+  });
+
+  it("sends again, once, only the sales the main till names of those asked about", async () => {
+    const booked = new Set<string>();
+    const count = { held: 0 };
+    main.script = countingMain(booked, count);
+    const link = await client();
+    for (const id of ["S1", "S2", "S3", "S4"]) await queueSale(id);
+    await link.tick();
+    // The main till goes back to a copy that holds the first two.
+    booked.delete("S3");
+    booked.delete("S4");
+    count.held = 2;
+    await queueSale("S5");
+    await link.tick();
+    expect(asked().at(-1)).toMatchObject({ ids: ["S1", "S2", "S3", "S4"], last: true, before: 0 });
+    const pushed = main.seen
+      .filter((message) => message.op === "push")
+      .flatMap((message) => (message.ops as { id: string }[]).map((op) => op.id));
+    expect(pushed).toEqual(["S1", "S2", "S3", "S4", "S3", "S4", "S5"]);
+    expect(await statuses()).toEqual(
+      ["S1", "S2", "S3", "S4", "S5"].map((id) => ({ id, status: "sent" })),
+    );
+    expect(await link.status()).toMatchObject({ resent: { count: 2, at: clock } });
+    const questions = asked().length;
+    await link.tick();
+    expect(asked()).toHaveLength(questions);
+  });
+
+  it("compares once after an answer lost on the way back, and never books the sale it holds twice", async () => {
+    const booked = new Set<string>();
+    const count = { held: 0 };
+    const script = countingMain(booked, count);
+    main.script = script;
+    const link = await client();
+    await queueSale("S1");
+    await link.tick();
+    // The main till books the next sale but its answer never comes back.
+    main.script = (message) => {
+      const answer = script(message);
+      return message.op === "push" ? { status: 502, body: "{}" } : answer;
+    };
+    await queueSale("S2");
+    await link.tick();
+    main.script = script;
+    await link.tick();
+    await link.tick();
+    expect(count.held).toBe(2);
+    expect(await statuses()).toEqual([
+      { id: "S1", status: "sent" },
+      { id: "S2", status: "sent" },
+    ]);
+    expect((await link.status())?.resent).toBeNull();
+    const questions = asked().length;
+    await link.tick();
+    expect(asked()).toHaveLength(questions);
   });
 });

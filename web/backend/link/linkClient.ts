@@ -12,6 +12,7 @@ import { createLinkDiscovery } from "./linkDiscovery";
 import { createLinkOutcomes } from "./linkOutcomes";
 import { createLinkPulls } from "./linkPulls";
 import { createLinkPushes } from "./linkPushes";
+import { createLinkResends } from "./linkResends";
 import {
   LINK_PROTOCOL,
   logUnexpected,
@@ -45,6 +46,7 @@ export function createLinkClient(deps: LinkClientDeps) {
   const pulls = createLinkPulls(deps, link);
   const discovery = createLinkDiscovery(deps, link);
   const outcomes = createLinkOutcomes(deps, link);
+  const resends = createLinkResends(deps, link);
   let round: Promise<void> | null = null;
 
   async function runRound(): Promise<void> {
@@ -54,6 +56,7 @@ export function createLinkClient(deps: LinkClientDeps) {
         // First, before any remote action of the user can run on this queue: paying a table
         // again must not come before the word on the payment whose answer was lost.
         await outcomes.resolveOutcomes();
+        await resends.check();
         await pushes.push();
         if (pulls.due()) await pulls.pull();
       });
@@ -67,7 +70,7 @@ export function createLinkClient(deps: LinkClientDeps) {
     }
   }
 
-  /** One round: ping, push, pull when due. A call during a round waits for that round. */
+  /** One round: ping, the comparison when the counts went apart, push, pull when due. A call during a round waits for that round. */
   function tick(): Promise<void> {
     if (!link.state) return Promise.resolve();
     round ??= runRound().finally(() => {
@@ -110,6 +113,8 @@ export function createLinkClient(deps: LinkClientDeps) {
       deps.changed();
       try {
         await link.ping();
+        // A till paired anew asks at once which of its acknowledged sales the main till lacks.
+        await resends.check();
         await pulls.pull();
       } catch (error) {
         logUnexpected(error);
@@ -185,6 +190,7 @@ export function createLinkClient(deps: LinkClientDeps) {
       rejected_list: outbox.rejected_list.map((row) => ({ ...row, error: row.error ?? "" })),
       clock_warning: link.clock.warns(isOnline),
       outcomes: outcomes.shown(),
+      resent: state.resent ?? null,
     };
   }
 

@@ -25,6 +25,8 @@ export function createLinkConnection(deps: LinkClientDeps) {
     problem: "",
     otherProtocol: false,
     offlineSince: 0,
+    /** The last ping's counts: what the main till holds of this till's sales, what it was told. */
+    counts: null as { main: number; till: number } | null,
 
     async save(): Promise<void> {
       lastSave = deps.now();
@@ -91,13 +93,16 @@ export function createLinkConnection(deps: LinkClientDeps) {
     },
 
     async ping(): Promise<void> {
-      const { pending } = await deps.mainQueue(() => outboxState(deps.db()));
+      const { pending, sent } = await deps.mainQueue(() => outboxState(deps.db()));
+      link.counts = null;
       const answer = await link.request(
         { op: "ping", queued: pending, version: await deps.appVersion(), protocol: LINK_PROTOCOL },
         TIMEOUTS.ping,
       );
       link.otherProtocol = answer.protocol !== LINK_PROTOCOL;
       if (typeof answer.now === "number") clock.learn(answer.now);
+      // A main till too old to count says nothing, and is never asked.
+      if (typeof answer.held === "number") link.counts = { main: answer.held, till: sent };
       const state = link.state;
       if (!state) return;
       const name = typeof answer.name === "string" ? answer.name : "";

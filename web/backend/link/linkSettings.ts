@@ -4,7 +4,7 @@ import type { DbHandle } from "../../storage/dbHandle.types";
 import type { Runner } from "../queues/serialQueue";
 import type { LanFetch } from "./linkRequest";
 import { MainUnreachable } from "./linkRequest";
-import type { AwaitedOutcome } from "./linkStatus";
+import type { AwaitedOutcome, SentAgain } from "./linkStatus";
 import type { PairedTill } from "./pairWithMain";
 
 export const LINK_PROTOCOL = 1;
@@ -23,6 +23,7 @@ export const TIMEOUTS = {
   remote: 8_000,
   read: 3_000,
   orderNo: 1_000,
+  held: 10_000,
 };
 export const PROTOCOL_PROBLEM = "حدّث Dafrel على الجهازين إلى الإصدار نفسه";
 export const SALE_TOO_LARGE = "الفاتورة أكبر من أن تُرسل إلى الجهاز الرئيسي. سجّلها هناك يدويًا";
@@ -37,6 +38,19 @@ export interface LinkState extends Omit<PairedTill, "name"> {
   revoked?: boolean;
   /** Changes whose answer was lost, kept across a restart until the user has seen the outcome. */
   outcomes?: AwaitedOutcome[];
+  /**
+   * The main till's count of this till's sales and this till's count of acknowledged ones when
+   * they last agreed; both grow alike while nothing is lost.
+   */
+  held?: HeldMark;
+  /** The last sales sent again because the main till no longer held them. */
+  resent?: SentAgain;
+}
+
+export interface HeldMark {
+  device_id: string;
+  main: number;
+  till: number;
 }
 
 export interface LinkClientDeps {

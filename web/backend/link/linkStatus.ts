@@ -61,4 +61,13 @@ export interface LinkStatus {
   clock_warning: boolean;
   /** Changes whose answer was lost: waiting for the main till's word, or with it. */
   outcomes: AwaitedOutcome[];
+  /** The last time the main till was found lacking sales it had acknowledged, or null. */
+  resent: SentAgain | null;
+}
+
+/** Acknowledged sales the main till no longer held (it went back to a copy), sent again. */
+export interface SentAgain {
+  count: number;
+  /** When they were found missing (ms since the epoch). */
+  at: number;
 }

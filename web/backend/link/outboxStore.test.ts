@@ -143,7 +143,7 @@ describe("markOutboxResults and outboxState", () => {
   });
 
   it("answers zeros for an empty outbox", async () => {
-    expect(await outboxState(db)).toEqual({ pending: 0, rejected: 0, rejected_list: [] });
+    expect(await outboxState(db)).toEqual({ pending: 0, rejected: 0, sent: 0, rejected_list: [] });
   });
 });
 

@@ -31,6 +31,8 @@ export interface OutboxResult {
 export interface OutboxState {
   pending: number;
   rejected: number;
+  /** Sales the main till acknowledged. */
+  sent: number;
   rejected_list: { id: string; error: string | null; created_at: string }[];
 }
 
@@ -130,10 +132,11 @@ export async function markOutboxResults(
 }
 
 export async function outboxState(db: DbHandle): Promise<OutboxState> {
-  const counts = await firstRow<{ pending: number; rejected: number }>(
+  const counts = await firstRow<{ pending: number; rejected: number; sent: number }>(
     db,
     `SELECT COALESCE(SUM(status = 'pending'), 0) AS pending,
-            COALESCE(SUM(status = 'rejected'), 0) AS rejected FROM sync_outbox`,
+            COALESCE(SUM(status = 'rejected'), 0) AS rejected,
+            COALESCE(SUM(status = 'sent'), 0) AS sent FROM sync_outbox`,
   );
   const rejected_list = await db.all<OutboxState["rejected_list"][number]>(
     `SELECT id, error, created_at FROM sync_outbox WHERE status = 'rejected'
@@ -143,8 +146,35 @@ export async function outboxState(db: DbHandle): Promise<OutboxState> {
   return {
     pending: Number(counts?.pending ?? 0),
     rejected: Number(counts?.rejected ?? 0),
+    sent: Number(counts?.sent ?? 0),
     rejected_list,
   };
+}
+
+/** Acknowledged sales after a queue position, in order, for asking which the main till lacks. */
+export async function sentAfter(
+  db: DbHandle,
+  seq: number,
+  limit: number,
+): Promise<{ seq: number; id: string }[]> {
+  return db.all<{ seq: number; id: string }>(
+    "SELECT seq, id FROM sync_outbox WHERE status = 'sent' AND seq > ? ORDER BY seq LIMIT ?",
+    [seq, limit],
+  );
+}
+
+/**
+ * Acknowledged sales the main till no longer holds go back to pending, to be sent again; answers
+ * how many did.
+ */
+export async function sendAgain(db: DbHandle, ids: string[]): Promise<number> {
+  if (ids.length === 0) return 0;
+  const rows = await db.all<{ id: string }>(
+    `UPDATE sync_outbox SET status = 'pending', error = NULL, sent_at = NULL
+     WHERE status = 'sent' AND id IN (SELECT value FROM json_each(?)) RETURNING id`,
+    [JSON.stringify(ids)],
+  );
+  return rows.length;
 }
 
 /** Whether any sale still waits to be sent. */

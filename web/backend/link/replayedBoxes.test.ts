@@ -99,6 +99,7 @@ describe("a box of a linked till sent again", () => {
     await till.call("link.sync", {});
     expect([...copies.keys()].sort()).toEqual([
       "db",
+      "held",
       "order_no",
       "outcome",
       "ping",

@@ -8,6 +8,7 @@ import { SlicedAnswer } from "./lanErrors";
 import { QueuedJob } from "../queues/queuedJob";
 import { runAtOnce } from "../queues/serialQueue";
 import { fieldText, newPairingSlot, slotOpen } from "./pairingSlot";
+import { tillResends } from "./tillHoldings";
 import { syncRejects } from "./syncRejects";
 
 export const lanOperations = defineOperations({
@@ -72,6 +73,10 @@ export const lanOperations = defineOperations({
   async "lan.cashiers"(_payload: Record<string, never>, env) {
     requireOwner(env.session);
     const devices = (await listLanDevices(env.db)).filter((device) => device.role === "cashier");
-    return { devices, rejected: await syncRejects(env.db, 20) };
+    return {
+      devices,
+      rejected: await syncRejects(env.db, 20),
+      resent: await tillResends(env.db),
+    };
   },
 });

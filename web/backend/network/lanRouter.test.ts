@@ -200,6 +200,7 @@ describe("lan.request", () => {
       now: shop.clock.now,
       name: "بقالة الأمل",
       shop_id: expect.any(String),
+      held: 0,
       nonce: `box-${boxes}`,
     });
   });

@@ -10,6 +10,7 @@ import { readClient, sameCustomer } from "../clients/clientStore";
 import { runAtOnce, type Runner } from "../queues/serialQueue";
 import type { TillDevice } from "./deviceStore";
 import { FIRST_TILL_NO } from "./pairTill";
+import { countTillBooked } from "./tillHoldings";
 
 export interface PushResult {
   id: string;
@@ -118,11 +119,16 @@ export async function replayPushedOp(
   checkTillNumber(plainObject<Loose>(op.payload), device);
   const payload = await withKnownProducts(db, plainObject<Loose>(op.payload));
   const at = typeof op.created_at === "string" ? op.created_at : undefined;
-  await runAction(db, "completeSaleFast", payload, {
-    user_id: userId,
-    replay: true,
-    device_no: device.device_no,
-    now: at ? () => at : undefined,
+  // The sale and the count the till is told of go together: a count apart from the books would
+  // send the till comparing for nothing.
+  await db.transaction(async () => {
+    const answer = await runAction(db, "completeSaleFast", payload, {
+      user_id: userId,
+      replay: true,
+      device_no: device.device_no,
+      now: at ? () => at : undefined,
+    });
+    if (plainObject<Loose>(answer).duplicate !== true) await countTillBooked(db, device.id);
   });
   return bookedClient(db, payload);
 }

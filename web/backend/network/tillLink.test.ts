@@ -83,6 +83,7 @@ describe("a till's ping", () => {
         now: shop.clock.now,
         name: "بقالة الأمل",
         shop_id: till.shop_id,
+        held: 0,
         nonce: expect.any(String),
       },
     });
@@ -393,5 +394,41 @@ describe("order numbers and actions for a till", () => {
   it("runs a permitted action as the till's user; only a write marks the answer changed", async () => {
     const read = await send({ op: "db", user_id: shop.ownerId, action: "getShop", payload: {} });
     expect(read).toMatchObject({ changed: false, answer: { data: { name: "بقالة الأمل" } } });
+  });
+});
+
+describe("what the main till holds of a till's sales", () => {
+  const held = async () => (await send({ op: "ping", queued: 0, version: "2" })).answer.held;
+
+  it("counts on each ping the till's sales booked here, never a repeat or a refusal", async () => {
+    const before = Number(await held());
+    const first = saleOp("INV-H1", [cola]);
+    const refused = saleOp("INV-H2", [cola], { payment: "bitcoin" });
+    expect(await push(first, refused, first)).toMatchObject([
+      { id: "INV-H1", ok: true },
+      { id: "INV-H2", ok: false },
+      { id: "INV-H1", ok: true },
+    ]);
+    expect(await held()).toBe(before + 1);
+    await push(saleOp("INV-H3", [cola]));
+    expect(await held()).toBe(before + 2);
+  });
+
+  it("names the asked sales it lacks, and keeps for the owner how many the till sends again", async () => {
+    const ask = async (message: Record<string, unknown>) =>
+      (await send({ op: "held", ...message })).answer;
+    expect(
+      await ask({ ids: ["INV-H1", "INV-LOST-1", 7, null, "INV-LOST-2"], last: false }),
+    ).toEqual({ missing: ["INV-LOST-1", "INV-LOST-2"], nonce: expect.any(String) });
+    expect((await shop.call("lan.cashiers", {})).resent).toEqual([]);
+    expect(await ask({ ids: ["INV-H3", "INV-LOST-3"], last: true, before: 2 })).toMatchObject({
+      missing: ["INV-LOST-3"],
+    });
+    // A last part with nothing missing in all leaves no note.
+    expect(await ask({ ids: ["INV-H3"], last: true, before: 0 })).toMatchObject({ missing: [] });
+    expect(await ask({ ids: "INV-H3", last: true })).toMatchObject({ missing: [] });
+    expect((await shop.call("lan.cashiers", {})).resent).toEqual([
+      { device_no: 2, count: 3, reported_at: new Date(shop.clock.now).toISOString() },
+    ]);
   });
 });

@@ -25,6 +25,7 @@ import type { Runner } from "../queues/serialQueue";
 import { activeTillUser, remoteAction } from "./remoteAction";
 import { requestOutcome } from "./requestOutcome";
 import { replayPushedOps } from "./replayPushedOps";
+import { missingSales, recordResend, tillBookedCount } from "./tillHoldings";
 import { readShopId } from "../shop/shopId";
 import { writeSetting } from "../shop/settingsStore";
 import { BOX_WINDOW_MS, type SeenBoxes } from "./seenBoxes";
@@ -73,7 +74,23 @@ async function ping(call: TillCall, till: TillDevice, message: Message) {
     now: nowMs,
     name: typeof name === "string" && name !== "" ? name : "Dafrel",
     shop_id: await shopId(db),
+    // What these data hold of the till's sales; a till that knows no better ignores it.
+    held: await tillBookedCount(db, till.id),
   };
+}
+
+/**
+ * Which of the till's acknowledged sales these data lack (restored from a copy older than them).
+ * The till asks in parts; the last part tells the whole count, kept for the owner.
+ */
+async function held(call: TillCall, till: TillDevice, message: Message) {
+  const missing = await missingSales(call.db, message.ids);
+  const before = Number(message.before);
+  const total = (Number.isSafeInteger(before) && before > 0 ? before : 0) + missing.length;
+  if (message.last === true && total > 0) {
+    await recordResend(call.db, till, total, new Date(call.nowMs).toISOString());
+  }
+  return { missing };
 }
 
 /** The pushed sales, each booked in its own main-queue job (`slice`). */
@@ -129,6 +146,8 @@ async function answerOp(call: TillCall, till: TillDevice, message: Message): Pro
       const name = String(message.action ?? "");
       return { answer: { data }, changed: !/^(get|list|find)/.test(name) };
     }
+    case "held":
+      return { answer: await held(call, till, message), changed: false };
     case "outcome": {
       // Asked as the till's user, as its database actions are.
       const asker = {

@@ -65,6 +65,8 @@ export const MAIN_ONLY_OPS: ReadonlySet<OperationName> = new Set<OperationName>(
   "clearExternalBackup",
   "restoreBackup",
   "restoreFromFile",
+  "backupCopy",
+  "pickBackupFile",
   "importLegacy",
   "kitchen.list",
   "kitchen.changes",

@@ -11,7 +11,7 @@ import {
   type SupportReport,
 } from "../../domain/support/supportReport";
 import { isPlainObject } from "../../domain/json";
-import { ageOfNewest, type FolderAge } from "../backups/backupManager";
+import { ageOfNewest, lastRestoreOrder, type FolderAge } from "../backups/backupManager";
 import { readPrinterConfig } from "../printing/printerConfig";
 import { readShopSettings } from "../shop/readShopSettings";
 import { requireSignedIn } from "../session/guards";
@@ -82,11 +82,17 @@ async function collectReport(env: OperationEnv): Promise<SupportReport> {
   const link = await linkPart(env, shop.lan);
   const printer = await readPrinterConfig(env.deviceConfig);
   const { manager } = env.backups;
+  const listed = manager.listBackups(env.paths.backups);
   const internalAge = await softAge("the internal backups", async () =>
-    ageOfNewest(await manager.listBackups(env.paths.backups), now),
+    ageOfNewest(await listed, now),
   );
+  const internal = await listed.catch(() => []);
   const externalAge = await softAge("the external backups", async () =>
-    ageOfNewest(externalDir === null ? [] : await manager.listBackups(externalDir), now),
+    ageOfNewest(
+      externalDir === null ? [] : await manager.listBackups(externalDir),
+      now,
+      lastRestoreOrder(internal),
+    ),
   );
   const config = await env.deviceConfig.read();
   const exportedAgeH = await softAge("the last export", async () => ({

@@ -130,3 +130,20 @@ export async function restartTill(
   await signInOnTill(restarted, userId, pin);
   return restarted;
 }
+
+/**
+ * The main till's computer replaced: a fresh data folder at the same address, the shop restored
+ * there from a backup file through the first screen's restore, and its shop network served again.
+ */
+export async function restoredServingMain(
+  main: ServingMain,
+  backupFile: string,
+): Promise<ServingMain> {
+  const driver = startHostDriver({ env: lanEnv(main.port) });
+  const shop = await startTestBackend({ driver });
+  shop.clock.now = main.clock.now;
+  shop.platform.pickFile = async () => backupFile;
+  await shop.call("restoreFromFile", {});
+  await shop.call("auth.login", { user_id: main.ownerId, pin: OWNER_PIN });
+  return serve({ ...shop, ownerId: main.ownerId });
+}

@@ -11,7 +11,7 @@ const snapshot: ShopSnapshot = {
   size: 356 * 1024,
   created_at: "2026-12-14T13:27:00.000Z",
   place: "internal",
-  facts: { users: 2, sales: 3, last_invoice: 1003 },
+  facts: { users: 2, sales: 3, last_invoice: 1003, last_invoice_at: null },
 };
 
 const ARABIC_INDIC_DIGIT = /[\u0660-\u0669\u06f0-\u06f9]/;

@@ -8,7 +8,7 @@ const snapshot = (sales: number, last: number | null): ShopSnapshot => ({
   size: 3 * 1024 * 1024,
   created_at: "2026-03-01T09:00:00.000Z",
   place: "internal",
-  facts: { users: 2, sales, last_invoice: last },
+  facts: { users: 2, sales, last_invoice: last, last_invoice_at: null },
 });
 
 describe("start screen words", () => {

@@ -1,15 +1,11 @@
 // Words of the start screens that offer the shop's snapshots.
 import type { ShopSnapshot } from "../../backend/backups/shopSnapshots";
 import { formatDateTime } from "../../app/format/format";
+import { holdsText as copyHoldsText } from "../../app/shared/backupCopyText";
 
-/** What the snapshot holds: its last invoice number and sale count, or that it holds none. */
-export function holdsText(snapshot: Pick<ShopSnapshot, "facts">): string {
-  const { sales, last_invoice: last } = snapshot.facts;
-  if (sales === 0) return "بلا مبيعات";
-  // Plain digits, as the invoice number beside it is written.
-  const count = `${sales} ${sales === 1 ? "فاتورة" : "فواتير"}`;
-  return last === null ? count : `آخر فاتورة رقم ${last} · ${count}`;
-}
+/** What the snapshot holds, read the one way every restore names a copy. */
+export const holdsText = (snapshot: Pick<ShopSnapshot, "facts">): string =>
+  copyHoldsText(snapshot.facts);
 
 export const placeText = (snapshot: Pick<ShopSnapshot, "place">) =>
   snapshot.place === "external" ? "الفلاشة" : "هذا الجهاز";
