@@ -1,0 +1,200 @@
+import {
+  type FocusEvent,
+  type ReactNode,
+  useCallback,
+  useLayoutEffect,
+  useMemo,
+  useRef,
+  useState,
+} from "react";
+import { rowsToDraw, rowOffsets, type DrawnStretch } from "./windowedRows";
+
+export interface WindowedTable {
+  /** The table's head row(s), drawn above the rows and kept in view. */
+  head: ReactNode;
+  /** How many cells a row has, for the gaps' cells. */
+  columns: number;
+  className?: string;
+}
+
+export interface WindowedListProps<T> {
+  items: readonly T[];
+  itemKey: (item: T) => string;
+  /** A row's cells (inside a `<tr>`) or content (inside an `<li>`). */
+  renderRow: (item: T, index: number) => ReactNode;
+  /** The row's usual height in pixels, used until a drawn row is measured. */
+  rowHeight: number;
+  /** The scrolling box's accessible name. */
+  label: string;
+  className?: string;
+  rowClassName?: string;
+  /** Drawn as a table with this head; a list otherwise. */
+  table?: WindowedTable;
+  /** When it changes (a new search), the list starts again from its top. */
+  resetKey?: string;
+  /** The row scrolled into view when the list opens. */
+  startKey?: string | null;
+}
+
+// Rows drawn beyond each edge of the view, so a scroll or a Tab reaches a drawn row first.
+const OVERSCAN_ROWS = 8;
+// Without a layout (tests), the box is taken as this tall.
+const UNMEASURED_VIEW_PX = 600;
+
+/**
+ * A long list that draws only the rows in view and a few around them, with gaps of the rows'
+ * height standing for the rest, so a catalogue of tens of thousands opens as fast as a short one.
+ * Drawn rows are measured, so rows of any height stay in place. The row holding the focus stays
+ * drawn while scrolled away, so the focus is never lost.
+ */
+export function WindowedList<T>(props: WindowedListProps<T>) {
+  const { items, itemKey, rowHeight, resetKey } = props;
+  const scroller = useRef<HTMLDivElement>(null);
+  const heights = useRef(new Map<string, number>());
+  const [measured, setMeasured] = useState(0);
+  const [view, setView] = useState({ top: 0, height: UNMEASURED_VIEW_PX });
+  const [focusedKey, setFocusedKey] = useState<string | null>(null);
+
+  const keys = useMemo(() => items.map(itemKey), [items, itemKey]);
+  const offsets = useMemo(
+    () => rowOffsets(keys, heights.current, rowHeight),
+    // `measured` moves when a drawn row's height is learnt.
+    [keys, rowHeight, measured],
+  );
+
+  const readView = useCallback(() => {
+    const box = scroller.current;
+    if (!box) return;
+    const height = box.clientHeight || UNMEASURED_VIEW_PX;
+    setView((now) =>
+      now.top === box.scrollTop && now.height === height ? now : { top: box.scrollTop, height },
+    );
+  }, []);
+
+  useLayoutEffect(() => {
+    const box = scroller.current;
+    if (!box) return;
+    readView();
+    if (typeof ResizeObserver === "undefined") return;
+    const watch = new ResizeObserver(readView);
+    watch.observe(box);
+    return () => watch.disconnect();
+  }, [readView]);
+
+  const opened = useRef(false);
+  useLayoutEffect(() => {
+    const box = scroller.current;
+    if (!box) return;
+    const start = opened.current || !props.startKey ? -1 : keys.indexOf(props.startKey);
+    opened.current = true;
+    const top = start < 0 ? 0 : offsets[start];
+    if (box.scrollTop === top) return;
+    box.scrollTop = top;
+    readView();
+    // Only a new search moves the list; the rest is read at the time.
+  }, [resetKey, readView]);
+
+  const focusedIndex = focusedKey === null ? -1 : keys.indexOf(focusedKey);
+  const stretches = rowsToDraw(offsets, view.top, view.height, OVERSCAN_ROWS, focusedIndex);
+
+  // Learn the drawn rows' heights; rows whose height was a guess move into place.
+  useLayoutEffect(() => {
+    const box = scroller.current;
+    if (!box) return;
+    let changed = false;
+    for (const row of box.querySelectorAll<HTMLElement>("[data-row-key]")) {
+      const height = row.getBoundingClientRect().height;
+      const key = row.dataset.rowKey!;
+      if (height > 0 && Math.abs((heights.current.get(key) ?? rowHeight) - height) > 0.5) {
+        heights.current.set(key, height);
+        changed = true;
+      }
+    }
+    if (changed) setMeasured((n) => n + 1);
+  });
+
+  // A row leaves the focus's keeping once the focus leaves the list.
+  const onFocus = (event: FocusEvent<HTMLDivElement>) => {
+    const row = (event.target as HTMLElement).closest<HTMLElement>("[data-row-key]");
+    setFocusedKey(row?.dataset.rowKey ?? null);
+  };
+  const onBlur = (event: FocusEvent<HTMLDivElement>) => {
+    const next = event.relatedTarget as Node | null;
+    if (!next || !event.currentTarget.contains(next)) setFocusedKey(null);
+  };
+
+  const rows = drawnRows(props, stretches, offsets, keys);
+  const { table } = props;
+  return (
+    <div
+      ref={scroller}
+      className="windowed-list"
+      tabIndex={0}
+      role="region"
+      aria-label={props.label}
+      onScroll={readView}
+      onFocus={onFocus}
+      onBlur={onBlur}
+    >
+      {table ? (
+        <table className={table.className} aria-rowcount={items.length + 1}>
+          <thead>{table.head}</thead>
+          <tbody>{rows}</tbody>
+        </table>
+      ) : (
+        <ul className={props.className}>{rows}</ul>
+      )}
+    </div>
+  );
+}
+
+function drawnRows<T>(
+  props: WindowedListProps<T>,
+  stretches: readonly DrawnStretch[],
+  offsets: Float64Array,
+  keys: readonly string[],
+): ReactNode[] {
+  const { items, table, rowClassName, renderRow } = props;
+  const out: ReactNode[] = [];
+  const gap = (from: number, to: number) => {
+    const height = offsets[to] - offsets[from];
+    if (height <= 0) return;
+    out.push(
+      table ? (
+        <tr key={`gap-${from}`} className="windowed-gap" aria-hidden="true">
+          <td colSpan={table.columns} style={{ height, padding: 0, border: 0 }} />
+        </tr>
+      ) : (
+        <li key={`gap-${from}`} className="windowed-gap" aria-hidden="true" style={{ height }} />
+      ),
+    );
+  };
+  let reached = 0;
+  for (const { from, to } of stretches) {
+    gap(reached, from);
+    for (let index = from; index < to; index++) {
+      const key = keys[index];
+      const content = renderRow(items[index], index);
+      out.push(
+        table ? (
+          <tr key={key} className={rowClassName} data-row-key={key} aria-rowindex={index + 2}>
+            {content}
+          </tr>
+        ) : (
+          <li
+            key={key}
+            className={rowClassName}
+            data-row-key={key}
+            aria-setsize={items.length}
+            aria-posinset={index + 1}
+          >
+            {content}
+          </li>
+        ),
+      );
+    }
+    reached = to;
+  }
+  gap(reached, items.length);
+  return out;
+}
