@@ -18,7 +18,5 @@ export function rowsMatching<T>(
 ): T[] {
   const wanted = query.trim().toLowerCase();
   if (!wanted) return [...rows];
-  return rows.filter((row) =>
-    (texts?.get(row) ?? textOf(row).toLowerCase()).includes(wanted),
-  );
+  return rows.filter((row) => (texts?.get(row) ?? textOf(row).toLowerCase()).includes(wanted));
 }

@@ -56,7 +56,9 @@ export function rowsToDraw(
 ): DrawnStretch[] {
   const count = offsets.length - 1;
   if (count <= 0) return [];
-  const first = Math.max(0, rowAt(offsets, Math.max(0, top)) - overscan);
+  // A list that got shorter under the view: its end is in view, as the scroll box will show it.
+  top = Math.max(0, Math.min(top, offsets[count] - height));
+  const first = Math.max(0, rowAt(offsets, top) - overscan);
   const to = Math.min(count, rowAt(offsets, top + height) + 1 + overscan);
   const view = { from: first, to };
   if (kept < 0 || kept >= count || (kept >= first && kept < to)) return [view];
