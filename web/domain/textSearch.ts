@@ -3,13 +3,20 @@
  * key, so a search over tens of thousands of rows costs a few milliseconds a key.
  */
 
-export type SearchTexts<T> = ReadonlyMap<T, string>;
-
-export function searchTexts<T>(rows: readonly T[], textOf: (row: T) => string): SearchTexts<T> {
-  return new Map(rows.map((row) => [row, textOf(row).toLowerCase()]));
+export interface SearchTexts<T> {
+  /** The rows the texts were read from, in the same order. */
+  rows: readonly T[];
+  texts: readonly string[];
 }
 
-/** The rows whose text holds the trimmed query, case aside, in their order. */
+export function searchTexts<T>(rows: readonly T[], textOf: (row: T) => string): SearchTexts<T> {
+  return { rows, texts: rows.map((row) => textOf(row).toLowerCase()) };
+}
+
+/**
+ * The rows whose text holds the trimmed query, case aside, in their order; `texts`, when read
+ * from these very rows, spares reading each row's text again.
+ */
 export function rowsMatching<T>(
   rows: readonly T[],
   query: string,
@@ -18,5 +25,10 @@ export function rowsMatching<T>(
 ): T[] {
   const wanted = query.trim().toLowerCase();
   if (!wanted) return [...rows];
-  return rows.filter((row) => (texts?.get(row) ?? textOf(row).toLowerCase()).includes(wanted));
+  if (texts?.rows !== rows) return rows.filter((row) => textOf(row).toLowerCase().includes(wanted));
+  const found: T[] = [];
+  for (let index = 0; index < rows.length; index++) {
+    if (texts.texts[index].includes(wanted)) found.push(rows[index]);
+  }
+  return found;
 }

@@ -56,7 +56,6 @@ export function ClientsScreen({ data, notify, refreshAll, dbCall }: ClientsScree
   const { summaries, reload: reloadSummaries } = useSupplierSummaries(dbCall, clients);
   const balances = useMemo(() => debtBalances(debts), [debts]);
 
-  const texts = useMemo(() => searchTexts(clients, partySearchText), [clients]);
   const counts = useMemo(
     () => ({
       all: clients.length,
@@ -67,6 +66,7 @@ export function ClientsScreen({ data, notify, refreshAll, dbCall }: ClientsScree
     [clients, balances],
   );
   const inView = useMemo(() => partiesInView(clients, balances, view), [clients, balances, view]);
+  const texts = useMemo(() => searchTexts(inView, partySearchText), [inView]);
   const shown = useMemo(() => searchParties(inView, search, texts), [inView, search, texts]);
 
   const changed = () => {

@@ -90,7 +90,7 @@ export function LabelsScreen(props: LabelsScreenProps) {
   const { dbCall, notify, shopName } = props;
   const candidates = useMemo(() => labelCandidates(props.products), [props.products]);
   const needing = useMemo(() => candidates.filter(needsCode), [candidates]);
-  const texts = useMemo(() => searchTexts(candidates, labelSearchText), [candidates]);
+
   const [filter, setFilter] = useState<LabelFilter>(() =>
     needing.length > 0 && !props.startWith ? "need" : "all",
   );
@@ -112,10 +112,12 @@ export function LabelsScreen(props: LabelsScreenProps) {
     };
   }, []);
 
-  const listed = useMemo(
-    () => listedForLabels(candidates, filter, search, texts),
-    [candidates, filter, search, texts],
+  const kept = useMemo(
+    () => (filter === "all" ? candidates : needing),
+    [filter, candidates, needing],
   );
+  const texts = useMemo(() => searchTexts(kept, labelSearchText), [kept]);
+  const listed = useMemo(() => listedForLabels(kept, search, texts), [kept, search, texts]);
   const labels = useMemo(() => labelsToPrint(candidates, counts), [candidates, counts]);
   const chosenWithoutCode = useMemo(
     () => candidates.filter((p) => (counts[p.id] ?? 0) > 0 && needsCode(p)),

@@ -49,16 +49,14 @@ export function ProductList({
   onMakeToOrder,
 }: ProductListProps) {
   const { query, expiringOnly } = view;
-  const texts = useMemo(() => searchTexts(products, productSearchText), [products]);
   const expiring = useMemo(() => expiringProducts(products, today), [products, today]);
+  const listed = expiringOnly ? expiring : products;
+  const texts = useMemo(() => searchTexts(listed, productSearchText), [listed]);
   const zeroStock = useMemo(
     () => (restaurant ? zeroStockItems(products) : []),
     [products, restaurant],
   );
-  const shown = useMemo(
-    () => searchProducts(expiringOnly ? expiring : products, query, texts),
-    [expiringOnly, expiring, products, query, texts],
-  );
+  const shown = useMemo(() => searchProducts(listed, query, texts), [listed, query, texts]);
 
   return (
     <section className="panel product-list-panel">

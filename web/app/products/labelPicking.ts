@@ -30,14 +30,15 @@ export const needsCode = (product: ProductRecord) => !isScannableCode(product.co
 export const labelSearchText = (product: ProductRecord): string =>
   `${product.name}\n${product.code ?? ""}`;
 
-/** The products listed for labels: all of them, however many (the list draws only those in view). */
+/**
+ * The products of the filter (all of them, or those that need a code) listed for labels, however
+ * many: the list draws only those in view.
+ */
 export function listedForLabels(
-  products: readonly ProductRecord[],
-  filter: LabelFilter,
+  kept: readonly ProductRecord[],
   search: string,
   texts?: SearchTexts<ProductRecord>,
 ): ProductRecord[] {
-  const kept = filter === "all" ? products : products.filter(needsCode);
   return rowsMatching(kept, search, labelSearchText, texts);
 }
 

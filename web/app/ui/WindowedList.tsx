@@ -3,11 +3,10 @@ import {
   type ReactNode,
   useCallback,
   useLayoutEffect,
-  useMemo,
   useRef,
   useState,
 } from "react";
-import { rowsToDraw, rowOffsets, type DrawnStretch } from "./windowedRows";
+import { rowsToDraw, type DrawnStretch } from "./windowedRows";
 
 export interface WindowedTable {
   /** The table's head row(s), drawn above the rows and kept in view. */
@@ -22,7 +21,7 @@ export interface WindowedListProps<T> {
   itemKey: (item: T) => string;
   /** A row's cells (inside a `<tr>`) or content (inside an `<li>`). */
   renderRow: (item: T, index: number) => ReactNode;
-  /** The row's usual height in pixels, used until a drawn row is measured. */
+  /** The row's usual height in pixels, used until drawn rows are measured. */
   rowHeight: number;
   /** The scrolling box's accessible name. */
   label: string;
@@ -42,25 +41,22 @@ const OVERSCAN_ROWS = 8;
 const UNMEASURED_VIEW_PX = 600;
 
 /**
- * A long list that draws only the rows in view and a few around them, with gaps of the rows'
- * height standing for the rest, so a catalogue of tens of thousands opens as fast as a short one.
- * Drawn rows are measured, so rows of any height stay in place. The row holding the focus stays
- * drawn while scrolled away, so the focus is never lost.
+ * A long list that draws only the rows in view and a few around them, with gaps standing for the
+ * rest, so a catalogue of tens of thousands opens and filters as fast as a short one. The gaps
+ * count every row at the drawn rows' mean height, and the rows flow in between, so a taller row
+ * never covers another. The row holding the focus stays drawn while scrolled away, so the focus
+ * is never lost.
  */
 export function WindowedList<T>(props: WindowedListProps<T>) {
-  const { items, itemKey, rowHeight, resetKey } = props;
+  const { items, itemKey, resetKey } = props;
   const scroller = useRef<HTMLDivElement>(null);
-  const heights = useRef(new Map<string, number>());
-  const [measured, setMeasured] = useState(0);
+  // The drawn rows' heights by key, and their sum, for the mean.
+  const heights = useRef({ byKey: new Map<string, number>(), sum: 0 });
+  const [rowHeight, setRowHeight] = useState(props.rowHeight);
   const [view, setView] = useState({ top: 0, height: UNMEASURED_VIEW_PX });
   const [focusedKey, setFocusedKey] = useState<string | null>(null);
-
-  const keys = useMemo(() => items.map(itemKey), [items, itemKey]);
-  const offsets = useMemo(
-    () => rowOffsets(keys, heights.current, rowHeight),
-    // `measured` moves when a drawn row's height is learnt.
-    [keys, rowHeight, measured],
-  );
+  const indexOf = (key: string | null | undefined) =>
+    key ? items.findIndex((item) => itemKey(item) === key) : -1;
 
   const readView = useCallback(() => {
     const box = scroller.current;
@@ -85,32 +81,40 @@ export function WindowedList<T>(props: WindowedListProps<T>) {
   useLayoutEffect(() => {
     const box = scroller.current;
     if (!box) return;
-    const start = opened.current || !props.startKey ? -1 : keys.indexOf(props.startKey);
+    const start = opened.current ? -1 : indexOf(props.startKey);
     opened.current = true;
-    const top = start < 0 ? 0 : offsets[start];
+    const top = Math.max(0, start) * rowHeight;
     if (box.scrollTop === top) return;
     box.scrollTop = top;
     readView();
     // Only a new search moves the list; the rest is read at the time.
   }, [resetKey, readView]);
 
-  const focusedIndex = focusedKey === null ? -1 : keys.indexOf(focusedKey);
-  const stretches = rowsToDraw(offsets, view.top, view.height, OVERSCAN_ROWS, focusedIndex);
+  const focusedIndex = indexOf(focusedKey);
+  const stretches = rowsToDraw(
+    items.length,
+    rowHeight,
+    view.top,
+    view.height,
+    OVERSCAN_ROWS,
+    focusedIndex,
+  );
 
-  // Learn the drawn rows' heights; rows whose height was a guess move into place.
+  // Learn the drawn rows' heights; the gaps follow their mean.
   useLayoutEffect(() => {
     const box = scroller.current;
     if (!box) return;
-    let changed = false;
+    const known = heights.current;
     for (const row of box.querySelectorAll<HTMLElement>("[data-row-key]")) {
       const height = row.getBoundingClientRect().height;
+      if (height <= 0) continue;
       const key = row.dataset.rowKey!;
-      if (height > 0 && Math.abs((heights.current.get(key) ?? rowHeight) - height) > 0.5) {
-        heights.current.set(key, height);
-        changed = true;
-      }
+      known.sum += height - (known.byKey.get(key) ?? 0);
+      known.byKey.set(key, height);
     }
-    if (changed) setMeasured((n) => n + 1);
+    if (known.byKey.size === 0) return;
+    const mean = known.sum / known.byKey.size;
+    if (Math.abs(mean - rowHeight) > 0.5) setRowHeight(mean);
   });
 
   // A row leaves the focus's keeping once the focus leaves the list.
@@ -123,7 +127,7 @@ export function WindowedList<T>(props: WindowedListProps<T>) {
     if (!next || !event.currentTarget.contains(next)) setFocusedKey(null);
   };
 
-  const rows = drawnRows(props, stretches, offsets, keys);
+  const rows = drawnRows(props, stretches, rowHeight);
   const { table } = props;
   return (
     <div
@@ -151,14 +155,13 @@ export function WindowedList<T>(props: WindowedListProps<T>) {
 function drawnRows<T>(
   props: WindowedListProps<T>,
   stretches: readonly DrawnStretch[],
-  offsets: Float64Array,
-  keys: readonly string[],
+  rowHeight: number,
 ): ReactNode[] {
-  const { items, table, rowClassName, renderRow } = props;
+  const { items, itemKey, table, rowClassName, renderRow } = props;
   const out: ReactNode[] = [];
   const gap = (from: number, to: number) => {
-    const height = offsets[to] - offsets[from];
-    if (height <= 0) return;
+    if (to <= from) return;
+    const height = (to - from) * rowHeight;
     out.push(
       table ? (
         <tr key={`gap-${from}`} className="windowed-gap" aria-hidden="true">
@@ -173,7 +176,7 @@ function drawnRows<T>(
   for (const { from, to } of stretches) {
     gap(reached, from);
     for (let index = from; index < to; index++) {
-      const key = keys[index];
+      const key = itemKey(items[index]);
       const content = renderRow(items[index], index);
       out.push(
         table ? (
