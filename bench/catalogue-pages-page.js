@@ -105,12 +105,19 @@
       await signIn();
       // The sign-in's own loads and the sales screen settle first, as a person reaches the menu.
       await sleep(3000);
+      // The floor: a light page (the expenses) opened from the sales screen the same way.
+      const light = performance.now();
+      (await waitFor("the expenses button", () => find(".nav-list button", "المصاريف"))).click();
+      const floor = (await drawnWhen(() => document.querySelector(".expenses-page"))) - light;
+      (await waitFor("the sales button", () => find(".nav-list button", "البيع"))).click();
+      await waitFor("the sales screen again", () => document.querySelector(".pos .pos-tile"));
+      await sleep(2000);
       const button = await waitFor("the menu button", () => find(".nav-list button", page.menu));
       report("catalogue-opening", {});
       const start = performance.now();
       button.click();
       const drawn = await drawnWhen(() => document.querySelector(page.row));
-      opened = { ms: drawn - start, rows: rowsDrawn(), elements: document.getElementsByTagName("*").length };
+      opened = { ms: drawn - start, floor, rows: rowsDrawn(), elements: document.getElementsByTagName("*").length };
       report("catalogue-opened", opened);
       await sleep(1000);
       for (let round = 1; round <= run.rounds; round += 1) {

@@ -2,7 +2,8 @@
 // clients (the seed of large-shop.mjs with fewer invoices, kept in the cache folder), in the real
 // program under Xvfb, pinned to two cores with taskset (the program, its web processes and its X
 // server). For each page, from a fresh copy of the shop: signed in, the page opened from the menu
-// (time to its rows drawn, the web process's resident memory then and at its peak), then a search
+// (time to its rows drawn beside a light page's, the expenses, opened the same way; the web
+// process's resident memory then and at its peak), then a search
 // typed with real X keys (xdotool) at 120 ms a key and cleared with Ctrl+A and Backspace, round
 // after round: each key's press to its results drawn (median/p95), and the memory at the end. A
 // case that does not draw within --give-up seconds, or whose web process passes --memory-cap MB
@@ -199,7 +200,8 @@ for (const name of options.pages.split(",")) {
   const seen = await runPage(dataDir, name);
   log(`\n${PAGES[name].label} (${((Date.now() - started) / 1000).toFixed(0)} s)`);
   if (seen.opened) {
-    log(`  opened: rows drawn ${ms(seen.opened.ms)}; ${seen.opened.rows} rows and ${seen.opened.elements} elements in the page; web process ${mb(seen.openedMb)}`);
+    log(`  opened: rows drawn ${ms(seen.opened.ms)} (the expenses page, opened the same way: ${ms(seen.opened.floor)}); ` +
+      `${seen.opened.rows} rows and ${seen.opened.elements} elements in the page; web process ${mb(seen.openedMb)}`);
   }
   const all = (field) => seen.rounds.flatMap((round) => round[field]);
   if (seen.rounds.length > 0) {

@@ -18,9 +18,9 @@ import { countedText, RESULTS } from "../../domain/countedNoun";
 import { whatsappLink, whatsappNumber } from "../../domain/shareLinks";
 import { formatMoney } from "../format/format";
 import type { DbCall } from "../products/productsPageProps";
-import { searchTexts } from "../../domain/textSearch";
 import { ChoiceChips } from "../ui/ChoiceChips";
 import { PageHead } from "../ui/PageHead";
+import { useSearchTexts } from "../ui/useSearchTexts";
 import { WindowedList } from "../ui/WindowedList";
 import { AddPartyForm } from "./AddPartyForm";
 import { type OpenDialog, PartyDialog } from "./PartyDialog";
@@ -66,7 +66,7 @@ export function ClientsScreen({ data, notify, refreshAll, dbCall }: ClientsScree
     [clients, balances],
   );
   const inView = useMemo(() => partiesInView(clients, balances, view), [clients, balances, view]);
-  const texts = useMemo(() => searchTexts(inView, partySearchText), [inView]);
+  const texts = useSearchTexts(inView, partySearchText);
   const shown = useMemo(() => searchParties(inView, search, texts), [inView, search, texts]);
 
   const changed = () => {

@@ -14,7 +14,7 @@ import { formatMoney } from "../format/format";
 import { ChoiceChips } from "../ui/ChoiceChips";
 import { confirmAction } from "../ui/dialogs/dialogQueue";
 import { NumberInput } from "../ui/NumberInput";
-import { searchTexts } from "../../domain/textSearch";
+import { useSearchTexts } from "../ui/useSearchTexts";
 import { WindowedList } from "../ui/WindowedList";
 import {
   codesGivenText,
@@ -116,7 +116,7 @@ export function LabelsScreen(props: LabelsScreenProps) {
     () => (filter === "all" ? candidates : needing),
     [filter, candidates, needing],
   );
-  const texts = useMemo(() => searchTexts(kept, labelSearchText), [kept]);
+  const texts = useSearchTexts(kept, labelSearchText);
   const listed = useMemo(() => listedForLabels(kept, search, texts), [kept, search, texts]);
   const labels = useMemo(() => labelsToPrint(candidates, counts), [candidates, counts]);
   const chosenWithoutCode = useMemo(

@@ -1,7 +1,7 @@
 import { Search } from "lucide-react";
 import { useMemo } from "react";
 import type { ProductRecord } from "../../backend/products/productRecords";
-import { searchTexts } from "../../domain/textSearch";
+import { useSearchTexts } from "../ui/useSearchTexts";
 import { WindowedList } from "../ui/WindowedList";
 import { ProductRow } from "./ProductRow";
 import {
@@ -51,7 +51,7 @@ export function ProductList({
   const { query, expiringOnly } = view;
   const expiring = useMemo(() => expiringProducts(products, today), [products, today]);
   const listed = expiringOnly ? expiring : products;
-  const texts = useMemo(() => searchTexts(listed, productSearchText), [listed]);
+  const texts = useSearchTexts(listed, productSearchText);
   const zeroStock = useMemo(
     () => (restaurant ? zeroStockItems(products) : []),
     [products, restaurant],
