@@ -47,6 +47,9 @@
 
     const button = document.querySelector('[aria-label="تعديل صنف رقم 2"]');
     button.focus();
+    // The engine brings a newly focused element into view a moment later: scroll after that.
+    await frames();
+    await sleep(300);
     box().scrollTop = box().scrollHeight / 2;
     await waitFor("the middle drawn", () => rowNamed(".product-row", `صنف رقم ${COUNT / 2}`));
     await frames();

@@ -90,6 +90,17 @@ export function WindowedList<T>(props: WindowedListProps<T>) {
     // Only a new search moves the list; the rest is read at the time.
   }, [resetKey, readView]);
 
+  // A new mean height moves every row: the row at the view's top stays there.
+  const laidOutWith = useRef(rowHeight);
+  useLayoutEffect(() => {
+    const box = scroller.current;
+    const before = laidOutWith.current;
+    laidOutWith.current = rowHeight;
+    if (!box || before === rowHeight || box.scrollTop === 0) return;
+    box.scrollTop = (box.scrollTop * rowHeight) / before;
+    readView();
+  }, [rowHeight, readView]);
+
   const focusedIndex = indexOf(focusedKey);
   const stretches = rowsToDraw(
     items.length,
