@@ -34,6 +34,8 @@
   const presses = [];
   const keyTimes = [];
   const pageTimes = [];
+  // Each key's page part split: the screen's handler and drawing, the wait for the frame, the frame.
+  const parts = [];
   let typing = null;
   let handledAt = 0;
   window.addEventListener("keydown", (event) => {
@@ -47,12 +49,15 @@
     if (event.target !== typing || presses.length === 0) return;
     const pressed = presses.shift();
     const handled = handledAt;
-    requestAnimationFrame(() =>
+    const rendered = performance.now();
+    requestAnimationFrame(() => {
+      const frame = performance.now();
       setTimeout(() => {
         keyTimes.push(performance.now() - pressed);
         pageTimes.push(performance.now() - handled);
-      }, 0),
-    );
+        parts.push([rendered - handled, frame - rendered, performance.now() - frame]);
+      }, 0);
+    });
   });
 
   async function signIn() {
@@ -92,7 +97,7 @@
     await waitFor("the cleared list", () => keyTimes.length >= 1);
     const cleared = keyTimes.splice(0);
     const clearedPage = pageTimes.splice(0);
-    const round_ = { round, typed, typedPage, cleared, clearedPage, found, rowsAfterClear: rowsDrawn() };
+    const round_ = { round, typed, typedPage, cleared, clearedPage, found, rowsAfterClear: rowsDrawn(), parts: parts.splice(0) };
     report("catalogue-round", round_);
     return round_;
   }
@@ -105,6 +110,14 @@
       await signIn();
       // The sign-in's own loads and the sales screen settle first, as a person reaches the menu.
       await sleep(3000);
+      // What the machine lets a page have: from a moment at rest to its next frame drawn.
+      const idleFrames = [];
+      for (let i = 0; i < 10; i += 1) {
+        const at = performance.now();
+        await new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
+        idleFrames.push(performance.now() - at);
+        await sleep(100);
+      }
       // The floor: a light page (the expenses) opened from the sales screen the same way.
       const light = performance.now();
       (await waitFor("the expenses button", () => find(".nav-list button", "المصاريف"))).click();
@@ -117,7 +130,7 @@
       const start = performance.now();
       button.click();
       const drawn = await drawnWhen(() => document.querySelector(page.row));
-      opened = { ms: drawn - start, floor, rows: rowsDrawn(), elements: document.getElementsByTagName("*").length };
+      opened = { ms: drawn - start, floor, idleFrames, rows: rowsDrawn(), elements: document.getElementsByTagName("*").length };
       report("catalogue-opened", opened);
       await sleep(1000);
       for (let round = 1; round <= run.rounds; round += 1) {

@@ -202,12 +202,16 @@ for (const name of options.pages.split(",")) {
   if (seen.opened) {
     log(`  opened: rows drawn ${ms(seen.opened.ms)} (the expenses page, opened the same way: ${ms(seen.opened.floor)}); ` +
       `${seen.opened.rows} rows and ${seen.opened.elements} elements in the page; web process ${mb(seen.openedMb)}`);
+    log(`  a frame at rest (the machine's own delay, measured before): ${spread(seen.opened.idleFrames)}`);
   }
   const all = (field) => seen.rounds.flatMap((round) => round[field]);
   if (seen.rounds.length > 0) {
     const found = seen.rounds.at(-1).found;
     log(`  "${PAGES[name].query}" typed, each key pressed to its results drawn: ${spread(all("typed"))}`);
     log(`    the page's own part (input event to drawn): ${spread(all("typedPage"))}`);
+    const parts = all("parts");
+    log(`      of it, medians: the screen's handler and React ${ms(quantile(parts.map((p) => p[0]), 0.5))}, ` +
+      `waiting for the frame ${ms(quantile(parts.map((p) => p[1]), 0.5))}, the frame (style, layout, paint) ${ms(quantile(parts.map((p) => p[2]), 0.5))}`);
     log(`    first key (every row matches): ${spread(seen.rounds.map((round) => round.typed[0]))}; at the end ${found.rows} rows drawn`);
     log(`  cleared (Ctrl+A, Backspace), pressed to every row drawn: ${spread(all("cleared"))}; the page's own part ${spread(all("clearedPage"))}`);
   }

@@ -98,7 +98,8 @@ TEST(ProductsPage, DrawsAFiveThousandCatalogueAScreenfulAtATimeAndFindsEditsAndP
     EXPECT_EQ(seen["edited"]["stored"], 275'000) << seen.dump();
     EXPECT_EQ(seen["edited"]["search"], "6290000004321") << seen.dump();
 
-    // Its label button opens the labels page on it, chosen and in view; another is found and picked.
+    // Its label button opens the labels page on it, chosen and in view; another is found and
+    // picked.
     EXPECT_EQ(seen["labels_opened"]["checked"], true) << seen.dump();
     EXPECT_EQ(seen["labels_opened"]["in_view"], true) << seen.dump();
     EXPECT_LT(seen["labels_opened"]["drawn"].get<int>(), 60) << seen.dump();
