@@ -127,10 +127,16 @@
       await sleep(2000);
       const button = await waitFor("the menu button", () => find(".nav-list button", page.menu));
       report("catalogue-opening", {});
+      // A beat every 4 ms while the page opens: the gaps between beats are the page's long tasks.
+      const beats = [];
+      const beat = setInterval(() => beats.push(performance.now()), 4);
       const start = performance.now();
       button.click();
       const drawn = await drawnWhen(() => document.querySelector(page.row));
-      opened = { ms: drawn - start, floor, idleFrames, rows: rowsDrawn(), elements: document.getElementsByTagName("*").length };
+      clearInterval(beat);
+      const gaps = beats.map((at, i) => at - (i > 0 ? beats[i - 1] : start)).filter((gap) => gap > 50);
+      const longTasks = { count: gaps.length, longest: Math.max(0, ...gaps), sum: gaps.reduce((a, b) => a + b, 0) };
+      opened = { ms: drawn - start, longTasks, floor, idleFrames, rows: rowsDrawn(), elements: document.getElementsByTagName("*").length };
       report("catalogue-opened", opened);
       await sleep(1000);
       for (let round = 1; round <= run.rounds; round += 1) {

@@ -203,6 +203,8 @@ for (const name of options.pages.split(",")) {
     log(`  opened: rows drawn ${ms(seen.opened.ms)} (the expenses page, opened the same way: ${ms(seen.opened.floor)}); ` +
       `${seen.opened.rows} rows and ${seen.opened.elements} elements in the page; web process ${mb(seen.openedMb)}`);
     log(`  a frame at rest (the machine's own delay, measured before): ${spread(seen.opened.idleFrames)}`);
+    const long = seen.opened.longTasks;
+    log(`    while opening, the page's tasks over 50 ms: ${long.count}, together ${ms(long.sum)}, the longest ${ms(long.longest)}`);
   }
   const all = (field) => seen.rounds.flatMap((round) => round[field]);
   if (seen.rounds.length > 0) {
