@@ -135,7 +135,10 @@ export function WindowedList<T>(props: WindowedListProps<T>) {
   };
   const onBlur = (event: FocusEvent<HTMLDivElement>) => {
     const next = event.relatedTarget as Node | null;
-    if (!next || !event.currentTarget.contains(next)) setFocusedKey(null);
+    if (next && event.currentTarget.contains(next)) return;
+    // The window going to the background keeps its focused element for its return.
+    if (!next && !document.hasFocus()) return;
+    setFocusedKey(null);
   };
 
   const rows = drawnRows(props, stretches, rowHeight);
