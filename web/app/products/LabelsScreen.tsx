@@ -44,7 +44,7 @@ export interface LabelsScreenProps {
 
 const productKey = (product: ProductRecord) => product.id;
 // A row with its tick box, code, price and count field, as drawn at the usual widths.
-const LABEL_ROW_PX = 63;
+const LABEL_ROW_PX = 59;
 
 function codeText(product: ProductRecord): string {
   const code = (product.code ?? "").trim();

@@ -34,8 +34,8 @@ interface ProductListProps {
 }
 
 const productKey = (product: ProductRecord) => product.id;
-// A row with its picture, two lines of facts and the buttons, as drawn at the usual widths.
-const PRODUCT_ROW_PX = 69;
+// A row with its picture, its name and two lines of facts, as drawn at the usual widths.
+const PRODUCT_ROW_PX = 84;
 
 export function ProductList({
   products,
