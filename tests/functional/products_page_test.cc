@@ -1,8 +1,10 @@
 // The products page in the real program, driven by clicks and typing: after first setup a
 // product is added through the form and its price edited; the page lists both states, the
-// database holds the edit, and the page's text is set in the bundled Arabic font.
+// database holds the edit, and the page's text is set in the bundled Arabic font. Then a
+// catalogue of 5,000 products, scrolled, searched and picked with real keys.
 #include <gtest/gtest.h>
 
+#include "key_steps.hh"
 #include "program_run.hh"
 #include "sqlite_handles.hh"
 
@@ -69,6 +71,39 @@ TEST(ProductsPage, AddsAndEditsAProductThroughTheFormInTheBundledArabicFont) {
     ASSERT_TRUE(product.has_value());
     EXPECT_EQ(product->price_minor, 1'250'000);
     EXPECT_EQ(product->qty_milli, 7'000);
+}
+
+TEST(ProductsPage, DrawsAFiveThousandCatalogueAScreenfulAtATimeAndFindsEditsAndPicksFarDown) {
+    auto run = play_page_script("large_catalogue.js", "catalogue-step-", "catalogue-done");
+    if (run.no_xdotool) GTEST_SKIP() << "xdotool is not installed (scripts/setup.sh)";
+    ASSERT_TRUE(run.last.has_value()) << run.failure << "\n" << run.output;
+    const json& last = *run.last;
+    ASSERT_EQ(last["error"], nullptr) << last.dump();
+    const json& seen = last["seen"];
+
+    // A screenful and a few rows around it, whatever the catalogue's size; End and Home, pressed
+    // in the list's box, bring its last and first rows into view.
+    EXPECT_LT(seen["opened"]["drawn"].get<int>(), 60) << seen.dump();
+    EXPECT_EQ(seen["opened"]["first_in_view"], true) << seen.dump();
+    EXPECT_EQ(seen["end"]["last"], true) << seen.dump();
+    EXPECT_LT(seen["end"]["drawn"].get<int>(), 60) << seen.dump();
+
+    // The focused button of a row scrolled far away stays in the page and keeps the focus.
+    EXPECT_EQ(seen["focus_kept"]["focused"], true) << seen.dump();
+    EXPECT_EQ(seen["focus_kept"]["connected"], true) << seen.dump();
+    EXPECT_LT(seen["focus_kept"]["drawn"].get<int>(), 60) << seen.dump();
+
+    // A code typed key by key finds the one product; its edit is stored and the search stays.
+    EXPECT_EQ(seen["found"], json({"صنف رقم 4321"})) << seen.dump();
+    EXPECT_EQ(seen["edited"]["stored"], 275'000) << seen.dump();
+    EXPECT_EQ(seen["edited"]["search"], "6290000004321") << seen.dump();
+
+    // Its label button opens the labels page on it, chosen and in view; another is found and
+    // picked.
+    EXPECT_EQ(seen["labels_opened"]["checked"], true) << seen.dump();
+    EXPECT_EQ(seen["labels_opened"]["in_view"], true) << seen.dump();
+    EXPECT_LT(seen["labels_opened"]["drawn"].get<int>(), 60) << seen.dump();
+    EXPECT_EQ(seen["labels"], "ملصقان") << seen.dump();
 }
 
 }  // namespace

@@ -139,6 +139,29 @@ describe("the clients page", () => {
     expect(container.textContent).toContain("لا يوجد عميل مطابق للبحث");
   });
 
+  it("draws 20,000 clients a screenful at a time, and finds and charges one far down", async () => {
+    const test = await bridgedShop();
+    await test.query(
+      `WITH RECURSIVE n(k) AS (SELECT 0 UNION ALL SELECT k + 1 FROM n WHERE k < 19999)
+       INSERT INTO clients (id, name, phone, created_at, extra_json)
+       SELECT printf('CL%05d', k), 'زبون ' || k, printf('09%08d', k),
+         strftime('%Y-%m-%dT%H:%M:%fZ', 1700000000 + k, 'unixepoch'), '{"type":"client"}' FROM n`,
+    );
+    const container = await openClients();
+    await waitFor(() => row(container, "زبون 0"));
+    expect(container.querySelectorAll(".party-row").length).toBeLessThan(40);
+    expect(container.querySelector(".party-list .panel-title")?.textContent).toContain("20,000");
+
+    await typeInto(container.querySelector<HTMLInputElement>(".party-search")!, "0900019876");
+    expect(names(container)).toEqual(["زبون 19876"]);
+    await click(buttonByText(row(container, "زبون 19876"), "دين"));
+    await answerPrompt("2500");
+    await answerPrompt("");
+    await waitFor(() => row(container, "الرصيد 2,500 ل.س"));
+    expect(names(container)).toEqual(["زبون 19876"]);
+    expect(await test.query("SELECT client_id FROM debt_txns")).toEqual([{ client_id: "CL19876" }]);
+  });
+
   it("says an empty list has nobody yet, not that a search matched nothing, before any search", async () => {
     await bridgedShop();
     const container = await openClients();

@@ -8,9 +8,10 @@ import {
   emptyPartiesText,
   isSupplier,
   type ListedParty,
-  matchesSearch,
   partiesInView,
+  partySearchText,
   type PartyView,
+  searchParties,
   supplierMessage,
 } from "../../domain/clients/partyList";
 import { countedText, RESULTS } from "../../domain/countedNoun";
@@ -19,6 +20,8 @@ import { formatMoney } from "../format/format";
 import type { DbCall } from "../products/productsPageProps";
 import { ChoiceChips } from "../ui/ChoiceChips";
 import { PageHead } from "../ui/PageHead";
+import { useSearchTexts } from "../ui/useSearchTexts";
+import { WindowedList } from "../ui/WindowedList";
 import { AddPartyForm } from "./AddPartyForm";
 import { type OpenDialog, PartyDialog } from "./PartyDialog";
 import { recordCustomerMove, recordSupplierMove } from "./partyMoves";
@@ -37,6 +40,10 @@ export interface ClientsScreenProps {
   dbCall: DbCall;
 }
 
+const partyKey = (party: ListedParty) => party.id;
+// A row with its avatar, one line of facts and its buttons, as drawn at the usual widths.
+const PARTY_ROW_PX = 61;
+
 /** Customers and suppliers: added, searched, messaged, charged, paid and opened as statements. */
 export function ClientsScreen({ data, notify, refreshAll, dbCall }: ClientsScreenProps) {
   const { clients, debts, products } = data;
@@ -49,15 +56,18 @@ export function ClientsScreen({ data, notify, refreshAll, dbCall }: ClientsScree
   const { summaries, reload: reloadSummaries } = useSupplierSummaries(dbCall, clients);
   const balances = useMemo(() => debtBalances(debts), [debts]);
 
-  const counts = {
-    all: clients.length,
-    customers: partiesInView(clients, balances, "customers").length,
-    suppliers: partiesInView(clients, balances, "suppliers").length,
-    owing: partiesInView(clients, balances, "owing").length,
-  };
-  const shown = partiesInView(clients, balances, view).filter((party) =>
-    matchesSearch(party, search),
+  const counts = useMemo(
+    () => ({
+      all: clients.length,
+      customers: partiesInView(clients, balances, "customers").length,
+      suppliers: partiesInView(clients, balances, "suppliers").length,
+      owing: partiesInView(clients, balances, "owing").length,
+    }),
+    [clients, balances],
   );
+  const inView = useMemo(() => partiesInView(clients, balances, view), [clients, balances, view]);
+  const texts = useSearchTexts(inView, partySearchText);
+  const shown = useMemo(() => searchParties(inView, search, texts), [inView, search, texts]);
 
   const changed = () => {
     reloadSummaries();
@@ -136,17 +146,23 @@ export function ClientsScreen({ data, notify, refreshAll, dbCall }: ClientsScree
         {shown.length === 0 ? (
           <div className="empty-state compact">{emptyPartiesText(view, search)}</div>
         ) : (
-          <ul className="party-rows">
-            {shown.map((party) => (
+          <WindowedList
+            items={shown}
+            itemKey={partyKey}
+            rowHeight={PARTY_ROW_PX}
+            label="العملاء والموردون"
+            className="party-rows"
+            rowClassName="party-row"
+            resetKey={`${view}\n${search}`}
+            renderRow={(party) => (
               <PartyRow
-                key={party.id}
                 party={party}
                 balance={balances.get(party.id) ?? 0}
                 summary={summaries.get(party.id)}
                 onAction={(action, which) => void act(action, which)}
               />
-            ))}
-          </ul>
+            )}
+          />
         )}
       </section>
       {dialog && (

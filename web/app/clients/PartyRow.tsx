@@ -51,6 +51,7 @@ function metaFacts({ party, balance, summary }: PartyRowProps): string[] {
   ];
 }
 
+/** A party's cells, inside the list's row. */
 export function PartyRow(props: PartyRowProps) {
   const { party, onAction } = props;
   const button = (action: PartyAction, text: React.ReactNode) => (
@@ -60,7 +61,7 @@ export function PartyRow(props: PartyRowProps) {
   );
   const hasPhone = Boolean(party.phone && String(party.phone).trim());
   return (
-    <li className="party-row">
+    <>
       <span className="party-avatar" aria-hidden="true">
         {Array.from(party.name)[0] ?? "?"}
       </span>
@@ -127,6 +128,6 @@ export function PartyRow(props: PartyRowProps) {
           </>
         )}
       </div>
-    </li>
+    </>
   );
 }

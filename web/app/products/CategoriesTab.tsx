@@ -1,5 +1,5 @@
 import { Plus, X } from "lucide-react";
-import { type FormEvent, useState } from "react";
+import { type FormEvent, useMemo, useState } from "react";
 import type { ProductRecord } from "../../backend/products/productRecords";
 import { DEFAULT_CATEGORY } from "../shared/constants";
 import { productCategories } from "../shared/productCategories";
@@ -19,8 +19,16 @@ export function CategoriesTab({ shop, products, dbCall, notify, refreshAll }: Ca
   const [saving, setSaving] = useState(false);
   const categories = productCategories(shop, products);
   const stored = Array.isArray(shop?.product_categories) ? shop.product_categories : [];
-  const countIn = (category: string) =>
-    products.filter((p) => categoryLabel(p).trim() === category).length;
+  // One pass over the catalogue, not one per category: a shop may have hundreds of them.
+  const counts = useMemo(() => {
+    const found = new Map<string, number>();
+    for (const product of products) {
+      const category = categoryLabel(product).trim();
+      found.set(category, (found.get(category) ?? 0) + 1);
+    }
+    return found;
+  }, [products]);
+  const countIn = (category: string) => counts.get(category) ?? 0;
 
   // Only the categories go out: a whole shop object loaded earlier could undo a newer exchange rate.
   const saveCategories = async (list: string[], done: string): Promise<boolean> => {

@@ -191,6 +191,30 @@ describe("the labels screen", () => {
     ]);
   });
 
+  it("lists a catalogue of 20,000 a screenful at a time, opens on a product far down and picks another", async () => {
+    const test = await bridgedShop();
+    await test.query(
+      `WITH RECURSIVE n(k) AS (SELECT 0 UNION ALL SELECT k + 1 FROM n WHERE k < 19999)
+       INSERT INTO products (id, code, name, price_minor, created_at)
+       SELECT printf('P%05d', k), printf('629%010d', k), 'صنف رقم ' || k, 125000,
+         strftime('%Y-%m-%dT%H:%M:%fZ', 1700000000 + k, 'unixepoch') FROM n`,
+    );
+    const container = await open("P18500");
+    expect(container.querySelectorAll(".label-row").length).toBeLessThan(40);
+    const opened = await waitFor(() => rowOf(container, "صنف رقم 18500"));
+    expect(opened.querySelector<HTMLInputElement>('input[type="checkbox"]')!.checked).toBe(true);
+
+    await typeInto(
+      container.querySelector<HTMLInputElement>('input[type="search"]')!,
+      "6290000019990",
+    );
+    expect([...container.querySelectorAll(".label-row")].map((row) => row.textContent)).toEqual([
+      expect.stringContaining("صنف رقم 19990"),
+    ]);
+    await click(rowOf(container, "صنف رقم 19990")!.querySelector('input[type="checkbox"]')!);
+    expect(container.querySelector(".labels-summary")?.textContent).toBe("ملصقان");
+  });
+
   it("says where to choose a printer when this till has none", async () => {
     await shop();
     const container = await open("P1");

@@ -14,10 +14,13 @@ import { formatMoney } from "../format/format";
 import { ChoiceChips } from "../ui/ChoiceChips";
 import { confirmAction } from "../ui/dialogs/dialogQueue";
 import { NumberInput } from "../ui/NumberInput";
+import { useSearchTexts } from "../ui/useSearchTexts";
+import { WindowedList } from "../ui/WindowedList";
 import {
   codesGivenText,
   labelCandidates,
   labelsToPrint,
+  labelSearchText,
   labelsWord,
   listedForLabels,
   needingCodesText,
@@ -38,6 +41,10 @@ export interface LabelsScreenProps {
   notify: (text: string, type?: "ok" | "err") => void;
   refreshAll: () => Promise<unknown>;
 }
+
+const productKey = (product: ProductRecord) => product.id;
+// A row with its tick box, code, price and count field, as drawn at the usual widths.
+const LABEL_ROW_PX = 59;
 
 function codeText(product: ProductRecord): string {
   const code = (product.code ?? "").trim();
@@ -82,7 +89,8 @@ function useLabelPreview(
 export function LabelsScreen(props: LabelsScreenProps) {
   const { dbCall, notify, shopName } = props;
   const candidates = useMemo(() => labelCandidates(props.products), [props.products]);
-  const needing = candidates.filter(needsCode);
+  const needing = useMemo(() => candidates.filter(needsCode), [candidates]);
+
   const [filter, setFilter] = useState<LabelFilter>(() =>
     needing.length > 0 && !props.startWith ? "need" : "all",
   );
@@ -104,9 +112,17 @@ export function LabelsScreen(props: LabelsScreenProps) {
     };
   }, []);
 
-  const listed = listedForLabels(candidates, filter, search);
+  const kept = useMemo(
+    () => (filter === "all" ? candidates : needing),
+    [filter, candidates, needing],
+  );
+  const texts = useSearchTexts(kept, labelSearchText);
+  const listed = useMemo(() => listedForLabels(kept, search, texts), [kept, search, texts]);
   const labels = useMemo(() => labelsToPrint(candidates, counts), [candidates, counts]);
-  const chosenWithoutCode = candidates.filter((p) => (counts[p.id] ?? 0) > 0 && needsCode(p));
+  const chosenWithoutCode = useMemo(
+    () => candidates.filter((p) => (counts[p.id] ?? 0) > 0 && needsCode(p)),
+    [candidates, counts],
+  );
   const paper = config?.paper === 58 ? 58 : 80;
   // The preview is drawn again only when the first label itself changes.
   const firstKey = labels.length > 0 ? JSON.stringify(labels[0]) : "";
@@ -213,61 +229,70 @@ export function LabelsScreen(props: LabelsScreenProps) {
         </div>
       ) : (
         <div className="table-wrap">
-          <table className="label-rows">
-            <thead>
-              <tr>
-                <th>الصنف</th>
-                <th>الرمز</th>
-                <th>السعر</th>
-                <th>عدد الملصقات</th>
-              </tr>
-            </thead>
-            <tbody>
-              {listed.map((product) => {
-                const count = counts[product.id] ?? 0;
-                return (
-                  <tr key={product.id} className="label-row">
-                    <td>
-                      <label className="check-line">
-                        <input
-                          type="checkbox"
-                          checked={count > 0}
-                          onChange={(event) =>
-                            setCount(product.id, event.target.checked ? Math.max(1, count) : 0)
-                          }
-                        />
-                        {product.name}
-                      </label>
-                    </td>
-                    <td className="label-code">{codeText(product)}</td>
-                    <td className="label-price">{formatMoney(product.sell)}</td>
-                    <td className="label-count">
-                      {needsCode(product) ? (
-                        <button
-                          type="button"
-                          className="secondary-button"
-                          disabled={busy}
-                          onClick={() => void giveCodes([product])}
-                        >
-                          رمز جديد
-                        </button>
-                      ) : (
-                        <NumberInput
-                          whole
-                          min={0}
-                          max={maxLabelsFor(product.id, counts)}
-                          maxNote={` (${countedText(MAX_LABELS, LABELS)} في الطباعة الواحدة)`}
-                          aria-label={`عدد ملصقات ${product.name}`}
-                          value={count}
-                          onValue={(value) => setCount(product.id, value)}
-                        />
-                      )}
-                    </td>
-                  </tr>
-                );
-              })}
-            </tbody>
-          </table>
+          <WindowedList
+            items={listed}
+            itemKey={productKey}
+            rowHeight={LABEL_ROW_PX}
+            label="أصناف الملصقات"
+            rowClassName="label-row"
+            resetKey={`${filter}\n${search}`}
+            startKey={props.startWith}
+            table={{
+              className: "label-rows",
+              columns: 4,
+              head: (
+                <tr>
+                  <th>الصنف</th>
+                  <th>الرمز</th>
+                  <th>السعر</th>
+                  <th>عدد الملصقات</th>
+                </tr>
+              ),
+            }}
+            renderRow={(product) => {
+              const count = counts[product.id] ?? 0;
+              return (
+                <>
+                  <td>
+                    <label className="check-line">
+                      <input
+                        type="checkbox"
+                        checked={count > 0}
+                        onChange={(event) =>
+                          setCount(product.id, event.target.checked ? Math.max(1, count) : 0)
+                        }
+                      />
+                      {product.name}
+                    </label>
+                  </td>
+                  <td className="label-code">{codeText(product)}</td>
+                  <td className="label-price">{formatMoney(product.sell)}</td>
+                  <td className="label-count">
+                    {needsCode(product) ? (
+                      <button
+                        type="button"
+                        className="secondary-button"
+                        disabled={busy}
+                        onClick={() => void giveCodes([product])}
+                      >
+                        رمز جديد
+                      </button>
+                    ) : (
+                      <NumberInput
+                        whole
+                        min={0}
+                        max={maxLabelsFor(product.id, counts)}
+                        maxNote={` (${countedText(MAX_LABELS, LABELS)} في الطباعة الواحدة)`}
+                        aria-label={`عدد ملصقات ${product.name}`}
+                        value={count}
+                        onValue={(value) => setCount(product.id, value)}
+                      />
+                    )}
+                  </td>
+                </>
+              );
+            }}
+          />
         </div>
       )}
       {chosenWithoutCode.length > 0 && (

@@ -1,20 +1,31 @@
 import { Search } from "lucide-react";
-import { useState } from "react";
+import { useMemo } from "react";
 import type { ProductRecord } from "../../backend/products/productRecords";
+import { useSearchTexts } from "../ui/useSearchTexts";
+import { WindowedList } from "../ui/WindowedList";
 import { ProductRow } from "./ProductRow";
 import {
   expiringProducts,
   expiryHintText,
   makeToOrderLabel,
+  productSearchText,
   searchProducts,
   zeroStockItems,
   zeroStockText,
 } from "./productListing";
 
+/** The list's search and filter, kept by the page while a product is edited. */
+export interface ProductListView {
+  query: string;
+  expiringOnly: boolean;
+}
+
 interface ProductListProps {
   products: ProductRecord[];
   restaurant: boolean;
   today: string;
+  view: ProductListView;
+  onView: (view: ProductListView) => void;
   onEdit: (product: ProductRecord) => void;
   onDelete: (product: ProductRecord) => void;
   /** Opens the labels screen with the product chosen; shops only. */
@@ -22,21 +33,30 @@ interface ProductListProps {
   onMakeToOrder: (items: ProductRecord[]) => void;
 }
 
+const productKey = (product: ProductRecord) => product.id;
+// A row with its picture, its name and two lines of facts, as drawn at the usual widths.
+const PRODUCT_ROW_PX = 84;
+
 export function ProductList({
   products,
   restaurant,
   today,
+  view,
+  onView,
   onEdit,
   onDelete,
   onLabel,
   onMakeToOrder,
 }: ProductListProps) {
-  const [query, setQuery] = useState("");
-  const [expiringOnly, setExpiringOnly] = useState(false);
-
-  const expiring = expiringProducts(products, today);
-  const zeroStock = restaurant ? zeroStockItems(products) : [];
-  const shown = searchProducts(expiringOnly ? expiring : products, query);
+  const { query, expiringOnly } = view;
+  const expiring = useMemo(() => expiringProducts(products, today), [products, today]);
+  const listed = expiringOnly ? expiring : products;
+  const texts = useSearchTexts(listed, productSearchText);
+  const zeroStock = useMemo(
+    () => (restaurant ? zeroStockItems(products) : []),
+    [products, restaurant],
+  );
+  const shown = useMemo(() => searchProducts(listed, query, texts), [listed, query, texts]);
 
   return (
     <section className="panel product-list-panel">
@@ -46,7 +66,7 @@ export function ProductList({
           type="search"
           value={query}
           placeholder={restaurant ? "بحث بالاسم..." : "بحث بالاسم أو الكود..."}
-          onChange={(event) => setQuery(event.target.value)}
+          onChange={(event) => onView({ ...view, query: event.target.value })}
         />
       </label>
 
@@ -60,7 +80,7 @@ export function ProductList({
           <button
             type="button"
             className="secondary-button"
-            onClick={() => setExpiringOnly(!expiringOnly)}
+            onClick={() => onView({ ...view, expiringOnly: !expiringOnly })}
           >
             {expiringOnly ? "كل الأصناف" : "اعرضها"}
           </button>
@@ -83,10 +103,16 @@ export function ProductList({
       {products.length === 0 ? (
         <div className="empty-state">{restaurant ? "لا توجد أصناف بعد" : "لا توجد منتجات"}</div>
       ) : (
-        <ul className="product-list">
-          {shown.map((product) => (
+        <WindowedList
+          items={shown}
+          itemKey={productKey}
+          rowHeight={PRODUCT_ROW_PX}
+          label={restaurant ? "الأصناف" : "المنتجات"}
+          className="product-list"
+          rowClassName="product-row"
+          resetKey={`${query}\n${expiringOnly}`}
+          renderRow={(product) => (
             <ProductRow
-              key={product.id}
               product={product}
               restaurant={restaurant}
               today={today}
@@ -94,8 +120,8 @@ export function ProductList({
               onDelete={onDelete}
               onLabel={onLabel}
             />
-          ))}
-        </ul>
+          )}
+        />
       )}
     </section>
   );

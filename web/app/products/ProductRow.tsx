@@ -22,6 +22,7 @@ function stockText(product: ProductRecord, restaurant: boolean): string {
   return `${formatNumber(product.qty)} ${product.unit}`;
 }
 
+/** A product's cells, inside the list's row. */
 export function ProductRow({
   product,
   restaurant,
@@ -41,7 +42,7 @@ export function ProductRow({
     typeof product.image_url === "string" && product.image_url ? product.image_url : null;
 
   return (
-    <li className="product-row">
+    <>
       <span className="product-thumb">
         {image ? <img src={image} alt="" /> : <Package size={22} aria-hidden="true" />}
       </span>
@@ -95,6 +96,6 @@ export function ProductRow({
           <Trash2 aria-hidden="true" />
         </button>
       </div>
-    </li>
+    </>
   );
 }

@@ -409,6 +409,34 @@ describe("products page", () => {
     expect(notify).not.toHaveBeenCalledWith(expect.anything(), "err");
   });
 
+  it("draws a catalogue of 20,000 a screenful at a time, finds one far down and edits it", async () => {
+    const catalogue = Array.from(
+      { length: 20_000 },
+      (_, k): ProductRecord => ({
+        ...TEA,
+        id: `P${k}`,
+        code: `629${String(k).padStart(10, "0")}`,
+        name: `صنف رقم ${k}`,
+      }),
+    );
+    const { page, calls } = await mount(catalogue);
+    expect(rows(page).length).toBeLessThan(40);
+    expect(rows(page)[0]).toContain("صنف رقم 0");
+
+    await typeInto(field(page, ""), "6290000019876");
+    expect(rows(page)).toEqual([expect.stringContaining("صنف رقم 19876")]);
+    await click(page.querySelector('[aria-label="تعديل صنف رقم 19876"]')!);
+    await typeInto(field(page, "سعر البيع (ل.س)"), "777");
+    await submitForm(page);
+    expect(calls.find((call) => call.action === "updateProduct")?.payload).toMatchObject({
+      id: "P19876",
+      upd: { sell: 777 },
+    });
+    // Back on the list, the search is still there with the edited row.
+    expect(field(page, "").value).toBe("6290000019876");
+    expect(rows(page)).toEqual([expect.stringMatching(/صنف رقم 19876.*777 ل\.س/)]);
+  });
+
   it("sends only the categories when one is created, never the loaded shop", async () => {
     const { page, calls, notify } = await mount([TEA]);
     await click(buttonByText(page, "التصنيفات"));

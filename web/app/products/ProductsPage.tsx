@@ -7,7 +7,7 @@ import { PageHead } from "../ui/PageHead";
 import { CategoriesTab } from "./CategoriesTab";
 import { LabelsScreen } from "./LabelsScreen";
 import { ProductForm } from "./ProductForm";
-import { ProductList } from "./ProductList";
+import { ProductList, type ProductListView } from "./ProductList";
 import { forgetProductFormAsk, productFormAsked } from "./productFormAsk";
 import { madeToOrderText, makeToOrderQuestion } from "./productListing";
 import { failureText, type ProductsScreenProps } from "./productsPageProps";
@@ -21,6 +21,8 @@ export function ProductsScreen({ data, loading, notify, refreshAll, dbCall }: Pr
   useEffect(() => forgetProductFormAsk(), []);
   const [editing, setEditing] = useState<ProductRecord | null>(null);
   const [labelFor, setLabelFor] = useState<string | null>(null);
+  // Kept while a product is edited: back from the form, the list shows what it showed.
+  const [listView, setListView] = useState<ProductListView>({ query: "", expiringOnly: false });
   const restaurant = data.shop?.business_type === "restaurant";
   const today = localDateKey(new Date());
 
@@ -145,6 +147,8 @@ export function ProductsScreen({ data, loading, notify, refreshAll, dbCall }: Pr
           products={data.products}
           restaurant={restaurant}
           today={today}
+          view={listView}
+          onView={setListView}
           onEdit={openForm}
           onDelete={remove}
           onLabel={restaurant ? undefined : openLabels}

@@ -3,10 +3,9 @@ import type { ProductRecord } from "../../backend/products/productRecords";
 import type { ShelfLabel } from "../../domain/documents/shelfLabelLayout";
 import { CODES, countedText, ITEMS, LABELS } from "../../domain/countedNoun";
 import { isScannableCode } from "../../domain/productCodes";
+import { rowsMatching, type SearchTexts } from "../../domain/textSearch";
 
 export type LabelFilter = "need" | "all";
-
-export const MAX_LISTED = 200;
 
 /**
  * Labels in one printing: ten A4 sheets, and on the receipt printer about 6 MB of 80 mm labels,
@@ -27,21 +26,20 @@ export const labelCandidates = (products: readonly ProductRecord[]) =>
 
 export const needsCode = (product: ProductRecord) => !isScannableCode(product.code);
 
+/** What the labels' search reads of a product: its name and its code. */
+export const labelSearchText = (product: ProductRecord): string =>
+  `${product.name}\n${product.code ?? ""}`;
+
+/**
+ * The products of the filter (all of them, or those that need a code) listed for labels, however
+ * many: the list draws only those in view.
+ */
 export function listedForLabels(
-  products: readonly ProductRecord[],
-  filter: LabelFilter,
+  kept: readonly ProductRecord[],
   search: string,
+  texts?: SearchTexts<ProductRecord>,
 ): ProductRecord[] {
-  const words = search.trim().toLowerCase();
-  return products
-    .filter((product) => filter === "all" || needsCode(product))
-    .filter(
-      (product) =>
-        !words ||
-        product.name.toLowerCase().includes(words) ||
-        (product.code ?? "").toLowerCase().includes(words),
-    )
-    .slice(0, MAX_LISTED);
+  return rowsMatching(kept, search, labelSearchText, texts);
 }
 
 /** Each chosen product with a scannable code, as many times as asked, in the list's order. */

@@ -2,17 +2,22 @@
 import type { ProductRecord } from "../../backend/products/productRecords";
 import { countedText, ITEMS } from "../../domain/countedNoun";
 import { expiryState } from "../../domain/expiry";
+import { rowsMatching, type SearchTexts } from "../../domain/textSearch";
 import { DEFAULT_CATEGORY } from "../shared/constants";
 
 export const RAW_MATERIALS_CATEGORY = "مواد أولية";
 
+/** What the list's search reads of a product: its name, code and category, joined. */
+export const productSearchText = (p: ProductRecord): string =>
+  [p.name, p.code, p.category ?? ""].join(" ");
+
 /** The products whose name, code and category, joined, hold the query (any case). */
-export function searchProducts(products: readonly ProductRecord[], query: string): ProductRecord[] {
-  const needle = query.trim().toLowerCase();
-  if (!needle) return [...products];
-  return products.filter((p) =>
-    [p.name, p.code, p.category ?? ""].join(" ").toLowerCase().includes(needle),
-  );
+export function searchProducts(
+  products: readonly ProductRecord[],
+  query: string,
+  texts?: SearchTexts<ProductRecord>,
+): ProductRecord[] {
+  return rowsMatching(products, query, productSearchText, texts);
 }
 
 export function categoryLabel(product: ProductRecord): string {

@@ -1,4 +1,5 @@
 /** The clients page's list: balances from debt movements, the views, the search and the messages. */
+import { rowsMatching, type SearchTexts } from "../textSearch";
 
 export interface ListedParty {
   [extraKey: string]: unknown;
@@ -42,16 +43,22 @@ export function partiesInView<P extends ListedParty>(
   return customers.filter((party) => owed(party) > 0).sort((a, b) => owed(b) - owed(a));
 }
 
-const joinedText = (party: ListedParty): string =>
+/** What the search reads of a party: name, phone, note and type joined by spaces. */
+export const partySearchText = (party: ListedParty): string =>
   [party.name, party.phone, party.note, party.type]
     .map((part) => (part === undefined || part === null ? "" : String(part)))
-    .join(" ")
-    .toLowerCase();
+    .join(" ");
 
-/** Name, phone, note and type joined by spaces contain the trimmed search text, case aside. */
-export function matchesSearch(party: ListedParty, search: string): boolean {
-  const wanted = search.trim().toLowerCase();
-  return wanted === "" || joinedText(party).includes(wanted);
+/**
+ * The parties whose name, phone, note and type joined hold the trimmed search text, case aside,
+ * in their order; `texts` holds their texts read once per load.
+ */
+export function searchParties<P extends ListedParty>(
+  parties: readonly P[],
+  search: string,
+  texts?: SearchTexts<P>,
+): P[] {
+  return rowsMatching(parties, search, partySearchText, texts);
 }
 
 const EMPTY_VIEWS: Readonly<Record<PartyView, string>> = {
