@@ -1,5 +1,9 @@
+import { runPaced, runSteps, type Pace } from "./pace";
 import { CellBudget } from "./sheetErrors";
 import type { SheetRows } from "./sheetRows";
+
+// Characters split between two chances to rest.
+const CHARS_PER_STEP = 16 * 1024;
 
 const DELIMITERS = ["\t", ";", ","] as const;
 
@@ -20,6 +24,15 @@ function guessDelimiter(text: string): string {
  * counted as they are split, so a file past the sheet limits is refused before it is held whole.
  */
 export function delimitedRows(text: string): SheetRows {
+  return runSteps(delimitedSteps(text));
+}
+
+/** The same rows, resting whenever the pace is due. */
+export function delimitedRowsPaced(text: string, pace: Pace | null): Promise<SheetRows> {
+  return runPaced(delimitedSteps(text), pace);
+}
+
+function* delimitedSteps(text: string): Generator<number, SheetRows> {
   const delimiter = guessDelimiter(text);
   const budget = new CellBudget();
   const rows: SheetRows = [];
@@ -38,7 +51,12 @@ export function delimitedRows(text: string): SheetRows {
     rows.push(row);
     row = [];
   };
+  let nextStep = CHARS_PER_STEP;
   for (let i = 0; i < text.length; i++) {
+    if (i >= nextStep) {
+      nextStep = i + CHARS_PER_STEP;
+      yield rows.length;
+    }
     const ch = text[i];
     if (quoted) {
       if (ch !== '"') field += ch;

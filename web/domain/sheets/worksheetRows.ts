@@ -1,3 +1,4 @@
+import type { Pace } from "./pace";
 import type { ZipEntry } from "./readZip";
 import { scanEntry } from "./scanEntry";
 import { CellBudget, SHEET_LIMITS } from "./sheetErrors";
@@ -25,6 +26,7 @@ async function passOverSheet(
   sheet: ZipEntry,
   strings: readonly string[] | null,
   used: Uint8Array | null,
+  pace: Pace | null,
 ): Promise<SheetRows> {
   const rows: SheetRows = [];
   const budget = new CellBudget();
@@ -115,18 +117,22 @@ async function passOverSheet(
       if (inValue && (strings !== null || type === "s")) valueText.add(bytes, start, end);
       else if (openTexts > 0 && strings !== null) inlineText.add(bytes, start, end);
     },
-  });
+  }, pace && { pace, done: () => rowCount });
   return rows;
 }
 
 /** The shared strings a worksheet's cells name, marked by index; the sheet is only counted. */
-export async function countWorksheet(sheet: ZipEntry): Promise<Uint8Array> {
+export async function countWorksheet(sheet: ZipEntry, pace: Pace | null = null): Promise<Uint8Array> {
   const used = new Uint8Array(SHEET_LIMITS.cellsPerSheet);
-  await passOverSheet(sheet, null, used);
+  await passOverSheet(sheet, null, used, pace);
   return used;
 }
 
 /** The rows of a worksheet that `countWorksheet` has let through. */
-export function worksheetRows(sheet: ZipEntry, strings: readonly string[]): Promise<SheetRows> {
-  return passOverSheet(sheet, strings, null);
+export function worksheetRows(
+  sheet: ZipEntry,
+  strings: readonly string[],
+  pace: Pace | null = null,
+): Promise<SheetRows> {
+  return passOverSheet(sheet, strings, null, pace);
 }
