@@ -142,7 +142,7 @@ describe("ImportScreen", () => {
       "السطر 7، اسم الصنف: فارغ",
     ].join(" · ");
     expect(container.querySelector(".import-ready")!.textContent).toBe(
-      "جاهز للنقل: صنفان · يُترك 1 بلا اسم، 2 رقم غير مقروء، 1 رمز مكرر في الملف · يُقصّ ما زاد على حده في سطر واحد",
+      "جاهز للنقل: صنفان · يُترك 2 رقم غير مقروء، 1 رمز مكرر في الملف، 1 بلا اسم · يُقصّ ما زاد على حده في سطر واحد",
     );
     expect(container.querySelector(".import-rows")!.textContent).toBe(named);
 
