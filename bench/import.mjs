@@ -55,7 +55,8 @@ function engineRead() {
   return JSON.parse(line.slice(line.indexOf("sheets-bench ") + 13));
 }
 
-const web = await startWebLoader(options.web ? resolve(options.web) : undefined);
+const webRoot = options.web ? resolve(options.web) : join(repo, "web");
+const web = await startWebLoader(webRoot);
 const { createDbHandle } = await web.load("/storage/dbHandle.ts");
 const { migrate } = await web.load("/storage/migrate.ts");
 const { runAction } = await web.load("/backend/actions/runAction.ts");
@@ -140,6 +141,17 @@ function legacyDocument() {
 }
 
 
+/** The tree's spreadsheet reader as one script, so the engine runs the tree being timed. */
+function readerBundle() {
+  const bundled = spawnSync(
+    join(repo, "web", "node_modules", ".bin", "esbuild"),
+    [join(webRoot, "..", "tests", "functional", "probe", "sheets_reader.ts"), "--bundle", "--format=iife", "--global-name=__sheetsReader", "--target=es2022", "--log-level=warning"],
+    { encoding: "utf8", maxBuffer: 64 << 20 },
+  );
+  if (bundled.status !== 0) throw new Error(`esbuild: ${bundled.stderr}`);
+  return bundled.stdout;
+}
+
 /**
  * Reads a catalogue file in the engine as the import panel does (in steps when the reader has
  * them), timing it, the longest gap between two of the page's frames and the progress reports.
@@ -149,11 +161,13 @@ function engineCatalogueRead(kind, bytes) {
   const script = join(folder, "read.js");
   writeFileSync(
     script,
-    `(() => {
+    `${readerBundle()}
+(() => {
   const encoded = ${JSON.stringify(Buffer.from(bytes).toString("base64"))};
   addEventListener("DOMContentLoaded", async () => {
-    const reader = await import("/sheets-reader.js");
-    const { shell } = await import("/host.js");
+    const { shell } = await import(new URL("/host.js", location.href).href);
+    try {
+    const reader = globalThis.__sheetsReader;
     const bytes = Uint8Array.from(atob(encoded), (c) => c.charCodeAt(0));
     let last = performance.now();
     let longest = 0;
@@ -173,10 +187,23 @@ function engineCatalogueRead(kind, bytes) {
     const start = performance.now();
     let found;
     if (reader.timedPace) {
-      const pace = reader.timedPace(reader.yieldToPage, (rows) => progress.push(rows));
+      const turn = ${process.env.BENCH_YIELD === "timeout" ? "() => new Promise((done) => setTimeout(done, 0))" : process.env.BENCH_YIELD === "frame" ? "() => new Promise((done) => requestAnimationFrame(() => setTimeout(done, 0)))" : "reader.yieldToPage"};
+      let resumed = performance.now();
+      const spans = [];
+      const timedTurn = async () => {
+        const before = performance.now();
+        spans.push([Math.round(before - resumed), progress[progress.length - 1]]);
+        await turn();
+        resumed = performance.now();
+      };
+      globalThis.__spans = spans;
+      const pace = reader.timedPace(timedTurn, (rows) => progress.push(rows));
       const rows = await reader.readSheetFile(bytes, pace);
+      const t1 = performance.now();
       const { index, columns } = reader.findHeaderRow(rows, "products");
+      const t2 = performance.now();
       found = await reader.readProductRowsPaced(rows, index, columns, pace);
+      globalThis.__phases = [t1 - start, t2 - t1, performance.now() - t2, performance.now() - resumed];
     } else {
       const rows = await reader.readSheetFile(bytes);
       const { index, columns } = reader.findHeaderRow(rows, "products");
@@ -186,8 +213,11 @@ function engineCatalogueRead(kind, bytes) {
     watching = false;
     longest = Math.max(longest, performance.now() - last);
     console.log("[probe] catalogue-read " + JSON.stringify({
-      ms, longest, frames, progress: progress.length, items: found.items.length, skipped: found.skipped.length,
+      ms, longest, frames, progress: progress.length, spans: (globalThis.__spans ?? []).sort((a, b) => b[0] - a[0]).slice(0, 5), phases: globalThis.__phases, items: found.items.length, skipped: found.skipped.length,
     }));
+    } catch (error) {
+      console.log("[probe] catalogue-read " + JSON.stringify({ error: String(error) }));
+    }
     await shell("window.destroy");
   });
 })();`,
@@ -200,7 +230,10 @@ function engineCatalogueRead(kind, bytes) {
     );
     const line = `${run.stdout ?? ""}\n${run.stderr ?? ""}`.split("\n").find((text) => text.includes("[probe] catalogue-read "));
     if (!line) throw new Error(`the engine did not report on the ${kind}: ${(run.stdout ?? "").slice(-2000)}${(run.stderr ?? "").slice(-2000)}`);
-    return JSON.parse(line.slice(line.indexOf("catalogue-read ") + 15));
+    const read = JSON.parse(line.slice(line.indexOf("catalogue-read ") + 15));
+    if (process.env.BENCH_SPANS) console.log(JSON.stringify(read.spans), JSON.stringify(read.phases));
+    if (read.error) throw new Error(`the engine failed on the ${kind}: ${read.error}`);
+    return read;
   } finally {
     rmSync(folder, { recursive: true, force: true });
   }
