@@ -68,7 +68,7 @@ const { readSheetFile } = await web.load("/domain/sheets/readSheetFile.ts");
 const { findHeaderRow } = await web.load("/domain/sheets/headerRow.ts");
 const { readProductRows } = await web.load("/domain/sheets/candidateRows.ts");
 // The panel's slicing, where the tree has it.
-const { moveProducts, SLICE_ROWS } = await web.load("/app/settings/importMove.ts").catch(() => ({}));
+const { moveProducts, moveClients, SLICE_ROWS } = await web.load("/app/settings/importMove.ts").catch(() => ({}));
 
 const dataDir = mkdtempSync(join(tmpdir(), "dafrel-bench-"));
 const driver = startDriver(dataDir);
@@ -328,7 +328,28 @@ async function panelMove(call, found) {
   }
 }
 
+/** 20,000 clients with balances moved as the tree's panel moves them, with sales meanwhile. */
+async function clientFigures() {
+  const items = clientItems(ROWS);
+  const itemRows = items.map((_, i) => i + 2);
+  const shop = await sellingBackend("clients");
+  try {
+    const send = (clients) => shop.call("db", { action: "importClients", payload: { clients, source: "clients.csv" } });
+    const move = () => (moveClients ? moveClients({ items, itemRows, send }) : send(items));
+    const how = moveClients ? `in slices of ${SLICE_ROWS}` : "in one call";
+    const first = await withSales(shop.sale, move);
+    console.log(`move of ${ROWS} clients ${how}: ${seconds(first.ms)}, added ${first.answer.added}; ${waitsText(first.waits)}`);
+    const again = await withSales(shop.sale, move);
+    console.log(`the same clients again: ${seconds(again.ms)}, added ${again.answer.added}, skipped ${again.answer.skipped}`);
+    const [booked] = await shop.query("SELECT COUNT(*) AS n, SUM(amount_minor) AS total FROM debt_txns WHERE invoice_id IS NULL");
+    console.log(`  booked: ${booked.n} opening rows, ${booked.total} in hundredths (the answer said ${first.answer.opening_minor})`);
+  } finally {
+    await shop.close();
+  }
+}
+
 async function catalogueFigures() {
+  await clientFigures();
   const rows = catalogueRows(CATALOGUE);
   const files = { CSV: csvBytes(rows), XLSX: xlsxBytes(rows) };
   for (const [kind, bytes] of Object.entries(files)) {

@@ -189,7 +189,7 @@ describe("ImportScreen", () => {
 
     await moveAll("أُضيف 50,000 صنف.");
     watch.disconnect();
-    expect(progress).toContain("نُقل 25,000 من 50,000 سطر");
+    expect(progress).toContain("نُقل 26,000 من 50,000 سطر");
     const totals = () =>
       test.query(
         `SELECT COUNT(*) AS n, COUNT(DISTINCT code) AS codes, SUM(price_minor) AS prices,

@@ -8,7 +8,7 @@ import type { ProductImportAnswer } from "../../backend/import/productImport";
 import { fromMinor } from "../../domain/money";
 
 /** Rows per call: a slice's transaction stays short beside a sale. */
-export const SLICE_ROWS = 1000;
+export const SLICE_ROWS = 2000;
 
 /** An item the backend refused, by its row in the file. */
 export interface RefusedRow {

@@ -87,7 +87,12 @@ export function readyLine(kind: ImportKind, candidates: CandidateRows<object>): 
 /** Rows named one by one in the preview and the result; the rest are counted. */
 export const NAMED_ROWS = 5;
 
-const rowWhere = (kind: ImportKind, row: number, field: ImportField | undefined, restaurant: boolean) =>
+const rowWhere = (
+  kind: ImportKind,
+  row: number,
+  field: ImportField | undefined,
+  restaurant: boolean,
+) =>
   field
     ? `السطر ${formatNumber(row)}، ${fieldLabel(kind, field, restaurant).replace(" *", "")}`
     : `السطر ${formatNumber(row)}`;
@@ -135,7 +140,10 @@ export interface RowNotes {
 export function rowNotesLine(kind: ImportKind, notes: RowNotes, restaurant: boolean): string {
   const all = [
     ...notes.skipped.map((skip) => ({ row: skip.row, text: leftOutText(kind, skip, restaurant) })),
-    ...(notes.refused ?? []).map(({ row, reason }) => ({ row, text: `السطر ${formatNumber(row)}: ${reason}` })),
+    ...(notes.refused ?? []).map(({ row, reason }) => ({
+      row,
+      text: `السطر ${formatNumber(row)}: ${reason}`,
+    })),
     ...notes.cut.map((cut) => ({ row: cut.row, text: cutText(kind, cut, restaurant) })),
   ].sort((a, b) => a.row - b.row);
   if (all.length === 0) return "";

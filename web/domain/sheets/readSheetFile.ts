@@ -18,7 +18,10 @@ const HEAD_BYTES = 64 * 1024;
  * The rows of a picked file: xlsx, Excel 2003 XML, an HTML export, or CSV/TSV text. With a pace,
  * a workbook or delimited text of many thousand rows is read in steps that leave the page its turn.
  */
-export async function readSheetFile(bytes: Uint8Array, pace: Pace | null = null): Promise<SheetRows> {
+export async function readSheetFile(
+  bytes: Uint8Array,
+  pace: Pace | null = null,
+): Promise<SheetRows> {
   if (bytes[0] === 0x50 && bytes[1] === 0x4b) return readXlsx(bytes, pace);
   if (bytes[0] === 0xd0 && bytes[1] === 0xcf && bytes[2] === 0x11 && bytes[3] === 0xe0) {
     throw new DomainError("OLD_EXCEL", OLD_EXCEL_MESSAGE);

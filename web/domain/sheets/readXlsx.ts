@@ -72,23 +72,27 @@ async function sharedStrings(
   const text = new TextCollector(SHEET_LIMITS.cellTextBytes);
   let inItem = false;
   let inText = 0;
-  await scanEntry(entry, {
-    open(tag) {
-      if (tag.name === "si") inItem = true;
-      else if (inItem && tag.name === "t") inText++;
+  await scanEntry(
+    entry,
+    {
+      open(tag) {
+        if (tag.name === "si") inItem = true;
+        else if (inItem && tag.name === "t") inText++;
+      },
+      close(name) {
+        if (name === "t" && inText > 0) inText--;
+        else if (name === "si" && inItem) {
+          inItem = false;
+          if (strings.length >= SHEET_LIMITS.cellsPerSheet) throw fileTooLarge();
+          strings.push(used[strings.length] ? text.take() : "");
+        }
+      },
+      text(bytes, start, end) {
+        if (inText > 0 && used[strings.length]) text.add(bytes, start, end);
+      },
     },
-    close(name) {
-      if (name === "t" && inText > 0) inText--;
-      else if (name === "si" && inItem) {
-        inItem = false;
-        if (strings.length >= SHEET_LIMITS.cellsPerSheet) throw fileTooLarge();
-        strings.push(used[strings.length] ? text.take() : "");
-      }
-    },
-    text(bytes, start, end) {
-      if (inText > 0 && used[strings.length]) text.add(bytes, start, end);
-    },
-  }, pace && { pace, done: () => 0 });
+    pace && { pace, done: () => 0 },
+  );
   return strings;
 }
 

@@ -10,11 +10,6 @@ export async function scanEntry(
 ): Promise<void> {
   if (!entry) return;
   const scanner = new XmlScanner(handler);
-  await streamEntry(
-    entry,
-    (part) => scanner.push(part),
-    SHEET_LIMITS.inflatedBytesPerEntry,
-    paced,
-  );
+  await streamEntry(entry, (part) => scanner.push(part), SHEET_LIMITS.inflatedBytesPerEntry, paced);
   scanner.end();
 }
