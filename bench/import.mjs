@@ -186,34 +186,31 @@ function engineCatalogueRead(kind, bytes) {
     const progress = [];
     const start = performance.now();
     let found;
+    let longestStep = 0;
     if (reader.timedPace) {
-      const turn = ${process.env.BENCH_YIELD === "timeout" ? "() => new Promise((done) => setTimeout(done, 0))" : process.env.BENCH_YIELD === "frame" ? "() => new Promise((done) => requestAnimationFrame(() => setTimeout(done, 0)))" : "reader.yieldToPage"};
+      // The longest stretch of work between two rests: what the page itself holds the window for.
       let resumed = performance.now();
-      const spans = [];
-      const timedTurn = async () => {
-        const before = performance.now();
-        spans.push([Math.round(before - resumed), progress[progress.length - 1]]);
-        await turn();
+      const rest = async () => {
+        longestStep = Math.max(longestStep, performance.now() - resumed);
+        await reader.yieldToPage();
         resumed = performance.now();
       };
-      globalThis.__spans = spans;
-      const pace = reader.timedPace(timedTurn, (rows) => progress.push(rows));
+      const pace = reader.timedPace(rest, (rows) => progress.push(rows));
       const rows = await reader.readSheetFile(bytes, pace);
-      const t1 = performance.now();
       const { index, columns } = reader.findHeaderRow(rows, "products");
-      const t2 = performance.now();
       found = await reader.readProductRowsPaced(rows, index, columns, pace);
-      globalThis.__phases = [t1 - start, t2 - t1, performance.now() - t2, performance.now() - resumed];
+      longestStep = Math.max(longestStep, performance.now() - resumed);
     } else {
       const rows = await reader.readSheetFile(bytes);
       const { index, columns } = reader.findHeaderRow(rows, "products");
       found = reader.readProductRows(rows, index, columns);
+      longestStep = performance.now() - start;
     }
     const ms = performance.now() - start;
     watching = false;
     longest = Math.max(longest, performance.now() - last);
     console.log("[probe] catalogue-read " + JSON.stringify({
-      ms, longest, frames, progress: progress.length, spans: (globalThis.__spans ?? []).sort((a, b) => b[0] - a[0]).slice(0, 5), phases: globalThis.__phases, items: found.items.length, skipped: found.skipped.length,
+      ms, longest, frames, progress: progress.length, longestStep, items: found.items.length, skipped: found.skipped.length,
     }));
     } catch (error) {
       console.log("[probe] catalogue-read " + JSON.stringify({ error: String(error) }));
@@ -231,7 +228,6 @@ function engineCatalogueRead(kind, bytes) {
     const line = `${run.stdout ?? ""}\n${run.stderr ?? ""}`.split("\n").find((text) => text.includes("[probe] catalogue-read "));
     if (!line) throw new Error(`the engine did not report on the ${kind}: ${(run.stdout ?? "").slice(-2000)}${(run.stderr ?? "").slice(-2000)}`);
     const read = JSON.parse(line.slice(line.indexOf("catalogue-read ") + 15));
-    if (process.env.BENCH_SPANS) console.log(JSON.stringify(read.spans), JSON.stringify(read.phases));
     if (read.error) throw new Error(`the engine failed on the ${kind}: ${read.error}`);
     return read;
   } finally {
@@ -358,7 +354,8 @@ async function catalogueFigures() {
       const read = engineCatalogueRead(kind, bytes);
       console.log(
         `engine: read the ${label} into ${read.items} candidates in ${seconds(read.ms)}; longest frame ${millis(read.longest)} ` +
-          `(${read.frames} frames drawn); ${read.progress ? `${read.progress} progress reports` : "no progress shown"}`,
+          `(${read.frames} frames drawn), longest step of the reader ${millis(read.longestStep)}; ` +
+          `${read.progress ? `${read.progress} progress reports` : "no progress shown"}`,
       );
     }
     const found = await panelCandidates(bytes);
