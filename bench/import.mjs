@@ -13,7 +13,7 @@
 // build/, the web packages in web/node_modules, and xvfb-run for the engine figure. `--web`
 // loads the backend and the reader from another checkout's web folder (to time an older tree).
 import { spawnSync } from "node:child_process";
-import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { existsSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
@@ -68,7 +68,9 @@ const { readSheetFile } = await web.load("/domain/sheets/readSheetFile.ts");
 const { findHeaderRow } = await web.load("/domain/sheets/headerRow.ts");
 const { readProductRows } = await web.load("/domain/sheets/candidateRows.ts");
 // The panel's slicing, where the tree has it.
-const { moveProducts, moveClients, SLICE_ROWS } = await web.load("/app/settings/importMove.ts").catch(() => ({}));
+const { moveProducts, moveClients, SLICE_ROWS } = existsSync(join(webRoot, "app", "settings", "importMove.ts"))
+  ? await web.load("/app/settings/importMove.ts")
+  : {};
 
 const dataDir = mkdtempSync(join(tmpdir(), "dafrel-bench-"));
 const driver = startDriver(dataDir);

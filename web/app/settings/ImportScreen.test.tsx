@@ -146,7 +146,7 @@ describe("ImportScreen", () => {
     );
     expect(container.querySelector(".import-rows")!.textContent).toBe(named);
 
-    await click(find(container, "button", "انقل صنفين")!);
+    await click(find(container, "button", "انقل صنفان")!);
     await waitFor(() => container.querySelector(".import-result"));
     const result = `أُضيف صنفان. ما تُرك من الملف أو قُصّ: ${named}`;
     expect(container.querySelector(".import-result")!.textContent).toBe(result);
@@ -203,6 +203,40 @@ describe("ImportScreen", () => {
     await moveAll("لم يُضف أي صنف، وتُرك 50,000 صنف مما كان موجودًا من قبل.");
     expect(await totals()).toEqual(stored);
   }, 600_000);
+
+  it("a move cut short after a slice was stored is finished by moving the same file again, none doubled", async () => {
+    const { container, notify, test } = await openPanel(await bridgedShop());
+    const rows = ["الرمز,الاسم,السعر"];
+    for (let i = 0; i < 5_000; i++) rows.push(`${String(i).padStart(6, "0")},صنف ${i},${i + 1}`);
+    const bytes = new TextEncoder().encode(rows.join("\n"));
+    // The second slice is stored, but its answer never reaches the page.
+    let slices = 0;
+    test.editAnswers((op, payload, result) =>
+      op === "db" && (payload as { action?: string }).action === "importProducts" && ++slices === 2
+        ? { ok: false, code: "ERROR", message: "انقطع الاتصال" }
+        : result,
+    );
+    const move = async () => {
+      await choose(container, "أصناف.csv", bytes);
+      await waitFor(() => find(container, "button", "انقل 5,000 صنف"), LOADED_WITHIN);
+      await click(find(container, "button", "انقل 5,000 صنف")!);
+      await waitFor(() => !find(container, "button", "يُنقل…"), 120_000);
+    };
+    await move();
+    expect(notify).toHaveBeenLastCalledWith("انقطع الاتصال", "err");
+    expect(await test.query("SELECT COUNT(*) AS n FROM products")).toEqual([{ n: 4_000 }]);
+
+    await move();
+    await waitFor(() => container.querySelector(".import-result"));
+    expect(container.querySelector(".import-result")!.textContent).toBe(
+      "أُضيف 1,000 صنف، وتُرك 4,000 صنف مما كان موجودًا من قبل.",
+    );
+    expect(
+      await test.query(
+        "SELECT COUNT(*) AS n, COUNT(DISTINCT code) AS codes, SUM(price_minor) AS prices FROM products",
+      ),
+    ).toEqual([{ n: 5_000, codes: 5_000, prices: ((5_000 * 5_001) / 2) * 100 }]);
+  }, 300_000);
 
   it("moves clients in slices with each balance booked once, and again adds nothing", async () => {
     const { container, test } = await openPanel(await bridgedShop());
