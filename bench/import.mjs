@@ -326,18 +326,31 @@ async function panelMove(call, found) {
   }
 }
 
-/** 20,000 clients with balances moved as the tree's panel moves them, with sales meanwhile. */
+/**
+ * 20,000 clients with balances moved as the tree's panel moves them: alone, then on another shop
+ * with sales pressed meanwhile (their own work then adds to the move's time), then again.
+ */
 async function clientFigures() {
   const items = clientItems(ROWS);
   const itemRows = items.map((_, i) => i + 2);
+  const how = moveClients ? `in slices of ${SLICE_ROWS}` : "in one call";
+  const moveOn = (shop) => () => {
+    const send = (clients) => shop.call("db", { action: "importClients", payload: { clients, source: "clients.csv" } });
+    return moveClients ? moveClients({ items, itemRows, send }) : send(items);
+  };
+  const quiet = await sellingBackend("clients-alone");
+  try {
+    const start = performance.now();
+    const answer = await moveOn(quiet)();
+    console.log(`move of ${ROWS} clients ${how}, nothing else running: ${seconds(performance.now() - start)}, added ${answer.added}`);
+  } finally {
+    await quiet.close();
+  }
   const shop = await sellingBackend("clients");
   try {
-    const send = (clients) => shop.call("db", { action: "importClients", payload: { clients, source: "clients.csv" } });
-    const move = () => (moveClients ? moveClients({ items, itemRows, send }) : send(items));
-    const how = moveClients ? `in slices of ${SLICE_ROWS}` : "in one call";
-    const first = await withSales(shop.sale, move);
-    console.log(`move of ${ROWS} clients ${how}: ${seconds(first.ms)}, added ${first.answer.added}; ${waitsText(first.waits)}`);
-    const again = await withSales(shop.sale, move);
+    const first = await withSales(shop.sale, moveOn(shop));
+    console.log(`move of ${ROWS} clients ${how} with sales: ${seconds(first.ms)}, added ${first.answer.added}; ${waitsText(first.waits)}`);
+    const again = await withSales(shop.sale, moveOn(shop));
     console.log(`the same clients again: ${seconds(again.ms)}, added ${again.answer.added}, skipped ${again.answer.skipped}`);
     const [booked] = await shop.query("SELECT COUNT(*) AS n, SUM(amount_minor) AS total FROM debt_txns WHERE invoice_id IS NULL");
     console.log(`  booked: ${booked.n} opening rows, ${booked.total} in hundredths (the answer said ${first.answer.opening_minor})`);

@@ -105,19 +105,17 @@ export async function updatePrices(db: DbHandle, updates: readonly PriceUpdate[]
 
 export interface ClientIndexRow {
   [column: string]: unknown;
-  id: string;
   name: string;
   phone: string | null;
-  supplier: number;
 }
 
-/** Customers and suppliers not archived, oldest first, with whether each is a supplier. */
-export function readClientBook(db: DbHandle): Promise<ClientIndexRow[]> {
+/** Customers not archived, suppliers left out, oldest first. */
+export function readCustomerBook(db: DbHandle): Promise<ClientIndexRow[]> {
   return db.all<ClientIndexRow>(
-    `SELECT id, name, phone,
-       CASE WHEN json_valid(extra_json) THEN coalesce(extra_json ->> 'type' = 'supplier', 0) ELSE 0 END
-         AS supplier
-     FROM clients WHERE archived = 0 ORDER BY created_at, rowid`,
+    `SELECT name, phone FROM clients
+     WHERE archived = 0 AND NOT CASE WHEN json_valid(extra_json)
+       THEN coalesce(extra_json ->> 'type' = 'supplier', 0) ELSE 0 END
+     ORDER BY created_at, rowid`,
   );
 }
 
