@@ -158,9 +158,11 @@ export function ImportScreen({ token, notify, refreshAll, restaurant }: ImportSc
       <FilePickButton accept={ACCEPTED} onPick={pick}>
         {sheet?.name ?? "اختر الملف"}
       </FilePickButton>
-      {state.readingRows !== null && (
+      {state.progress && (
         <p className="muted import-progress" role="status">
-          {`يُقرأ الملف… ${formatNumber(state.readingRows)} سطر`}
+          {state.progress.stage === "file"
+            ? `يُقرأ الملف… ${formatNumber(state.progress.rows)} سطر`
+            : `يُفحص ${formatNumber(state.progress.rows)} سطر من ${formatNumber(sheet?.rows.length ?? 0)}`}
         </p>
       )}
 

@@ -34,6 +34,12 @@ function pageReading(live: () => boolean, progress: (rows: number) => void): Pac
   }, progress);
 }
 
+export interface ReadingProgress {
+  /** Reading the file's cells, or checking its rows for what can be moved. */
+  stage: "file" | "rows";
+  rows: number;
+}
+
 interface Reading {
   sheet: LoadedSheet;
   kind: ImportKind;
@@ -52,8 +58,12 @@ export function useSheetImport(notify: (text: string, type?: "ok" | "err") => vo
   const [headerIndex, setHeaderIndex] = useState(0);
   const [columns, setColumns] = useState<ColumnMap>({});
   const [note, setNote] = useState("");
-  /** Rows read so far while a file or its candidates are being read; null when at rest. */
-  const [readingRows, setReadingRows] = useState<number | null>(null);
+  /** How far the reading of the file, then of its rows, has come; null when at rest. */
+  const [progress, setProgress] = useState<ReadingProgress | null>(null);
+  // A workbook is gone over more than once: the count shown never goes back.
+  const fileRows = (rows: number) =>
+    setProgress((shown) => ({ stage: "file", rows: Math.max(rows, shown?.rows ?? 0) }));
+  const checkedRows = (rows: number) => setProgress({ stage: "rows", rows });
   const [reading, setReading] = useState<Reading | null>(null);
   // The latest file picked: a file still being read when another is picked is dropped.
   const latestLoad = useRef(0);
@@ -77,17 +87,17 @@ export function useSheetImport(notify: (text: string, type?: "ok" | "err") => vo
     const current = () => latestLoad.current === load;
     setSheet(null);
     setReading(null);
-    setReadingRows(0);
+    setProgress({ stage: "file", rows: 0 });
     try {
       const bytes = new Uint8Array(await file.arrayBuffer());
-      const rows = await readSheetFile(bytes, pageReading(current, setReadingRows));
+      const rows = await readSheetFile(bytes, pageReading(current, fileRows));
       if (!current()) return;
       if (rows.length === 0) throw new Error("الملف فارغ");
       setSheet({ name: file.name, rows });
       guess(rows, kind);
     } catch (error) {
       if (!current() || error instanceof ReadingDropped) return;
-      setReadingRows(null);
+      setProgress(null);
       notify(failureText(error, "تعذّرت قراءة الملف"), "err");
     }
   };
@@ -95,22 +105,22 @@ export function useSheetImport(notify: (text: string, type?: "ok" | "err") => vo
   useEffect(() => {
     if (!sheet) return;
     if (columns.name === undefined) {
-      setReadingRows(null);
+      setProgress(null);
       return;
     }
     let live = true;
-    const pace = pageReading(() => live, setReadingRows);
+    const pace = pageReading(() => live, checkedRows);
     const read = kind === "products" ? readProductRowsPaced : readClientRowsPaced;
-    setReadingRows(0);
+    checkedRows(0);
     read(sheet.rows, headerIndex, columns, pace).then(
       (found) => {
         if (!live) return;
         setReading({ sheet, kind, headerIndex, columns, found });
-        setReadingRows(null);
+        setProgress(null);
       },
       (error) => {
         if (!live || error instanceof ReadingDropped) return;
-        setReadingRows(null);
+        setProgress(null);
         notifyRef.current(failureText(error, "تعذّرت قراءة الملف"), "err");
       },
     );
@@ -138,14 +148,14 @@ export function useSheetImport(notify: (text: string, type?: "ok" | "err") => vo
       latestLoad.current++;
       setSheet(null);
       setReading(null);
-      setReadingRows(null);
+      setProgress(null);
     },
     headerIndex,
     setHeaderIndex,
     columns,
     setColumns,
     note,
-    readingRows,
+    progress,
     candidates,
   };
 }
