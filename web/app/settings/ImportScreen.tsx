@@ -18,7 +18,7 @@ import {
   readyLine,
   rowNotesLine,
 } from "./importPanelText";
-import { moveClients, moveProducts } from "./importMove";
+import { moveClients, moveProducts, type RefusedRow } from "./importMove";
 import { useSheetImport } from "./useSheetImport";
 
 export interface ImportScreenProps {
@@ -68,7 +68,7 @@ export function ImportScreen({ token, notify, refreshAll, restaurant }: ImportSc
     const { items, itemRows, skipped, cut } = candidates;
     try {
       let line: string;
-      let refused;
+      let refused: RefusedRow[];
       if (kind === "products") {
         // A restaurant's menu tracks stock when any row of the file has a quantity, whichever
         // slice that row travels in.
