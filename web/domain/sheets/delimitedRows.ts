@@ -7,9 +7,21 @@ const CHARS_PER_STEP = 16 * 1024;
 
 const DELIMITERS = ["\t", ";", ","] as const;
 
+/** Where the first `count` lines end: at the count-th line break, else at the text's end. */
+function endOfLines(text: string, count: number): number {
+  const breaks = /\r\n|\r|\n/g;
+  let end = text.length;
+  for (let line = 0; line < count; line++) {
+    const found = breaks.exec(text);
+    if (!found) return text.length;
+    end = found.index;
+  }
+  return end;
+}
+
 /** The most frequent of tab, semicolon and comma in the first ten lines; earlier wins a tie. */
 function guessDelimiter(text: string): string {
-  const head = text.split(/\r\n|\r|\n/, 10).join("\n");
+  const head = text.slice(0, endOfLines(text, 10));
   let best: string = DELIMITERS[0];
   let bestCount = -1;
   for (const delimiter of DELIMITERS) {

@@ -34,6 +34,8 @@ export async function readSheetFile(
     return spreadsheetMlRows(utf8Parts(bytes, encoding));
   }
   const text = decodeSheetText(bytes, encoding);
+  if (pace?.due()) await pace.rest(0);
   if (TABLE_ELEMENT.test(text)) return htmlTableRows(text);
+  if (pace?.due()) await pace.rest(0);
   return delimitedRowsPaced(text, pace);
 }
