@@ -1,20 +1,26 @@
 // Imports at the sizes a shop brings along: reading a 20,000-row xlsx in the real engine
 // (WebKitGTK under xvfb-run, through the shell probe), importProducts and importClients of
 // 20,000 items each, a legacy import of 30,000 invoices with 100,000 lines, and how long a sale
-// sent during an import waits. Prints figures; asserts nothing.
+// sent during an import waits. Then a whole catalogue (50,000 rows by default) as CSV and as
+// xlsx: read in the engine (time, the page's longest frame, progress reports), then moved as the
+// import panel moves it, with a sale pressed every 100 ms meanwhile, and moved again.
+// Prints figures; asserts nothing.
 //
 //   node bench/import.mjs [--rows <n>] [--invoices <n>] [--lines <n>] [--no-engine]
+//                         [--catalogue <n>] [--only-catalogue] [--web <web folder>]
 //
 // Needs the host build (dafrel-stdio and tests/shell_probe) in $DAFREL_BUILD_DIR, else in
-// build/, the web packages in web/node_modules, and xvfb-run for the engine figure.
+// build/, the web packages in web/node_modules, and xvfb-run for the engine figure. `--web`
+// loads the backend and the reader from another checkout's web folder (to time an older tree).
 import { spawnSync } from "node:child_process";
-import { mkdtempSync, rmSync } from "node:fs";
+import { existsSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { performance } from "node:perf_hooks";
 import { parseArgs } from "node:util";
 import { startDriver, startWebLoader } from "./benchHost.mjs";
+import { catalogueRows, csvBytes, xlsxBytes } from "./catalogueFiles.mjs";
 
 const { values: options } = parseArgs({
   options: {
@@ -22,8 +28,12 @@ const { values: options } = parseArgs({
     invoices: { type: "string", default: "30000" },
     lines: { type: "string", default: "100000" },
     "no-engine": { type: "boolean", default: false },
+    catalogue: { type: "string", default: "50000" },
+    "only-catalogue": { type: "boolean", default: false },
+    web: { type: "string" },
   },
 });
+const CATALOGUE = Number(options.catalogue);
 const ROWS = Number(options.rows);
 const INVOICES = Number(options.invoices);
 const LINES = Number(options.lines);
@@ -45,7 +55,8 @@ function engineRead() {
   return JSON.parse(line.slice(line.indexOf("sheets-bench ") + 13));
 }
 
-const web = await startWebLoader();
+const webRoot = options.web ? resolve(options.web) : join(repo, "web");
+const web = await startWebLoader(webRoot);
 const { createDbHandle } = await web.load("/storage/dbHandle.ts");
 const { migrate } = await web.load("/storage/migrate.ts");
 const { runAction } = await web.load("/backend/actions/runAction.ts");
@@ -53,6 +64,13 @@ const { importLegacyData } = await web.load("/backend/import/legacyImport.ts");
 const { createPlatform } = await web.load("/boot/platform.ts");
 const { createBackend } = await web.load("/backend/createBackend.ts");
 const { salePayload } = await web.load("/test/postingFixture.ts");
+const { readSheetFile } = await web.load("/domain/sheets/readSheetFile.ts");
+const { findHeaderRow } = await web.load("/domain/sheets/headerRow.ts");
+const { readProductRows } = await web.load("/domain/sheets/candidateRows.ts");
+// The panel's slicing, where the tree has it.
+const { moveProducts, moveClients, SLICE_ROWS } = existsSync(join(webRoot, "app", "settings", "importMove.ts"))
+  ? await web.load("/app/settings/importMove.ts")
+  : {};
 
 const dataDir = mkdtempSync(join(tmpdir(), "dafrel-bench-"));
 const driver = startDriver(dataDir);
@@ -124,7 +142,272 @@ function legacyDocument() {
   };
 }
 
+
+/** The tree's spreadsheet reader as one script, so the engine runs the tree being timed. */
+function readerBundle() {
+  const bundled = spawnSync(
+    join(repo, "web", "node_modules", ".bin", "esbuild"),
+    [join(webRoot, "..", "tests", "functional", "probe", "sheets_reader.ts"), "--bundle", "--format=iife", "--global-name=__sheetsReader", "--target=es2022", "--log-level=warning"],
+    { encoding: "utf8", maxBuffer: 64 << 20 },
+  );
+  if (bundled.status !== 0) throw new Error(`esbuild: ${bundled.stderr}`);
+  return bundled.stdout;
+}
+
+/**
+ * Reads a catalogue file in the engine as the import panel does (in steps when the reader has
+ * them), timing it, the longest gap between two of the page's frames and the progress reports.
+ */
+function engineCatalogueRead(kind, bytes) {
+  const folder = mkdtempSync(join(tmpdir(), "dafrel-bench-"));
+  const script = join(folder, "read.js");
+  writeFileSync(
+    script,
+    `${readerBundle()}
+(() => {
+  const encoded = ${JSON.stringify(Buffer.from(bytes).toString("base64"))};
+  addEventListener("DOMContentLoaded", async () => {
+    const { shell } = await import(new URL("/host.js", location.href).href);
+    try {
+    const reader = globalThis.__sheetsReader;
+    const bytes = Uint8Array.from(atob(encoded), (c) => c.charCodeAt(0));
+    let last = performance.now();
+    let longest = 0;
+    let frames = 0;
+    let watching = true;
+    const frame = () => {
+      const now = performance.now();
+      longest = Math.max(longest, now - last);
+      last = now;
+      frames++;
+      if (watching) requestAnimationFrame(frame);
+    };
+    requestAnimationFrame(frame);
+    await new Promise((done) => setTimeout(done, 500));
+    [longest, frames, last] = [0, 0, performance.now()];
+    const progress = [];
+    const start = performance.now();
+    let found;
+    let longestStep = 0;
+    if (reader.timedPace) {
+      // The longest stretch of work between two rests: what the page itself holds the window for.
+      let resumed = performance.now();
+      const rest = async () => {
+        longestStep = Math.max(longestStep, performance.now() - resumed);
+        await reader.yieldToPage();
+        resumed = performance.now();
+      };
+      const pace = reader.timedPace(rest, (rows) => progress.push(rows));
+      const rows = await reader.readSheetFile(bytes, pace);
+      const { index, columns } = reader.findHeaderRow(rows, "products");
+      found = await reader.readProductRowsPaced(rows, index, columns, pace);
+      longestStep = Math.max(longestStep, performance.now() - resumed);
+    } else {
+      const rows = await reader.readSheetFile(bytes);
+      const { index, columns } = reader.findHeaderRow(rows, "products");
+      found = reader.readProductRows(rows, index, columns);
+      longestStep = performance.now() - start;
+    }
+    const ms = performance.now() - start;
+    watching = false;
+    longest = Math.max(longest, performance.now() - last);
+    console.log("[probe] catalogue-read " + JSON.stringify({
+      ms, longest, frames, progress: progress.length, longestStep, items: found.items.length, skipped: found.skipped.length,
+    }));
+    } catch (error) {
+      console.log("[probe] catalogue-read " + JSON.stringify({ error: String(error) }));
+    }
+    await shell("window.destroy");
+  });
+})();`,
+  );
+  try {
+    const run = spawnSync(
+      "xvfb-run",
+      ["-a", "-s", "-screen 0 1366x900x24", join(buildDir, "tests", "shell_probe"), "--page=index.html?probe=idle", `--init-script=${script}`],
+      { encoding: "utf8", timeout: 600_000, maxBuffer: 64 << 20, env: { ...process.env, DAFREL_USER_DATA: folder } },
+    );
+    const line = `${run.stdout ?? ""}\n${run.stderr ?? ""}`.split("\n").find((text) => text.includes("[probe] catalogue-read "));
+    if (!line) throw new Error(`the engine did not report on the ${kind}: ${(run.stdout ?? "").slice(-2000)}${(run.stderr ?? "").slice(-2000)}`);
+    const read = JSON.parse(line.slice(line.indexOf("catalogue-read ") + 15));
+    if (read.error) throw new Error(`the engine failed on the ${kind}: ${read.error}`);
+    return read;
+  } finally {
+    rmSync(folder, { recursive: true, force: true });
+  }
+}
+
+/** A fresh signed-in backend with one product to sell, and a sale that times itself. */
+async function sellingBackend(name) {
+  const folder = mkdtempSync(join(tmpdir(), `dafrel-bench-${name}-`));
+  const own = startDriver(folder);
+  const platform = await createPlatform({ invoke: own.invoke, shell: () => Promise.reject("no windows here") });
+  const backend = await createBackend(platform);
+  const call = async (op, payload = {}) => {
+    const result = await backend.invoke(op, payload);
+    if (!result.ok) throw new Error(`${op}: ${result.code} ${result.message}`);
+    return result.data;
+  };
+  await call("auth.setup", { shop_name: "بقالة الأمل", name: "سامر", pin: "1234" });
+  const [product] = await call("db", { action: "insertProduct", payload: { id: "SALE", name: "شاي", sell: 10, qty: 100000 } });
+  let n = 0;
+  const sale = async () => {
+    n++;
+    const start = performance.now();
+    await call("db", {
+      action: "completeSaleFast",
+      payload: salePayload(`INV-${9000 + n}-C${n}`, [{ product_id: product.id, name: product.name, qty: 1, price: 10 }]),
+    });
+    return performance.now() - start;
+  };
+  const close = async () => {
+    await backend.shutdown?.();
+    await own.close();
+    rmSync(folder, { recursive: true, force: true });
+  };
+  const query = (sql) => own.invoke("db_all", { sql, params: [] });
+  return { call, sale, close, query };
+}
+
+/** Presses a sale every 100 ms while `work` runs; the work's answer and each sale's wait. */
+async function withSales(sale, work) {
+  const waits = [];
+  let running = true;
+  const presses = (async () => {
+    while (running) {
+      waits.push(await sale());
+      await new Promise((wait) => setTimeout(wait, 100));
+    }
+  })();
+  const start = performance.now();
+  try {
+    const answer = await work();
+    return { answer, ms: performance.now() - start, waits };
+  } finally {
+    running = false;
+    await presses;
+  }
+}
+
+const percentile = (values, p) => {
+  const sorted = [...values].sort((a, b) => a - b);
+  return sorted[Math.min(sorted.length - 1, Math.floor((sorted.length - 1) * p))] ?? 0;
+};
+const waitsText = (waits) =>
+  `${waits.length} sales pressed, each waited median ${millis(percentile(waits, 0.5))}, p95 ${millis(percentile(waits, 0.95))}, worst ${millis(Math.max(0, ...waits))}`;
+
+/** The candidates the panel would send, read by the tree's own reader. */
+async function panelCandidates(bytes) {
+  const rows = await readSheetFile(bytes);
+  const { index, columns } = findHeaderRow(rows, "products");
+  return readProductRows(rows, index, columns);
+}
+
+/**
+ * Moves the candidates as the tree's panel does: in slices when it has them, else in one call;
+ * one call refused, the owner's way out is files of 20,000 rows sent one after another.
+ */
+async function panelMove(call, found) {
+  const send = (items) => call("db", { action: "importProducts", payload: { items, source: "catalogue" } });
+  if (moveProducts) {
+    const progress = [];
+    const answer = await moveProducts({ items: found.items, itemRows: found.itemRows, send, progress: (moved) => progress.push(moved) });
+    return { answer, how: `in slices of ${SLICE_ROWS}, ${progress.length} progress reports` };
+  }
+  try {
+    return { answer: await send(found.items), how: "in one call" };
+  } catch (error) {
+    const total = { added: 0, updated: 0, skipped: 0, invalid: [] };
+    for (let at = 0; at < found.items.length; at += 20000) {
+      const part = await send(found.items.slice(at, at + 20000));
+      for (const key of ["added", "updated", "skipped"]) total[key] += part[key];
+    }
+    return { answer: total, how: `refused whole (${error.message.split(": ").pop()}); split by hand into files of 20,000, no progress` };
+  }
+}
+
+/**
+ * 20,000 clients with balances moved as the tree's panel moves them: alone, then on another shop
+ * with sales pressed meanwhile (their own work then adds to the move's time), then again.
+ */
+async function clientFigures() {
+  const items = clientItems(ROWS);
+  const itemRows = items.map((_, i) => i + 2);
+  const how = moveClients ? `in slices of ${SLICE_ROWS}` : "in one call";
+  const moveOn = (shop) => () => {
+    const send = (clients) => shop.call("db", { action: "importClients", payload: { clients, source: "clients.csv" } });
+    return moveClients ? moveClients({ items, itemRows, send }) : send(items);
+  };
+  const quiet = await sellingBackend("clients-alone");
+  try {
+    const start = performance.now();
+    const answer = await moveOn(quiet)();
+    console.log(`move of ${ROWS} clients ${how}, nothing else running: ${seconds(performance.now() - start)}, added ${answer.added}`);
+  } finally {
+    await quiet.close();
+  }
+  const shop = await sellingBackend("clients");
+  try {
+    const first = await withSales(shop.sale, moveOn(shop));
+    console.log(`move of ${ROWS} clients ${how} with sales: ${seconds(first.ms)}, added ${first.answer.added}; ${waitsText(first.waits)}`);
+    const again = await withSales(shop.sale, moveOn(shop));
+    console.log(`the same clients again: ${seconds(again.ms)}, added ${again.answer.added}, skipped ${again.answer.skipped}`);
+    const [booked] = await shop.query("SELECT COUNT(*) AS n, SUM(amount_minor) AS total FROM debt_txns WHERE invoice_id IS NULL");
+    console.log(`  booked: ${booked.n} opening rows, ${booked.total} in hundredths (the answer said ${first.answer.opening_minor})`);
+  } finally {
+    await shop.close();
+  }
+}
+
+async function catalogueFigures() {
+  await clientFigures();
+  const rows = catalogueRows(CATALOGUE);
+  const files = { CSV: csvBytes(rows), XLSX: xlsxBytes(rows) };
+  for (const [kind, bytes] of Object.entries(files)) {
+    const label = `${kind} of ${CATALOGUE.toLocaleString("en-US")} rows (${(bytes.length / 1048576).toFixed(1)} MiB)`;
+    if (!options["no-engine"]) {
+      const read = engineCatalogueRead(kind, bytes);
+      console.log(
+        `engine: read the ${label} into ${read.items} candidates in ${seconds(read.ms)}; longest frame ${millis(read.longest)} ` +
+          `(${read.frames} frames drawn), longest step of the reader ${millis(read.longestStep)}; ` +
+          `${read.progress ? `${read.progress} progress reports` : "no progress shown"}`,
+      );
+    }
+    const found = await panelCandidates(bytes);
+    const shop = await sellingBackend(kind.toLowerCase());
+    try {
+      await shop.sale();
+      const alone = [];
+      for (let i = 0; i < 5; i++) alone.push(await shop.sale());
+      const first = await withSales(shop.sale, () => panelMove(shop.call, found));
+      console.log(
+        `move of the ${label}: ${seconds(first.ms)} ${first.answer.how}, added ${first.answer.answer.added}; ` +
+          `${waitsText(first.waits)} (alone ${millis(percentile(alone, 0.5))})`,
+      );
+      const again = await withSales(shop.sale, () => panelMove(shop.call, found));
+      console.log(
+        `the same ${kind} moved again: ${seconds(again.ms)}, added ${again.answer.answer.added}, skipped ${again.answer.answer.skipped}; ${waitsText(again.waits)}`,
+      );
+      const [stored] = await shop.query(
+        "SELECT COUNT(*) AS n, COUNT(DISTINCT code) AS codes, SUM(price_minor = 0) AS free FROM products WHERE id <> 'SALE'",
+      );
+      console.log(`  stored: ${stored.n} products, ${stored.codes} distinct codes, ${stored.free} at price 0`);
+    } finally {
+      await shop.close();
+    }
+  }
+}
+
 try {
+  if (!options["only-catalogue"]) await smallerFigures();
+  await catalogueFigures();
+} finally {
+  await driver.close();
+  await web.close();
+  rmSync(dataDir, { recursive: true, force: true });
+}
+
+async function smallerFigures() {
   if (!options["no-engine"]) {
     const engine = engineRead();
     console.log(
@@ -194,8 +477,4 @@ try {
     );
     await backend.shutdown?.();
   }
-} finally {
-  await driver.close();
-  await web.close();
-  rmSync(dataDir, { recursive: true, force: true });
 }

@@ -7,6 +7,7 @@ import { afterEach, describe, expect, it, vi } from "vitest";
 import {
   bridgedShop,
   find,
+  LOADED_WITHIN,
   settleBridge,
   waitFor,
   type BridgedBackend,
@@ -52,6 +53,9 @@ describe("ImportScreen", () => {
     const { container, notify, refreshAll, test } = await openPanel(await bridgedShop());
     await choose(container, "calc.xlsx", fixture("calc.xlsx"));
     await waitFor(() => container.querySelector(".import-ready"));
+    expect(container.querySelector(".import-rows")!.textContent).toBe(
+      "السطر 9، اسم الصنف: فارغ · السطر 10، سعر البيع: سعر سالب · السطر 11: سطر مجموع",
+    );
     expect(container.querySelector(".import-ready")!.textContent).toBe(
       "جاهز للنقل: 4 أصناف · يُترك 1 بلا اسم، 1 سعر سالب، 1 سطر مجموع",
     );
@@ -66,8 +70,11 @@ describe("ImportScreen", () => {
 
     await click(find(container, "button", "انقل 4 أصناف")!);
     await waitFor(() => container.querySelector(".import-result"));
-    expect(container.querySelector(".import-result")!.textContent).toBe("أُضيف 4 أصناف.");
-    expect(notify).toHaveBeenCalledWith("أُضيف 4 أصناف.");
+    const result =
+      "أُضيف 4 أصناف. ما تُرك من الملف أو قُصّ: السطر 9، اسم الصنف: فارغ · " +
+      "السطر 10، سعر البيع: سعر سالب · السطر 11: سطر مجموع";
+    expect(container.querySelector(".import-result")!.textContent).toBe(result);
+    expect(notify).toHaveBeenCalledWith(result);
     expect(refreshAll).toHaveBeenCalled();
     expect(container.querySelector(".import-preview")).toBeNull();
     expect(
@@ -112,4 +119,154 @@ describe("ImportScreen", () => {
     expect(notify).toHaveBeenCalledWith(message, "err");
     expect(container.querySelector(".import-ready")).toBeNull();
   });
+
+  it("names each row it leaves out or cuts, in the preview and the result, and stores none as 0", async () => {
+    const { container, notify, test } = await openPanel(await bridgedShop());
+    const longName = "ب".repeat(259);
+    const file = [
+      "الرمز,اسم الصنف,السعر,الكلفة,الكمية",
+      "0629,شاي,5,4,10",
+      "0630,قهوة,abc,4,10",
+      "0631,سكر,5,4,--",
+      "0629,شاي أخضر,6,5,1",
+      `0632,${longName},7,5,1`,
+      "0633,,8,,",
+    ].join("\n");
+    await choose(container, "أصناف.csv", new TextEncoder().encode(file));
+    await waitFor(() => container.querySelector(".import-ready"));
+    const named = [
+      "السطر 3، سعر البيع: «abc» ليس رقمًا",
+      "السطر 4، الكمية: «--» ليس رقمًا",
+      "السطر 5، الرمز أو الباركود: مكرر، سبق في السطر 2",
+      "السطر 6، اسم الصنف: قُصّ من 259 حرفًا إلى 120",
+      "السطر 7، اسم الصنف: فارغ",
+    ].join(" · ");
+    expect(container.querySelector(".import-ready")!.textContent).toBe(
+      "جاهز للنقل: صنفان · يُترك 2 رقم غير مقروء، 1 رمز مكرر في الملف، 1 بلا اسم · يُقصّ ما زاد على حده في سطر واحد",
+    );
+    expect(container.querySelector(".import-rows")!.textContent).toBe(named);
+
+    await click(find(container, "button", "انقل صنفان")!);
+    await waitFor(() => container.querySelector(".import-result"));
+    const result = `أُضيف صنفان. ما تُرك من الملف أو قُصّ: ${named}`;
+    expect(container.querySelector(".import-result")!.textContent).toBe(result);
+    expect(notify).toHaveBeenCalledWith(result);
+    expect(
+      await test.query(
+        "SELECT code, name, price_minor, cost_minor, qty_milli FROM products ORDER BY rowid",
+      ),
+    ).toEqual([
+      { code: "0629", name: "شاي", price_minor: 500, cost_minor: 400, qty_milli: 10_000 },
+      { code: "0632", name: "ب".repeat(120), price_minor: 700, cost_minor: 500, qty_milli: 1000 },
+    ]);
+  });
+
+  it("moves a file of 50,000 products whole in slices with progress, once; again it adds nothing", async () => {
+    const { container, test } = await openPanel(await bridgedShop());
+    const rows = ["الباركود,اسم الصنف,سعر البيع,الكلفة,الكمية,المجموعة"];
+    for (let i = 0; i < 50_000; i++) {
+      // EAN-13 codes, every other one with a leading 0 that must survive.
+      const code =
+        i % 2 ? String(6_290_000_000_000 + i) : String(629_000_000_000 + i).padStart(13, "0");
+      rows.push(
+        `${code},"صنف, رقم ${i}",${(i % 900) + 1}.25,${(i % 700) + 0.5},${i % 40},فئة ${i % 200}`,
+      );
+    }
+    const bytes = new TextEncoder().encode(rows.join("\r\n"));
+    const progress = new Set<string>();
+    const watch = new MutationObserver(() => {
+      const line = container.querySelector(".import-progress")?.textContent;
+      if (line) progress.add(line);
+    });
+    watch.observe(container, { subtree: true, childList: true, characterData: true });
+    const moveAll = async (expected: string) => {
+      await choose(container, "كتالوج.csv", bytes);
+      await waitFor(() => find(container, "button", "انقل 50,000 صنف"), LOADED_WITHIN);
+      await click(find(container, "button", "انقل 50,000 صنف")!);
+      await waitFor(() => container.querySelector(".import-result"), 300_000);
+      expect(container.querySelector(".import-result")!.textContent).toBe(expected);
+    };
+
+    await moveAll("أُضيف 50,000 صنف.");
+    watch.disconnect();
+    expect(progress).toContain("نُقل 26,000 من 50,000 سطر");
+    const totals = () =>
+      test.query(
+        `SELECT COUNT(*) AS n, COUNT(DISTINCT code) AS codes, SUM(price_minor) AS prices,
+           SUM(price_minor = 0) AS free, MIN(code) AS first FROM products`,
+      );
+    const stored = await totals();
+    let prices = 0;
+    for (let i = 0; i < 50_000; i++) prices += ((i % 900) + 1) * 100 + 25;
+    expect(stored).toEqual([{ n: 50_000, codes: 50_000, prices, free: 0, first: "0629000000000" }]);
+
+    await moveAll("لم يُضف أي صنف، وتُرك 50,000 صنف مما كان موجودًا من قبل.");
+    expect(await totals()).toEqual(stored);
+  }, 600_000);
+
+  it("a move cut short after a slice was stored is finished by moving the same file again, none doubled", async () => {
+    const { container, notify, test } = await openPanel(await bridgedShop());
+    const rows = ["الرمز,الاسم,السعر"];
+    for (let i = 0; i < 5_000; i++) rows.push(`${String(i).padStart(6, "0")},صنف ${i},${i + 1}`);
+    const bytes = new TextEncoder().encode(rows.join("\n"));
+    // The second slice is stored, but its answer never reaches the page.
+    let slices = 0;
+    test.editAnswers((op, payload, result) =>
+      op === "db" && (payload as { action?: string }).action === "importProducts" && ++slices === 2
+        ? { ok: false, code: "ERROR", message: "انقطع الاتصال" }
+        : result,
+    );
+    const move = async () => {
+      await choose(container, "أصناف.csv", bytes);
+      await waitFor(() => find(container, "button", "انقل 5,000 صنف"), LOADED_WITHIN);
+      await click(find(container, "button", "انقل 5,000 صنف")!);
+      await waitFor(() => !find(container, "button", "يُنقل…"), 120_000);
+    };
+    await move();
+    expect(notify).toHaveBeenLastCalledWith("انقطع الاتصال", "err");
+    expect(await test.query("SELECT COUNT(*) AS n FROM products")).toEqual([{ n: 4_000 }]);
+
+    await move();
+    await waitFor(() => container.querySelector(".import-result"));
+    expect(container.querySelector(".import-result")!.textContent).toBe(
+      "أُضيف 1,000 صنف، وتُرك 4,000 صنف مما كان موجودًا من قبل.",
+    );
+    expect(
+      await test.query(
+        "SELECT COUNT(*) AS n, COUNT(DISTINCT code) AS codes, SUM(price_minor) AS prices FROM products",
+      ),
+    ).toEqual([{ n: 5_000, codes: 5_000, prices: ((5_000 * 5_001) / 2) * 100 }]);
+  }, 300_000);
+
+  it("moves clients in slices with each balance booked once, and again adds nothing", async () => {
+    const { container, test } = await openPanel(await bridgedShop());
+    await click(find(container, "button", "الزبائن وديونهم")!);
+    const rows = ["الاسم,الهاتف,الرصيد"];
+    for (let i = 0; i < 2_500; i++)
+      rows.push(`زبون ${i},09${String(40_000_000 + i)},${(i % 9) * 100 - 300}`);
+    const bytes = new TextEncoder().encode(rows.join("\n"));
+    const booked = () =>
+      test.query(
+        `SELECT (SELECT COUNT(*) FROM clients) AS clients, COUNT(*) AS rows, SUM(amount_minor) AS total
+         FROM debt_txns`,
+      );
+    const moveAll = async (expected: string) => {
+      await choose(container, "زبائن.csv", bytes);
+      await waitFor(() => find(container, "button", "انقل 2,500 زبون"), LOADED_WITHIN);
+      await click(find(container, "button", "انقل 2,500 زبون")!);
+      await waitFor(() => container.querySelector(".import-result"), 120_000);
+      expect(container.querySelector(".import-result")!.textContent).toBe(expected);
+    };
+    let [total, opening] = [0, 0];
+    for (let i = 0; i < 2_500; i++) {
+      const balance = ((i % 9) * 100 - 300) * 100;
+      total += balance;
+      if (balance !== 0) opening++;
+    }
+    await moveAll(`أُضيف 2,500 زبون، ومجموع أرصدتهم ${(total / 100).toLocaleString("en-US")} ل.س.`);
+    const first = await booked();
+    expect(first).toEqual([{ clients: 2_500, rows: opening, total }]);
+    await moveAll("لم يُضف أي زبون، وتُرك 2,500 زبون مما كان موجودًا من قبل (وأرصدتهم كما هي).");
+    expect(await booked()).toEqual(first);
+  }, 300_000);
 });

@@ -1,4 +1,5 @@
 import { useState, type ChangeEvent } from "react";
+import type { ProductCandidate } from "../../domain/sheets/candidateRows";
 import { FIELDS_OF, type ImportField } from "../../domain/sheets/headerSynonyms";
 import { dbCall } from "../../boot/desktopCall";
 import { formatNumber } from "../format/format";
@@ -15,7 +16,9 @@ import {
   productResultLine,
   moveLabel,
   readyLine,
+  rowNotesLine,
 } from "./importPanelText";
+import { moveClients, moveProducts, type RefusedRow } from "./importMove";
 import { useSheetImport } from "./useSheetImport";
 
 export interface ImportScreenProps {
@@ -46,6 +49,8 @@ export function ImportScreen({ token, notify, refreshAll, restaurant }: ImportSc
   const [result, setResult] = useState("");
   const [updatePrices, setUpdatePrices] = useState(false);
   const [sending, setSending] = useState(false);
+  /** Items moved so far while sending. */
+  const [moved, setMoved] = useState(0);
 
   const pick = async (event: ChangeEvent<HTMLInputElement>) => {
     const file = event.target.files?.[0];
@@ -59,28 +64,49 @@ export function ImportScreen({ token, notify, refreshAll, restaurant }: ImportSc
   const send = async () => {
     if (!sheet || !candidates) return;
     setSending(true);
+    setMoved(0);
+    const { items, itemRows, skipped, cut } = candidates;
     try {
-      const line =
-        kind === "products"
-          ? productResultLine(
-              await dbCall(
-                "importProducts",
-                { items: candidates.items, update_prices: updatePrices, source: sheet.name },
-                token,
-              ),
-            )
-          : clientResultLine(
-              await dbCall(
-                "importClients",
-                { clients: candidates.items, source: sheet.name },
-                token,
-              ),
-            );
+      let line: string;
+      let refused: RefusedRow[];
+      if (kind === "products") {
+        // A restaurant's menu tracks stock when any row of the file has a quantity, whichever
+        // slice that row travels in.
+        const withQuantities = (items as ProductCandidate[]).some((item) => item.qty !== null);
+        const answer = await moveProducts({
+          items,
+          itemRows,
+          progress: setMoved,
+          send: (slice) =>
+            dbCall(
+              "importProducts",
+              {
+                items: slice,
+                update_prices: updatePrices,
+                source: sheet.name,
+                quantities_in_file: withQuantities,
+              },
+              token,
+            ),
+        });
+        [line, refused] = [productResultLine(answer), answer.invalid];
+      } else {
+        const answer = await moveClients({
+          items,
+          itemRows,
+          progress: setMoved,
+          send: (slice) => dbCall("importClients", { clients: slice, source: sheet.name }, token),
+        });
+        [line, refused] = [clientResultLine(answer), answer.invalid];
+      }
+      const notes = rowNotesLine(kind, { skipped, refused, cut }, restaurant);
+      if (notes) line += ` ما تُرك من الملف أو قُصّ: ${notes}`;
       setResult(line);
       notify(line);
       state.drop();
       await refreshAll();
     } catch (error) {
+      // What arrived stays; the same file sent again adds only what is missing.
       notify(failureText(error, "تعذّر النقل"), "err");
     } finally {
       setSending(false);
@@ -110,6 +136,7 @@ export function ImportScreen({ token, notify, refreshAll, restaurant }: ImportSc
   };
 
   const columnsShown = sheet ? columnCount(sheet.rows, state.headerIndex) : 0;
+  const notesLine = candidates ? rowNotesLine(kind, candidates, restaurant) : "";
   return (
     <section className="panel import-panel">
       <h3>نقل البيانات من برنامج آخر</h3>
@@ -131,6 +158,13 @@ export function ImportScreen({ token, notify, refreshAll, restaurant }: ImportSc
       <FilePickButton accept={ACCEPTED} onPick={pick}>
         {sheet?.name ?? "اختر الملف"}
       </FilePickButton>
+      {state.progress && (
+        <p className="muted import-progress" role="status">
+          {state.progress.stage === "file"
+            ? `يُقرأ الملف… ${formatNumber(state.progress.rows)} سطر`
+            : `يُفحص ${formatNumber(state.progress.rows)} سطر من ${formatNumber(sheet?.rows.length ?? 0)}`}
+        </p>
+      )}
 
       {sheet && (
         <>
@@ -166,11 +200,12 @@ export function ImportScreen({ token, notify, refreshAll, restaurant }: ImportSc
               </label>
             ))}
           </div>
-          {!candidates ? (
+          {columns.name === undefined ? (
             <p className="muted">{`اختر عمود ${fieldLabel(kind, "name", restaurant)}.`}</p>
-          ) : (
+          ) : !candidates ? null : (
             <>
               <p className="import-ready">{readyLine(kind, candidates)}</p>
+              {notesLine && <p className="muted import-rows">{notesLine}</p>}
               <div className="table-wrap">
                 <table className="import-preview">
                   <thead>
@@ -211,6 +246,11 @@ export function ImportScreen({ token, notify, refreshAll, restaurant }: ImportSc
               (بالهاتف أو بالاسم) يُترك ورصيده كما هو.
             </p>
           )}
+          {sending && (
+            <p className="import-progress" role="status">
+              {`نُقل ${formatNumber(moved)} من ${formatNumber(candidates?.items.length ?? 0)} سطر`}
+            </p>
+          )}
           <div className="form-actions">
             <button
               type="button"
@@ -220,7 +260,12 @@ export function ImportScreen({ token, notify, refreshAll, restaurant }: ImportSc
             >
               {sending ? "يُنقل…" : moveLabel(kind, candidates?.items.length ?? 0)}
             </button>
-            <button type="button" className="secondary-button" onClick={state.drop}>
+            <button
+              type="button"
+              className="secondary-button"
+              disabled={sending}
+              onClick={state.drop}
+            >
               إلغاء
             </button>
           </div>

@@ -5,6 +5,7 @@ import {
   columnLabel,
   headerRowLabel,
   productResultLine,
+  rowNotesLine,
 } from "./importPanelText";
 
 describe("import panel words", () => {
@@ -45,5 +46,27 @@ describe("import panel words", () => {
     ]);
     expect(columnCount(rows, 1)).toBe(6);
     expect(columnCount([Array(90).fill("x")], 0)).toBe(60);
+  });
+
+  it("names the first rows left out, refused or cut in row order and counts the rest", () => {
+    const skipped = [9, 4, 12, 30].map((row) => ({
+      row,
+      reason: "بلا اسم" as const,
+      field: "name" as const,
+    }));
+    const line = rowNotesLine(
+      "products",
+      {
+        skipped,
+        refused: [{ row: 7, reason: "سعر أو كمية غير صحيحة" }],
+        cut: [{ row: 2, field: "code", length: 61, limit: 60 }],
+      },
+      true,
+    );
+    expect(line).toBe(
+      "السطر 2، الرمز: قُصّ من 61 حرفًا إلى 60 · السطر 4، اسم الصنف: فارغ · " +
+        "السطر 7: سعر أو كمية غير صحيحة · السطر 9، اسم الصنف: فارغ · السطر 12، اسم الصنف: فارغ · و1 غيرها",
+    );
+    expect(rowNotesLine("clients", { skipped: [], cut: [] }, false)).toBe("");
   });
 });

@@ -11,7 +11,7 @@ import {
   scaledOrNaN,
   type InvalidItem,
 } from "./importInput";
-import { insertClients, readClientBook, type NewClientRow } from "./importStore";
+import { insertClients, readCustomerBook, type NewClientRow } from "./importStore";
 
 export interface ClientImportOptions {
   user_id: string;
@@ -58,9 +58,8 @@ export async function importClientRows(
   const clients = importItems(clientsValue, "لا زبائن في الملف");
   return db.transaction(async () => {
     const book = new CustomerBook();
-    for (const row of await readClientBook(db)) {
-      if (!row.supplier) book.add(row.name, matchingPhoneKey(row.phone ?? ""));
-    }
+    for (const row of await readCustomerBook(db))
+      book.add(row.name, matchingPhoneKey(row.phone ?? ""));
 
     const answer: ClientImportAnswer = { added: 0, skipped: 0, invalid: [], opening_minor: 0 };
     const added: NewClientRow[] = [];

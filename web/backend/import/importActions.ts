@@ -18,13 +18,22 @@ const hasQuantity = (item: unknown): boolean => !isBlank(plainObject(item).qty);
 
 export const importActions = defineActions({
   async importProducts(
-    payload: { items?: unknown; update_prices?: unknown; source?: unknown },
+    payload: {
+      items?: unknown;
+      update_prices?: unknown;
+      source?: unknown;
+      /** A slice of a larger file: whether any row of the whole file has a quantity. */
+      quantities_in_file?: unknown;
+    },
     { db, now, ctx },
   ) {
     // A shop counts everything; a restaurant's menu without quantities is made to order.
     const restaurant = isRestaurant((await readShopSettings(db)).business_type);
     const items = payload.items;
-    const track = !restaurant || (Array.isArray(items) && items.some(hasQuantity));
+    const track =
+      !restaurant ||
+      payload.quantities_in_file === true ||
+      (Array.isArray(items) && items.some(hasQuantity));
     return importProductRows(db, items, {
       update_prices: Boolean(payload.update_prices),
       track_stock: track,

@@ -22,12 +22,25 @@ export interface CatalogueRow {
   has_recipe: number;
 }
 
-/** Products on sale, oldest first, so a later one with the same key wins the index. */
-export function readCatalogue(db: DbHandle): Promise<CatalogueRow[]> {
+/**
+ * Products on sale that items of an import may meet, oldest first, so a later one with the same
+ * key wins the index: those whose trimmed code is among `codes`, and every one when some item
+ * is matched by its name (names are compared in a form only the page computes).
+ */
+export function readCatalogueFor(
+  db: DbHandle,
+  codes: readonly string[],
+  everyName: boolean,
+): Promise<CatalogueRow[]> {
   return db.all<CatalogueRow>(
     `SELECT p.id, p.code, p.name, p.extra_json,
        EXISTS (SELECT 1 FROM recipes r WHERE r.product_id = p.id) AS has_recipe
-     FROM products p WHERE p.archived = 0 ORDER BY p.created_at, p.rowid`,
+     FROM products p
+     WHERE p.archived = 0 AND (?2 = 1
+       OR p.code IN (SELECT value FROM json_each(?1))
+       OR (p.code <> trim(p.code) AND trim(p.code) IN (SELECT value FROM json_each(?1))))
+     ORDER BY p.created_at, p.rowid`,
+    [JSON.stringify(codes), everyName ? 1 : 0],
   );
 }
 
@@ -92,19 +105,17 @@ export async function updatePrices(db: DbHandle, updates: readonly PriceUpdate[]
 
 export interface ClientIndexRow {
   [column: string]: unknown;
-  id: string;
   name: string;
   phone: string | null;
-  supplier: number;
 }
 
-/** Customers and suppliers not archived, oldest first, with whether each is a supplier. */
-export function readClientBook(db: DbHandle): Promise<ClientIndexRow[]> {
+/** Customers not archived, suppliers left out, oldest first. */
+export function readCustomerBook(db: DbHandle): Promise<ClientIndexRow[]> {
   return db.all<ClientIndexRow>(
-    `SELECT id, name, phone,
-       CASE WHEN json_valid(extra_json) THEN coalesce(extra_json ->> 'type' = 'supplier', 0) ELSE 0 END
-         AS supplier
-     FROM clients WHERE archived = 0 ORDER BY created_at, rowid`,
+    `SELECT name, phone FROM clients
+     WHERE archived = 0 AND NOT CASE WHEN json_valid(extra_json)
+       THEN coalesce(extra_json ->> 'type' = 'supplier', 0) ELSE 0 END
+     ORDER BY created_at, rowid`,
   );
 }
 

@@ -222,21 +222,27 @@ describe("importProducts", () => {
   });
 
   it.each([
-    ["restaurant", [{ name: "فلافل", sell: 5 }], 0],
+    ["restaurant", [{ name: "فلافل", sell: 5 }], false, 0],
     [
       "restaurant",
       [
         { name: "فلافل", sell: 5 },
         { name: "بيبسي", qty: "24" },
       ],
+      false,
       1,
     ],
-    ["retail", [{ name: "فلافل", sell: 5 }], 1],
-  ])("a %s importing %j counts stock: %d", async (business_type, items, tracked) => {
-    await act("upsertShop", { business_type });
-    await importProducts(items);
-    expect((await products()).map((row) => row.track_stock)).toEqual(items.map(() => tracked));
-  });
+    ["retail", [{ name: "فلافل", sell: 5 }], false, 1],
+    // A slice of a file whose quantities travel in other slices.
+    ["restaurant", [{ name: "فلافل", sell: 5 }], true, 1],
+  ])(
+    "a %s importing %j (quantities elsewhere in the file: %s) counts stock: %d",
+    async (business_type, items, quantitiesInFile, tracked) => {
+      await act("upsertShop", { business_type });
+      await importProducts(items, { quantities_in_file: quantitiesInFile });
+      expect((await products()).map((row) => row.track_stock)).toEqual(items.map(() => tracked));
+    },
+  );
 
   it("counts invalid items with their positions and reasons and imports the rest", async () => {
     const answer = await importProducts([

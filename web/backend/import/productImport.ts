@@ -18,7 +18,7 @@ import {
 } from "./importInput";
 import {
   insertProducts,
-  readCatalogue,
+  readCatalogueFor,
   updatePrices,
   type CatalogueRow,
   type NewProductRow,
@@ -79,16 +79,27 @@ export async function importProductRows(
   options: ProductImportOptions,
 ): Promise<ProductImportAnswer> {
   const items = importItems(itemsValue, "لا أصناف في الملف");
+  // Items with a code meet only products with that code; the others are matched by name.
+  const codes = new Set<string>();
+  let byNames = false;
+  for (const value of items) {
+    const item = plainObject(value);
+    const code = importText(item.code, 60);
+    if (code) codes.add(code);
+    else byNames ||= importText(item.name, 120) !== "";
+  }
   return db.transaction(async () => {
     const pricing = dollarPricing(await readShopSettings(db));
-    const byCode = new Map<string, KnownProduct>();
-    const byName = new Map<string, KnownProduct>();
-    for (const row of await readCatalogue(db)) {
-      const known = knownProduct(row, pricing);
+    const byCode = new Map<string, CatalogueRow | KnownProduct>();
+    const byName = new Map<string, CatalogueRow | KnownProduct>();
+    for (const row of await readCatalogueFor(db, [...codes], byNames)) {
       const code = (row.code ?? "").trim();
-      if (code) byCode.set(code, known);
-      byName.set(nameKey(row.name), known);
+      if (code) byCode.set(code, row);
+      byName.set(nameKey(row.name), row);
     }
+    // A stored product's prices are looked at only when an item meets it.
+    const known = (entry: CatalogueRow | KnownProduct | undefined) =>
+      entry && "extra_json" in entry ? knownProduct(entry, pricing) : entry;
 
     const answer: ProductImportAnswer = { added: 0, updated: 0, skipped: 0, invalid: [] };
     const added: NewProductRow[] = [];
@@ -102,17 +113,17 @@ export async function importProductRows(
       const numbers = itemNumbers(item);
       if (!numbers) return void answer.invalid.push({ index, reason: BAD_NUMBERS });
 
-      const known = code ? byCode.get(code) : byName.get(nameKey(name));
-      if (known) {
+      const met = known(code ? byCode.get(code) : byName.get(nameKey(name)));
+      if (met) {
         // A price the dollar rate sets, or a cost a recipe or the rate sets, is not the file's.
-        const price = options.update_prices && !known.dollarPrice ? numbers.price : null;
-        const cost = options.update_prices && !known.derivedCost ? numbers.cost : null;
+        const price = options.update_prices && !met.dollarPrice ? numbers.price : null;
+        const cost = options.update_prices && !met.derivedCost ? numbers.cost : null;
         if (price === null && cost === null) return void answer.skipped++;
-        const update = updates.get(known.id) ?? { id: known.id };
+        const update = updates.get(met.id) ?? { id: met.id };
         if (price !== null) update.price_minor = price;
         if (cost !== null) update.cost_minor = cost;
         costsMoved ||= cost !== null;
-        updates.set(known.id, update);
+        updates.set(met.id, update);
         return void answer.updated++;
       }
 

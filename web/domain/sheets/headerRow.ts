@@ -8,14 +8,28 @@ const HEADER_SEARCH_ROWS = 30;
 
 const codePoints = (text: string): number => Array.from(text).length;
 
+// Each list's words in compared form with their lengths, made once: a header search scores every
+// cell of 30 rows against every list.
+const comparedLists = new WeakMap<readonly string[], Array<{ word: string; length: number }>>();
+
+function compared(synonyms: readonly string[]) {
+  let list = comparedLists.get(synonyms);
+  if (!list) {
+    list = synonyms.map((synonym) => {
+      const word = normalizeArabic(synonym);
+      return { word, length: codePoints(word) };
+    });
+    comparedLists.set(synonyms, list);
+  }
+  return list;
+}
+
 /** How well a header cell names a field: an equal word beats any word it merely contains. */
 export function headerScore(cell: string, synonyms: readonly string[]): number {
   const text = normalizeArabic(cell);
   if (!text) return 0;
   let best = 0;
-  for (const synonym of synonyms) {
-    const word = normalizeArabic(synonym);
-    const length = codePoints(word);
+  for (const { word, length } of compared(synonyms)) {
     let score = 0;
     if (text === word) score = 100 + length;
     else if (

@@ -18,4 +18,17 @@ export function matchingPhoneKey(phone: string): string {
   return key.length >= MIN_PHONE_KEY ? key : "";
 }
 
-export const nameKey = (name: string): string => normalizeArabic(name);
+// A file moved in slices meets the same stored names at every slice: their keys are kept, up to
+// a bound, rather than made again each time.
+const KEPT_KEYS = 200_000;
+const keptNameKeys = new Map<string, string>();
+
+export function nameKey(name: string): string {
+  let key = keptNameKeys.get(name);
+  if (key === undefined) {
+    if (keptNameKeys.size >= KEPT_KEYS) keptNameKeys.clear();
+    key = normalizeArabic(name);
+    keptNameKeys.set(name, key);
+  }
+  return key;
+}

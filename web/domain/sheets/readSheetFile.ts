@@ -1,7 +1,8 @@
 import { DomainError } from "../errors";
-import { delimitedRows } from "./delimitedRows";
+import { delimitedRowsPaced } from "./delimitedRows";
 import { htmlTableRows } from "./htmlTableRows";
 import { readXlsx } from "./readXlsx";
+import type { Pace } from "./pace";
 import { OLD_EXCEL_MESSAGE } from "./sheetErrors";
 import type { SheetRows } from "./sheetRows";
 import { decodeSheetText, sheetEncoding, sheetTextHead, utf8Parts } from "./sheetText";
@@ -13,9 +14,15 @@ const TABLE_ELEMENT = /<table[\s>/]/i;
 /** Where a workbook's kind must show: its declaration, processing instructions and first element. */
 const HEAD_BYTES = 64 * 1024;
 
-/** The rows of a picked file: xlsx, Excel 2003 XML, an HTML export, or CSV/TSV text. */
-export async function readSheetFile(bytes: Uint8Array): Promise<SheetRows> {
-  if (bytes[0] === 0x50 && bytes[1] === 0x4b) return readXlsx(bytes);
+/**
+ * The rows of a picked file: xlsx, Excel 2003 XML, an HTML export, or CSV/TSV text. With a pace,
+ * a workbook or delimited text of many thousand rows is read in steps that leave the page its turn.
+ */
+export async function readSheetFile(
+  bytes: Uint8Array,
+  pace: Pace | null = null,
+): Promise<SheetRows> {
+  if (bytes[0] === 0x50 && bytes[1] === 0x4b) return readXlsx(bytes, pace);
   if (bytes[0] === 0xd0 && bytes[1] === 0xcf && bytes[2] === 0x11 && bytes[3] === 0xe0) {
     throw new DomainError("OLD_EXCEL", OLD_EXCEL_MESSAGE);
   }
@@ -27,6 +34,8 @@ export async function readSheetFile(bytes: Uint8Array): Promise<SheetRows> {
     return spreadsheetMlRows(utf8Parts(bytes, encoding));
   }
   const text = decodeSheetText(bytes, encoding);
+  if (pace?.due()) await pace.rest(0);
   if (TABLE_ELEMENT.test(text)) return htmlTableRows(text);
-  return delimitedRows(text);
+  if (pace?.due()) await pace.rest(0);
+  return delimitedRowsPaced(text, pace);
 }

@@ -1,5 +1,6 @@
 import { DomainError } from "../errors";
 import { zipEntries, type ZipEntry } from "./readZip";
+import type { Pace } from "./pace";
 import { scanEntry } from "./scanEntry";
 import { fileTooLarge, NO_WORKSHEET, SHEET_LIMITS } from "./sheetErrors";
 import type { SheetRows } from "./sheetRows";
@@ -62,40 +63,48 @@ async function firstSheetPath(entries: Map<string, ZipEntry>): Promise<string> {
  * read as empty. A sheet uses at most one string per cell, so a table longer than a sheet's cell
  * limit is refused rather than held.
  */
-async function sharedStrings(entry: ZipEntry | undefined, used: Uint8Array): Promise<string[]> {
+async function sharedStrings(
+  entry: ZipEntry | undefined,
+  used: Uint8Array,
+  pace: Pace | null,
+): Promise<string[]> {
   const strings: string[] = [];
   const text = new TextCollector(SHEET_LIMITS.cellTextBytes);
   let inItem = false;
   let inText = 0;
-  await scanEntry(entry, {
-    open(tag) {
-      if (tag.name === "si") inItem = true;
-      else if (inItem && tag.name === "t") inText++;
+  await scanEntry(
+    entry,
+    {
+      open(tag) {
+        if (tag.name === "si") inItem = true;
+        else if (inItem && tag.name === "t") inText++;
+      },
+      close(name) {
+        if (name === "t" && inText > 0) inText--;
+        else if (name === "si" && inItem) {
+          inItem = false;
+          if (strings.length >= SHEET_LIMITS.cellsPerSheet) throw fileTooLarge();
+          strings.push(used[strings.length] ? text.take() : "");
+        }
+      },
+      text(bytes, start, end) {
+        if (inText > 0 && used[strings.length]) text.add(bytes, start, end);
+      },
     },
-    close(name) {
-      if (name === "t" && inText > 0) inText--;
-      else if (name === "si" && inItem) {
-        inItem = false;
-        if (strings.length >= SHEET_LIMITS.cellsPerSheet) throw fileTooLarge();
-        strings.push(used[strings.length] ? text.take() : "");
-      }
-    },
-    text(bytes, start, end) {
-      if (inText > 0 && used[strings.length]) text.add(bytes, start, end);
-    },
-  });
+    pace && { pace, done: () => 0 },
+  );
   return strings;
 }
 
 /** The first sheet of an xlsx workbook as rows; stored values only, formulas not evaluated. */
-export async function readXlsx(bytes: Uint8Array): Promise<SheetRows> {
+export async function readXlsx(bytes: Uint8Array, pace: Pace | null = null): Promise<SheetRows> {
   const entries = new Map(zipEntries(bytes, wanted).map((entry) => [entry.name, entry]));
   const path = await firstSheetPath(entries);
   const sheet =
     entries.get(path) ?? [...entries.values()].find(({ name }) => name.startsWith(WORKSHEETS));
   if (!sheet) throw new DomainError("BAD_FILE", NO_WORKSHEET);
   // Counted first, so a sheet past the limits is refused before anything of it is held.
-  const used = await countWorksheet(sheet);
-  const strings = await sharedStrings(entries.get(SHARED_STRINGS), used);
-  return worksheetRows(sheet, strings);
+  const used = await countWorksheet(sheet, pace);
+  const strings = await sharedStrings(entries.get(SHARED_STRINGS), used, pace);
+  return worksheetRows(sheet, strings, pace);
 }

@@ -1,5 +1,6 @@
 /** An own reader of zip archives: the central directory, stored and deflated entries. */
 import { isDomainError } from "../errors";
+import type { Pace } from "./pace";
 import { damagedFile, fileTooLarge, SHEET_LIMITS } from "./sheetErrors";
 
 const END_OF_DIRECTORY = 0x06054b50;
@@ -10,6 +11,8 @@ const MAX_COMMENT = 65_535;
 // Deflate grows a piece at most about 1,032 times: the engine hands back all that one piece gives
 // in one buffer, so pieces stay small and a zip bomb never arrives as one huge buffer.
 const INFLATE_PIECE = 8 * 1024;
+// A stored entry is handed over in parts of this size when the reader rests between parts.
+const STORED_PIECE = 64 * 1024;
 
 export interface ZipLimits {
   inflatedBytesPerEntry: number;
@@ -80,6 +83,12 @@ async function feed(writer: WritableStreamDefaultWriter<BufferSource>, data: Uin
   await writer.close();
 }
 
+/** Between two parts of an entry the reader may rest; `done` says how far it got. */
+export interface EntryPace {
+  pace: Pace;
+  done: () => number;
+}
+
 /**
  * Hands the entry's plain bytes to `take` part by part, never more than `limit` in all. A stream
  * that does not inflate, or inflates past the limit, refuses the file.
@@ -88,10 +97,18 @@ export async function streamEntry(
   entry: ZipEntry,
   take: (part: Uint8Array) => void,
   limit = SHEET_LIMITS.inflatedBytesPerEntry,
+  paced: EntryPace | null = null,
 ): Promise<void> {
+  const rest = async () => {
+    if (paced?.pace.due()) await paced.pace.rest(paced.done());
+  };
   if (entry.method === 0) {
     if (entry.data.byteLength > limit) throw fileTooLarge();
-    take(entry.data);
+    if (!paced) return take(entry.data);
+    for (let at = 0; at < entry.data.byteLength; at += STORED_PIECE) {
+      take(entry.data.subarray(at, at + STORED_PIECE));
+      await rest();
+    }
     return;
   }
   const stream = new DecompressionStream("deflate-raw");
@@ -108,6 +125,7 @@ export async function streamEntry(
       total += value.byteLength;
       if (total > limit) throw fileTooLarge();
       take(value);
+      await rest();
     }
     await feeding;
   } catch (error) {

@@ -1,3 +1,4 @@
+import type { Pace } from "./pace";
 import type { ZipEntry } from "./readZip";
 import { scanEntry } from "./scanEntry";
 import { CellBudget, SHEET_LIMITS } from "./sheetErrors";
@@ -25,6 +26,7 @@ async function passOverSheet(
   sheet: ZipEntry,
   strings: readonly string[] | null,
   used: Uint8Array | null,
+  pace: Pace | null,
 ): Promise<SheetRows> {
   const rows: SheetRows = [];
   const budget = new CellBudget();
@@ -65,68 +67,79 @@ async function passOverSheet(
     row![target] = text.trim();
   };
 
-  await scanEntry(sheet, {
-    open(tag) {
-      depth++;
-      if (!inRow) {
-        if (tag.name !== "row") return;
-        const number = Number(tag.attribute("r") ?? rowCount + 1);
-        const reach = Math.min(
-          Number.isInteger(number) ? number - 1 : rowCount,
-          SHEET_LIMITS.maxRows,
-        );
-        if (reach > rowCount) {
-          budget.spend(reach - rowCount);
-          if (strings !== null) while (rows.length < reach) rows.push([]);
-          rowCount = reach;
+  await scanEntry(
+    sheet,
+    {
+      open(tag) {
+        depth++;
+        if (!inRow) {
+          if (tag.name !== "row") return;
+          const number = Number(tag.attribute("r") ?? rowCount + 1);
+          const reach = Math.min(
+            Number.isInteger(number) ? number - 1 : rowCount,
+            SHEET_LIMITS.maxRows,
+          );
+          if (reach > rowCount) {
+            budget.spend(reach - rowCount);
+            if (strings !== null) while (rows.length < reach) rows.push([]);
+            rowCount = reach;
+          }
+          [inRow, rowDepth, cellCount] = [true, depth, 0];
+          row = strings === null ? null : [];
+        } else if (!inCell) {
+          if (depth !== rowDepth + 1 || tag.name !== "c") return;
+          [inCell, value, inline] = [true, null, null];
+          column = columnOf(tag.attribute("r"));
+          type = tag.attribute("t");
+        } else if (depth === rowDepth + 2 && !inValue && !inInline) {
+          if (tag.name === "v" && value === null) inValue = true;
+          else if (tag.name === "is" && inline === null) inInline = true;
+        } else if (inInline && tag.name === "t") openTexts++;
+      },
+      close(name) {
+        if (inCell && depth === rowDepth + 2 && (inValue || inInline)) {
+          if (inValue) value = valueText.take();
+          else inline = inlineText.take();
+          inValue = inInline = false;
+          openTexts = 0;
+        } else if (inInline && name === "t") openTexts--;
+        else if (inCell && depth === rowDepth + 1) {
+          endCell();
+          inCell = false;
+        } else if (inRow && depth === rowDepth) {
+          budget.spend(1);
+          if (row !== null) rows.push(row);
+          rowCount++;
+          inRow = false;
         }
-        [inRow, rowDepth, cellCount] = [true, depth, 0];
-        row = strings === null ? null : [];
-      } else if (!inCell) {
-        if (depth !== rowDepth + 1 || tag.name !== "c") return;
-        [inCell, value, inline] = [true, null, null];
-        column = columnOf(tag.attribute("r"));
-        type = tag.attribute("t");
-      } else if (depth === rowDepth + 2 && !inValue && !inInline) {
-        if (tag.name === "v" && value === null) inValue = true;
-        else if (tag.name === "is" && inline === null) inInline = true;
-      } else if (inInline && tag.name === "t") openTexts++;
+        depth--;
+      },
+      text(bytes, start, end) {
+        // Counting reads only the values that name shared strings.
+        if (inValue && (strings !== null || type === "s")) valueText.add(bytes, start, end);
+        else if (openTexts > 0 && strings !== null) inlineText.add(bytes, start, end);
+      },
     },
-    close(name) {
-      if (inCell && depth === rowDepth + 2 && (inValue || inInline)) {
-        if (inValue) value = valueText.take();
-        else inline = inlineText.take();
-        inValue = inInline = false;
-        openTexts = 0;
-      } else if (inInline && name === "t") openTexts--;
-      else if (inCell && depth === rowDepth + 1) {
-        endCell();
-        inCell = false;
-      } else if (inRow && depth === rowDepth) {
-        budget.spend(1);
-        if (row !== null) rows.push(row);
-        rowCount++;
-        inRow = false;
-      }
-      depth--;
-    },
-    text(bytes, start, end) {
-      // Counting reads only the values that name shared strings.
-      if (inValue && (strings !== null || type === "s")) valueText.add(bytes, start, end);
-      else if (openTexts > 0 && strings !== null) inlineText.add(bytes, start, end);
-    },
-  });
+    pace && { pace, done: () => rowCount },
+  );
   return rows;
 }
 
 /** The shared strings a worksheet's cells name, marked by index; the sheet is only counted. */
-export async function countWorksheet(sheet: ZipEntry): Promise<Uint8Array> {
+export async function countWorksheet(
+  sheet: ZipEntry,
+  pace: Pace | null = null,
+): Promise<Uint8Array> {
   const used = new Uint8Array(SHEET_LIMITS.cellsPerSheet);
-  await passOverSheet(sheet, null, used);
+  await passOverSheet(sheet, null, used, pace);
   return used;
 }
 
 /** The rows of a worksheet that `countWorksheet` has let through. */
-export function worksheetRows(sheet: ZipEntry, strings: readonly string[]): Promise<SheetRows> {
-  return passOverSheet(sheet, strings, null);
+export function worksheetRows(
+  sheet: ZipEntry,
+  strings: readonly string[],
+  pace: Pace | null = null,
+): Promise<SheetRows> {
+  return passOverSheet(sheet, strings, null, pace);
 }
