@@ -28,13 +28,13 @@ export const PosCatalog = forwardRef<HTMLInputElement, PosCatalogProps>(
     // Worked out once per index, not per list: the list after a sale and its reload only change
     // stock, and the places found in the first list hold for them.
     const index = productIndex(products);
-    const forSale = useMemo(() => sellablePlaces(products), [index]);
-    const categories = useMemo(() => catalogueCategories(products, forSale), [forSale]);
+    const forSale = sellablePlaces(products);
+    const categories = catalogueCategories(products);
     // The box shows each key at once; the catalogue follows the typing when the page has time.
     const filter = useDeferredValue(search);
     const matching = useMemo(
-      () => filterCatalogue(products, forSale, category, filter),
-      [forSale, category, filter],
+      () => filterCatalogue(products, category, filter),
+      [index, category, filter],
     );
 
     // A new category or search starts again from the first page.

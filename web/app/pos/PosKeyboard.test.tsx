@@ -1,6 +1,6 @@
 // @vitest-environment happy-dom
 import { act } from "react";
-import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { invoiceCode } from "../../domain/sales/invoiceCode";
 import { AppRoot } from "../root/AppRoot";
 import {
@@ -19,6 +19,7 @@ let rendered: Rendered | null = null;
 beforeEach(() => forgetCarts());
 afterEach(async () => {
   await settleBridge();
+  vi.useRealTimers();
   await rendered?.unmount();
   rendered = null;
 });
@@ -237,5 +238,71 @@ describe("keys of the sales screen", () => {
     await waitFor(
       () => document.querySelector(".modal-head strong")?.textContent === `فاتورة ${newest!.id}`,
     );
+  });
+
+  it("after the clock is set back, F4 prints the sale just made, F6 opens on it, after a reload too", async () => {
+    const test = await bridgedShop();
+    await addProduct(test, { id: "p", code: "p1", name: "حليب", sell: 1000 });
+    test.editAnswers((op, _payload, result) =>
+      op === "print.invoice" ? { ok: true, data: { printed: true } } : result,
+    );
+    // One clock for the page and its backend, as in the program.
+    const right = Date.now();
+    vi.useFakeTimers({ toFake: ["Date"], shouldAdvanceTime: true });
+    Object.defineProperty(test.clock, "now", { get: () => Date.now() });
+    vi.setSystemTime(right + 365 * 24 * 3_600_000);
+
+    let container = await openSales();
+    const sell = async () => {
+      const before = toast(container);
+      await click(find(container, ".pos-tile", "حليب")!);
+      await keys(document.body, ["F9"]);
+      await waitFor(
+        () => toast(container).startsWith("تم حفظ الفاتورة") && toast(container) !== before,
+      );
+    };
+    for (let sale = 0; sale < 3; sale += 1) await sell();
+    vi.setSystemTime(right);
+    await sell();
+    const [made] = await test.query<{ id: string }>(
+      "SELECT id FROM invoices ORDER BY number DESC LIMIT 1",
+    );
+    expect(toast(container)).toBe(`تم حفظ الفاتورة ${made!.id}`);
+
+    const printed = () =>
+      test.sent
+        .filter((call) => call.op === "print.invoice")
+        .map((call) => (call.payload as { invoice_id: string }).invoice_id);
+    const shown = () => document.querySelector(".modal-head strong")?.textContent;
+    const lastInvoiceKeys = async (printKey: string, count: number) => {
+      await keys(document.body, [printKey]);
+      await waitFor(() => printed().length === count);
+      expect(printed().at(-1)).toBe(made!.id);
+      await keys(document.body, ["F6"]);
+      await waitFor(() => shown() === `فاتورة ${made!.id}`);
+      await keys(document.body, ["Escape"]);
+      await waitFor(() => !document.querySelector(".modal-layer"));
+    };
+    // Once the sale's own reload came back.
+    await settleBridge();
+    await lastInvoiceKeys("F4", 1);
+
+    const page = (await test.call("db", {
+      action: "listInvoices",
+      payload: { limit: 200, today: true },
+    })) as { invoices: { id: string }[]; total: number };
+    expect(page.invoices.map((invoice) => invoice.id)).toEqual([made!.id]);
+    expect(page.total).toBe(4);
+
+    await rendered?.unmount();
+    container = await openSales();
+    await lastInvoiceKeys("F4", 2);
+    await act(async () => {
+      document.body.dispatchEvent(
+        new KeyboardEvent("keydown", { key: "p", ctrlKey: true, bubbles: true, cancelable: true }),
+      );
+    });
+    await waitFor(() => printed().length === 3);
+    expect(printed().at(-1)).toBe(made!.id);
   });
 });
