@@ -8,6 +8,7 @@ import {
   bridgedShop,
   find,
   inputLabelled,
+  oneClock,
   settleBridge,
   waitFor,
 } from "../testing/desktopBackend";
@@ -180,6 +181,7 @@ describe("scanning on the sales screen", () => {
 describe("keys of the sales screen", () => {
   it("F6, PageUp and PageDown walk the invoices; F1 lists the keys; F9 pays", async () => {
     const test = await bridgedShop();
+    oneClock(test);
     await addProduct(test, { id: "p", code: "p1", name: "حليب", sell: 1000 });
     const container = await openSales();
     await keys(document.body, ["F6"]);
@@ -249,7 +251,7 @@ describe("keys of the sales screen", () => {
     // One clock for the page and its backend, as in the program.
     const right = Date.now();
     vi.useFakeTimers({ toFake: ["Date"], shouldAdvanceTime: true });
-    Object.defineProperty(test.clock, "now", { get: () => Date.now() });
+    oneClock(test);
     vi.setSystemTime(right + 365 * 24 * 3_600_000);
 
     let container = await openSales();
