@@ -102,7 +102,7 @@ describe("the noting of changes", () => {
 });
 
 describe("a change larger than the list", () => {
-  it("reads the list afresh instead of the changed rows, and still reads a small change alone", async () => {
+  it("reads the list afresh instead of the changed rows, and still reads a few changes alone", async () => {
     const db = await openEmptyDatabase(driver);
     await db.run("CREATE TABLE items (id TEXT PRIMARY KEY, name TEXT NOT NULL, at TEXT NOT NULL)");
     await db.run("INSERT INTO items (id, name, at) VALUES ('a', 'A', '1'), ('b', 'B', '1')");
@@ -138,14 +138,14 @@ describe("a change larger than the list", () => {
     await list.read();
 
     await db.run(
-      "WITH RECURSIVE n(k) AS (SELECT 1 UNION ALL SELECT k + 1 FROM n WHERE k < 50)" +
-        " INSERT INTO items (id, name, at) SELECT printf('x%02d', k), 'X', '2' FROM n",
+      "WITH RECURSIVE n(k) AS (SELECT 1 UNION ALL SELECT k + 1 FROM n WHERE k < 150)" +
+        " INSERT INTO items (id, name, at) SELECT printf('x%03d', k), 'X', '2' FROM n",
     );
     answered.length = 0;
     const whole = await list.read();
-    expect(whole).toHaveLength(52);
-    expect(whole.slice(0, 3)).toEqual(["a:A", "b:B", "x01:X"]);
-    expect(answered).toEqual([{ changedRead: false, rows: 52 }]);
+    expect(whole).toHaveLength(152);
+    expect(whole.slice(0, 3)).toEqual(["a:A", "b:B", "x001:X"]);
+    expect(answered).toEqual([{ changedRead: false, rows: 152 }]);
 
     // Nothing is left waiting from the large change; a small one reads only its rows.
     answered.length = 0;

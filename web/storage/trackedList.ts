@@ -117,6 +117,9 @@ export interface TrackedList<T> {
   track(): Promise<void>;
 }
 
+/** Changes read alone whatever the list's size: a short list's whole read would cost as little. */
+const FEW_CHANGES = 100;
+
 export function createTrackedList<R extends Row, T>(
   db: DbHandle,
   spec: TrackedListSpec<R, T>,
@@ -164,7 +167,7 @@ export function createTrackedList<R extends Row, T>(
     const changed = await db.all<{ key: string | number; version: number }>(
       `DELETE FROM temp.${spec.changes} WHERE (SELECT COUNT(*) FROM temp.${spec.changes}) <= ?` +
         ` RETURNING key, (SELECT data_version FROM pragma_data_version) AS version`,
-      [before.keys.length],
+      [Math.max(before.keys.length, FEW_CHANGES)],
     );
     if (changed.length === 0) {
       const [left] = await db.all<{ version: number; changes: number }>(
