@@ -150,6 +150,9 @@ function printTyped(typed) {
   const keys = typed.per_key;
   log(`  each key → its results drawn: median ${f(quantile(keys, 0.5))} ms, p95 ${f(quantile(keys, 0.95))} ms, ` +
     `worst ${f(Math.max(...keys))} ms (n=${keys.length})`);
+  if (typed.into_box?.length) {
+    log(`    the key's press to its letter in the box: median ${f(quantile(typed.into_box, 0.5))} ms, p95 ${f(quantile(typed.into_box, 0.95))} ms`);
+  }
   for (const word of typed.words) {
     log(`    "${word.word}" (${word.keys} keys, ${word.pressed} pressed, gaps ${word.narrowest_gap}-${word.widest_gap} ms): ` +
       `last results drawn ${word.last_drawn_after_first_key} ms after the first key${word.missing ? `, ${word.missing} keys never shown` : ""}`);

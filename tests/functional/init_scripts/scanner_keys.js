@@ -360,6 +360,7 @@
     const words = run.typedWords || [];
     const perKey = [];
     const perWord = [];
+    const intoBox = [];
     for (const word of words) {
       const box = searchBox();
       box.focus();
@@ -371,12 +372,24 @@
         if ([...event.key].length === 1) pressedAt.push(event.timeStamp);
       };
       window.addEventListener("keydown", onKey, true);
+      // When the box first held each prefix: the key's way into the field, apart from the drawing.
+      const inputAt = new Array(word.length).fill(null);
+      const onInput = (event) => {
+        const value = event.target.value || "";
+        if (word.startsWith(value) && value.length > 0 && inputAt[value.length - 1] === null) inputAt[value.length - 1] = performance.now();
+      };
+      window.addEventListener("input", onInput, true);
       const drawnAt = new Array(word.length).fill(null);
       let watching = true;
+      // A frame whose tiles are the results of the newest text pressed so far answers its key
+      // (and any before it never shown), whatever the box shows yet.
       const watch = (frameAt) => {
-        const value = searchBox().value;
-        if (value.length > 0 && word.startsWith(value) && shownSignature() === signatureOf(value)) {
-          for (let k = 0; k < value.length && k < pressedAt.length; k++) if (drawnAt[k] === null) drawnAt[k] = frameAt;
+        const shown = shownSignature();
+        for (let k = pressedAt.length; k >= 1; k--) {
+          if (drawnAt[k - 1] !== null) break;
+          if (shown !== signatureOf(word.slice(0, k))) continue;
+          for (let j = 0; j < k; j++) if (drawnAt[j] === null) drawnAt[j] = frameAt;
+          break;
         }
         if (watching) requestAnimationFrame(watch);
       };
@@ -385,6 +398,10 @@
       await came(`the results of ${word}`, () => drawnAt.every((at) => at !== null));
       watching = false;
       window.removeEventListener("keydown", onKey, true);
+      window.removeEventListener("input", onInput, true);
+      inputAt.forEach((at, k) => {
+        if (at !== null && pressedAt[k] !== undefined) intoBox.push(at - pressedAt[k]);
+      });
       const gaps = pressedAt.slice(1).map((at, i) => at - pressedAt[i]);
       const latencies = drawnAt.map((at, k) => (at === null || pressedAt[k] === undefined ? null : at - pressedAt[k]));
       perKey.push(...latencies.filter((ms) => ms !== null));
@@ -399,7 +416,7 @@
       });
     }
     type(searchBox(), "");
-    return { layout, per_key: perKey, words: perWord };
+    return { layout, per_key: perKey, words: perWord, into_box: intoBox };
   }
 
   async function productForm() {

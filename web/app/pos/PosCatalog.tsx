@@ -1,10 +1,20 @@
 import { ScanLine, Search } from "lucide-react";
-import { forwardRef, type ReactNode, useDeferredValue, useMemo, useState } from "react";
+import {
+  forwardRef,
+  type ReactNode,
+  useDeferredValue,
+  useEffect,
+  useImperativeHandle,
+  useMemo,
+  useRef,
+  useState,
+} from "react";
 import type { ProductRecord } from "../../backend/products/productRecords";
 import { POS_PAGE_SIZE } from "../shared/constants";
 import { productIndex } from "../root/productIndex";
 import { ALL_CATEGORIES, catalogueCategories, filterCatalogue, sellablePlaces } from "./catalogue";
 import { ProductTile } from "./ProductTile";
+import { HELD_KEYS_EVENT } from "../ui/scanWedge";
 
 interface PosCatalogProps {
   products: readonly ProductRecord[];
@@ -25,13 +35,33 @@ export const PosCatalog = forwardRef<HTMLInputElement, PosCatalogProps>(
     const { products, loading, search, inCart, onAdd } = props;
     const [category, setCategory] = useState(ALL_CATEGORIES);
     const [shown, setShown] = useState({ count: POS_PAGE_SIZE, key: "" });
+    // A key typed into the box waits there until it is known to be no scan; the catalogue follows
+    // it at once. The text it will make holds while the box still shows `base`, and is dropped
+    // once the box's text changes.
+    const [held, setHeld] = useState<{ base: string; text: string } | null>(null);
+    const [heldFor, setHeldFor] = useState(search);
+    if (heldFor !== search) {
+      setHeldFor(search);
+      setHeld(null);
+    }
+    const box = useRef<HTMLInputElement>(null);
+    useImperativeHandle(searchRef, () => box.current!, []);
+    useEffect(() => {
+      const input = box.current;
+      if (!input) return;
+      const follow = (event: Event) =>
+        setHeld({ base: input.value, text: String((event as CustomEvent).detail) });
+      input.addEventListener(HELD_KEYS_EVENT, follow);
+      return () => input.removeEventListener(HELD_KEYS_EVENT, follow);
+    }, []);
+    const typed = held !== null && held.base === search ? held.text : search;
     // Worked out once per index, not per list: the list after a sale and its reload only change
     // stock, and the places found in the first list hold for them.
     const index = productIndex(products);
     const forSale = sellablePlaces(products);
     const categories = catalogueCategories(products);
     // The box shows each key at once; the catalogue follows the typing when the page has time.
-    const filter = useDeferredValue(search);
+    const filter = useDeferredValue(typed);
     const matching = useMemo(
       () => filterCatalogue(products, category, filter),
       [index, category, filter],
@@ -62,7 +92,7 @@ export const PosCatalog = forwardRef<HTMLInputElement, PosCatalogProps>(
         <label className="pos-search">
           <Search size={18} aria-hidden="true" />
           <input
-            ref={searchRef}
+            ref={box}
             type="search"
             aria-label="بحث عن صنف"
             placeholder="ابحث بالاسم أو الكود"
