@@ -16,6 +16,9 @@ import { ALL_CATEGORIES, catalogueCategories, filterCatalogue, sellablePlaces } 
 import { ProductTile } from "./ProductTile";
 import { HELD_KEYS_EVENT } from "../ui/scanWedge";
 
+/** Longer than a scanner's gap between keys, shorter than a person's. */
+const KEY_PAUSE_MS = 30;
+
 interface PosCatalogProps {
   products: readonly ProductRecord[];
   loading: boolean;
@@ -49,10 +52,20 @@ export const PosCatalog = forwardRef<HTMLInputElement, PosCatalogProps>(
     useEffect(() => {
       const input = box.current;
       if (!input) return;
-      const follow = (event: Event) =>
-        setHeld({ base: input.value, text: String((event as CustomEvent).detail) });
+      // A scanner's keys come a few ms apart: the catalogue waits for a pause in them, so a scan
+      // into the box draws nothing until its line.
+      let pause: ReturnType<typeof setTimeout> | undefined;
+      const follow = (event: Event) => {
+        clearTimeout(pause);
+        const text = String((event as CustomEvent).detail);
+        if (text === input.value) setHeld(null);
+        else pause = setTimeout(() => setHeld({ base: input.value, text }), KEY_PAUSE_MS);
+      };
       input.addEventListener(HELD_KEYS_EVENT, follow);
-      return () => input.removeEventListener(HELD_KEYS_EVENT, follow);
+      return () => {
+        clearTimeout(pause);
+        input.removeEventListener(HELD_KEYS_EVENT, follow);
+      };
     }, []);
     const typed = held !== null && held.base === search ? held.text : search;
     // Worked out once per index, not per list: the list after a sale and its reload only change
