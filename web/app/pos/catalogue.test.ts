@@ -123,7 +123,12 @@ describe("the catalogue's search", () => {
     ["a name's end and the code after the space", ALL_CATEGORIES, "طازج 622", ["milk"]],
     ["spaces around the text", ALL_CATEGORIES, "  خبز ", ["bread"]],
     ["a raw material's name", ALL_CATEGORIES, "طحين", []],
-    ["nothing typed", ALL_CATEGORIES, "", ["milk", "milk2", "yogurt", "bread", "cake", "tea", "sugar"]],
+    [
+      "nothing typed",
+      ALL_CATEGORIES,
+      "",
+      ["milk", "milk2", "yogurt", "bread", "cake", "tea", "sugar"],
+    ],
     ["a category and nothing typed", "ألبان", "", ["milk", "milk2", "yogurt"]],
     ["a category and a text", "مخبز", "sh", ["bread", "cake"]],
     ["a text of another category", "مخبز", "حليب", []],
