@@ -97,6 +97,32 @@ describe("scanning on the sales screen", () => {
     expect(box.value).toBe("");
   });
 
+  it("a scan into the search box leaves the catalogue whole; a key typed by hand filters it", async () => {
+    const test = await bridgedShop();
+    await addProduct(test, { id: "m", code: "622300000017", name: "حليب", sell: 1000 });
+    await addProduct(test, { id: "b", code: "622300000024", name: "خبز", sell: 500 });
+    const container = await openSales();
+    const tiles = () =>
+      [...container.querySelectorAll(".pos-tile-name")].map((name) => name.textContent).join("|");
+    const whole = tiles();
+    const seen = new Set<string>();
+    const watch = new MutationObserver(() => seen.add(tiles()));
+    watch.observe(container, { subtree: true, childList: true, characterData: true });
+    const box = container.querySelector<HTMLInputElement>('input[aria-label="بحث عن صنف"]')!;
+    box.focus();
+    await scan(box, "622300000024");
+    await waitFor(() => cartNames(container).includes("خبز"));
+    // Longer than the catalogue's wait for a pause in the keys.
+    await act(() => new Promise((resolve) => setTimeout(resolve, 150)));
+    watch.disconnect();
+    expect([...seen].every((names) => names === whole)).toBe(true);
+    expect(box.value).toBe("");
+
+    await keys(box, ["ح"]);
+    await waitFor(() => tiles() === "حليب");
+    await waitFor(() => box.value === "ح");
+  });
+
   it("a scan into a number field or the customer's name adds the product and leaves the field", async () => {
     const test = await bridgedShop();
     await addProduct(test, { id: "p", code: "p1", name: "حليب", sell: 1000 });
