@@ -18,6 +18,8 @@ import { HELD_KEYS_EVENT } from "../ui/scanWedge";
 
 /** Longer than a scanner's gap between keys, shorter than a person's. */
 const KEY_PAUSE_MS = 30;
+/** A letter let into the box this recently: the cashier is typing. */
+const TYPING_MS = 1000;
 
 interface PosCatalogProps {
   products: readonly ProductRecord[];
@@ -53,18 +55,28 @@ export const PosCatalog = forwardRef<HTMLInputElement, PosCatalogProps>(
       const input = box.current;
       if (!input) return;
       // A scanner's keys come a few ms apart: the catalogue waits for a pause in them, so a scan
-      // into the box draws nothing until its line.
+      // into the box draws nothing until its line. A key that starts a burst while the cashier is
+      // typing is followed at once.
       let pause: ReturnType<typeof setTimeout> | undefined;
+      let heldAt = Number.NEGATIVE_INFINITY;
+      let typedAt = Number.NEGATIVE_INFINITY;
       const follow = (event: Event) => {
         clearTimeout(pause);
         const text = String((event as CustomEvent).detail);
+        const at = performance.now();
+        const typing = at - heldAt > KEY_PAUSE_MS && at - typedAt < TYPING_MS;
+        heldAt = at;
         if (text === input.value) setHeld(null);
+        else if (typing) setHeld({ base: input.value, text });
         else pause = setTimeout(() => setHeld({ base: input.value, text }), KEY_PAUSE_MS);
       };
+      const noteTyping = () => (typedAt = performance.now());
       input.addEventListener(HELD_KEYS_EVENT, follow);
+      input.addEventListener("input", noteTyping);
       return () => {
         clearTimeout(pause);
         input.removeEventListener(HELD_KEYS_EVENT, follow);
+        input.removeEventListener("input", noteTyping);
       };
     }, []);
     const typed = held !== null && held.base === search ? held.text : search;
