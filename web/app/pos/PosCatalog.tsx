@@ -40,8 +40,8 @@ export const PosCatalog = forwardRef<HTMLInputElement, PosCatalogProps>(
     const { products, loading, search, inCart, onAdd } = props;
     const [category, setCategory] = useState(ALL_CATEGORIES);
     const [shown, setShown] = useState({ count: POS_PAGE_SIZE, key: "" });
-    // A key typed into the box waits there until it is known to be no scan; the catalogue follows
-    // it at once. The text it will make holds while the box still shows `base`, and is dropped
+    // A key typed into the box waits until it is known to be no scan; the catalogue follows it
+    // before that. The text it will make holds while the box still shows `base`, and is dropped
     // once the box's text changes.
     const [held, setHeld] = useState<{ base: string; text: string } | null>(null);
     const [heldFor, setHeldFor] = useState(search);

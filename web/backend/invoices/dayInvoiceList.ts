@@ -1,6 +1,7 @@
 // The day's invoices as the data load asks them (the newest `limit` and every invoice of the
-// business day, none dated ahead of the clock), kept per open database and brought up to date from the invoices changed since
-// the last answer: the reload after a sale reads that sale, not the whole day again.
+// business day, none dated ahead of the clock), kept per open database and brought up to date
+// from the invoices changed since the last answer: the reload after a sale reads that sale, not
+// the whole day again.
 import type { InvoiceRecord } from "../../domain/sales/invoiceRecord.types";
 import type { DbHandle } from "../../storage/dbHandle.types";
 import {
