@@ -321,6 +321,13 @@ describe("keys of the sales screen", () => {
     })) as { invoices: { id: string }[]; total: number };
     expect(page.invoices.map((invoice) => invoice.id)).toEqual([made!.id]);
     expect(page.total).toBe(4);
+    // The invoices page still lists the ones dated ahead, by their date.
+    const listed = (await test.call("db", {
+      action: "listInvoices",
+      payload: { limit: 200 },
+    })) as { invoices: { id: string }[] };
+    expect(listed.invoices.map((invoice) => invoice.id).slice(3)).toEqual([made!.id]);
+    expect(listed.invoices).toHaveLength(4);
 
     await rendered?.unmount();
     container = await openSales();
