@@ -7,7 +7,10 @@
 // Prints figures; asserts nothing.
 //
 //   node bench/import.mjs [--rows <n>] [--invoices <n>] [--lines <n>] [--no-engine]
-//                         [--catalogue <n>] [--only-catalogue] [--web <web folder>]
+//                         [--legacy-only] [--catalogue <n>] [--only-catalogue] [--web <web folder>]
+//
+// The legacy import runs over three years up to yesterday, and the data load's day list is asked
+// after it on the same connection (the first reload, and the next).
 //
 // Needs the host build (dafrel-stdio and tests/shell_probe) in $DAFREL_BUILD_DIR, else in
 // build/, the web packages in web/node_modules, and xvfb-run for the engine figure. `--web`
@@ -30,6 +33,7 @@ const { values: options } = parseArgs({
     "no-engine": { type: "boolean", default: false },
     catalogue: { type: "string", default: "50000" },
     "only-catalogue": { type: "boolean", default: false },
+    "legacy-only": { type: "boolean", default: false },
     web: { type: "string" },
   },
 });
@@ -61,6 +65,7 @@ const { createDbHandle } = await web.load("/storage/dbHandle.ts");
 const { migrate } = await web.load("/storage/migrate.ts");
 const { runAction } = await web.load("/backend/actions/runAction.ts");
 const { importLegacyData } = await web.load("/backend/import/legacyImport.ts");
+const { trackKeptLists } = await web.load("/backend/keptLists.ts");
 const { createPlatform } = await web.load("/boot/platform.ts");
 const { createBackend } = await web.load("/backend/createBackend.ts");
 const { salePayload } = await web.load("/test/postingFixture.ts");
@@ -110,7 +115,9 @@ const clientItems = (n) =>
 function legacyDocument() {
   const products = Array.from({ length: 2000 }, (_, i) => ({ id: `LP${i}`, name: `صنف ${i}`, sell: 500 + i, buy: 400 + i, qty: 10 }));
   const clients = Array.from({ length: 1000 }, (_, i) => ({ id: `LC${i}`, name: `زبون ${i}`, phone: `0944${i}` }));
-  const start = Date.UTC(2024, 0, 1);
+  // Three years up to yesterday, the newest first.
+  const step = Math.floor((3 * 365 * 86_400_000) / INVOICES);
+  const start = Date.now() - 86_400_000 - INVOICES * step;
   let linesLeft = LINES;
   const invoices = Array.from({ length: INVOICES }, (_, i) => {
     const count = Math.max(1, Math.round(linesLeft / (INVOICES - i)));
@@ -120,7 +127,7 @@ function legacyDocument() {
       status: i % 50 === 0 ? "void" : "posted",
       payment: ["cash", "card", "debt", "transfer"][i % 4],
       client_id: i % 4 === 2 ? `LC${i % 1000}` : undefined,
-      created_at: new Date(start + (INVOICES - i) * 600_000).toISOString(),
+      created_at: new Date(start + (INVOICES - i) * step).toISOString(),
       sub_total: 1000 * count,
       total: 1000 * count,
       profit: 200 * count,
@@ -400,7 +407,7 @@ async function catalogueFigures() {
 
 try {
   if (!options["only-catalogue"]) await smallerFigures();
-  await catalogueFigures();
+  if (!options["legacy-only"]) await catalogueFigures();
 } finally {
   await driver.close();
   await web.close();
@@ -408,7 +415,7 @@ try {
 }
 
 async function smallerFigures() {
-  if (!options["no-engine"]) {
+  if (!options["no-engine"] && !options["legacy-only"]) {
     const engine = engineRead();
     console.log(
       `engine (WebKitGTK): read a ${engine.rows}-row xlsx (${(engine.bytes / 1024).toFixed(0)} KiB) into ${engine.items} product candidates: ` +
@@ -416,7 +423,7 @@ async function smallerFigures() {
     );
   }
 
-  {
+  if (!options["legacy-only"]) {
     const { db, counter } = await countedDatabase("products");
     const items = productItems(ROWS);
     const first = await timedAction(db, "importProducts", { items, source: "bench.xlsx" });
@@ -426,13 +433,17 @@ async function smallerFigures() {
     console.log(`importProducts of ${ROWS} new items: ${seconds(first.ms)}, ${firstCalls} host calls (added ${first.answer.added})`);
     console.log(`importProducts of the same ${ROWS} with price updates: ${seconds(again.ms)}, ${counter.calls} host calls (updated ${again.answer.updated})`);
   }
-  {
+  if (!options["legacy-only"]) {
     const { db, counter } = await countedDatabase("clients");
     const imported = await timedAction(db, "importClients", { clients: clientItems(ROWS), source: "bench.csv" });
     console.log(`importClients of ${ROWS} items: ${seconds(imported.ms)}, ${counter.calls} host calls (added ${imported.answer.added})`);
   }
   {
     const { db, counter } = await countedDatabase("legacy");
+    // As the program opens its file: the kept lists follow their changes from the open on.
+    await trackKeptLists(db);
+    const dayList = () => timedAction(db, "listInvoices", { limit: 200, today: true });
+    await dayList();
     const document = legacyDocument();
     const start = performance.now();
     const stats = await importLegacyData(db, document, { user_id: "OWNER" });
@@ -440,9 +451,14 @@ async function smallerFigures() {
       `legacy import of ${stats.invoices} invoices with ${LINES} lines (${stats.products} products, ${stats.clients} clients, ` +
         `${stats.debt_txns} debt rows, ${stats.expenses} expenses): ${seconds(performance.now() - start)}, ${counter.calls} host calls`,
     );
+    for (const reload of ["the first reload after it", "the next reload"]) {
+      counter.calls = 0;
+      const { answer, ms } = await dayList();
+      console.log(`  listInvoices {limit 200, today} on ${reload}: ${millis(ms)}, ${counter.calls} host calls, ${answer.invoices.length} invoices`);
+    }
     await db.close();
   }
-  {
+  if (!options["legacy-only"]) {
     await driver.invoke("db_close");
     const platform = await createPlatform({ invoke: driver.invoke, shell: () => Promise.reject("no windows here") });
     const backend = await createBackend(platform);

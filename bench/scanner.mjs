@@ -7,13 +7,18 @@
 // and the weight prompt, and scans 0, 10 and 20 ms after pay; and for the first two, Enter to the
 // line drawn (median/p95). Prints figures; asserts nothing.
 //
+// With --typed it runs, instead, words typed into the search box by hand (120 ms a key) on shops
+// given 200 categories: each key's press to the catalogue drawn with that text's results
+// (median/p95), and the category row as the screen opens (where the first tile stands), with a
+// photograph of the screen in --photos (test-artifacts/ by default).
+//
 //   node bench/scanner.mjs [--scans 100] [--after-pay 5] [--cores 0,1] [--shops day,large]
-//                          [--cache <folder>]
+//                          [--cache <folder>] [--typed [--categories 200] [--photos <folder>]]
 //
 // --scans is per speed: 100 gives 200 scans a focus. Runs the build in $DAFREL_BUILD_DIR, else
 // build/ (its tests/shell_probe_app and dafrel-stdio), with this checkout's page scripts.
 import { spawn, spawnSync } from "node:child_process";
-import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { existsSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
 import { createInterface } from "node:readline";
@@ -32,6 +37,9 @@ const { values: options } = parseArgs({
     "after-pay": { type: "string", default: "5" },
     cores: { type: "string", default: "0,1" },
     shops: { type: "string", default: "day,large" },
+    typed: { type: "boolean", default: false },
+    categories: { type: "string", default: "200" },
+    photos: { type: "string", default: join(repo, "test-artifacts") },
   },
 });
 const log = (text) => console.log(text);
@@ -46,6 +54,8 @@ const seeded = (k) => ({ id: `P${String(k).padStart(5, "0")}`, code: `629${Strin
 
 const scripts = join(repo, "tests", "functional", "init_scripts");
 const program = join(buildDir, "tests", "shell_probe_app");
+// The photographer is this checkout's, whichever build the program comes from.
+const photoTool = join(repo, "build", "bench", "screen_photo");
 
 function xdotool(env, args) {
   const result = spawnSync("xdotool", args, { env, encoding: "utf8" });
@@ -54,7 +64,7 @@ function xdotool(env, args) {
 }
 
 /** Runs the page script on the shop in `dataDir`; answers its report. */
-async function runOnShop(dataDir, settings) {
+async function runOnShop(dataDir, settings, photoPrefix) {
   const folder = mkdtempSync(join(tmpdir(), "dafrel-scanner-"));
   const settingsFile = join(folder, "settings.js");
   writeFileSync(settingsFile, `globalThis.__DAFREL_SCAN_RUN__ = ${JSON.stringify(settings)};\n`);
@@ -89,7 +99,10 @@ async function runOnShop(dataDir, settings) {
       }
       if (!window) window = xdotool(xenv, ["search", "--onlyvisible", "--pid", pid]).trim().split("\n").at(-1);
       xdotool(xenv, ["windowfocus", "--sync", window]);
-      for (const command of payload.commands) xdotool(xenv, command);
+      for (const command of payload.commands) {
+        if (command[0] === "photo") photograph(xenv, join(options.photos, `${photoPrefix}-${command[1]}.png`));
+        else xdotool(xenv, command);
+      }
       xdotool(xenv, ["key", "Pause"]);
     }
   } finally {
@@ -104,10 +117,50 @@ async function runOnShop(dataDir, settings) {
   return done;
 }
 
+function photograph(env, file) {
+  if (!existsSync(photoTool)) return log(`  (no photograph: build ${photoTool} first)`);
+  mkdirSync(dirname(file), { recursive: true });
+  const result = spawnSync(photoTool, [file], { env, encoding: "utf8" });
+  log(result.status === 0 ? `  photograph: ${file}` : `  photograph failed: ${result.stderr.trim()}`);
+}
+
+/** The shop's products spread over `count` categories, in the run's copy only. */
+async function spreadCategories(dataDir, count) {
+  const driver = startDriver(dataDir);
+  try {
+    await driver.invoke("db_open", { path: join(dataDir, "dafrel.db") });
+    await driver.invoke("db_run", {
+      sql: "UPDATE products SET category = 'تصنيف ' || (CAST(substr(id, 2) AS INTEGER) % ?)",
+      params: [count],
+    });
+    await driver.invoke("db_all", { sql: "PRAGMA wal_checkpoint(TRUNCATE)", params: [] });
+    await driver.invoke("db_close");
+  } finally {
+    await driver.close();
+  }
+}
+
 const f = (n) => (Number.isFinite(n) ? n.toFixed(0) : "-");
 const lostOf = (sent, landed) => `${landed}/${sent} landed, ${sent - landed} lost`;
 
+function printTyped(typed) {
+  const { layout } = typed;
+  log(`  category row: ${layout.categories} buttons, ${layout.row_height} px high; first tile at y=${layout.first_tile_top} of a ` +
+    `${layout.viewport.join(" x ")} page, ${layout.tiles_in_view} tiles wholly in view`);
+  const keys = typed.per_key;
+  log(`  each key → its results drawn: median ${f(quantile(keys, 0.5))} ms, p95 ${f(quantile(keys, 0.95))} ms, ` +
+    `worst ${f(Math.max(...keys))} ms (n=${keys.length})`);
+  if (typed.into_box?.length) {
+    log(`    the key's press to its letter in the box: median ${f(quantile(typed.into_box, 0.5))} ms, p95 ${f(quantile(typed.into_box, 0.95))} ms`);
+  }
+  for (const word of typed.words) {
+    log(`    "${word.word}" (${word.keys} keys, ${word.pressed} pressed, gaps ${word.narrowest_gap}-${word.widest_gap} ms): ` +
+      `last results drawn ${word.last_drawn_after_first_key} ms after the first key${word.missing ? `, ${word.missing} keys never shown` : ""}`);
+  }
+}
+
 function printReport(seen) {
+  if (seen.typed_search) printTyped(seen.typed_search);
   // The keys' event times and the page's clock may stand a few ms apart (the X server's time
   // converted); the Enter the page got round to soonest fixes how far: it cannot be handled before
   // it was pressed.
@@ -156,8 +209,16 @@ for (const key of options.shops.split(",")) {
   const base = await ensureLargeShop({ cacheDir: options.cache, startDriver, load: web.load, log, shop, file });
   const dataDir = join(options.cache, `scanner-run-${key}`);
   await freshCopy({ base, dataDir, startDriver, load: web.load, shop });
+  if (options.typed) await spreadCategories(dataDir, Number(options.categories));
   const started = Date.now();
-  const report = await runOnShop(dataDir, {
+  const typedRun = {
+    pin: shop.ownerPin,
+    missWaitMs: 10000,
+    // A name, a part of one and a 13-digit code, twice each.
+    typedWords: [seeded(4821).name.slice(0, 12), `رقم 3707`, seeded(4821).code].flatMap((word) => [word, word]),
+    cases: ["typed_search"],
+  };
+  const report = await runOnShop(dataDir, options.typed ? typedRun : {
     pin: shop.ownerPin,
     scans,
     perStep: 1,
@@ -169,7 +230,7 @@ for (const key of options.shops.split(",")) {
     bread: seeded(4),
     cheese: { ...seeded(9), unit: "كيلو" },
     cases: ["search_3ms", "search_10ms", "nothing_3ms", "nothing_10ms", "fields", "after_pay"],
-  });
+  }, `scanner-${key}`);
   log(`\n${label} (${((Date.now() - started) / 1000).toFixed(0)} s)${report.error ? ` — stopped: ${report.error}` : ""}`);
   printReport(report.seen);
 }

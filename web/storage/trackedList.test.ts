@@ -100,3 +100,59 @@ describe("the noting of changes", () => {
     expect(await list.read()).toEqual(listed);
   });
 });
+
+describe("a change larger than the list", () => {
+  it("reads the list afresh instead of the changed rows, and still reads a few changes alone", async () => {
+    const db = await openEmptyDatabase(driver);
+    await db.run("CREATE TABLE items (id TEXT PRIMARY KEY, name TEXT NOT NULL, at TEXT NOT NULL)");
+    await db.run("INSERT INTO items (id, name, at) VALUES ('a', 'A', '1'), ('b', 'B', '1')");
+    /** Rows of `items` each statement of the list answered, by the statement's kind. */
+    const answered: { changedRead: boolean; rows: number }[] = [];
+    const counted = {
+      ...db,
+      async all<T extends Record<string, unknown>>(sql: string, params?: unknown[]) {
+        const rows = await db.all<T>(sql, params as never);
+        if (sql.startsWith("SELECT id, name, at"))
+          answered.push({ changedRead: sql.includes("json_each"), rows: rows.length });
+        return rows;
+      },
+    };
+    interface Item {
+      [column: string]: unknown;
+      id: string;
+      name: string;
+      at: string;
+      seq: number;
+    }
+    const list = createTrackedList<Item, string>(counted, {
+      changes: "changed_items",
+      keyType: "TEXT",
+      triggers: changeTriggers("changed_items", "items", "id"),
+      selectAll: "SELECT id, name, at, rowid AS seq FROM items ORDER BY at, rowid",
+      selectChanged:
+        "SELECT id, name, at, rowid AS seq FROM items WHERE id IN (SELECT value FROM json_each(?1)) ORDER BY at, rowid",
+      keyOf: (row) => row.id,
+      orderOf: (row) => ({ at: row.at, seq: Number(row.seq) }),
+      record: (row) => `${row.id}:${row.name}`,
+    });
+    await list.read();
+
+    await db.run(
+      "WITH RECURSIVE n(k) AS (SELECT 1 UNION ALL SELECT k + 1 FROM n WHERE k < 150)" +
+        " INSERT INTO items (id, name, at) SELECT printf('x%03d', k), 'X', '2' FROM n",
+    );
+    answered.length = 0;
+    const whole = await list.read();
+    expect(whole).toHaveLength(152);
+    expect(whole.slice(0, 3)).toEqual(["a:A", "b:B", "x001:X"]);
+    expect(answered).toEqual([{ changedRead: false, rows: 152 }]);
+
+    // Nothing is left waiting from the large change; a small one reads only its rows.
+    answered.length = 0;
+    expect(await list.read()).toBe(whole);
+    expect(answered).toEqual([]);
+    await db.run("UPDATE items SET name = 'B2' WHERE id = 'b'");
+    expect((await list.read())[1]).toBe("b:B2");
+    expect(answered).toEqual([{ changedRead: true, rows: 1 }]);
+  });
+});

@@ -117,6 +117,9 @@ export interface TrackedList<T> {
   track(): Promise<void>;
 }
 
+/** Changes read alone whatever the list's size: a short list's whole read would cost as little. */
+const FEW_CHANGES = 100;
+
 export function createTrackedList<R extends Row, T>(
   db: DbHandle,
   spec: TrackedListSpec<R, T>,
@@ -158,15 +161,23 @@ export function createTrackedList<R extends Row, T>(
   }
 
   async function readChanges(before: Snapshot<T>): Promise<Snapshot<T>> {
-    // The file's version comes with the keys taken, saving the host a round trip; with no key
-    // taken it is asked after.
+    // The file's version comes with the keys taken, saving the host a round trip. More changes
+    // than the list holds (a whole catalogue moved in) are left for a whole read, which costs
+    // less than reading them and answers no more than the list.
     const changed = await db.all<{ key: string | number; version: number }>(
-      `DELETE FROM temp.${spec.changes} RETURNING key, (SELECT data_version FROM pragma_data_version) AS version`,
+      `DELETE FROM temp.${spec.changes} WHERE (SELECT COUNT(*) FROM temp.${spec.changes}) <= ?` +
+        ` RETURNING key, (SELECT data_version FROM pragma_data_version) AS version`,
+      [Math.max(before.keys.length, FEW_CHANGES)],
     );
-    const version = changed.length > 0 ? changed[0].version : await dataVersion(db);
+    if (changed.length === 0) {
+      const [left] = await db.all<{ version: number; changes: number }>(
+        `SELECT (SELECT data_version FROM pragma_data_version) AS version,` +
+          ` (SELECT COUNT(*) FROM temp.${spec.changes}) AS changes`,
+      );
+      return left.version !== before.dataVersion || left.changes > 0 ? readWhole() : before;
+    }
     // Another connection wrote to the file: its changes went past these triggers.
-    if (version !== before.dataVersion) return readWhole();
-    if (changed.length === 0) return before;
+    if (changed[0].version !== before.dataVersion) return readWhole();
     const keys = changed.map((row) => row.key);
     const rows = await db.all<R>(spec.selectChanged, [keys]);
     return replacedInPlace(before, keys, rows) ?? merged(before, new Set(keys), rows);

@@ -312,6 +312,113 @@
     return { ...typed, added, box: searchBox().value };
   }
 
+  /**
+   * Words typed into the search box at a person's pace, 120 ms a key: for each key, how long from
+   * its press until the catalogue drawn shows that text's results (the first tile and the count of
+   * the others, as the plain search of the loaded products finds them). First, the category row as
+   * the screen opens: where the first tile stands and a photograph.
+   */
+  async function typedSearch() {
+    await emptyCart();
+    type(searchBox(), "");
+    await frames();
+    const row = document.querySelector(".pos-cats");
+    const firstTile = document.querySelector(".pos-tile");
+    const layout = {
+      viewport: [innerWidth, innerHeight],
+      categories: row ? row.querySelectorAll("button").length : 0,
+      row_height: row ? Math.round(row.getBoundingClientRect().height) : 0,
+      first_tile_top: firstTile ? Math.round(firstTile.getBoundingClientRect().top) : null,
+      tiles_in_view: [...document.querySelectorAll(".pos-tile")].filter((tile) => tile.getBoundingClientRect().bottom <= innerHeight).length,
+    };
+    await steps.send(["photo", "categories"]);
+
+    const products = (await dbCall("getProducts", {})).filter((product) => product.raw_material !== true);
+    const texts = products.map((product) => `${product.name} ${product.code ?? ""}`.toLowerCase());
+    const expected = new Map();
+    const signatureOf = (text) => {
+      if (!expected.has(text)) {
+        const needle = text.trim().toLowerCase();
+        let first = null;
+        let count = 0;
+        for (let i = 0; i < texts.length; i++) {
+          if (needle && !texts[i].includes(needle)) continue;
+          if (first === null) first = products[i].name;
+          count += 1;
+        }
+        expected.set(text, `${first}|${Math.max(0, count - 36)}`);
+      }
+      return expected.get(text);
+    };
+    const shownSignature = () => {
+      const tile = document.querySelector(".pos-tile .pos-tile-name");
+      const more = find(".pos-more", "عرض المزيد");
+      const hidden = more ? Number((/\((\d+)\)/.exec(more.textContent.replace(/[,٬]/g, "")) || [0, 0])[1]) : 0;
+      return `${tile ? tile.textContent : null}|${hidden}`;
+    };
+
+    const words = run.typedWords || [];
+    const perKey = [];
+    const perWord = [];
+    const intoBox = [];
+    for (const word of words) {
+      const box = searchBox();
+      box.focus();
+      type(box, "");
+      await frames();
+      for (let k = 1; k <= word.length; k++) signatureOf(word.slice(0, k));
+      const pressedAt = [];
+      const onKey = (event) => {
+        if ([...event.key].length === 1) pressedAt.push(event.timeStamp);
+      };
+      window.addEventListener("keydown", onKey, true);
+      // When the box first held each prefix: the key's way into the field, apart from the drawing.
+      const inputAt = new Array(word.length).fill(null);
+      const onInput = (event) => {
+        const value = event.target.value || "";
+        if (word.startsWith(value) && value.length > 0 && inputAt[value.length - 1] === null) inputAt[value.length - 1] = performance.now();
+      };
+      window.addEventListener("input", onInput, true);
+      const drawnAt = new Array(word.length).fill(null);
+      let watching = true;
+      // A frame whose tiles are the results of the newest text pressed so far answers its key
+      // (and any before it never shown), whatever the box shows yet.
+      const watch = (frameAt) => {
+        const shown = shownSignature();
+        for (let k = pressedAt.length; k >= 1; k--) {
+          if (drawnAt[k - 1] !== null) break;
+          if (shown !== signatureOf(word.slice(0, k))) continue;
+          for (let j = 0; j < k; j++) if (drawnAt[j] === null) drawnAt[j] = frameAt;
+          break;
+        }
+        if (watching) requestAnimationFrame(watch);
+      };
+      requestAnimationFrame(watch);
+      await steps.send(["type", "--delay", "240", word]);
+      await came(`the results of ${word}`, () => drawnAt.every((at) => at !== null));
+      watching = false;
+      window.removeEventListener("keydown", onKey, true);
+      window.removeEventListener("input", onInput, true);
+      inputAt.forEach((at, k) => {
+        if (at !== null && pressedAt[k] !== undefined) intoBox.push(at - pressedAt[k]);
+      });
+      const gaps = pressedAt.slice(1).map((at, i) => at - pressedAt[i]);
+      const latencies = drawnAt.map((at, k) => (at === null || pressedAt[k] === undefined ? null : at - pressedAt[k]));
+      perKey.push(...latencies.filter((ms) => ms !== null));
+      perWord.push({
+        word,
+        keys: word.length,
+        pressed: pressedAt.length,
+        widest_gap: Math.round(Math.max(0, ...gaps)),
+        narrowest_gap: Math.round(Math.min(1e9, ...gaps)),
+        last_drawn_after_first_key: drawnAt[word.length - 1] === null ? null : Math.round(drawnAt[word.length - 1] - pressedAt[0]),
+        missing: latencies.filter((ms) => ms === null).length,
+      });
+    }
+    type(searchBox(), "");
+    return { layout, per_key: perKey, words: perWord, into_box: intoBox };
+  }
+
   async function productForm() {
     await click("products tab", () => find(".nav-list button", "المنتجات"));
     await click("edit milk", () => document.querySelector(`[aria-label="تعديل ${milk.name}"]`));
@@ -384,6 +491,7 @@
         if (name === "after_pay") seen.after_pay = await afterPay();
         if (name === "by_hand") seen.by_hand = await typedByHand();
         if (name === "product_form") seen.product_form = await productForm();
+        if (name === "typed_search") seen.typed_search = await typedSearch();
       }
     } catch (caught) {
       error = String(caught && caught.message ? caught.message : caught);

@@ -8,6 +8,7 @@ import {
   bridgedShop,
   find,
   inputLabelled,
+  oneClock,
   settleBridge,
   waitFor,
 } from "../testing/desktopBackend";
@@ -168,6 +169,7 @@ describe("a return seen on its invoice", () => {
     "after returning %s, the line says what came back and the refund stands under the total, on the page and on the sales screen",
     async (_case, qty, left, returned, refund) => {
       const test = await bridgedShop();
+      oneClock(test);
       await addProduct(test, { id: "p", code: "p", name: "شاي", sell: 3000 });
       const container = await openApp();
       await sell(container, ["شاي", "شاي", "شاي"]);

@@ -1,10 +1,25 @@
 import { ScanLine, Search } from "lucide-react";
-import { forwardRef, type ReactNode, useDeferredValue, useMemo, useState } from "react";
+import {
+  forwardRef,
+  type ReactNode,
+  useDeferredValue,
+  useEffect,
+  useImperativeHandle,
+  useMemo,
+  useRef,
+  useState,
+} from "react";
 import type { ProductRecord } from "../../backend/products/productRecords";
 import { POS_PAGE_SIZE } from "../shared/constants";
 import { productIndex } from "../root/productIndex";
 import { ALL_CATEGORIES, catalogueCategories, filterCatalogue, sellablePlaces } from "./catalogue";
 import { ProductTile } from "./ProductTile";
+import { HELD_KEYS_EVENT } from "../ui/scanWedge";
+
+/** Longer than a scanner's gap between keys, shorter than a person's. */
+const KEY_PAUSE_MS = 30;
+/** A letter let into the box this recently: the cashier is typing. */
+const TYPING_MS = 1000;
 
 interface PosCatalogProps {
   products: readonly ProductRecord[];
@@ -25,16 +40,56 @@ export const PosCatalog = forwardRef<HTMLInputElement, PosCatalogProps>(
     const { products, loading, search, inCart, onAdd } = props;
     const [category, setCategory] = useState(ALL_CATEGORIES);
     const [shown, setShown] = useState({ count: POS_PAGE_SIZE, key: "" });
+    // A key typed into the box waits until it is known to be no scan; the catalogue follows it
+    // before that. The text it will make holds while the box still shows `base`, and is dropped
+    // once the box's text changes.
+    const [held, setHeld] = useState<{ base: string; text: string } | null>(null);
+    const [heldFor, setHeldFor] = useState(search);
+    if (heldFor !== search) {
+      setHeldFor(search);
+      setHeld(null);
+    }
+    const box = useRef<HTMLInputElement>(null);
+    useImperativeHandle(searchRef, () => box.current!, []);
+    useEffect(() => {
+      const input = box.current;
+      if (!input) return;
+      // A scanner's keys come a few ms apart: the catalogue waits for a pause in them, so a scan
+      // into the box draws nothing until its line. A key that starts a burst while the cashier is
+      // typing is followed at once.
+      let pause: ReturnType<typeof setTimeout> | undefined;
+      let heldAt = Number.NEGATIVE_INFINITY;
+      let typedAt = Number.NEGATIVE_INFINITY;
+      const follow = (event: Event) => {
+        clearTimeout(pause);
+        const text = String((event as CustomEvent).detail);
+        const at = performance.now();
+        const typing = at - heldAt > KEY_PAUSE_MS && at - typedAt < TYPING_MS;
+        heldAt = at;
+        if (text === input.value) setHeld(null);
+        else if (typing) setHeld({ base: input.value, text });
+        else pause = setTimeout(() => setHeld({ base: input.value, text }), KEY_PAUSE_MS);
+      };
+      const noteTyping = () => (typedAt = performance.now());
+      input.addEventListener(HELD_KEYS_EVENT, follow);
+      input.addEventListener("input", noteTyping);
+      return () => {
+        clearTimeout(pause);
+        input.removeEventListener(HELD_KEYS_EVENT, follow);
+        input.removeEventListener("input", noteTyping);
+      };
+    }, []);
+    const typed = held !== null && held.base === search ? held.text : search;
     // Worked out once per index, not per list: the list after a sale and its reload only change
     // stock, and the places found in the first list hold for them.
     const index = productIndex(products);
-    const forSale = useMemo(() => sellablePlaces(products), [index]);
-    const categories = useMemo(() => catalogueCategories(products, forSale), [forSale]);
+    const forSale = sellablePlaces(products);
+    const categories = catalogueCategories(products);
     // The box shows each key at once; the catalogue follows the typing when the page has time.
-    const filter = useDeferredValue(search);
+    const filter = useDeferredValue(typed);
     const matching = useMemo(
-      () => filterCatalogue(products, forSale, category, filter),
-      [forSale, category, filter],
+      () => filterCatalogue(products, category, filter),
+      [index, category, filter],
     );
 
     // A new category or search starts again from the first page.
@@ -62,7 +117,7 @@ export const PosCatalog = forwardRef<HTMLInputElement, PosCatalogProps>(
         <label className="pos-search">
           <Search size={18} aria-hidden="true" />
           <input
-            ref={searchRef}
+            ref={box}
             type="search"
             aria-label="بحث عن صنف"
             placeholder="ابحث بالاسم أو الكود"

@@ -1,6 +1,6 @@
 // @vitest-environment happy-dom
 import { act } from "react";
-import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { invoiceCode } from "../../domain/sales/invoiceCode";
 import { AppRoot } from "../root/AppRoot";
 import {
@@ -8,6 +8,7 @@ import {
   bridgedShop,
   find,
   inputLabelled,
+  oneClock,
   settleBridge,
   waitFor,
 } from "../testing/desktopBackend";
@@ -19,6 +20,7 @@ let rendered: Rendered | null = null;
 beforeEach(() => forgetCarts());
 afterEach(async () => {
   await settleBridge();
+  vi.useRealTimers();
   await rendered?.unmount();
   rendered = null;
 });
@@ -93,6 +95,32 @@ describe("scanning on the sales screen", () => {
     await scan(box, "210000010019");
     await waitFor(() => cartNames(container).includes("حليب"));
     expect(box.value).toBe("");
+  });
+
+  it("a scan into the search box leaves the catalogue whole; a key typed by hand filters it", async () => {
+    const test = await bridgedShop();
+    await addProduct(test, { id: "m", code: "622300000017", name: "حليب", sell: 1000 });
+    await addProduct(test, { id: "b", code: "622300000024", name: "خبز", sell: 500 });
+    const container = await openSales();
+    const tiles = () =>
+      [...container.querySelectorAll(".pos-tile-name")].map((name) => name.textContent).join("|");
+    const whole = tiles();
+    const seen = new Set<string>();
+    const watch = new MutationObserver(() => seen.add(tiles()));
+    watch.observe(container, { subtree: true, childList: true, characterData: true });
+    const box = container.querySelector<HTMLInputElement>('input[aria-label="بحث عن صنف"]')!;
+    box.focus();
+    await scan(box, "622300000024");
+    await waitFor(() => cartNames(container).includes("خبز"));
+    // Longer than the catalogue's wait for a pause in the keys.
+    await act(() => new Promise((resolve) => setTimeout(resolve, 150)));
+    watch.disconnect();
+    expect([...seen].every((names) => names === whole)).toBe(true);
+    expect(box.value).toBe("");
+
+    await keys(box, ["ح"]);
+    await waitFor(() => tiles() === "حليب");
+    await waitFor(() => box.value === "ح");
   });
 
   it("a scan into a number field or the customer's name adds the product and leaves the field", async () => {
@@ -179,6 +207,7 @@ describe("scanning on the sales screen", () => {
 describe("keys of the sales screen", () => {
   it("F6, PageUp and PageDown walk the invoices; F1 lists the keys; F9 pays", async () => {
     const test = await bridgedShop();
+    oneClock(test);
     await addProduct(test, { id: "p", code: "p1", name: "حليب", sell: 1000 });
     const container = await openSales();
     await keys(document.body, ["F6"]);
@@ -237,5 +266,78 @@ describe("keys of the sales screen", () => {
     await waitFor(
       () => document.querySelector(".modal-head strong")?.textContent === `فاتورة ${newest!.id}`,
     );
+  });
+
+  it("after the clock is set back, F4 prints the sale just made, F6 opens on it, after a reload too", async () => {
+    const test = await bridgedShop();
+    await addProduct(test, { id: "p", code: "p1", name: "حليب", sell: 1000 });
+    test.editAnswers((op, _payload, result) =>
+      op === "print.invoice" ? { ok: true, data: { printed: true } } : result,
+    );
+    // One clock for the page and its backend, as in the program.
+    const right = Date.now();
+    vi.useFakeTimers({ toFake: ["Date"], shouldAdvanceTime: true });
+    oneClock(test);
+    vi.setSystemTime(right + 365 * 24 * 3_600_000);
+
+    let container = await openSales();
+    const sell = async () => {
+      const before = toast(container);
+      await click(find(container, ".pos-tile", "حليب")!);
+      await keys(document.body, ["F9"]);
+      await waitFor(
+        () => toast(container).startsWith("تم حفظ الفاتورة") && toast(container) !== before,
+      );
+    };
+    for (let sale = 0; sale < 3; sale += 1) await sell();
+    vi.setSystemTime(right);
+    await sell();
+    const [made] = await test.query<{ id: string }>(
+      "SELECT id FROM invoices ORDER BY number DESC LIMIT 1",
+    );
+    expect(toast(container)).toBe(`تم حفظ الفاتورة ${made!.id}`);
+
+    const printed = () =>
+      test.sent
+        .filter((call) => call.op === "print.invoice")
+        .map((call) => (call.payload as { invoice_id: string }).invoice_id);
+    const shown = () => document.querySelector(".modal-head strong")?.textContent;
+    const lastInvoiceKeys = async (printKey: string, count: number) => {
+      await keys(document.body, [printKey]);
+      await waitFor(() => printed().length === count);
+      expect(printed().at(-1)).toBe(made!.id);
+      await keys(document.body, ["F6"]);
+      await waitFor(() => shown() === `فاتورة ${made!.id}`);
+      await keys(document.body, ["Escape"]);
+      await waitFor(() => !document.querySelector(".modal-layer"));
+    };
+    // Once the sale's own reload came back.
+    await settleBridge();
+    await lastInvoiceKeys("F4", 1);
+
+    const page = (await test.call("db", {
+      action: "listInvoices",
+      payload: { limit: 200, today: true },
+    })) as { invoices: { id: string }[]; total: number };
+    expect(page.invoices.map((invoice) => invoice.id)).toEqual([made!.id]);
+    expect(page.total).toBe(4);
+    // The invoices page still lists the ones dated ahead, by their date.
+    const listed = (await test.call("db", {
+      action: "listInvoices",
+      payload: { limit: 200 },
+    })) as { invoices: { id: string }[] };
+    expect(listed.invoices.map((invoice) => invoice.id).slice(3)).toEqual([made!.id]);
+    expect(listed.invoices).toHaveLength(4);
+
+    await rendered?.unmount();
+    container = await openSales();
+    await lastInvoiceKeys("F4", 2);
+    await act(async () => {
+      document.body.dispatchEvent(
+        new KeyboardEvent("keydown", { key: "p", ctrlKey: true, bubbles: true, cancelable: true }),
+      );
+    });
+    await waitFor(() => printed().length === 3);
+    expect(printed().at(-1)).toBe(made!.id);
   });
 });

@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import type { ProductRecord } from "../../backend/products/productRecords";
 import { withProductsReplaced } from "../root/productIndex";
-import { productByCode } from "./catalogue";
+import { ALL_CATEGORIES, catalogueCategories, filterCatalogue, productByCode } from "./catalogue";
 
 const product = (id: string, code: string | null, raw = false) =>
   ({
@@ -76,5 +76,90 @@ describe("finding a product by its code", () => {
     expect(productByCode(sold, "٦٢٢٣٠٠٠٠٠٠١٧")).toBe(sold[2]);
     expect(productByCode(sold, "777")?.id).toBe("rice");
     expect(reads).toBe(0);
+  });
+});
+
+describe("the catalogue's search", () => {
+  const item = (id: string, name: string, code: string | null, category?: string, raw = false) =>
+    ({
+      id,
+      name,
+      code,
+      qty: 5,
+      ...(category === undefined ? {} : { category }),
+      ...(raw ? { raw_material: true } : {}),
+    }) as ProductRecord;
+  const catalogue = (): ProductRecord[] => [
+    item("milk", "حليب طازج", "6223000000017", " ألبان "),
+    item("milk2", "حليب بودرة", "0412345678905", "ألبان"),
+    item("yogurt", "لبن رائب", "04", "ألبان"),
+    item("flour", "طحين", "100", "مخبز", true),
+    item("bread", "خبز عربي", "SH-12", "مخبز"),
+    item("cake", "Cake Mix", "sh-120", "مخبز"),
+    item("tea", "شاي أحمر", null),
+    item("sugar", "سكر", ""),
+  ];
+
+  /** The search as it was: every sellable product's "<name> <code>" in lower case, looked through whole. */
+  function plainSearch(products: ProductRecord[], category: string, search: string): string[] {
+    const needle = search.trim().toLowerCase();
+    return products
+      .filter((p) => p.raw_material !== true)
+      .filter((p) => category === ALL_CATEGORIES || (p.category ?? "").trim() === category)
+      .filter((p) => !needle || `${p.name} ${p.code ?? ""}`.toLowerCase().includes(needle))
+      .map((p) => p.id);
+  }
+  const found = (products: ProductRecord[], category: string, search: string) =>
+    filterCatalogue(products, category, search).map((place) => products[place].id);
+
+  it.each<[string, string, string, string[]]>([
+    ["a part of a name", ALL_CATEGORIES, "حليب", ["milk", "milk2"]],
+    ["a part in the middle of a name", ALL_CATEGORIES, "رائ", ["yogurt"]],
+    ["a whole code", ALL_CATEGORIES, "6223000000017", ["milk"]],
+    ["a code's leading zero", ALL_CATEGORIES, "04", ["milk2", "yogurt"]],
+    ["a code with its leading zero", ALL_CATEGORIES, "0412345678905", ["milk2"]],
+    ["a shop code, in either case", ALL_CATEGORIES, "sh-12", ["bread", "cake"]],
+    ["a name in other case", ALL_CATEGORIES, "CAKE", ["cake"]],
+    ["a name's end and the code after the space", ALL_CATEGORIES, "طازج 622", ["milk"]],
+    ["spaces around the text", ALL_CATEGORIES, "  خبز ", ["bread"]],
+    ["a raw material's name", ALL_CATEGORIES, "طحين", []],
+    [
+      "nothing typed",
+      ALL_CATEGORIES,
+      "",
+      ["milk", "milk2", "yogurt", "bread", "cake", "tea", "sugar"],
+    ],
+    ["a category and nothing typed", "ألبان", "", ["milk", "milk2", "yogurt"]],
+    ["a category and a text", "مخبز", "sh", ["bread", "cake"]],
+    ["a text of another category", "مخبز", "حليب", []],
+  ])("finds %s as the plain search does", (_, category, search, ids) => {
+    const products = catalogue();
+    expect(found(products, category, search)).toEqual(ids);
+    expect(found(products, category, search)).toEqual(plainSearch(products, category, search));
+  });
+
+  it("answers the plain search key after key, deleting, pasting and changing category", () => {
+    const products = catalogue();
+    const steps: [string, string][] = [
+      [ALL_CATEGORIES, "ح"],
+      [ALL_CATEGORIES, "حل"],
+      [ALL_CATEGORIES, "حلي"],
+      [ALL_CATEGORIES, "حليب"],
+      [ALL_CATEGORIES, "حليب ب"],
+      [ALL_CATEGORIES, "حليب"],
+      [ALL_CATEGORIES, "ل"],
+      ["ألبان", "ل"],
+      ["ألبان", "لب"],
+      ["مخبز", "لب"],
+      [ALL_CATEGORIES, "0"],
+      [ALL_CATEGORIES, "04"],
+      [ALL_CATEGORIES, "041"],
+      [ALL_CATEGORIES, "SH"],
+      [ALL_CATEGORIES, "sh-1"],
+      [ALL_CATEGORIES, ""],
+    ];
+    for (const [category, search] of steps)
+      expect(found(products, category, search)).toEqual(plainSearch(products, category, search));
+    expect(catalogueCategories(products)).toEqual(["ألبان", "مخبز"]);
   });
 });

@@ -2,7 +2,8 @@
 // screen works with places in the list, which hold for every list of one index (see
 // productIndex): a sale's stock changes leave them as they were.
 import type { ProductRecord } from "../../backend/products/productRecords";
-import { productByScannedCode, scannedCode } from "../root/productIndex";
+import { productByScannedCode, productIndex, scannedCode } from "../root/productIndex";
+import type { ProductIndex } from "../root/productIndex";
 
 export const ALL_CATEGORIES = "الكل";
 
@@ -10,42 +11,88 @@ export function sellable(products: readonly ProductRecord[]): ProductRecord[] {
   return products.filter((product) => product.raw_material !== true);
 }
 
-/** The places of the sellable products in the list. */
-export function sellablePlaces(products: readonly ProductRecord[]): number[] {
-  const places: number[] = [];
-  for (let place = 0; place < products.length; place++)
-    if (products[place].raw_material !== true) places.push(place);
-  return places;
+/** What a key of the search box looks through, worked out once per product index. */
+interface CatalogueIndex {
+  /** The places of the sellable products in the list. */
+  readonly forSale: readonly number[];
+  /** Their categories, in the order they first appear. */
+  readonly categories: readonly string[];
+  /** The sellable places of each category. */
+  readonly inCategory: ReadonlyMap<string, readonly number[]>;
+  /** Each sellable place's searched text, "<name> <code>" in lower case; made at the first search. */
+  texts: string[] | null;
+  /** The last search: a longer text holding it looks only through its matches. */
+  last: { category: string; needle: string; places: readonly number[] } | null;
 }
 
-/** The categories of the products at `places`, in the order they first appear. */
-export function catalogueCategories(
-  products: readonly ProductRecord[],
-  places: readonly number[],
-): string[] {
-  const names = new Set<string>();
-  for (const place of places) {
-    const category = products[place].category;
-    const name = typeof category === "string" ? category.trim() : "";
-    if (name) names.add(name);
+const indexes = new WeakMap<ProductIndex, CatalogueIndex>();
+
+function categoryOf(product: ProductRecord): string {
+  return typeof product.category === "string" ? product.category.trim() : "";
+}
+
+function catalogueIndex(products: readonly ProductRecord[]): CatalogueIndex {
+  const key = productIndex(products);
+  let index = indexes.get(key);
+  if (index) return index;
+  const forSale: number[] = [];
+  const inCategory = new Map<string, number[]>();
+  for (let place = 0; place < products.length; place++) {
+    if (products[place].raw_material === true) continue;
+    forSale.push(place);
+    const name = categoryOf(products[place]);
+    const places = inCategory.get(name);
+    if (places) places.push(place);
+    else inCategory.set(name, [place]);
   }
-  return [...names];
+  const categories = [...inCategory.keys()].filter((name) => name !== "");
+  index = { forSale, categories, inCategory, texts: null, last: null };
+  indexes.set(key, index);
+  return index;
 }
 
-/** The places among `places` whose product is in the category and matches the search text. */
+function searchedTexts(products: readonly ProductRecord[], index: CatalogueIndex) {
+  if (index.texts) return index.texts;
+  const texts: string[] = new Array<string>(products.length).fill("");
+  for (const place of index.forSale) {
+    const product = products[place];
+    texts[place] = `${product.name} ${product.code ?? ""}`.toLowerCase();
+  }
+  return (index.texts = texts);
+}
+
+/** The places of the sellable products in the list. */
+export function sellablePlaces(products: readonly ProductRecord[]): readonly number[] {
+  return catalogueIndex(products).forSale;
+}
+
+/** The categories of the sellable products, in the order they first appear. */
+export function catalogueCategories(products: readonly ProductRecord[]): readonly string[] {
+  return catalogueIndex(products).categories;
+}
+
+/**
+ * The places of the sellable products in the category whose name, a space and code hold the
+ * search text (any case), in list order.
+ */
 export function filterCatalogue(
   products: readonly ProductRecord[],
-  places: readonly number[],
   category: string,
   search: string,
 ): readonly number[] {
+  const index = catalogueIndex(products);
   const needle = search.trim().toLowerCase();
-  if (category === ALL_CATEGORIES && !needle) return places;
-  return places.filter((place) => {
-    const product = products[place];
-    if (category !== ALL_CATEGORIES && (product.category ?? "").trim() !== category) return false;
-    return !needle || `${product.name} ${product.code ?? ""}`.toLowerCase().includes(needle);
-  });
+  const inCategory =
+    category === ALL_CATEGORIES ? index.forSale : (index.inCategory.get(category) ?? []);
+  if (!needle) return inCategory;
+  const last = index.last?.category === category ? index.last : null;
+  if (last?.needle === needle) return last.places;
+  // Typing on narrows the last matches; anything else looks through the category again.
+  const from = last !== null && needle.includes(last.needle) ? last.places : inCategory;
+  const texts = searchedTexts(products, index);
+  const places = from.filter((place) => texts[place].includes(needle));
+  index.last = { category, needle, places };
+  return places;
 }
 
 /** The first sellable product whose code is exactly the scanned or typed code. */

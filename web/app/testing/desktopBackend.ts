@@ -76,6 +76,14 @@ export async function bridgedShop(
   return { ...bridge(test), ownerId: test.ownerId };
 }
 
+/**
+ * The backend's clock follows the page's, as in the program, where both read one clock: a sale
+ * the screen dates then is never ahead of the backend's now.
+ */
+export function oneClock(test: TestBackend): void {
+  Object.defineProperty(test.clock, "now", { get: () => Date.now(), configurable: true });
+}
+
 /** How long a wait for screens that read through the real host may take on a loaded machine. */
 export const LOADED_WITHIN = 20_000;
 

@@ -1,6 +1,6 @@
 // @vitest-environment happy-dom
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { createScanWedge, type WedgeKey, type WedgeTimer } from "./scanWedge";
+import { createScanWedge, HELD_KEYS_EVENT, type WedgeKey, type WedgeTimer } from "./scanWedge";
 
 /** A timer the test runs by hand: the page may get round to it before keys still queued. */
 function manualTimer() {
@@ -142,6 +142,24 @@ describe("a scan into a field", () => {
     wedge(enter);
     expect(enter.preventDefault).not.toHaveBeenCalled();
     expect(scanned).toEqual([]);
+  });
+
+  it("tells the field what it will hold while its keys wait, and its own text when they were a scan", () => {
+    const { input } = field("12");
+    input.setSelectionRange(1, 1);
+    const told: string[] = [];
+    input.addEventListener(HELD_KEYS_EVENT, (event) => told.push((event as CustomEvent).detail));
+    const { wedge, press, fire } = setUp();
+    wedge(key("a", input, 0));
+    wedge(key("b", input, 120));
+    fire();
+    expect(told).toEqual(["1a2", "1ab2"]);
+    expect(input.value).toBe("1ab2");
+
+    told.length = 0;
+    press("621", 3, input, 5000);
+    expect(told).toEqual(["1ab62", "1ab622", "1ab6212", "1ab2"]);
+    expect(input.value).toBe("1ab2");
   });
 
   it("writes a short fast burst before its Enter goes on", () => {

@@ -76,18 +76,35 @@ const IGNORED_KEYS = new Set([
   "NumLock",
 ]);
 
+/**
+ * Sent to a text field (detail: its text once the keys held for it are typed; its own text when
+ * they were a scan), so a screen can follow typing before the keys are known to be typing.
+ */
+export const HELD_KEYS_EVENT = "dafrel:held-keys";
+
+/** Where typed text goes: the selection, else the caret, else the end. */
+function caretOf(field: TextField): [number, number] {
+  const end = field.value.length;
+  try {
+    const start = field.selectionStart ?? end;
+    return [start, field.selectionEnd ?? start];
+  } catch {
+    // Fields without a selection take the text at the end.
+    return [end, end];
+  }
+}
+
+function tellHeld(field: KeptField, keys: string): void {
+  if (isSelect(field)) return;
+  const [start, finish] = caretOf(field);
+  const text = field.value.slice(0, start) + keys + field.value.slice(finish);
+  field.dispatchEvent(new CustomEvent(HELD_KEYS_EVENT, { detail: text }));
+}
+
 /** Writes text at the field's caret as typing would, so the screen's own handlers see it. */
 function typeInto(field: TextField, text: string): void {
   if (!field.isConnected || field.disabled || field.readOnly) return;
-  const end = field.value.length;
-  let start = end;
-  let finish = end;
-  try {
-    start = field.selectionStart ?? end;
-    finish = field.selectionEnd ?? start;
-  } catch {
-    // Fields without a selection take the text at the end.
-  }
+  const [start, finish] = caretOf(field);
   field.setRangeText(text, start, finish);
   try {
     field.setSelectionRange(start + text.length, start + text.length);
@@ -192,8 +209,10 @@ export function createScanWedge({ onScan, holds, timer = realTimer }: WedgeOptio
       event.stopPropagation();
       if (releaseTimer !== null) timer.clear(releaseTimer);
       releaseTimer = null;
+      const dropped = new Set(held.map(({ field }) => field));
       held = [];
       if (undo) putBack(undo.field, undo.before);
+      for (const field of dropped) tellHeld(field, "");
       return;
     }
     if ([...event.key].length !== 1) {
@@ -217,6 +236,13 @@ export function createScanWedge({ onScan, holds, timer = realTimer }: WedgeOptio
       held.push({ key: event.key, field: target });
       if (releaseTimer !== null) timer.clear(releaseTimer);
       releaseTimer = timer.set(releaseLate, SCAN_KEY_GAP_MS);
+      tellHeld(
+        target,
+        held
+          .filter(({ field }) => field === target)
+          .map(({ key }) => key)
+          .join(""),
+      );
       return;
     }
     if (!isTypingTarget(target)) event.stopPropagation();

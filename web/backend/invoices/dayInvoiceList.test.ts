@@ -61,9 +61,11 @@ let now = NOW;
 const dayList = async (limit: number) =>
   (await act<InvoicePage>("listInvoices", { limit, today: true }, { now: () => now })).invoices;
 
-/** The same list cut from every invoice, as the data load's list is defined. */
+/** The same list cut from every invoice not dated ahead, as the data load's list is defined. */
 async function fullRead(limit: number): Promise<InvoiceRecord[]> {
-  const all = await act<InvoiceRecord[]>("getInvoices");
+  const all = (await act<InvoiceRecord[]>("getInvoices")).filter(
+    (invoice) => invoice.created_at <= now,
+  );
   const mark = businessDayStart(now, await readDayStartMinute(db));
   const today = all.filter((invoice) => invoice.created_at >= mark).length;
   return all.slice(0, Math.max(limit, today));
@@ -76,6 +78,8 @@ interface Change {
   change: () => Promise<unknown>;
   /** Ids of the invoices the change touched: every other record is the one answered before. */
   touched: string[];
+  /** More invoices changed than the list holds: the list is read afresh, and no more. */
+  afresh?: boolean;
 }
 
 const movedBack = (ids: string[]) =>
@@ -137,6 +141,7 @@ const changes: Change[] = [
     name: "the cashier renamed",
     change: () => db.run("UPDATE users SET name = 'ليلى الجديدة' WHERE id = 'U2'"),
     touched: ["OLD-0", "OLD-1", "OLD-2", "OLD-3", "OLD-4", "OLD-5"],
+    afresh: true,
   },
   {
     name: "the cashier renamed, then renamed again by an upsert as a linked till's pull writes users",
@@ -145,10 +150,17 @@ const changes: Change[] = [
       await restateCashier("ليلى س.");
     },
     touched: ["OLD-0", "OLD-1", "OLD-2", "OLD-3", "OLD-4", "OLD-5"],
+    afresh: true,
   },
   {
     name: "a linked till's pull writing the cashier's name unchanged",
     change: () => restateCashier("ليلى"),
+    touched: [],
+  },
+  {
+    // Older than every kept invoice at either limit: it cannot enter the list, so it is not read.
+    name: "a return on an invoice of the day before, older than the list",
+    change: () => returnAt("OLD-0", 0, 1),
     touched: [],
   },
 ];
@@ -164,8 +176,13 @@ describe("the day's invoices kept between answers", () => {
 
       invoiceRowsRead = 0;
       const second = await dayList(limit);
-      expect(invoiceRowsRead).toBeLessThanOrEqual(step.touched.length);
+      const read = invoiceRowsRead;
       expect(JSON.stringify(second)).toBe(JSON.stringify(await fullRead(limit)));
+      if (step.afresh) {
+        expect(read).toBeLessThanOrEqual(second.length + 1);
+        return;
+      }
+      expect(read).toBeLessThanOrEqual(step.touched.length);
       const before = new Map(first.map((record) => [record.id, record]));
       for (const record of second)
         if (!step.touched.includes(record.id)) expect(record).toBe(before.get(record.id));
@@ -255,6 +272,95 @@ describe("the day's invoices kept between answers", () => {
     });
     const list = await dayList(2);
     expect(list.map((record) => record.id)).toContain("EARLY-1");
+    expect(JSON.stringify(list)).toBe(JSON.stringify(await fullRead(2)));
+  });
+
+  it("reads only the list after a history of 100,000 invoices moved in through this handle", async () => {
+    now = NOW;
+    const first = await dayList(5);
+    // Three years of history with a line each, written as an import writes them: every one noted.
+    await db.run(
+      `WITH RECURSIVE n(k) AS (SELECT 1 UNION ALL SELECT k + 1 FROM n WHERE k < 100000)
+       INSERT INTO invoices (id, number, status, payment, sub_total_minor, discount_minor, vat_rate_pct,
+         vat_minor, rounding_step_minor, rounding_minor, total_minor, profit_minor, created_by, created_at, extra_json)
+       SELECT 'HIST-' || k, 100000 + k, 'posted', 'cash', 500, 0, 0, 0, 0, 0, 500, 200, 'U2',
+         strftime('%Y-%m-%dT%H:%M:%fZ', julianday('2026-02-27') - 1095 + k * 1095.0 / 100000), '{}' FROM n`,
+    );
+    await db.run(
+      `INSERT INTO invoice_lines (id, invoice_id, position, name, qty_milli, returned_qty_milli,
+         unit_price_minor, unit_cost_minor, modifiers_json)
+       SELECT 'L-' || id, id, 0, 'خبز', 1000, 0, 500, 300, '[]' FROM invoices WHERE id LIKE 'HIST-%'`,
+    );
+    const [{ noted }] = await db.all<{ noted: number }>(
+      "SELECT COUNT(*) AS noted FROM temp.dafrel_changed_invoices",
+    );
+    expect(noted).toBe(100_000);
+
+    invoiceRowsRead = 0;
+    const list = await dayList(5);
+    // The history is older than the list: the answer is the one before, read once afresh.
+    expect(list.map((record) => record.id)).toEqual(first.map((record) => record.id));
+    expect(invoiceRowsRead).toBeLessThanOrEqual(list.length + 1);
+    invoiceRowsRead = 0;
+    expect(await dayList(5)).toBe(list);
+    expect(invoiceRowsRead).toBe(0);
+  });
+
+  interface ClockCase {
+    name: string;
+    /** Before the first answer, at NOW. */
+    before: () => Promise<unknown>;
+    /** The clock of the second answer, and what happens before it. */
+    later: string;
+    change?: () => Promise<unknown>;
+    /** The ids the second answer leads with. */
+    leads: string[];
+  }
+  const ahead = (id: string, number: number, created_at: string) =>
+    insertInvoice(db, {
+      id,
+      number,
+      created_at,
+      lines: [{ name: "شاي", qty_milli: 1000, unit_price_minor: 300 }],
+    });
+  const clockCases: ClockCase[] = [
+    {
+      name: "sales made a year ahead, the clock set right, a new sale",
+      before: async () => {
+        for (const [i, id] of ["AHEAD-1", "AHEAD-2", "AHEAD-3"].entries())
+          await sell(id, [{ product_id: "A", qty: 1, price: 100 }], {
+            created_at: `2027-03-01T0${i + 1}:00:00.000Z`,
+          });
+      },
+      later: "2026-03-01T10:00:00.000Z",
+      change: () =>
+        sell("INV-1004-DDD", [{ product_id: "B", qty: 1, price: 50 }], {
+          created_at: "2026-03-01T09:30:00.000Z",
+        }),
+      leads: ["INV-1004-DDD", "INV-1003-CCC"],
+    },
+    {
+      name: "an invoice dated later today, then the clock passing it",
+      before: () => ahead("LATER-1", 95, "2026-03-01T09:20:00.000Z"),
+      later: "2026-03-01T09:30:00.000Z",
+      leads: ["LATER-1", "INV-1003-CCC"],
+    },
+    {
+      name: "the clock set back past the day's sales",
+      before: async () => undefined,
+      later: "2026-03-01T08:00:00.000Z",
+      leads: ["OLD-5", "OLD-4"],
+    },
+  ];
+
+  it.each(clockCases)("$name: the list holds no invoice dated ahead", async (step) => {
+    await step.before();
+    now = NOW;
+    expect(JSON.stringify(await dayList(2))).toBe(JSON.stringify(await fullRead(2)));
+    now = step.later;
+    await step.change?.();
+    const list = await dayList(2);
+    expect(list.slice(0, step.leads.length).map((record) => record.id)).toEqual(step.leads);
     expect(JSON.stringify(list)).toBe(JSON.stringify(await fullRead(2)));
   });
 

@@ -1,6 +1,7 @@
 // The day's invoices as the data load asks them (the newest `limit` and every invoice of the
-// business day), kept per open database and brought up to date from the invoices changed since
-// the last answer: the reload after a sale reads that sale, not the whole day again.
+// business day, none dated ahead of the clock), kept per open database and brought up to date
+// from the invoices changed since the last answer: the reload after a sale reads that sale, not
+// the whole day again.
 import type { InvoiceRecord } from "../../domain/sales/invoiceRecord.types";
 import type { DbHandle } from "../../storage/dbHandle.types";
 import {
@@ -10,7 +11,7 @@ import {
   frozen,
   noteKeys,
 } from "../../storage/trackedList";
-import { invoicesWithIds, newestInvoices } from "./invoiceRecordReads";
+import { invoicesWithIdsWithin, newestInvoices } from "./invoiceRecordReads";
 
 const CHANGES = "dafrel_changed_invoices";
 
@@ -41,7 +42,9 @@ interface Kept {
   dataVersion: number;
   limit: number;
   mark: string;
-  /** Every invoice at or after this place is kept; null when every invoice is. */
+  /** Invoices dated after this (ahead of the clock when it was read) are not kept. */
+  upTo: string;
+  /** Every invoice at or after this place, up to `upTo`, is kept; null when every one is. */
   floor: Place | null;
   records: InvoiceRecord[];
   answer: InvoiceRecord[];
@@ -71,15 +74,15 @@ function settled(list: Omit<Kept, "answer">): Kept {
   return { ...list, answer };
 }
 
-async function readWhole(db: DbHandle, limit: number, mark: string): Promise<Kept> {
+async function readWhole(db: DbHandle, limit: number, mark: string, upTo: string): Promise<Kept> {
   await trackDayInvoices(db);
   // Emptied before the read, so a change made after it is still waiting next time.
   await db.run(`DELETE FROM temp.${CHANGES}`);
   const version = await dataVersion(db);
   // One invoice older than the day beyond the answer, so the kept list reaches past the mark.
-  const records = (await newestInvoices(db, limit, mark, 1)).map(frozen);
+  const records = (await newestInvoices(db, limit, mark, 1, upTo)).map(frozen);
   const floor = records.length < limit ? null : records[records.length - 1];
-  return settled({ dataVersion: version, limit, mark, floor, records });
+  return settled({ dataVersion: version, limit, mark, upTo, floor, records });
 }
 
 function merged(older: InvoiceRecord[], fresh: InvoiceRecord[]): InvoiceRecord[] {
@@ -93,48 +96,89 @@ function merged(older: InvoiceRecord[], fresh: InvoiceRecord[]): InvoiceRecord[]
   return records;
 }
 
-async function broughtUpToDate(db: DbHandle, before: Kept): Promise<Kept> {
-  const changed = await db.all<{ key: string }>(`DELETE FROM temp.${CHANGES} RETURNING key`);
-  if (changed.length === 0) return before;
-  const keys = changed.map((row) => row.key);
-  const fresh = (await invoicesWithIds(db, keys)).map(frozen);
+/** What changed since the kept list was read, in one statement. */
+interface Since {
+  [column: string]: unknown;
+  version: number;
+  /** Invoices noted as changed. */
+  changed: number;
+  /** An invoice not noted as changed came within the list as the clock passed its date. */
+  arrived: number;
+}
+
+const SINCE =
+  `SELECT (SELECT data_version FROM pragma_data_version) AS version,` +
+  ` (SELECT COUNT(*) FROM temp.${CHANGES}) AS changed,` +
+  ` EXISTS (SELECT 1 FROM invoices WHERE created_at > ?1 AND created_at <= ?2` +
+  ` AND id NOT IN (SELECT key FROM temp.${CHANGES})) AS arrived`;
+
+async function broughtUpToDate(
+  db: DbHandle,
+  before: Kept,
+  since: Since,
+  upTo: string,
+): Promise<Kept> {
   const { floor, limit, mark } = before;
+  // More changes than the list holds (a history moved in): reading the list costs less than
+  // reading them, and its answer stays the size of the list.
+  if (since.arrived || since.changed > Math.max(limit, before.records.length))
+    return readWhole(db, limit, mark, upTo);
+  // The clock set back: invoices now ahead of it leave the list.
+  const shown =
+    compareSqliteText(upTo, before.upTo) < 0
+      ? before.records.filter((record) => compareSqliteText(record.created_at, upTo) <= 0)
+      : before.records;
+  if (since.changed === 0) {
+    if (shown === before.records) return before.upTo === upTo ? before : { ...before, upTo };
+    if (floor && shown.length < limit) return readWhole(db, limit, mark, upTo);
+    return settled({ ...before, upTo, records: shown });
+  }
+  const changed = await db.all<{ key: string }>(`DELETE FROM temp.${CHANGES} RETURNING key`);
+  const keys = changed.map((row) => row.key);
+  // Only the changed invoices that can enter the list are read: a change dated before it stays out.
+  const fresh = (await invoicesWithIdsWithin(db, keys, { from: floor, mark, upTo })).map(frozen);
   const within: InvoiceRecord[] = [];
   for (const record of fresh) {
     if (!floor || newestFirst(record, floor) <= 0) within.push(record);
     // An invoice of the day dated before the kept ones (an import, a moved date): the kept list
-    // no longer holds the whole day. Older ones stay out, as they were never kept.
-    else if (compareSqliteText(record.created_at, mark) >= 0) return readWhole(db, limit, mark);
+    // no longer holds the whole day.
+    else return readWhole(db, limit, mark, upTo);
   }
   const gone = new Set(keys);
   const records = merged(
-    before.records.filter((record) => !gone.has(record.id)),
+    shown.filter((record) => !gone.has(record.id)),
     within,
   );
   // Dates moved back out of the kept list may leave fewer than the answer needs.
-  if (floor && records.length < limit) return readWhole(db, limit, mark);
-  return settled({ ...before, records });
+  if (floor && records.length < limit) return readWhole(db, limit, mark, upTo);
+  return settled({ ...before, upTo, records });
 }
 
 /**
- * The newest `limit` invoices and every one at or after `mark`, newest first, as a full read
- * answers them. Records of unchanged invoices keep their identity, and so does the array while
- * nothing changed; neither may be changed, as later answers share them.
+ * The newest `limit` invoices and every one at or after `mark`, newest first, none dated after
+ * `now` (a clock set back leaves the invoices dated ahead to their date), as a full read answers
+ * them. Records of unchanged invoices keep their identity, and so does the array while nothing
+ * changed; neither may be changed, as later answers share them.
  */
 export async function keptDayInvoices(
   db: DbHandle,
   limit: number,
   mark: string,
+  now: string,
 ): Promise<InvoiceRecord[]> {
   const before = kept.get(db);
   try {
-    const same =
-      before !== undefined &&
-      before.limit === limit &&
-      before.mark === mark &&
+    let list: Kept;
+    if (before === undefined || before.limit !== limit || before.mark !== mark) {
+      list = await readWhole(db, limit, mark, now);
+    } else {
+      const [since] = await db.all<Since>(SINCE, [before.upTo, now]);
       // Another connection wrote to the file: its changes went past these triggers.
-      before.dataVersion === (await dataVersion(db));
-    const list = same ? await broughtUpToDate(db, before) : await readWhole(db, limit, mark);
+      list =
+        since.version !== before.dataVersion
+          ? await readWhole(db, limit, mark, now)
+          : await broughtUpToDate(db, before, since, now);
+    }
     kept.set(db, list);
     return list.answer;
   } catch (error) {

@@ -153,7 +153,7 @@ export async function listInvoices(
 
   if (request.today) {
     const mark = businessDayStart(now, await readDayStartMinute(db));
-    return { invoices: await keptDayInvoices(db, limit, mark), total, matching: total };
+    return { invoices: await keptDayInvoices(db, limit, mark, now), total, matching: total };
   }
   const since = typeof request.since === "string" && request.since ? request.since : null;
   return { invoices: await newestInvoices(db, limit, since), total, matching: total };

@@ -57,25 +57,57 @@ export async function invoicesWithIds(db: DbHandle, ids: string[]): Promise<Invo
 
 /**
  * The newest invoices, at least `limit` of them and every one at or after `mark` and `beyond`
- * more (a prefix of the date order either way), read in date order through the date index; their
- * lines are joined in the same order, from the oldest invoice read onwards.
+ * more (a prefix of the date order either way), none dated after `upTo` when it is given; read in
+ * date order through the date index; their lines are joined in the same order, from the oldest
+ * invoice read onwards.
  */
 export async function newestInvoices(
   db: DbHandle,
   limit: number,
   mark: string | null,
   beyond = 0,
+  upTo: string | null = null,
 ): Promise<InvoiceRecord[]> {
   const rows = await db.all<InvoiceRow>(
-    `${RECORD_SELECT} ${NEWEST_FIRST} LIMIT max(?, (SELECT COUNT(*) FROM invoices WHERE created_at >= ?) + ?)`,
-    [limit, mark, beyond],
+    `${RECORD_SELECT} WHERE (?4 IS NULL OR i.created_at <= ?4) ${NEWEST_FIRST}
+     LIMIT max(?1, (SELECT COUNT(*) FROM invoices WHERE created_at >= ?2 AND (?4 IS NULL OR created_at <= ?4)) + ?3)`,
+    [limit, mark, beyond, upTo],
   );
   if (rows.length === 0) return [];
   const oldest = rows[rows.length - 1];
   const lines = await db.all<InvoiceLineRow>(
     `SELECT ${LINE_COLUMNS} FROM invoices i JOIN invoice_lines l ON l.invoice_id = i.id
-     WHERE (i.created_at, i.number) >= (?, ?) ${NEWEST_FIRST}, l.position`,
-    [oldest.created_at, oldest.number],
+     WHERE (i.created_at, i.number) >= (?1, ?2) AND (?3 IS NULL OR i.created_at <= ?3) ${NEWEST_FIRST}, l.position`,
+    [oldest.created_at, oldest.number, upTo],
   );
   return inStep(rows, lines);
+}
+
+/**
+ * Of the invoices with the ids in `ids`, those dated at or after `from` or after `mark`, and not
+ * after `upTo`: the ones that can enter a list kept from `from` on. The others are not read.
+ */
+export async function invoicesWithIdsWithin(
+  db: DbHandle,
+  ids: string[],
+  range: { from: { created_at: string; number: number } | null; mark: string; upTo: string },
+): Promise<InvoiceRecord[]> {
+  const within =
+    "i.id IN (SELECT value FROM json_each(?1)) AND i.created_at <= ?5" +
+    " AND (?2 IS NULL OR (i.created_at, i.number) >= (?2, ?3) OR i.created_at >= ?4)";
+  const params = [
+    JSON.stringify(ids),
+    range.from?.created_at ?? null,
+    range.from?.number ?? null,
+    range.mark,
+    range.upTo,
+  ];
+  const rows = await db.all<InvoiceRow>(`${RECORD_SELECT} WHERE ${within} ${NEWEST_FIRST}`, params);
+  if (rows.length === 0) return [];
+  const lines = await db.all<InvoiceLineRow>(
+    `SELECT ${LINE_COLUMNS} FROM invoices i JOIN invoice_lines l ON l.invoice_id = i.id
+     WHERE ${within} ORDER BY l.position`,
+    params,
+  );
+  return withLines(rows, lines);
 }
