@@ -89,6 +89,8 @@ TEST(KeyboardFocus, TheFocusComesHomeDialogsHoldItAndThePagesPassAxe) {
           "weight prompt", "extras pick", "products page", "invoices page", "reports page",
           "settings page", "PIN sign-in"}) {
         ASSERT_TRUE(axe_found.contains(state)) << state << " was not checked";
+        std::cout << "[axe] " << state << ": " << axe_found[state].size() << " findings, "
+                  << last["axe_passed"][state] << " rules passed\n";
         json grave = json::array();
         for (const auto& finding : axe_found[state]) {
             if (finding["impact"] == "critical" || finding["impact"] == "serious")

@@ -37,13 +37,16 @@
   let trail = [];
   let tabs = 0;
   document.addEventListener("focusin", (event) => trail.push(event.target), true);
+  // Shift+Tab from xdotool may reach the page unnamed, with the Tab key's code.
   window.addEventListener("keydown", (event) => {
-    if (event.key === "Tab") tabs += 1;
+    if (event.code === "Tab") tabs += 1;
   }, true);
 
   const axeFound = {};
+  const axePassed = {};
   async function axeCheck(state) {
     const result = await window.axe.run(document, { resultTypes: ["violations"] });
+    axePassed[state] = result.passes.length;
     axeFound[state] = result.violations.map((violation) => ({
       id: violation.id,
       impact: violation.impact,
@@ -238,7 +241,7 @@
     } catch (caught) {
       error = String(caught && caught.message ? caught.message : caught);
     }
-    report("focus-done", { error, seen, axe: axeFound });
+    report("focus-done", { error, seen, axe: axeFound, axe_passed: axePassed });
   }
 
   if (document.readyState === "loading") document.addEventListener("DOMContentLoaded", () => void run());

@@ -2,7 +2,7 @@
 // first entry has the focus, Tab goes round inside it and Escape closes it, and the focus goes
 // back to the button that opened it.
 import { type RefObject, useEffect, useRef } from "react";
-import { tabStops } from "../ui/dialogFocus";
+import { isTabKey, tabStops } from "../ui/dialogFocus";
 import { useEscapeLayer } from "../ui/useEscapeLayer";
 
 export function useDrawerFocus(
@@ -19,7 +19,7 @@ export function useDrawerFocus(
     const opener = active instanceof HTMLElement && active !== document.body ? active : null;
     tabStops(element)[0]?.focus({ preventScroll: true });
     const onTab = (event: KeyboardEvent) => {
-      if (event.key !== "Tab" || event.ctrlKey || event.altKey || event.metaKey) return;
+      if (!isTabKey(event)) return;
       const stops = tabStops(element);
       const at = stops.indexOf(document.activeElement as HTMLElement);
       const next = event.shiftKey

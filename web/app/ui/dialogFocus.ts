@@ -117,9 +117,18 @@ function apply(): void {
   }
 }
 
+/**
+ * Tab or Shift+Tab without other modifiers. Shift+Tab may come as an unnamed key (its X key
+ * symbol missing from the keyboard map) that still carries the Tab key's code.
+ */
+export function isTabKey(event: KeyboardEvent): boolean {
+  if (event.ctrlKey || event.altKey || event.metaKey) return false;
+  return event.key === "Tab" || (event.key === "Unidentified" && event.code === "Tab");
+}
+
 /** Tab and Shift+Tab go round inside the top layer. */
 function onTab(event: KeyboardEvent): void {
-  if (event.key !== "Tab" || event.ctrlKey || event.altKey || event.metaKey) return;
+  if (!isTabKey(event)) return;
   const top = topLayer();
   if (!top) return;
   const stops = tabStops(top.element);
