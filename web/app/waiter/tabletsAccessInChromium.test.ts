@@ -2,12 +2,16 @@
 // Debian's Chromium on each of their pages as the program serves them (pairing, tables, a table
 // with its order, the extras and note sheets, the kitchen display with a ticket), with no critical
 // or serious finding; the extras sheet takes the focus, keeps Tab inside and closes on Escape.
+import { readFileSync } from "node:fs";
 import { createRequire } from "node:module";
 import type { Browser, Page } from "playwright-core";
 import { expect, it } from "vitest";
 import { TILL_HOST, useShopNetworkInChromium } from "../../test/shopNetworkInChromium";
 
-const axeMinJs = createRequire(import.meta.url).resolve("axe-core/axe.min.js");
+const axeSource = readFileSync(
+  createRequire(import.meta.url).resolve("axe-core/axe.min.js"),
+  "utf8",
+);
 const PHONE = { width: 390, height: 844 };
 const TABLET = { width: 1024, height: 768 };
 
@@ -21,7 +25,8 @@ interface Finding {
 
 /** axe-core's violations on the page as it is now. */
 async function findings(page: Page): Promise<Finding[]> {
-  if (!(await page.evaluate(() => "axe" in window))) await page.addScriptTag({ path: axeMinJs });
+  // Evaluated by the browser's devtools side: the page's own policy allows no inline script.
+  if (!(await page.evaluate(() => "axe" in window))) await page.evaluate(axeSource);
   return page.evaluate(async () => {
     const axe = (window as unknown as { axe: { run: (...args: unknown[]) => Promise<unknown> } })
       .axe;
