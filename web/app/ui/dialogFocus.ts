@@ -201,9 +201,10 @@ export function useDialogFocus(element: RefObject<HTMLElement | null>): void {
 }
 
 /**
- * The page's home for the focus: where it goes when the last dialog closes, and whenever it drops
- * to nothing inside `root` (the focused control was removed, disabled or clicked away from) while
- * no dialog is open and the window has the keyboard.
+ * The page's home for the focus: where it goes when the last dialog closes, and when the control
+ * inside `root` that had it goes away (removed or disabled: a table's chip, the send button, a
+ * removed line) while no dialog is open and the window has the keyboard. A focus let go on
+ * purpose (a click on the page's empty space) stays where it went.
  */
 export function useFocusHome(root: RefObject<HTMLElement | null>, home: () => void): void {
   const latest = useRef(home);
@@ -212,13 +213,20 @@ export function useFocusHome(root: RefObject<HTMLElement | null>, home: () => vo
     const goHome = () => latest.current();
     homes = [...homes, goHome];
     const element = root.current;
+    let last: HTMLElement | null = null;
+    const onFocusIn = (event: FocusEvent) => {
+      last = event.target instanceof HTMLElement ? event.target : null;
+    };
     let checking = false;
     const check = () => {
       if (checking) return;
       checking = true;
       setTimeout(() => {
         checking = false;
-        if (layers.length === 0 && focusLost() && document.hasFocus()) goHome();
+        const gone = last !== null && (!last.isConnected || (last as HTMLButtonElement).disabled);
+        if (!gone || layers.length > 0 || !focusLost() || !document.hasFocus()) return;
+        last = null;
+        goHome();
       }, 0);
     };
     const watcher =
@@ -229,14 +237,11 @@ export function useFocusHome(root: RefObject<HTMLElement | null>, home: () => vo
       attributes: true,
       attributeFilter: ["disabled"],
     });
-    const onFocusOut = (event: FocusEvent) => {
-      if (event.relatedTarget === null) check();
-    };
-    element?.addEventListener("focusout", onFocusOut);
+    element?.addEventListener("focusin", onFocusIn);
     return () => {
       homes = homes.filter((entry) => entry !== goHome);
       watcher?.disconnect();
-      element?.removeEventListener("focusout", onFocusOut);
+      element?.removeEventListener("focusin", onFocusIn);
     };
   }, [root]);
 }
