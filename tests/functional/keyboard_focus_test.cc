@@ -18,7 +18,8 @@ using nlohmann::json;
 const std::string kSearchBox = "input بحث عن صنف";
 
 TEST(KeyboardFocus, TheFocusComesHomeDialogsHoldItAndThePagesPassAxe) {
-    const std::string axe = std::string(DAFREL_SOURCE_DIR) + "/web/node_modules/axe-core/axe.min.js";
+    const std::string axe =
+        std::string(DAFREL_SOURCE_DIR) + "/web/node_modules/axe-core/axe.min.js";
     ASSERT_TRUE(std::filesystem::exists(axe)) << "the web packages are not installed";
     auto run = play_page_script("keyboard_focus.js", "focus-step-", "focus-done", {axe});
     if (run.no_xdotool) GTEST_SKIP() << "xdotool is not installed (scripts/setup.sh)";
@@ -56,7 +57,8 @@ TEST(KeyboardFocus, TheFocusComesHomeDialogsHoldItAndThePagesPassAxe) {
 
     // F1, F6 and PageUp: the dialog has the focus, 18 Tabs never leave it, "+5" changes nothing
     // behind it, no second dialog stacks, and Escape brings the focus back to the search box.
-    for (const char* state : {"shortcuts dialog", "invoice browser", "invoice browser from PageUp"}) {
+    for (const char* state :
+         {"shortcuts dialog", "invoice browser", "invoice browser from PageUp"}) {
         const json& dialog = seen["dialogs"][state];
         EXPECT_EQ(dialog["opened"], true) << state << " " << dialog.dump();
         EXPECT_EQ(dialog["focus_inside"], true) << state << " " << dialog.dump();
@@ -75,19 +77,17 @@ TEST(KeyboardFocus, TheFocusComesHomeDialogsHoldItAndThePagesPassAxe) {
     EXPECT_EQ(seen["amendment_editor"]["in_search"], true) << seen.dump();
     EXPECT_EQ(seen["weight"], json({{"prompt_field", true}, {"closed", true}, {"in_search", true}}))
         << seen.dump();
-    EXPECT_EQ(seen["extras"], json({{"first_option", true},
-                                    {"closed", true},
-                                    {"no_line", true},
-                                    {"in_search", true}}))
+    EXPECT_EQ(
+        seen["extras"],
+        json({{"first_option", true}, {"closed", true}, {"no_line", true}, {"in_search", true}}))
         << seen.dump();
     EXPECT_EQ(seen["signed_in_focus"], kSearchBox) << seen.dump();
 
     // axe-core: nothing critical or serious in any state; the lesser findings are printed.
     const json& axe_found = last["axe"];
-    for (const char* state :
-         {"sales screen with a cart", "shortcuts dialog", "invoice browser", "amendment editor",
-          "weight prompt", "extras pick", "products page", "invoices page", "reports page",
-          "settings page", "PIN sign-in"}) {
+    for (const char* state : {"sales screen with a cart", "shortcuts dialog", "invoice browser",
+                              "amendment editor", "weight prompt", "extras pick", "products page",
+                              "invoices page", "reports page", "settings page", "PIN sign-in"}) {
         ASSERT_TRUE(axe_found.contains(state)) << state << " was not checked";
         std::cout << "[axe] " << state << ": " << axe_found[state].size() << " findings, "
                   << last["axe_passed"][state] << " rules passed\n";

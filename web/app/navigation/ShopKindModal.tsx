@@ -27,7 +27,10 @@ export function ShopKindModal({ current, onPick }: ShopKindModalProps) {
     <div
       ref={layer}
       className="modal-layer"
-      role="dialog" aria-modal="true" aria-labelledby={titleId}>
+      role="dialog"
+      aria-modal="true"
+      aria-labelledby={titleId}
+    >
       <div className="modal-panel kind-panel">
         <div className="modal-head">
           <strong id={titleId}>ما نوع محلك؟</strong>
