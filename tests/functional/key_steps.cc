@@ -114,7 +114,7 @@ std::optional<nlohmann::json> play_key_steps(RunningProgram& program, const std:
 }
 
 PageScriptRun play_page_script(const std::string& script, const std::string& prefix,
-                               const std::string& done) {
+                               const std::string& done, const std::vector<std::string>& before) {
     PageScriptRun run;
     // A screen of the test's own: keyboard focus is the display's, and other tests' windows
     // must not take it while keys are typed.
@@ -134,9 +134,11 @@ PageScriptRun play_page_script(const std::string& script, const std::string& pre
     env["DISPLAY"] = screen.name();
 
     const std::string scripts = std::string(DAFREL_SOURCE_DIR) + "/tests/functional/init_scripts/";
-    RunningProgram program(
-        SHELL_PROBE_APP_EXE,
-        {"--init-script=" + scripts + "page_driver.js", "--init-script=" + scripts + script}, env);
+    std::vector<std::string> args;
+    for (const auto& path : before) args.push_back("--init-script=" + path);
+    args.push_back("--init-script=" + scripts + "page_driver.js");
+    args.push_back("--init-script=" + scripts + script);
+    RunningProgram program(SHELL_PROBE_APP_EXE, args, env);
     std::string window;
     run.last = play_key_steps(
         program, screen.name(), prefix, done,

@@ -40,7 +40,9 @@ struct PageScriptRun {
 
 // The real program (the probe with the real pages) on an X screen of its own, with page_driver.js
 // and `script` (a file in init_scripts) run in its main window, its key steps played until `done`.
+// `before` names scripts (paths) that run ahead of those two, such as a checking library.
 PageScriptRun play_page_script(const std::string& script, const std::string& prefix,
-                               const std::string& done);
+                               const std::string& done,
+                               const std::vector<std::string>& before = {});
 
 }  // namespace dafrel::testing

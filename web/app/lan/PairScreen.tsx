@@ -37,8 +37,8 @@ export function PairScreen({ role, onPaired }: PairScreenProps) {
   };
 
   return (
-    <form className={`wtr wtr-pair${kitchen ? " wtr-dark" : ""}`} onSubmit={submit}>
-      <div className="wtr-pair-card">
+    <main className={`wtr wtr-pair${kitchen ? " wtr-dark" : ""}`}>
+      <form className="wtr-pair-card" onSubmit={submit}>
         <h1>{kitchen ? "اربط تابلت المطبخ بالكاشير" : "اربط جهاز الويتر بالكاشير"}</h1>
         <p>
           على كمبيوتر الكاشير: الإعدادات ← «الطاولات وأجهزة الويتر» ← «
@@ -73,7 +73,7 @@ export function PairScreen({ role, onPaired }: PairScreenProps) {
         <button type="submit" className="wtr-primary" disabled={busy || code.length < 6}>
           {busy ? "يُربط…" : "اربط"}
         </button>
-      </div>
-    </form>
+      </form>
+    </main>
   );
 }

@@ -1,4 +1,5 @@
-import { useId, useState } from "react";
+import { useId, useRef, useState } from "react";
+import { useDialogFocus } from "../ui/dialogFocus";
 import type { ShopKind } from "./businessTypes";
 import { ShopKindPicker } from "./ShopKindPicker";
 
@@ -11,6 +12,8 @@ interface ShopKindModalProps {
 export function ShopKindModal({ current, onPick }: ShopKindModalProps) {
   const titleId = useId();
   const [busy, setBusy] = useState(false);
+  const layer = useRef<HTMLDivElement>(null);
+  useDialogFocus(layer);
 
   const pick = (kind: ShopKind) => {
     setBusy(true);
@@ -21,7 +24,13 @@ export function ShopKindModal({ current, onPick }: ShopKindModalProps) {
   };
 
   return (
-    <div className="modal-layer" role="dialog" aria-modal="true" aria-labelledby={titleId}>
+    <div
+      ref={layer}
+      className="modal-layer"
+      role="dialog"
+      aria-modal="true"
+      aria-labelledby={titleId}
+    >
       <div className="modal-panel kind-panel">
         <div className="modal-head">
           <strong id={titleId}>ما نوع محلك؟</strong>

@@ -1,6 +1,7 @@
 // The camera overlay of the sales screen: the video with a scan line and what the reader saw.
 import { X } from "lucide-react";
 import { useEffect, useRef } from "react";
+import { useDialogFocus } from "../ui/dialogFocus";
 import { useEscapeLayer } from "../ui/useEscapeLayer";
 import { cameraFailureText, startBarcodeReader } from "./barcodeReader";
 
@@ -16,6 +17,7 @@ export function CameraScanner({ status, onCode, onReady, onFailure, onClose }: C
   const video = useRef<HTMLVideoElement>(null);
   const layer = useRef<HTMLDivElement>(null);
   useEscapeLayer(layer, onClose);
+  useDialogFocus(layer);
   const latest = useRef({ onCode, onReady, onFailure });
   latest.current = { onCode, onReady, onFailure };
 

@@ -1,3 +1,4 @@
+import { forwardRef } from "react";
 import { TOTAL_ROUNDING_OPTIONS } from "../../domain/money";
 import { NumberInput } from "../ui/NumberInput";
 import { AMOUNT_BOUNDS, PERCENT_BOUNDS } from "../ui/typedNumber";
@@ -26,9 +27,12 @@ function filled(cart: CartState): boolean {
   );
 }
 
-export function CartDetails({ cart, open, onToggle, onChange, locked, held }: CartDetailsProps) {
+export const CartDetails = forwardRef<HTMLDivElement, CartDetailsProps>(function CartDetails(
+  { cart, open, onToggle, onChange, locked, held },
+  ref,
+) {
   return (
-    <div className="pos-details">
+    <div className="pos-details" ref={ref}>
       <button
         type="button"
         className="ghost-button pos-details-toggle"
@@ -107,4 +111,4 @@ export function CartDetails({ cart, open, onToggle, onChange, locked, held }: Ca
       )}
     </div>
   );
-}
+});

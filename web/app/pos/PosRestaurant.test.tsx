@@ -33,6 +33,9 @@ const openSales = () => salesScreen.open((container) => find(container, ".pos-or
 
 const toast = (scope: ParentNode) => scope.querySelector(".toast")?.textContent ?? "";
 const title = (scope: ParentNode) => scope.querySelector(".pos-cart h2")?.textContent ?? "";
+/** The cashier goes on from the search box after each step with the tables. */
+const searchHasFocus = (scope: ParentNode) =>
+  document.activeElement === scope.querySelector(".pos-search input");
 
 describe("a restaurant's tables on the sales screen", () => {
   it("sends a round to a free table, brings the table back from the strip and pays it with its order number", async () => {
@@ -50,22 +53,30 @@ describe("a restaurant's tables on the sales screen", () => {
       "5",
       "6",
     ]);
-    await click(buttonByText(free as HTMLElement, "3"));
+    const three = buttonByText(free as HTMLElement, "3");
+    three.focus();
+    await click(three);
     expect(title(container)).toBe("طاولة 3");
+    expect(searchHasFocus(container)).toBe(true);
 
     await click(find(container, ".pos-tile", "فلافل")!);
     await click(find(container, ".pos-tile", "فلافل")!);
     // One line of two falafel: the button counts pieces, as the waiter's phone does.
     await waitFor(() => find(container, "button", "أرسل إلى المطبخ (2)"));
-    await click(find(container, "button", "أرسل إلى المطبخ (2)")!);
+    const send = find(container, "button", "أرسل إلى المطبخ (2)")!;
+    send.focus();
+    await click(send);
     await waitFor(() => toast(container) === "طاولة 3: أُرسل إلى المطبخ");
     expect(container.querySelectorAll(".pos-ln")).toHaveLength(0);
+    await waitFor(() => searchHasFocus(container));
 
     const waiting = await waitFor(() => find(container, ".pos-table", "طاولة 3"));
     expect(waiting.textContent).toContain("10,000 ل.س");
     expect(waiting.textContent).toContain("طلب 1");
+    waiting.querySelector<HTMLButtonElement>(".pos-table-pick")!.focus();
     await click(waiting.querySelector(".pos-table-pick")!);
     await waitFor(() => toast(container) === "طاولة 3: راجع الطلب ثم ادفع");
+    await waitFor(() => searchHasFocus(container));
     expect(title(container)).toBe("طاولة 3 · طلب 1");
     expect(
       find(container, ".pos-ln", "فلافل")?.querySelector<HTMLInputElement>(".pos-ln-qty input")
@@ -74,8 +85,11 @@ describe("a restaurant's tables on the sales screen", () => {
 
     await click(find(container, ".pos-tile", "فلافل")!);
     await waitFor(() => find(container, "button", "أرسل إلى المطبخ (1)"));
-    await click(find(container.querySelector(".pos-pay")!, "button", "دفع نقدي")!);
+    const pay = find(container.querySelector(".pos-pay")!, "button", "دفع نقدي")!;
+    pay.focus();
+    await click(pay);
     await waitFor(() => toast(container).startsWith("طلب 1 · تم حفظ الفاتورة INV-"));
+    await waitFor(() => searchHasFocus(container));
 
     const [invoice] = await test.query<{ total_minor: number; extra: string }>(
       "SELECT total_minor, extra_json AS extra FROM invoices",

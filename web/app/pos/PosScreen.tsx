@@ -47,6 +47,7 @@ import { useHeldCarts } from "./useHeldCarts";
 import { cameraAvailable } from "./barcodeReader";
 import { CameraScanner } from "./CameraScanner";
 import { ShortcutsDialog } from "./ShortcutsDialog";
+import { dialogHoldsFocus, useFocusHome } from "../ui/dialogFocus";
 import { usePosInvoices } from "./usePosInvoices";
 import { PrintNotices } from "./PrintNotices";
 import { usePosKeys } from "./usePosKeys";
@@ -86,6 +87,19 @@ export function PosScreen(props: PageProps) {
   const [search, setSearch] = useState("");
   const [detailsOpen, setDetailsOpen] = useState(false);
   const searchBox = useRef<HTMLInputElement>(null);
+  const screen = useRef<HTMLDivElement>(null);
+  const details = useRef<HTMLDivElement>(null);
+  /** A field of the details panel to focus once it is drawn open: 0 the name, 1 the phone. */
+  const [detailsField, setDetailsField] = useState<{ at: number } | null>(null);
+  useEffect(() => {
+    if (detailsField)
+      details.current?.querySelectorAll<HTMLInputElement>("input")[detailsField.at]?.focus();
+  }, [detailsField]);
+  /** Opens the details panel with the focus in the customer's name, or in the phone once named. */
+  const openDetailsAtCustomer = useCallback(() => {
+    setDetailsOpen(true);
+    setDetailsField({ at: desk.read().cart.customerName.trim() ? 1 : 0 });
+  }, [desk]);
   const payButtons = useRef<HTMLDivElement>(null);
   const cartScroll = useRef<HTMLDivElement>(null);
   const payVisible = useMostlyVisible(payButtons);
@@ -124,6 +138,11 @@ export function PosScreen(props: PageProps) {
   useEffect(() => {
     if (!touchOnly()) searchBox.current?.focus();
   }, []);
+  // The search box is where the focus comes back to: after a dialog, and whenever the control
+  // that had it went away.
+  useFocusHome(screen, () => {
+    if (!touchOnly()) searchBox.current?.focus();
+  });
 
   /** The product whose questions are open, for a scan meanwhile to wait for. */
   const adding = useRef<Promise<void> | null>(null);
@@ -174,6 +193,26 @@ export function PosScreen(props: PageProps) {
     parkThen: parking.parkThen,
   });
   const owner = session.merchant._isOwner;
+  /** After a table is chosen or its round sent the cashier goes on from the search box. */
+  const backToSearch = () => {
+    if (!touchOnly() && !dialogHoldsFocus()) searchBox.current?.focus();
+  };
+  const tables: typeof restaurantPart = {
+    ...restaurantPart,
+    chooseTable: (tableNo) => {
+      restaurantPart.chooseTable(tableNo);
+      backToSearch();
+      return undefined;
+    },
+    pickWaiting: async (order) => {
+      await restaurantPart.pickWaiting(order);
+      backToSearch();
+    },
+    send: async () => {
+      await restaurantPart.send();
+      backToSearch();
+    },
+  };
 
   const { pay } = usePaySale({
     props,
@@ -181,7 +220,10 @@ export function PosScreen(props: PageProps) {
     desk,
     summary,
     orderType: restaurant ? (cart.tableOrder ? "dine_in" : restaurantPart.orderType) : null,
-    openDetails: () => setDetailsOpen(true),
+    openDetails: openDetailsAtCustomer,
+    // The next customer's code goes into the search box, never into a field of the sale just
+    // saved (a typed number would become the next sale's discount).
+    afterSale: () => backToSearch(),
     reloadOffers,
     scrollCartToTop: () => cartScroll.current?.scrollTo?.({ top: 0 }),
     ...(restaurant
@@ -275,7 +317,15 @@ export function PosScreen(props: PageProps) {
       payCash: () => payTyped("cash"),
       payWallet: () => payTyped("wallet"),
       payDebt: () => payTyped("debt"),
-      toggleDetails: () => setDetailsOpen((open) => !open),
+      toggleDetails: () => {
+        if (detailsOpen) {
+          setDetailsOpen(false);
+          focusSearch();
+        } else {
+          setDetailsOpen(true);
+          setDetailsField({ at: 0 });
+        }
+      },
       browse: invoicePanels.browse,
       resume: () => void resume(null),
       qtyUp: () => stepLastLine(1),
@@ -299,7 +349,7 @@ export function PosScreen(props: PageProps) {
   const lineCount = cart.lines.length;
 
   return (
-    <div className="pos">
+    <div className="pos" ref={screen}>
       <header className="pos-bar">
         <button type="button" className="icon-button" aria-label="القائمة" onClick={openMenu}>
           <Menu size={20} aria-hidden="true" />
@@ -367,7 +417,7 @@ export function PosScreen(props: PageProps) {
               onResume={(entry) => void resume(entry)}
               onDiscard={(entry) => void discard(entry)}
             />
-            {restaurant && <TablesStrip restaurant={restaurantPart} owner={owner} />}
+            {restaurant && <TablesStrip restaurant={tables} owner={owner} />}
 
             {work && (
               <p className="pos-work-note" role="status">
@@ -428,6 +478,7 @@ export function PosScreen(props: PageProps) {
             </div>
 
             <CartDetails
+              ref={details}
               cart={cart}
               open={detailsOpen}
               onToggle={() => setDetailsOpen((open) => !open)}
@@ -437,7 +488,7 @@ export function PosScreen(props: PageProps) {
             />
             {restaurant && (
               <OrderControls
-                restaurant={restaurantPart}
+                restaurant={tables}
                 tableCount={tableCount}
                 owner={owner}
                 onOpenSettings={() => openPage("settings")}
@@ -448,7 +499,7 @@ export function PosScreen(props: PageProps) {
             <CartSummaryView summary={summary} />
             {restaurant && (
               <SendRoundButton
-                restaurant={restaurantPart}
+                restaurant={tables}
                 kitchenScreen={kitchenScreen}
                 userKey={userKey}
               />
@@ -475,7 +526,9 @@ export function PosScreen(props: PageProps) {
         link={link}
         todayCount={todaysCount(data.invoices, data.shop, new Date())}
         backup={backup}
-        onShortcuts={() => setShortcutsOpen(true)}
+        onShortcuts={() => {
+          if (!dialogHoldsFocus()) setShortcutsOpen(true);
+        }}
         onPreviousInvoice={invoicePanels.browse}
       />
       <PrintNotices userKey={userKey} mayOpenDrawer={session.staff === null} notify={say} />

@@ -28,6 +28,8 @@ interface PaySaleDeps {
   orderType: OrderType | null;
   openDetails: () => void;
   reloadOffers: () => void;
+  /** The sale is saved and the cart emptied. */
+  afterSale?: () => void;
   /** After a sale the cart column, not the window, goes back to its top. */
   scrollCartToTop: () => void;
   /** Restaurant: sends unsent lines of an open table first. */
@@ -108,6 +110,7 @@ export function usePaySale(deps: PaySaleDeps) {
       : `تم حفظ الفاتورة ${stored.id}`;
     notify(kept.length > 0 ? `${saved}. وما أضفته أثناء الحفظ باقٍ للبيع التالي` : saved);
     latest.current.scrollCartToTop();
+    latest.current.afterSale?.();
     latestSales.set(userKey, stored.id);
     // The receipt never holds up the next sale.
     desktopCall("print.afterSale", { invoice_id: stored.id }).catch((error: unknown) => {
@@ -152,6 +155,7 @@ export function usePaySale(deps: PaySaleDeps) {
       "err",
     );
     latest.current.scrollCartToTop();
+    latest.current.afterSale?.();
   };
 
   const pay = async (payment: PaymentMethod) => {

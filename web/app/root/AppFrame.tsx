@@ -1,11 +1,12 @@
 import { LogOut, Menu, RefreshCw } from "lucide-react";
-import { type ReactNode, useLayoutEffect } from "react";
+import { type ReactNode, useLayoutEffect, useRef } from "react";
 import { businessTypeById } from "../navigation/businessTypes";
 import { navLabel, type NavTab } from "../navigation/navTabs";
 import type { Session } from "../signin/localSession";
 import { Toast } from "../ui/Toast";
 import type { ToastState } from "../ui/useToast";
 import type { AppShop } from "./appData";
+import { useDrawerFocus } from "./useDrawerFocus";
 
 interface AppFrameProps {
   session: Session;
@@ -55,13 +56,22 @@ export function AppFrame(props: AppFrameProps) {
   const { session, shop, businessType, desktop, tabs, page, menuOpen, loading, toast, children } =
     props;
   const name = displayName(shop, session);
+  // On the sales page the navigation is a drawer, off screen until the menu button opens it.
+  const drawer = page === "sales";
+  const sidebar = useRef<HTMLElement>(null);
+  useDrawerFocus(sidebar, drawer && menuOpen, () => props.onMenu(false));
+  const pageTab = tabs.find((tab) => tab.id === page);
   // The document scrolls, not the page: a page opened from the menu starts at its top.
   useLayoutEffect(() => {
     window.scrollTo?.(0, 0);
   }, [page]);
   return (
     <div className={page === "sales" ? "app-shell pos-mode" : "app-shell"}>
-      <aside className={menuOpen ? "sidebar open" : "sidebar"}>
+      <aside
+        ref={sidebar}
+        className={menuOpen ? "sidebar open" : "sidebar"}
+        inert={drawer && !menuOpen}
+      >
         <div className="brand">
           <BrandMark shop={shop} name={name} className="brand-mark" />
           <div>
@@ -128,7 +138,11 @@ export function AppFrame(props: AppFrameProps) {
           </div>
         </header>
         <Toast toast={toast} />
-        <main className="page-content">{children}</main>
+        <main className="page-content">
+          {/* The page's name for a screen reader; the page draws its own heading. */}
+          <h1 className="sr-only">{pageTab ? navLabel(pageTab, businessType, desktop) : name}</h1>
+          {children}
+        </main>
       </div>
     </div>
   );

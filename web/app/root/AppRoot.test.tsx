@@ -92,7 +92,11 @@ describe("signed in", () => {
     const container = await showRoot();
     const content = await waitFor(() => container.querySelector(".page-content"));
     await waitFor(() => calls(test, "getProducts").length === 1);
-    expect(content.textContent).toBe("جارٍ التحميل…");
+    // The page's name for a screen reader, then only the loading words.
+    expect([...content.children].map((child) => child.textContent)).toEqual([
+      "البيع",
+      "جارٍ التحميل…",
+    ]);
 
     await reads.answer(1);
     const failed = await waitFor(() => content.querySelector(".not-loaded"), LOADED_WITHIN);

@@ -1,5 +1,6 @@
 import { X } from "lucide-react";
 import { type ReactNode, useId, useRef } from "react";
+import { useDialogFocus } from "./dialogFocus";
 import { useEscapeLayer } from "./useEscapeLayer";
 
 interface ModalProps {
@@ -12,6 +13,7 @@ export function Modal({ title, children, onClose }: ModalProps) {
   const titleId = useId();
   const layer = useRef<HTMLDivElement>(null);
   useEscapeLayer(layer, onClose);
+  useDialogFocus(layer);
   return (
     <div
       ref={layer}

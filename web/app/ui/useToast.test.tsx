@@ -31,13 +31,16 @@ describe("toasts", () => {
     ["ok", "status", 3200],
     ["err", "alert", 5000],
   ])("a %s toast is announced as %s and stays %d ms", async (type, role, ms) => {
+    const region = document.querySelector(`[role="${role}"]`);
     await say("تم", type);
     expect(shown()!.className).toBe(`toast ${type}`);
-    expect(shown()!.getAttribute("role")).toBe(role);
+    // Said inside the region that was in the page before it, which stays after it.
+    expect(shown()!.parentElement).toBe(region);
     await wait(ms - 1);
     expect(shown()).not.toBeNull();
     await wait(1);
     expect(shown()).toBeNull();
+    expect(region!.isConnected).toBe(true);
   });
 
   it("replaces the older toast, which then cannot cut the newer one short", async () => {

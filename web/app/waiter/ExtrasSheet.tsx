@@ -17,10 +17,12 @@ export function ExtrasSheet({ product, onAdd, onClose }: ExtrasSheetProps) {
   return (
     <BottomSheet label={`إضافات ${product.name}`} onClose={onClose}>
       <div className="wtr-extras">
-        {(product.modifiers ?? []).map((extra) => (
+        {(product.modifiers ?? []).map((extra, index) => (
           <button
             key={extra.id}
             type="button"
+            // As in the till's extras pick, the first extra has the focus.
+            data-autofocus={index === 0 ? true : undefined}
             className="wtr-extra"
             aria-pressed={chosen.includes(extra.id)}
             onClick={() => toggle(extra.id)}

@@ -37,7 +37,7 @@ export function TableScreen({ tableNo, data, onBack, onSendDone }: TableScreenPr
   };
 
   return (
-    <div className="wtr">
+    <main className="wtr">
       <WaiterBar error={data.error} onRefresh={data.reloadAll}>
         <button type="button" className="wtr-bar-button" onClick={onBack}>
           الطاولات
@@ -82,6 +82,6 @@ export function TableScreen({ tableNo, data, onBack, onSendDone }: TableScreenPr
           onClose={() => setNoteFor(null)}
         />
       )}
-    </div>
+    </main>
   );
 }

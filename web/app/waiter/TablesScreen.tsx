@@ -15,9 +15,9 @@ export function TablesScreen({ data, onOpen }: TablesScreenProps) {
   // Minutes by the till's clock: a phone set a year ahead still says how long a table has waited.
   const now = Date.now() - data.aheadMs;
   return (
-    <div className="wtr">
+    <main className="wtr">
       <WaiterBar error={error} onRefresh={data.reloadAll}>
-        <strong className="wtr-title">{menu?.shop.name || "Dafrel"}</strong>
+        <h1 className="wtr-title">{menu?.shop.name || "Dafrel"}</h1>
       </WaiterBar>
       {!menu || !tables ? (
         !error && <p className="wtr-loading">جارٍ التحميل…</p>
@@ -51,6 +51,6 @@ export function TablesScreen({ data, onOpen }: TablesScreenProps) {
           ))}
         </div>
       )}
-    </div>
+    </main>
   );
 }

@@ -1,4 +1,5 @@
 import { type KeyboardEvent, type ReactNode, useRef } from "react";
+import { useDialogFocus } from "../dialogFocus";
 import { useEscapeLayer } from "../useEscapeLayer";
 
 export const ASK_TITLE_ID = "ask-title";
@@ -13,6 +14,7 @@ interface AskLayerProps {
 export function AskLayer({ role, onCancel, children }: AskLayerProps) {
   const layer = useRef<HTMLDivElement>(null);
   useEscapeLayer(layer, onCancel);
+  useDialogFocus(layer);
   const onKeyDown = (event: KeyboardEvent) => {
     if (event.key !== "Escape" || event.nativeEvent.isComposing) return;
     event.preventDefault();

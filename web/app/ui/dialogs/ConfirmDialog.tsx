@@ -26,7 +26,13 @@ export function ConfirmDialog({ request }: { request: ConfirmRequest }) {
           >
             {request.confirmLabel}
           </button>
-          <button ref={back} type="button" className="secondary-button" onClick={cancel}>
+          <button
+            ref={back}
+            data-autofocus
+            type="button"
+            className="secondary-button"
+            onClick={cancel}
+          >
             تراجع
           </button>
         </div>
