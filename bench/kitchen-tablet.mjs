@@ -173,13 +173,21 @@ async function main() {
     const origin = await page.evaluate(() => performance.timeOrigin);
     await page.waitForFunction(() => window.__kitchenBench.firstCards > 0, null, { timeout: 120_000, polling: 200 });
     const firstCards = await page.evaluate(() => window.__kitchenBench.firstCards);
+    // The first list's answer, read by the page: from there on the time is the board's drawing.
+    const listIn = await page.evaluate(() => {
+      const poll = performance.getEntriesByType("resource").find((entry) => entry.name.includes("/lan/api/kitchen"));
+      return poll ? performance.timeOrigin + poll.responseEnd : NaN;
+    });
     await page.waitForFunction((n) => document.querySelectorAll(".kds-card").length >= n, TICKETS, { timeout: 120_000, polling: 200 });
     const allIn = Date.now();
     await sleep(2000);
     const opening = await page.evaluate(() => window.__kitchenBench.slow);
-    const openingLongest = Math.max(0, ...opening.filter(([at]) => at < allIn + 1000).map(([, gap]) => gap));
+    // Frames that ended before the list came belong to loading the page's scripts.
+    const longest = (frames) => Math.max(0, ...frames.map(([, gap]) => gap));
+    const loading = longest(opening.filter(([at, gap]) => at + gap <= listIn));
+    const openingLongest = longest(opening.filter(([at, gap]) => at + gap > listIn && at < allIn + 1000));
     console.log(`tablet 1280×800, CPU throttled ×${THROTTLE}`);
-    console.log(`opening the board: first cards drawn ${ms(firstCards - origin)}, all ${TICKETS} in ${ms(allIn - origin)} (read every 200 ms), longest frame ${ms(openingLongest)}`);
+    console.log(`opening the board: the tickets' list in ${ms(listIn - origin)}, first cards drawn ${ms(firstCards - origin)} (${ms(firstCards - listIn)} after the list), all ${TICKETS} in ${ms(allIn - origin)} (read every 200 ms); longest frame after the list ${ms(openingLongest)}, before it (the page's scripts) ${ms(loading)}`);
 
     // The till's own kitchen window, quiet.
     const processes = { "kitchen window": watchedProcesses(program.pid).kitchen };

@@ -1,5 +1,6 @@
 // One waiting ticket on the kitchen display. Memoised: a list that arrives every few seconds
-// redraws only the cards whose ticket, place, age or flash changed.
+// redraws only the cards whose ticket, key hint, age or flash changed. A card is given its key
+// hint, not its place, so a ticket leaving the head of the board redraws the first nine at most.
 import { memo } from "react";
 import type { KitchenTicket } from "../../backend/kitchen/kitchenRows";
 import type { KitchenMark } from "./kitchenClient";
@@ -9,7 +10,8 @@ import { ageLevel, quantityText, ticketTag } from "./kitchenCards";
 
 interface TicketCardProps {
   ticket: KitchenTicket;
-  position: number;
+  /** The number key that marks it (1 to 9), or none past the ninth card. */
+  hint: number | null;
   minutes: number;
   fresh: boolean;
   onMark(key: string, status: KitchenMark): void;
@@ -17,7 +19,7 @@ interface TicketCardProps {
 
 export const TicketCard = memo(function TicketCard({
   ticket,
-  position,
+  hint,
   minutes,
   fresh,
   onMark,
@@ -51,7 +53,7 @@ export const TicketCard = memo(function TicketCard({
         ))}
       </ul>
       <button type="button" className="kds-done" onClick={() => onMark(ticket.key, "ready")}>
-        جاهز{position <= 9 && <kbd>{position}</kbd>}
+        جاهز{hint !== null && <kbd>{hint}</kbd>}
       </button>
     </article>
   );
