@@ -189,6 +189,11 @@ async function main() {
     console.log(`tablet 1280×800, CPU throttled ×${THROTTLE}`);
     console.log(`opening the board: the tickets' list in ${ms(listIn - origin)}, first cards drawn ${ms(firstCards - origin)} (${ms(firstCards - listIn)} after the list), all ${TICKETS} in ${ms(allIn - origin)} (read every 200 ms); longest frame after the list ${ms(openingLongest)}, before it (the page's scripts) ${ms(loading)}`);
 
+    // The tablet page's own work: the browser's counts of layouts and style passes, and the time
+    // its main thread spent (stretched by the throttling as the slow tablet's would be).
+    await cdp.send("Performance.enable");
+    const metrics = async () => Object.fromEntries((await cdp.send("Performance.getMetrics")).metrics.map((m) => [m.name, m.value]));
+    const pageQuiet = await metrics();
     // The till's own kitchen window, quiet.
     const processes = { "kitchen window": watchedProcesses(program.pid).kitchen };
     const quietStart = cpuSeconds(processes);
@@ -198,6 +203,7 @@ async function main() {
     const quietTook = (Date.now() - quietStarted) / 1000;
 
     console.log(`rush: a round every ${ROUND_MS.toFixed(0)} ms, a tap on the first card every ${TAP_MS} ms and another tablet's mark every ${OTHER_MARK_MS} ms, for ${SECONDS} s`);
+    const pageBefore = await metrics();
     const rushStarted = Date.now();
     const firstRound = rounds + 1;
     const until = rushStarted + SECONDS * 1000;
@@ -207,6 +213,7 @@ async function main() {
       every(OTHER_MARK_MS, until, () => otherCookMarks(port)),
     ]);
     const rushEnd = cpuSeconds(processes);
+    const pageAfter = await metrics();
     const took = (Date.now() - rushStarted) / 1000;
     // The last rounds reach the tablet at its next poll.
     const sentNotes = [...sentAt.keys()];
@@ -236,6 +243,16 @@ async function main() {
     const gone = taps.filter((tap) => tap.gone);
     console.log(`tap «جاهز» → card gone: ${spread(gone.map((tap) => tap.gone - tap.at))}`);
     console.log(`tap «جاهز» → drawn gone: ${spread(gone.filter((tap) => tap.drawn).map((tap) => tap.drawn - tap.at))}; taps without their card gone: ${taps.length - gone.length}`);
+    const pageLine = (label, from, to, seconds) => {
+      const per = (name) => (to[name] - from[name]) / seconds;
+      console.log(
+      `the tablet page ${label}: main thread busy ${(per("TaskDuration") * 100).toFixed(0)} % of the time; `+
+        `per second ${per("LayoutCount").toFixed(1)} layouts, ${per("RecalcStyleCount").toFixed(1)} style passes, ` +
+        `its time in layout ${(per("LayoutDuration") * 1000).toFixed(0)} ms, style ${(per("RecalcStyleDuration") * 1000).toFixed(0)} ms, script ${(per("ScriptDuration") * 1000).toFixed(0)} ms`,
+      );
+    };
+    pageLine("quiet", pageQuiet, pageBefore, quietTook);
+    pageLine("in the rush", pageBefore, pageAfter, took);
     const waitingNow = await page.evaluate(() => document.querySelectorAll(".kds-card").length);
     console.log(`cards on the board at the end: ${waitingNow}; page errors: ${errors.length}${errors.length ? ` (${errors[0]})` : ""}`);
     printCpu("quiet", processes, quietStart, quietEnd, quietTook);

@@ -1,11 +1,10 @@
 // Runs in the kitchen tablet's page before its own scripts (kitchen-tablet.mjs): it keeps the
-// device's token, times every frame, notes when each round's card is first drawn (its line carries
+// browser's long frames, notes when each round's card is first drawn (its line carries
 // the round's note "r<n>"), and times each tap on «جاهز» until its card is gone and drawn gone.
 // Times are epoch milliseconds, so the bench compares them with its own clock.
 (() => {
   const bench = {
-    frames: 0,
-    /** [start, gap] of the frames longer than 50 ms. */
+    /** [start, duration] of the frames longer than 50 ms, as the browser reports them. */
     slow: [],
     /** The first frame drawn with a card on it. */
     firstCards: 0,
@@ -14,14 +13,10 @@
   };
   window.__kitchenBench = bench;
   const epoch = (highRes) => performance.timeOrigin + highRes;
-  let last = 0;
-  const frame = (at) => {
-    bench.frames += 1;
-    if (last && at - last > 50) bench.slow.push([epoch(last), at - last]);
-    last = at;
-    requestAnimationFrame(frame);
-  };
-  requestAnimationFrame(frame);
+  // The browser's own long frames: a loop of animation frames would itself keep the page drawing.
+  new PerformanceObserver((list) => {
+    for (const entry of list.getEntries()) bench.slow.push([epoch(entry.startTime), entry.duration]);
+  }).observe({ type: "long-animation-frame", buffered: true });
 
   const NOTE = /^r\d+$/;
   const noteOf = (card) => card.querySelector(".kds-item-note")?.textContent ?? "";

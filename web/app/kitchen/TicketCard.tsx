@@ -27,34 +27,36 @@ export const TicketCard = memo(function TicketCard({
   const tag = ticketTag(ticket);
   const type = ticket.table_no != null ? "dine_in" : (ticket.order_type ?? "none");
   return (
-    <article
-      className={`kds-card kds-type-${type}${fresh ? " kds-fresh" : ""}`}
-      aria-label={`طلب ${ticket.order_no ?? "—"}`}
-    >
-      <header className="kds-card-head">
-        <span className="kds-order">
-          طلب <b>{ticket.order_no ?? "—"}</b>
-        </span>
-        {tag && <span className="kds-tag">{tag}</span>}
-        {(ticket.round ?? 0) > 1 && <span className="kds-tag">إضافة</span>}
-        {ticket.amended && <span className="kds-tag kds-tag-amended">تعديل</span>}
-        <span className={`kds-age kds-age-${ageLevel(minutes)}`}>{waitedText(minutes)}</span>
-      </header>
-      <ul className="kds-items">
-        {ticket.items.map((item, index) => (
-          <li key={index}>
-            <span className="kds-qty">{quantityText(item)}</span>
-            <ClampedName className="kds-name" text={item.name} />
-            {item.modifiers.length > 0 && (
-              <span className="kds-mods">{item.modifiers.map((m) => `+ ${m}`).join("   ")}</span>
-            )}
-            {item.note && <mark className="kds-item-note">{item.note}</mark>}
-          </li>
-        ))}
-      </ul>
-      <button type="button" className="kds-done" onClick={() => onMark(ticket.key, "ready")}>
-        جاهز{hint !== null && <kbd>{hint}</kbd>}
-      </button>
-    </article>
+    <div className="kds-slot">
+      <article
+        className={`kds-card kds-type-${type}${fresh ? " kds-fresh" : ""}`}
+        aria-label={`طلب ${ticket.order_no ?? "—"}`}
+      >
+        <header className="kds-card-head">
+          <span className="kds-order">
+            طلب <b>{ticket.order_no ?? "—"}</b>
+          </span>
+          {tag && <span className="kds-tag">{tag}</span>}
+          {(ticket.round ?? 0) > 1 && <span className="kds-tag">إضافة</span>}
+          {ticket.amended && <span className="kds-tag kds-tag-amended">تعديل</span>}
+          <span className={`kds-age kds-age-${ageLevel(minutes)}`}>{waitedText(minutes)}</span>
+        </header>
+        <ul className="kds-items">
+          {ticket.items.map((item, index) => (
+            <li key={index}>
+              <span className="kds-qty">{quantityText(item)}</span>
+              <ClampedName className="kds-name" text={item.name} />
+              {item.modifiers.length > 0 && (
+                <span className="kds-mods">{item.modifiers.map((m) => `+ ${m}`).join("   ")}</span>
+              )}
+              {item.note && <mark className="kds-item-note">{item.note}</mark>}
+            </li>
+          ))}
+        </ul>
+        <button type="button" className="kds-done" onClick={() => onMark(ticket.key, "ready")}>
+          جاهز{hint !== null && <kbd>{hint}</kbd>}
+        </button>
+      </article>
+    </div>
   );
 });
