@@ -111,7 +111,8 @@ function windowBoard(): Board {
   };
   const run = (op: string, payload?: unknown) => shop.invoke(op, payload) as Promise<OpResult>;
   const link = createKitchenLink(run, { host, now: Date.now, ready: () => undefined });
-  return { client: windowKitchenClient(host), next: () => link.push() };
+  // Each list drawn as it comes: how the window paces a burst is its client's own test.
+  return { client: windowKitchenClient(host, 0), next: () => link.push() };
 }
 
 let rendered: Rendered | null = null;
