@@ -233,6 +233,10 @@ async function main() {
     const minutes = Math.ceil(SECONDS / 60);
     const perMinuteText = Array.from({ length: minutes }, (_, i) => perMinute[i] ?? 0).join(" / ");
     console.log(`frames over ${LONG_FRAME_MS} ms: ${long.length} (per minute ${perMinuteText}); longest ${ms(Math.max(0, ...rush.map(([, gap]) => gap)))}; frames over 100 ms: ${rush.filter(([, gap]) => gap > 100).length}`);
+    if (long.length > 0) {
+      const share = (i) => long.reduce((sum, frame) => sum + frame[i], 0) / long.length;
+      console.log(`  those frames on average: ${ms(share(1))}, of it scripts ${ms(share(2))} and drawing ${ms(share(3))}`);
+    }
     const rushNotes = sentNotes.slice(firstRound - 1);
     const toCard = rushNotes.filter((note) => note in bench.seen).map((note) => bench.seen[note] - sentAt.get(note));
     const missing = sentNotes.filter((note) => !(note in bench.seen));

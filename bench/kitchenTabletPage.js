@@ -4,7 +4,7 @@
 // Times are epoch milliseconds, so the bench compares them with its own clock.
 (() => {
   const bench = {
-    /** [start, duration] of the frames longer than 50 ms, as the browser reports them. */
+    /** [start, duration, scripts, drawing] of the frames longer than 50 ms, as the browser reports them. */
     slow: [],
     /** The first frame drawn with a card on it. */
     firstCards: 0,
@@ -15,7 +15,16 @@
   const epoch = (highRes) => performance.timeOrigin + highRes;
   // The browser's own long frames: a loop of animation frames would itself keep the page drawing.
   new PerformanceObserver((list) => {
-    for (const entry of list.getEntries()) bench.slow.push([epoch(entry.startTime), entry.duration]);
+    for (const entry of list.getEntries()) {
+      // Its scripts' share (till the drawing began) and the drawing's.
+      const drawing = entry.renderStart ? entry.startTime + entry.duration - entry.renderStart : 0;
+      bench.slow.push([epoch(entry.startTime), entry.duration, entry.duration - drawing, drawing]);
+      if (entry.duration > 250) {
+        const top = [...entry.scripts].sort((a, b) => b.duration - a.duration)[0];
+        bench.why = bench.why ?? [];
+        bench.why.push(top ? `${top.invoker} ${top.sourceFunctionName} ${Math.round(top.duration)} ms (forced layout ${Math.round(top.forcedStyleAndLayoutDuration)})` : "no script");
+      }
+    }
   }).observe({ type: "long-animation-frame", buffered: true });
 
   const NOTE = /^r\d+$/;

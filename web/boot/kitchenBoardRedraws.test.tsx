@@ -40,7 +40,10 @@ beforeAll(async () => {
     { business_type: "restaurant", table_count: 40 },
     { forWholeFile: true },
   );
-  await shop.call("db", { action: "upsertShop", payload: { lan_enabled: true, kitchen_screen: true } } as never);
+  await shop.call("db", {
+    action: "upsertShop",
+    payload: { lan_enabled: true, kitchen_screen: true },
+  } as never);
   await shop.query(
     "INSERT INTO products (id, name, price_minor, created_at) VALUES ('A', 'شاورما', 10000, '2026-01-01T00:00:00.000Z')",
   );
@@ -111,8 +114,7 @@ function windowBoard(): Board {
   };
   const run = (op: string, payload?: unknown) => shop.invoke(op, payload) as Promise<OpResult>;
   const link = createKitchenLink(run, { host, now: Date.now, ready: () => undefined });
-  // Each list drawn as it comes: how the window paces a burst is its client's own test.
-  return { client: windowKitchenClient(host, 0), next: () => link.push() };
+  return { client: windowKitchenClient(host), next: () => link.push() };
 }
 
 let rendered: Rendered | null = null;
@@ -150,7 +152,9 @@ describe.each([
     rendered = await renderInDom(<KitchenDisplay client={counted} chime={chime} />);
     const root = rendered.container;
     const tables = () =>
-      [...root.querySelectorAll(".kds-card")].map((card) => card.querySelector(".kds-tag")!.textContent);
+      [...root.querySelectorAll(".kds-card")].map(
+        (card) => card.querySelector(".kds-tag")!.textContent,
+      );
     await act(() => vi.waitFor(() => expect(lists).toBe(1)));
     expect(tables()).toHaveLength(12);
     const listed = async (work: () => Promise<unknown> | unknown) => {
@@ -175,9 +179,17 @@ describe.each([
     expect(root.querySelector(".kds-ready")!.textContent).toContain("↶");
     // The first card goes: the next nine take the number keys 1 to 9, and only they are drawn.
     expect(await listed(() => markedElsewhere(1))).toEqual([2, 3, 4, 5, 6, 7, 8, 9, 10]);
-    expect([...root.querySelectorAll(".kds-card kbd")].map((kbd) => kbd.textContent)).toEqual(
-      ["1", "2", "3", "4", "5", "6", "7", "8", "9"],
-    );
+    expect([...root.querySelectorAll(".kds-card kbd")].map((kbd) => kbd.textContent)).toEqual([
+      "1",
+      "2",
+      "3",
+      "4",
+      "5",
+      "6",
+      "7",
+      "8",
+      "9",
+    ]);
     expect(chimes).toBe(1);
   });
 });

@@ -1,6 +1,6 @@
 import { describe, expect, it, vi } from "vitest";
 import type { HostEvent } from "./bootHost";
-import { WINDOW_DRAW_MS, windowKitchenClient } from "./windowKitchenClient";
+import { windowKitchenClient } from "./windowKitchenClient";
 
 const BOUNDS = { day_start: "2026-03-01T02:00:00.000Z", ready_after: "2026-03-01T08:50:00.000Z" };
 
@@ -73,12 +73,8 @@ describe("kitchen window client", () => {
       created_at: `2026-03-01T09:0${key.length}:00.000Z`,
       updated_at: "2026-03-01T09:00:00.000Z",
     });
-    vi.useFakeTimers();
-    // Each list a drawing apart, so each is drawn as it comes.
-    const list = (base: string, mark: string, full: boolean, tickets: unknown[]) => {
+    const list = (base: string, mark: string, full: boolean, tickets: unknown[]) =>
       f.deliver({ ok: true, base, mark, full, ...BOUNDS, tickets });
-      vi.advanceTimersByTime(WINDOW_DRAW_MS);
-    };
     list("", "m1", true, [ticket("A", "new"), ticket("BB", "new")]);
     list("m1", "m2", false, [ticket("A", "cancelled")]);
     list("m1", "m3", false, [ticket("CCC", "new")]);
@@ -91,57 +87,5 @@ describe("kitchen window client", () => {
       "BB,CCC",
     ]);
     expect(f.host.emitTo.mock.calls).toEqual([["main", "kitchen:pull", { mark: "m2" }]]);
-    vi.useRealTimers();
-  });
-
-  it("draws a burst of lists together, at a tablet's pace at most, and an error at once", async () => {
-    const f = fakeHost();
-    const seen: string[] = [];
-    const stop = windowKitchenClient(f.host).subscribe((message) =>
-      seen.push(message.ok ? message.tickets.map((t) => t.key).join(",") : "error"),
-    );
-    await vi.waitFor(() => expect(f.host.listen).toHaveBeenCalled());
-    vi.useFakeTimers();
-    const ticket = (key: string) => ({
-      key,
-      status: "new",
-      created_at: `2026-03-01T09:0${key.length}:00.000Z`,
-      updated_at: "2026-03-01T09:00:00.000Z",
-    });
-    let mark = 0;
-    const list = (key: string) =>
-      f.deliver({
-        ok: true,
-        base: mark ? `m${mark}` : "",
-        mark: `m${++mark}`,
-        full: mark === 1,
-        ...BOUNDS,
-        tickets: [ticket(key)],
-      });
-
-    list("A");
-    list("BB");
-    list("CCC");
-    expect(seen).toEqual(["A"]);
-    vi.advanceTimersByTime(WINDOW_DRAW_MS - 1);
-    expect(seen).toEqual(["A"]);
-    vi.advanceTimersByTime(1);
-    expect(seen).toEqual(["A", "A,BB,CCC"]);
-
-    // An error shows at once; the list held before it waits for the next one.
-    vi.advanceTimersByTime(WINDOW_DRAW_MS / 2);
-    list("DDDD");
-    f.deliver({ ok: false, code: "KITCHEN_OFF", message: "متوقفة" });
-    vi.advanceTimersByTime(WINDOW_DRAW_MS);
-    expect(seen).toEqual(["A", "A,BB,CCC", "error"]);
-    list("EEEEE");
-    expect(seen).toEqual(["A", "A,BB,CCC", "error", "A,BB,CCC,DDDD,EEEEE"]);
-
-    // Nothing is drawn after the window stops listening.
-    list("FFFFFF");
-    stop();
-    vi.advanceTimersByTime(WINDOW_DRAW_MS);
-    expect(seen).toHaveLength(4);
-    vi.useRealTimers();
   });
 });

@@ -4,8 +4,8 @@
 // cards that changed are drawn again.
 import { useEffect, useState } from "react";
 
-/** More than the widest kitchen screen shows at once. */
-export const FIRST_CARDS = 24;
+/** A tablet's screenful and more; a wide kitchen screen fills in the next frame. */
+export const FIRST_CARDS = 12;
 export const CARDS_PER_FRAME = 12;
 
 export function useCardsDrawn(total: number): number {
