@@ -9,6 +9,7 @@ const BOUNDS = { day_start: "2026-03-01T02:00:00.000Z", ready_after: "2026-03-01
 // A window-event bus between the two pages and a clock the test moves.
 function fixture(
   setStatus: OpResult = { ok: true, data: { key: "K", status: "ready", order_no: 7 } },
+  pushEveryMs?: number,
 ) {
   const handlers = new Map<string, (event: HostEvent) => void>();
   const emitted: { target: string; event: string; payload: unknown }[] = [];
@@ -35,6 +36,7 @@ function fixture(
     },
     now: () => clock,
     ready,
+    pushEveryMs,
   });
   const fromKitchen = async (event: string, payload: unknown = null) => {
     handlers.get(event)!({ event, payload, source: "kitchen" });
@@ -101,6 +103,40 @@ describe("kitchen link", () => {
     await Promise.all([first, ...piled]);
     expect(f.run).toHaveBeenCalledTimes(3);
     expect(f.run.mock.calls.at(-1)).toEqual(["kitchen.changes", { since: "slow" }]);
+  });
+
+  it("pushes a rush's changes at its pace, together; a pull is answered at once", async () => {
+    vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout"] });
+    try {
+      const f = fixture(undefined, 3000);
+      await f.fromKitchen("kitchen:pull");
+      const lists = () => f.emitted.map(({ payload }) => (payload as { base: string }).base);
+      const later = (ms: number) => {
+        f.advance(ms);
+        return vi.advanceTimersByTimeAsync(ms);
+      };
+
+      await f.link.push();
+      expect(lists()).toEqual(["", "m1"]);
+      await later(1000);
+      const sale = { action: "sendTableOrder" };
+      const held = [f.link.push(), f.link.afterInvoke("db", sale, { ok: true, data: {} })];
+      await later(1000);
+      void f.link.push();
+      await vi.advanceTimersByTimeAsync(0);
+      expect(lists()).toHaveLength(2);
+      await later(1000);
+      await Promise.all(held);
+      expect(lists()).toEqual(["", "m1", "m2"]);
+      // A pull within the pace is answered at once; after a quiet spell a push goes at once.
+      await f.fromKitchen("kitchen:pull", { mark: "m3" });
+      expect(lists()).toHaveLength(4);
+      await later(5000);
+      await f.link.push();
+      expect(lists()).toHaveLength(5);
+    } finally {
+      vi.useRealTimers();
+    }
   });
 
   it("passes a failed list on with its code and message", async () => {

@@ -1,7 +1,10 @@
 // The main window's side of the kitchen window: answers its pulls and marks, and pushes what
 // changed after changes while the kitchen has been heard from in the last minute. Each list sent
 // names the mark it starts from (`base`): the changes since the last list sent, or since the mark
-// the window pulls with; the window that holds another mark pulls again.
+// the window pulls with; the window that holds another mark pulls again. In a rush the changes
+// come several a second: pushes are sent at the kitchen tablets' pace at most, what came meanwhile
+// in one list (a push after a quiet spell goes at once), since without a graphics driver each list
+// drawn costs the kitchen window's web process far more than the list itself.
 import type { OpResult } from "../backend/envelope";
 import type { HostEvent } from "./bootHost";
 import type { KitchenBridge, OperationRunner } from "./bridgeGlobals";
@@ -16,6 +19,8 @@ export interface KitchenLink extends KitchenBridge {
 }
 
 export const KITCHEN_ACTIVE_MS = 60_000;
+/** The least time between two pushed lists: a kitchen tablet's poll. */
+export const KITCHEN_PUSH_EVERY_MS = 3000;
 export const KITCHEN_PUSH_ACTIONS: ReadonlySet<string> = new Set([
   "completeSaleFast",
   "amendInvoice",
@@ -35,6 +40,8 @@ export interface KitchenLinkOptions {
   now(): number;
   /** The page event of a ticket marked ready. */
   ready(ticket: unknown): void;
+  /** The least time between two pushes; none when absent. */
+  pushEveryMs?: number;
 }
 
 function listPayload(base: string, result: OpResult): unknown {
@@ -49,7 +56,7 @@ const markOf = (payload: unknown) => {
 };
 
 export function createKitchenLink(run: OperationRunner, options: KitchenLinkOptions): KitchenLink {
-  const { host, now, ready } = options;
+  const { host, now, ready, pushEveryMs = 0 } = options;
   let heardAt = 0;
   const active = () => heardAt > 0 && now() - heardAt < KITCHEN_ACTIVE_MS;
 
@@ -75,6 +82,23 @@ export function createKitchenLink(run: OperationRunner, options: KitchenLinkOpti
     sending = next.catch(() => undefined);
     if (since === undefined) pushWaiting = next;
     return next;
+  };
+  // A push within the pace waits for its turn, and the pushes after it join it.
+  let pushedAt = -Infinity;
+  let pushHeld: Promise<void> | null = null;
+  const pushList = (): Promise<void> => {
+    if (pushHeld) return pushHeld;
+    const wait = pushedAt + pushEveryMs - now();
+    if (wait <= 0) {
+      pushedAt = now();
+      return sendList();
+    }
+    pushHeld = new Promise<void>((resolve) => setTimeout(resolve, wait)).then(() => {
+      pushHeld = null;
+      pushedAt = now();
+      return sendList();
+    });
+    return pushHeld;
   };
   const logged = (work: Promise<void>) =>
     work.catch((error) => console.error("[dafrel] kitchen list not sent", error));
@@ -103,10 +127,10 @@ export function createKitchenLink(run: OperationRunner, options: KitchenLinkOpti
     afterInvoke(op, payload, result) {
       const action = (payload as { action?: unknown } | null)?.action;
       if (op !== "db" || !result.ok || typeof action !== "string") return;
-      if (KITCHEN_PUSH_ACTIONS.has(action) && active()) return sendList();
+      if (KITCHEN_PUSH_ACTIONS.has(action) && active()) return pushList();
     },
     push() {
-      if (active()) return sendList();
+      if (active()) return pushList();
     },
   };
 }
@@ -116,6 +140,7 @@ export function serveKitchen(run: OperationRunner): KitchenLink {
   return createKitchenLink(run, {
     host: { invoke: (cmd, args) => invoke(cmd, args), listen, emitTo },
     now: Date.now,
+    pushEveryMs: KITCHEN_PUSH_EVERY_MS,
     ready: (ticket) =>
       window.dispatchEvent(new CustomEvent("dafrel:kitchen-ready", { detail: ticket })),
   });

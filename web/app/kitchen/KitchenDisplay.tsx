@@ -16,7 +16,9 @@ import {
 } from "./kitchenCards";
 import { browserAudio, createChime, type Chime } from "./kitchenChime";
 import { createKeyGate } from "./kitchenKeys";
+import { ReadyButton } from "./ReadyButton";
 import { TicketCard } from "./TicketCard";
+import { useCardsDrawn } from "./useCardsDrawn";
 import { formatLocal } from "../../domain/localTime";
 
 export const PULL_MS = 20_000;
@@ -82,9 +84,10 @@ function KitchenBoard({ client, chime: givenChime }: { client: KitchenClient; ch
 
   const receive = useCallback(
     (message: KitchenMessage) => {
+      // The ages and the clock move on the clock's tick, not on each list: a list that brings
+      // one change draws that one card, not every card that has just aged a minute.
       const at = Date.now();
       setLastMessageAt(at);
-      setNow(at);
       if (!message.ok) {
         setError({ code: message.code, message: message.message });
         return;
@@ -157,6 +160,7 @@ function KitchenBoard({ client, chime: givenChime }: { client: KitchenClient; ch
 
   const waiting = useMemo(() => waitingTickets(tickets ?? []), [tickets]);
   const ready = useMemo(() => readyTickets(tickets ?? []), [tickets]);
+  const drawn = useCardsDrawn(waiting.length);
   const lists = useRef({ waiting, ready });
   lists.current = { waiting, ready };
 
@@ -249,11 +253,11 @@ function KitchenBoard({ client, chime: givenChime }: { client: KitchenClient; ch
         </div>
       ) : (
         <section className="kds-grid" aria-label="الطلبات بالانتظار">
-          {waiting.map((ticket, index) => (
+          {waiting.slice(0, drawn).map((ticket, index) => (
             <TicketCard
               key={ticket.key}
               ticket={ticket}
-              position={index + 1}
+              hint={index < 9 ? index + 1 : null}
               minutes={ageMinutes(ticket.created_at, now)}
               fresh={fresh.has(ticket.key)}
               onMark={mark}
@@ -264,20 +268,9 @@ function KitchenBoard({ client, chime: givenChime }: { client: KitchenClient; ch
       {ready.length > 0 && (
         <footer className="kds-ready" aria-label="جاهز للتسليم">
           <span className="kds-ready-label">جاهز</span>
-          {ready.map((ticket) => {
-            const number = ticket.order_no ?? "—";
-            return (
-              <button
-                type="button"
-                key={ticket.key}
-                title="أعده إلى المطبخ"
-                aria-label={`أعد طلب ${number} إلى المطبخ`}
-                onClick={() => mark(ticket.key, "new")}
-              >
-                {number} ↶
-              </button>
-            );
-          })}
+          {ready.map((ticket) => (
+            <ReadyButton key={ticket.key} ticket={ticket} onMark={mark} />
+          ))}
           <span className="kds-note">اضغط رقمًا لإعادته إلى المطبخ</span>
         </footer>
       )}

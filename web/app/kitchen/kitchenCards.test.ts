@@ -1,7 +1,14 @@
 import { describe, expect, it } from "vitest";
 import type { KitchenTicket } from "../../backend/kitchen/kitchenRows";
 import { waitedText } from "../format/waitedText";
-import { ageMinutes, quantityText, readyTickets, seenOf, ticketsToAnnounce } from "./kitchenCards";
+import {
+  ageMinutes,
+  keepUnchanged,
+  quantityText,
+  readyTickets,
+  seenOf,
+  ticketsToAnnounce,
+} from "./kitchenCards";
 
 const t = (key: string, status: KitchenTicket["status"], updated_at: string, amended = false) =>
   ({ key, status, updated_at, amended }) as KitchenTicket;
@@ -45,5 +52,24 @@ describe("kitchen cards", () => {
       t("C", "ready", "2026-01-01T11:00"),
     ];
     expect(readyTickets(list).map((x) => x.key)).toEqual(["C", "A"]);
+  });
+});
+
+describe("keepUnchanged", () => {
+  const shown = ["A", "B", "C"].map((key) => t(key, "new", "t1"));
+  const copies = (list: KitchenTicket[]) => list.map((ticket) => ({ ...ticket }));
+
+  it("keeps the list on screen itself when nothing changed, its objects or equal copies", () => {
+    expect(keepUnchanged(shown, [...shown])).toBe(shown);
+    expect(keepUnchanged(shown, copies(shown))).toBe(shown);
+  });
+
+  it("keeps each unchanged ticket's object and takes the changed one's", () => {
+    const next = copies(shown);
+    next[1] = { ...next[1]!, updated_at: "t2" };
+    const kept = keepUnchanged(shown, next);
+    expect(kept).not.toBe(shown);
+    expect(kept.map((ticket, i) => ticket === shown[i])).toEqual([true, false, true]);
+    expect(keepUnchanged(shown, shown.slice(1))).toEqual(shown.slice(1));
   });
 });

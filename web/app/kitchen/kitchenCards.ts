@@ -22,7 +22,8 @@ export function readyTickets(tickets: readonly KitchenTicket[]): KitchenTicket[]
 
 /**
  * The new list with every ticket that did not change kept as the object already on screen, so a
- * card whose ticket is the same object is not drawn again.
+ * card whose ticket is the same object is not drawn again; the list on screen itself when nothing
+ * changed, so the board is not drawn again either.
  */
 export function keepUnchanged(
   previous: readonly KitchenTicket[] | null,
@@ -30,12 +31,14 @@ export function keepUnchanged(
 ): KitchenTicket[] {
   if (!previous) return [...next];
   const shown = new Map(previous.map((ticket) => [ticket.key, ticket]));
-  return next.map((ticket) => {
+  const kept = next.map((ticket) => {
     const old = shown.get(ticket.key);
-    // The window's merge hands unchanged tickets on as the same objects: no need to compare them.
+    // The clients' merge hands unchanged tickets on as the same objects: no need to compare them.
     if (old === ticket) return old;
     return old && JSON.stringify(old) === JSON.stringify(ticket) ? old : ticket;
   });
+  const same = kept.length === previous.length && kept.every((ticket, i) => ticket === previous[i]);
+  return same ? (previous as KitchenTicket[]) : kept;
 }
 
 /** The card's tag: the table, or the order's kind. */

@@ -5,9 +5,17 @@ export interface ChimeAudio {
   readonly currentTime: number;
   readonly destination: AudioNode;
   resume(): Promise<void>;
+  /** Lets the sound system rest between chimes (absent where the audio cannot). */
+  suspend?(): Promise<void>;
   createOscillator(): OscillatorNode;
   createGain(): GainNode;
 }
+
+/**
+ * How long after the last chime the audio rests: a running context keeps the sound system mixing
+ * silence, a steady share of a core beside the till all evening.
+ */
+export const REST_AFTER_MS = 1000;
 
 export type ChimeOutcome = "muted" | "blocked" | "played";
 
@@ -40,29 +48,54 @@ export function createChime(makeAudio: () => ChimeAudio | null): Chime {
     await ctx.resume().catch(() => undefined);
     return ctx.state === "running";
   };
+  // True while the context is suspended by the chime itself, not held by the browser.
+  let resting = false;
+  let restTimer: ReturnType<typeof setTimeout> | undefined;
+  const restLater = (ctx: ChimeAudio) => {
+    clearTimeout(restTimer);
+    if (!ctx.suspend) return;
+    restTimer = setTimeout(() => {
+      resting = true;
+      ctx.suspend!().catch(() => (resting = false));
+    }, REST_AFTER_MS);
+  };
+  const ring = (ctx: ChimeAudio) => {
+    const start = ctx.currentTime;
+    for (const tone of TONES) {
+      const at = start + tone.delay;
+      const oscillator = ctx.createOscillator();
+      const gain = ctx.createGain();
+      oscillator.type = "sine";
+      oscillator.frequency.setValueAtTime(tone.frequency, at);
+      gain.gain.setValueAtTime(0.0001, at);
+      gain.gain.exponentialRampToValueAtTime(0.4, at + 0.02);
+      gain.gain.exponentialRampToValueAtTime(0.0001, at + 0.45);
+      oscillator.connect(gain);
+      gain.connect(ctx.destination);
+      oscillator.start(at);
+      oscillator.stop(at + 0.5);
+    }
+    restLater(ctx);
+  };
   return {
     play(muted) {
       if (muted) return "muted";
       const ctx = context();
+      if (ctx && resting) {
+        // It ran before, so the browser lets it run again without a gesture.
+        resting = false;
+        clearTimeout(restTimer);
+        ctx
+          .resume()
+          .then(() => ctx.state === "running" && ring(ctx))
+          .catch(() => undefined);
+        return "played";
+      }
       if (!ctx || ctx.state !== "running") {
         void unlock();
         return "blocked";
       }
-      const start = ctx.currentTime;
-      for (const tone of TONES) {
-        const at = start + tone.delay;
-        const oscillator = ctx.createOscillator();
-        const gain = ctx.createGain();
-        oscillator.type = "sine";
-        oscillator.frequency.setValueAtTime(tone.frequency, at);
-        gain.gain.setValueAtTime(0.0001, at);
-        gain.gain.exponentialRampToValueAtTime(0.4, at + 0.02);
-        gain.gain.exponentialRampToValueAtTime(0.0001, at + 0.45);
-        oscillator.connect(gain);
-        gain.connect(ctx.destination);
-        oscillator.start(at);
-        oscillator.stop(at + 0.5);
-      }
+      ring(ctx);
       return "played";
     },
     unlock,

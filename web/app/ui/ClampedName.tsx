@@ -34,9 +34,12 @@ export function ClampedName({ text, className, as: Tag = "b" }: ClampedNameProps
     const element = ref.current;
     if (!element || open) return;
     const measure = () => setCut(element.scrollHeight > element.clientHeight + 1);
-    measure();
-    // The card or the phone turns and the lines change.
-    if (typeof ResizeObserver !== "function") return;
+    // Measured when the browser lays the name out (and again when the card or the phone turns):
+    // reading it at once would lay out a long board's every card, those off screen too.
+    if (typeof ResizeObserver !== "function") {
+      measure();
+      return;
+    }
     const observer = new ResizeObserver(measure);
     observer.observe(element);
     return () => observer.disconnect();

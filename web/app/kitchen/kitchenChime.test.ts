@@ -1,0 +1,61 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { createChime, REST_AFTER_MS, type ChimeAudio } from "./kitchenChime";
+
+// An audio context that keeps its state as a browser's does and counts the tones started.
+function restingAudio() {
+  const audio = {
+    state: "running",
+    currentTime: 0,
+    destination: {} as AudioNode,
+    tones: 0,
+    resume: vi.fn(async () => void (audio.state = "running")),
+    suspend: vi.fn(async () => void (audio.state = "suspended")),
+    createGain: () =>
+      ({
+        connect: () => undefined,
+        gain: { setValueAtTime: () => undefined, exponentialRampToValueAtTime: () => undefined },
+      }) as unknown as GainNode,
+    createOscillator: () =>
+      ({
+        connect: () => undefined,
+        frequency: { setValueAtTime: () => undefined },
+        start: () => void (audio.tones += 1),
+        stop: () => undefined,
+      }) as unknown as OscillatorNode,
+  };
+  return audio;
+}
+
+beforeEach(() => vi.useFakeTimers());
+afterEach(() => vi.useRealTimers());
+
+describe("the kitchen's chime", () => {
+  it("lets the audio rest after the last chime and wakes it for the next, which still rings", async () => {
+    const audio = restingAudio();
+    const chime = createChime(() => audio as ChimeAudio);
+    expect(chime.play(false)).toBe("played");
+    expect(audio.tones).toBe(2);
+    // A chime soon after puts the rest off.
+    await vi.advanceTimersByTimeAsync(REST_AFTER_MS - 100);
+    chime.play(false);
+    await vi.advanceTimersByTimeAsync(REST_AFTER_MS - 100);
+    expect(audio.suspend).not.toHaveBeenCalled();
+    await vi.advanceTimersByTimeAsync(100);
+    expect(audio.state).toBe("suspended");
+
+    expect(chime.play(false)).toBe("played");
+    await vi.waitFor(() => expect(audio.tones).toBe(6));
+    expect(audio.resume).toHaveBeenCalledTimes(1);
+    expect(chime.play(true)).toBe("muted");
+    expect(audio.tones).toBe(6);
+  });
+
+  it("a context the browser holds is not taken for a resting one: it asks to unlock instead", () => {
+    const audio = restingAudio();
+    audio.state = "suspended";
+    audio.resume.mockImplementation(async () => undefined);
+    expect(createChime(() => audio as ChimeAudio).play(false)).toBe("blocked");
+    expect(audio.resume).toHaveBeenCalledTimes(1);
+    expect(audio.tones).toBe(0);
+  });
+});
