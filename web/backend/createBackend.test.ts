@@ -16,6 +16,7 @@ import {
   startTestBackend,
   type TestBackend,
 } from "./testing/backendHarness";
+import { eventually } from "../test/eventually";
 
 interface SentStatement {
   cmd: string;
@@ -107,7 +108,7 @@ describe("createBackend", () => {
     await writeSales(test, sales);
     // A job on the main queue, then nothing: the idle timer starts the fold in slices.
     await test.call("status", {});
-    await vi.waitFor(
+    await eventually(
       () => expect(eventReads().length).toBeGreaterThanOrEqual(Math.ceil(sales / IDLE_FOLD_SLICE)),
       { timeout: 30_000, interval: 100 },
     );
@@ -139,7 +140,7 @@ describe("createBackend", () => {
     const sales = FOLD_SLICE + 2 * IDLE_FOLD_SLICE;
     await writeSales(test, sales);
     await test.call("status", {});
-    await vi.waitFor(() => expect(asked).not.toBeNull(), { timeout: 30_000, interval: 20 });
+    await eventually(() => expect(asked).not.toBeNull(), { timeout: 30_000, interval: 20 });
     const [, trial] = (await asked!) as [unknown, { rows: Array<{ key: string; credit: number }> }];
 
     // The slice under way read a small slice's rows (the setup's own audit row aside), and the
@@ -175,7 +176,7 @@ describe("createBackend", () => {
     const [client] = (await act("insertClient", { name: "أبو سمير" })) as Array<{ id: string }>;
     await act("insertDebtTxn", { client_id: client.id, type: "debt", amount: 500 });
     // Nothing asked for them: only the idle reading reads them.
-    await vi.waitFor(
+    await eventually(
       () => expect(wholeReads().toSorted()).toEqual(["clients", "debts", "products"]),
       {
         timeout: 10_000,
@@ -257,7 +258,7 @@ describe("createBackend", () => {
       code: "INTERNAL",
       message: INTERNAL_MESSAGE,
     });
-    await vi.waitFor(() => expect(deviceConfigOf(test).recent_errors).toHaveLength(1));
+    await eventually(() => expect(deviceConfigOf(test).recent_errors).toHaveLength(1));
     expect(deviceConfigOf(test)).toEqual({
       printer: { mode: "network" },
       recent_errors: [{ at: "2026-04-02T08:15:00.000Z", op: "db", message: "x".repeat(200) }],
@@ -276,7 +277,7 @@ describe("createBackend", () => {
       await test.invoke("db", { action: "upsertShop", payload: { phone: String(i) } });
     }
     await test.invoke("auth.login", { user_id: test.ownerId, pin: "0000" });
-    await vi.waitFor(() =>
+    await eventually(() =>
       expect(deviceConfigOf(test).recent_errors?.at(-1)?.at).toBe("2026-04-02T08:16:00.000Z"),
     );
     const errors = deviceConfigOf(test).recent_errors as { at: string; op: string }[];

@@ -6,6 +6,7 @@ import { bootBackend, BootError } from "./bootBackend";
 import { bootDesktop } from "./bootDesktop";
 import { BOOT_STEPS, type BootSteps } from "./bootSteps";
 import { startShellDouble, type ShellDouble } from "./testing/bootHarness";
+import { eventually } from "../test/eventually";
 
 const clock = () => Date.UTC(2026, 2, 1, 9, 0, 0);
 
@@ -75,7 +76,7 @@ describe("bootBackend", () => {
       message: "عملية غير معروفة: no.such",
     });
     await expect(window.dafrelKitchen!.open()).resolves.toBe("opened");
-    await vi.waitFor(() => expect(console.error).toHaveBeenCalledTimes(2));
+    await eventually(() => expect(console.error).toHaveBeenCalledTimes(2));
     expect(seen).toEqual(["auth.status", "no.such"]);
     expect(console.error).toHaveBeenCalledWith(
       "[dafrel] kitchen update failed",
@@ -103,7 +104,7 @@ describe("bootBackend", () => {
     expect(starts).toEqual([]);
 
     await boot(shell, { createLanBridge });
-    await vi.waitFor(() => expect(starts).toEqual(["start"]));
+    await eventually(() => expect(starts).toEqual(["start"]));
   });
 
   it("on a close request shuts the backend down, closes the database, then destroys the window", async () => {
@@ -113,7 +114,7 @@ describe("bootBackend", () => {
 
     shell.requestClose();
     expect(shell.shellCalls).toEqual([]);
-    await vi.waitFor(() => expect(shell.shellCalls).toEqual(["window.destroy"]));
+    await eventually(() => expect(shell.shellCalls).toEqual(["window.destroy"]));
     await expect(shell.driver.invoke("db_all", { sql: "SELECT 1", params: [] })).rejects.toBe(
       "قاعدة البيانات غير مفتوحة",
     );

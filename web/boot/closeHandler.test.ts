@@ -1,6 +1,7 @@
 import { describe, expect, it, vi } from "vitest";
 import type { BootHost, HostEvent } from "./bootHost";
 import { installCloseHandler } from "./closeHandler";
+import { eventually } from "../test/eventually";
 
 function windowShell() {
   const shellCalls: string[] = [];
@@ -43,7 +44,7 @@ describe("installCloseHandler", () => {
     expect(shutdown).toHaveBeenCalledTimes(1);
     expect(shell.shellCalls).toEqual([]);
     finish();
-    await vi.waitFor(() => expect(shell.shellCalls).toEqual(["window.destroy"]));
+    await eventually(() => expect(shell.shellCalls).toEqual(["window.destroy"]));
   });
 
   it("closes at once on a second request that comes while the shutdown runs", async () => {
@@ -53,7 +54,7 @@ describe("installCloseHandler", () => {
 
     shell.requestClose();
     shell.requestClose();
-    await vi.waitFor(() => expect(shell.shellCalls).toEqual(["window.destroy"]));
+    await eventually(() => expect(shell.shellCalls).toEqual(["window.destroy"]));
     expect(shutdown).toHaveBeenCalledTimes(1);
   });
 
@@ -65,7 +66,7 @@ describe("installCloseHandler", () => {
 
     shell.requestClose();
     finish("database is locked");
-    await vi.waitFor(() => expect(shell.shellCalls).toEqual(["window.destroy"]));
+    await eventually(() => expect(shell.shellCalls).toEqual(["window.destroy"]));
     expect(logged).toHaveBeenCalledWith("[dafrel] shutdown failed", "database is locked");
     logged.mockRestore();
   });

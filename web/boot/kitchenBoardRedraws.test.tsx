@@ -18,6 +18,7 @@ import { pairTestTablet, tabletRequest } from "../backend/testing/pairedTablets"
 import type { HostEvent } from "./bootHost";
 import { createKitchenLink } from "./kitchenLink";
 import { windowKitchenClient } from "./windowKitchenClient";
+import { eventually } from "../test/eventually";
 
 // Each card reads its tag once per drawing: the spy counts the drawings per ticket.
 vi.mock("../app/kitchen/kitchenCards", async (original) => {
@@ -155,7 +156,7 @@ describe.each([
       [...root.querySelectorAll(".kds-card")].map(
         (card) => card.querySelector(".kds-tag")!.textContent,
       );
-    await act(() => vi.waitFor(() => expect(lists).toBe(1)));
+    await act(() => eventually(() => expect(lists).toBe(1)));
     expect(tables()).toHaveLength(12);
     const listed = async (work: () => Promise<unknown> | unknown) => {
       vi.mocked(ticketTag).mockClear();
@@ -163,7 +164,7 @@ describe.each([
       await work();
       await act(async () => {
         next();
-        await vi.waitFor(() => expect(lists).toBe(before + 1));
+        await eventually(() => expect(lists).toBe(before + 1));
       });
       return drawn();
     };

@@ -2,6 +2,7 @@ import { describe, expect, it, vi } from "vitest";
 import type { OpResult } from "../backend/envelope";
 import type { HostEvent } from "./bootHost";
 import { createKitchenLink, KITCHEN_ACTIVE_MS } from "./kitchenLink";
+import { eventually } from "../test/eventually";
 
 const tickets = [{ key: "INV-0001-ABC", status: "new" }];
 const BOUNDS = { day_start: "2026-03-01T02:00:00.000Z", ready_after: "2026-03-01T08:50:00.000Z" };
@@ -40,7 +41,7 @@ function fixture(
   });
   const fromKitchen = async (event: string, payload: unknown = null) => {
     handlers.get(event)!({ event, payload, source: "kitchen" });
-    await vi.waitFor(() => expect(emitted.length).toBeGreaterThan(0));
+    await eventually(() => expect(emitted.length).toBeGreaterThan(0));
   };
   return {
     link,
@@ -73,9 +74,9 @@ describe("kitchen link", () => {
     await f.fromKitchen("kitchen:pull", { mark: "" });
     await f.link.push();
     await f.fromKitchen("kitchen:set", { key: "K", status: "new" });
-    await vi.waitFor(() => expect(f.emitted).toHaveLength(3));
+    await eventually(() => expect(f.emitted).toHaveLength(3));
     await f.fromKitchen("kitchen:pull", { mark: "m1" });
-    await vi.waitFor(() => expect(f.emitted).toHaveLength(4));
+    await eventually(() => expect(f.emitted).toHaveLength(4));
     const sent = f.emitted.map(({ payload }) => payload as { base: string; mark: string });
     expect(sent.map(({ base, mark }) => `${base}>${mark}`)).toEqual([
       ">m1",

@@ -4,6 +4,7 @@ import { startHostDriver, type HostDriver } from "../test/hostDriver";
 import type { HostEvent } from "./bootHost";
 import type { LanStatus } from "./bridgeGlobals";
 import { createLanBridge, LAN_FAILURE_MESSAGE, type LanRequestEvent } from "./lanBridge";
+import { eventually } from "../test/eventually";
 
 function recordingHooks() {
   const calls: unknown[][] = [];
@@ -55,7 +56,7 @@ async function answerOne(result: OpResult, path: string) {
   const run = vi.fn(async () => result);
   createLanBridge(run, hooks, double.host);
   double.send({ path });
-  await vi.waitFor(() => expect(double.commands).toHaveLength(1));
+  await eventually(() => expect(double.commands).toHaveLength(1));
   await Promise.resolve();
   const [cmd, args] = double.commands[0];
   expect(cmd).toBe("lan_reply");
@@ -92,7 +93,7 @@ describe("createLanBridge", () => {
     const { args, calls, run } = await answerOne({ ok: true, data: { status, json } }, path);
     expect(run).toHaveBeenCalledWith("lan.request", expect.objectContaining({ id: 7, path }));
     expect(args).toEqual({ id: 7, status, body: JSON.stringify(json) });
-    await vi.waitFor(() => expect(calls).toEqual(expected));
+    await eventually(() => expect(calls).toEqual(expected));
   });
 
   it("still tells the page when the host refuses the reply, and says so in the console", async () => {
@@ -106,7 +107,7 @@ describe("createLanBridge", () => {
     );
     await Promise.resolve();
     double.send({ path: "/lan/api/table/send" });
-    await vi.waitFor(() => expect(calls).toEqual([["tables"], ["kitchen"]]));
+    await eventually(() => expect(calls).toEqual([["tables"], ["kitchen"]]));
     expect(errors).toHaveBeenCalledWith("[dafrel] shop-network reply not taken", "غير متاح");
     errors.mockRestore();
   });

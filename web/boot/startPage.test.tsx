@@ -5,6 +5,7 @@ import "../app/ui/testing/renderInDom";
 import type { BootOutcome } from "./bootDesktop";
 import { pickScreen } from "./screen";
 import { startPage } from "./startPage";
+import { eventually } from "../test/eventually";
 
 describe("pickScreen", () => {
   it.each([
@@ -102,7 +103,7 @@ describe("startPage", () => {
       vi.fn(async () => outcome),
     );
     expect(cleanUp).toHaveBeenCalledTimes(cleaned ? 1 : 0);
-    await vi.waitFor(() => expect(document.querySelector(".pin-screen")).not.toBeNull());
+    await eventually(() => expect(document.querySelector(".pin-screen")).not.toBeNull());
   });
 
   it("shows the booting state until the boot ends", async () => {

@@ -1,6 +1,7 @@
 import { describe, expect, it, vi } from "vitest";
 import type { HostEvent } from "./bootHost";
 import { windowKitchenClient } from "./windowKitchenClient";
+import { eventually } from "../test/eventually";
 
 const BOUNDS = { day_start: "2026-03-01T02:00:00.000Z", ready_after: "2026-03-01T08:50:00.000Z" };
 
@@ -42,7 +43,7 @@ describe("kitchen window client", () => {
     const f = fakeHost();
     const seen: unknown[] = [];
     const stop = windowKitchenClient(f.host).subscribe((message) => seen.push(message));
-    await vi.waitFor(() => expect(f.host.listen).toHaveBeenCalled());
+    await eventually(() => expect(f.host.listen).toHaveBeenCalled());
     await Promise.resolve();
     f.deliver({ ok: true, base: "", mark: "m1", full: true, ...BOUNDS, tickets: [] });
     expect(seen).toEqual([{ ok: true, tickets: [] }]);
@@ -51,7 +52,7 @@ describe("kitchen window client", () => {
 
     const early = fakeHost();
     windowKitchenClient(early.host).subscribe(() => undefined)();
-    await vi.waitFor(() => expect(early.unlisten).toHaveBeenCalledTimes(1));
+    await eventually(() => expect(early.unlisten).toHaveBeenCalledTimes(1));
   });
 
   it("a pull that finds no main window is ignored", async () => {
@@ -66,7 +67,7 @@ describe("kitchen window client", () => {
     const seen: { ok: boolean; tickets?: { key: string; status: string }[] }[] = [];
     const client = windowKitchenClient(f.host);
     client.subscribe((message) => seen.push(message as never));
-    await vi.waitFor(() => expect(f.host.listen).toHaveBeenCalled());
+    await eventually(() => expect(f.host.listen).toHaveBeenCalled());
     const ticket = (key: string, status: string) => ({
       key,
       status,

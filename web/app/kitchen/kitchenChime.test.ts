@@ -1,5 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { createChime, REST_AFTER_MS, type ChimeAudio } from "./kitchenChime";
+import { eventually } from "../../test/eventually";
 
 // An audio context that keeps its state as a browser's does and counts the tones started.
 function restingAudio() {
@@ -44,7 +45,7 @@ describe("the kitchen's chime", () => {
     expect(audio.state).toBe("suspended");
 
     expect(chime.play(false)).toBe("played");
-    await vi.waitFor(() => expect(audio.tones).toBe(6));
+    await eventually(() => expect(audio.tones).toBe(6));
     expect(audio.resume).toHaveBeenCalledTimes(1);
     expect(chime.play(true)).toBe("muted");
     expect(audio.tones).toBe(6);

@@ -3,6 +3,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { lanKitchenClient, TABLET_POLL_MS } from "./lanKitchenClient";
 import { LAN_TOKEN_KEY, readLanToken } from "./lanToken";
 import { LanError, OFFLINE_MESSAGE, tabletFetch } from "./tabletFetch";
+import { eventually } from "../../test/eventually";
 
 const answer = (status: number, body: string) => new Response(body, { status });
 
@@ -127,7 +128,7 @@ describe("kitchen tablet client", () => {
     client.subscribe((m) => seen.push(m as never));
     for (const shown of [1, 2, 3]) {
       client.pull();
-      await vi.waitFor(() => expect(seen).toHaveLength(shown));
+      await eventually(() => expect(seen).toHaveLength(shown));
     }
     expect(fetchMock.mock.calls.map(([path]) => path)).toEqual([
       "/lan/api/kitchen?since=",
@@ -150,7 +151,7 @@ describe("kitchen tablet client", () => {
     const client = lanKitchenClient(onUnpaired);
     client.subscribe((m) => seen.push(m));
     client.pull();
-    await vi.waitFor(() => expect(onUnpaired).toHaveBeenCalled());
+    await eventually(() => expect(onUnpaired).toHaveBeenCalled());
     expect(readLanToken()).toBe("");
     expect(seen).toEqual([]);
   });
@@ -161,7 +162,7 @@ describe("kitchen tablet client", () => {
     await client.setStatus("T1:1", "ready");
     expect(fetchMock.mock.calls[0]![0]).toBe("/lan/api/kitchen/status");
     expect(JSON.parse(fetchMock.mock.calls[0]![1].body)).toEqual({ key: "T1:1", status: "ready" });
-    await vi.waitFor(() => expect(fetchMock.mock.calls[1]![0]).toBe("/lan/api/kitchen?since="));
+    await eventually(() => expect(fetchMock.mock.calls[1]![0]).toBe("/lan/api/kitchen?since="));
     fetchMock.mockRejectedValue(new TypeError("down"));
     await expect(client.setStatus("T1:1", "new")).rejects.toMatchObject({ code: "OFFLINE" });
   });

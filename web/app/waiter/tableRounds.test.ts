@@ -15,6 +15,7 @@ import {
   parseDraft,
   type MenuProduct,
 } from "./waiterDraft";
+import { eventually } from "../../test/eventually";
 
 const juice: MenuProduct = { id: "P4", name: "عصير", price: 400, unit: "قطعة" };
 const fattoush: MenuProduct = { id: "P5", name: "فتوش", price: 700, unit: "قطعة" };
@@ -37,7 +38,7 @@ async function otherTabChanges(tableNo: number, change: (text: string | null) =>
   if (text === null) localStorage.removeItem(key);
   else localStorage.setItem(key, text);
   window.dispatchEvent(new StorageEvent("storage", { key }));
-  await vi.waitFor(() => expect(draftText(readDraft(tableNo))).toBe(draftText(parseDraft(text))));
+  await eventually(() => expect(draftText(readDraft(tableNo))).toBe(draftText(parseDraft(text))));
 }
 
 it("keeps what another tab added to the table while its send was out, and shows the change", async () => {
@@ -46,7 +47,7 @@ it("keeps what another tab added to the table while its send was out, and shows 
   await draftsReady();
   await changeDraft(6, (draft) => addProduct(addProduct(draft, juice, []), juice, []));
   const sending = sendTable(6);
-  await vi.waitFor(() => expect(fetch).toHaveBeenCalled());
+  await eventually(() => expect(fetch).toHaveBeenCalled());
   expect(tableRound(6)).toMatchObject({ sending: true, draft: { lines: [] } });
   expect(tableRound(6).draft.unsent?.lines.map((line) => line.qty)).toEqual([2]);
 
@@ -67,7 +68,7 @@ it("takes a second press of a table whose send is out as nothing", async () => {
   await changeDraft(7, (draft) => addProduct(draft, juice, []));
   const first = sendTable(7);
   expect(await sendTable(7)).toEqual({ kind: "failed" });
-  await vi.waitFor(() => expect(fetch).toHaveBeenCalledTimes(1));
+  await eventually(() => expect(fetch).toHaveBeenCalledTimes(1));
   release(answered());
   expect((await first).kind).toBe("sent");
 });

@@ -24,6 +24,7 @@ import {
   type ServingMain,
 } from "../testing/linkedTills";
 import { TIMEOUTS } from "./linkClient";
+import { eventually } from "../../test/eventually";
 
 const SALES = Number(process.env.DAFREL_RIG_SALES ?? 30);
 const SEED = Number(process.env.DAFREL_RIG_SEED ?? Math.floor(Math.random() * 2 ** 31));
@@ -333,7 +334,7 @@ describe("a linked till under a failing link", () => {
       faulting = false;
       Object.assign(TIMEOUTS, saved);
 
-      await vi.waitFor(
+      await eventually(
         async () => {
           await till.backend.linkTick();
           const open = await till.query<{ n: number }>(

@@ -3,7 +3,7 @@
 import { copyFileSync, mkdtempSync, readFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { describe, expect, it, vi } from "vitest";
+import { describe, expect, it } from "vitest";
 import { insertStockedProduct, salePayload, type CartLineInput } from "../../test/postingFixture";
 import { startHostDriver } from "../../test/hostDriver";
 import { OWNER_PIN, type TestBackend } from "../testing/backendHarness";
@@ -15,6 +15,7 @@ import {
   type ServingMain,
 } from "../testing/linkedTills";
 import type { LinkStatus } from "./linkStatus";
+import { eventually } from "../../test/eventually";
 
 const cola: CartLineInput = { product_id: "P-COLA", name: "كولا", qty: 2, price: 50 };
 const CASHIER_PIN = "5678";
@@ -62,7 +63,7 @@ describe("joining a main till", () => {
     await signInOnTill(till, main.cashierId, CASHIER_PIN);
     const sold = await sell(till, "INV-T2-A");
     expect(sold).toMatchObject({ ok: true, data: { invoice: { number: TILL_2_FIRST } } });
-    await vi.waitFor(async () =>
+    await eventually(async () =>
       expect(await outboxRows(till)).toEqual([{ id: "INV-T2-A", status: "sent" }]),
     );
     expect(await mainInvoice(main, "INV-T2-A")).toEqual([
@@ -227,7 +228,7 @@ describe("selling while the main till is away", () => {
     const sale = sell(till, "INV-SLOW");
     expect(await sale).toMatchObject({ ok: true, data: { invoice: { order_no: 1 } } });
     await round;
-    await vi.waitFor(async () =>
+    await eventually(async () =>
       expect(await outboxRows(till)).toEqual([{ id: "INV-SLOW", status: "sent" }]),
     );
   });
@@ -427,7 +428,7 @@ describe("the link operations", () => {
     const before = changes;
     const moved = await till.call("link.setAddress", { address: "127.0.0.1:1" });
     expect(moved).toMatchObject({ host: "127.0.0.1", port: 1 });
-    await vi.waitFor(async () => expect((await status(till)).online).toBe(false));
+    await eventually(async () => expect((await status(till)).online).toBe(false));
     expect(changes).toBeGreaterThan(before);
     const config = JSON.parse(
       readFileSync(join(till.driver.dataDir, "device-config.json"), "utf8"),

@@ -5,7 +5,7 @@
 // is killed. The cashier is told the outcome is not known yet and where it will show, the next
 // round of the link finds it on the main till by the request's id, and what the cashier was told
 // is never contradicted afterwards.
-import { afterEach, describe, expect, it, onTestFinished, vi } from "vitest";
+import { afterEach, describe, expect, it, onTestFinished } from "vitest";
 import type { LanRequestEvent } from "../../boot/lanBridge";
 import { plainObject } from "../../domain/json";
 import { insertStockedProduct, salePayload, type CartLineInput } from "../../test/postingFixture";
@@ -23,6 +23,7 @@ import {
 } from "../testing/linkedTills";
 import { TIMEOUTS } from "./linkClient";
 import type { AwaitedOutcome, LinkStatus } from "./linkStatus";
+import { eventually } from "../../test/eventually";
 
 const CASHIER_PIN = "5678";
 const falafel: CartLineInput = { product_id: "P-FALA", name: "فلافل", qty: 2, price: 40 };
@@ -383,7 +384,7 @@ describe("what a linked till's cashier was told of a lost answer", () => {
     const order = await openTable(main, till, 4);
     cut("late-answer");
     void payTable(till, "INV-KILLED", order);
-    await vi.waitFor(
+    await eventually(
       async () =>
         expect(await main.query("SELECT id FROM invoices")).toEqual([{ id: "INV-KILLED" }]),
       { timeout: 10_000 },

@@ -4,7 +4,7 @@
 import { copyFileSync, mkdtempSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { describe, expect, it, vi } from "vitest";
+import { describe, expect, it } from "vitest";
 import type { LanRequestEvent } from "../../boot/lanBridge";
 import { insertStockedProduct, salePayload, type CartLineInput } from "../../test/postingFixture";
 import { openBox } from "../network/cryptoBox";
@@ -18,6 +18,7 @@ import {
   type ServingMain,
 } from "../testing/linkedTills";
 import type { LinkStatus } from "./linkStatus";
+import { eventually } from "../../test/eventually";
 
 const cola: CartLineInput = { product_id: "P-COLA", name: "كولا", qty: 1, price: 50 };
 const CASHIER_PIN = "5678";
@@ -46,7 +47,7 @@ async function sellMany(device: TestBackend, prefix: string, count: number): Pro
 /** Ticks until the till has nothing pending and the main till acknowledged every sale. */
 async function settled(till: TestBackend): Promise<LinkStatus> {
   let last: LinkStatus | null = null;
-  await vi.waitFor(
+  await eventually(
     async () => {
       last = await till.call("link.sync", {});
       expect(last).toMatchObject({ online: true, pending: 0, rejected: 0 });

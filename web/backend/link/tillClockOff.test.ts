@@ -1,12 +1,13 @@
 // A restaurant's evening with a linked till whose clock is wrong, on two real backends over their
 // own host processes, each with its own clock: the shop's day, its order numbers, its kitchen,
 // its day report and its drawers follow the main till.
-import { describe, expect, it, vi } from "vitest";
+import { describe, expect, it } from "vitest";
 import { insertStockedProduct, salePayload, type CartLineInput } from "../../test/postingFixture";
 import type { KitchenTicket } from "../kitchen/kitchenRows";
 import { startTestBackend, type TestBackend } from "../testing/backendHarness";
 import { mainRows, signInOnTill, startServingMain, type ServingMain } from "../testing/linkedTills";
 import { pairTestTablet, tabletRequest } from "../testing/pairedTablets";
+import { eventually } from "../../test/eventually";
 
 const DAY_MS = 86_400_000;
 const MINUTE_MS = 60_000;
@@ -71,7 +72,7 @@ describe.each([
       till.clock.now += 10 * MINUTE_MS;
     }
     await till.backend.linkTick();
-    await vi.waitFor(
+    await eventually(
       async () =>
         expect(
           await till.query("SELECT COUNT(*) AS pending FROM sync_outbox WHERE status != 'sent'"),

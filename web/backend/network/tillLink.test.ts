@@ -1,9 +1,10 @@
 import { readFileSync } from "node:fs";
 import { join } from "node:path";
-import { beforeAll, describe, expect, it, vi } from "vitest";
+import { beforeAll, describe, expect, it } from "vitest";
 import { salePayload, type CartLineInput } from "../../test/postingFixture";
 import { startSetUpBackend, type TestBackend } from "../testing/backendHarness";
 import { pairTestTill, sendTillMessage, type TillLink } from "../testing/testTill";
+import { eventually } from "../../test/eventually";
 
 type Shop = TestBackend & { ownerId: string };
 let shop: Shop;
@@ -198,7 +199,7 @@ describe("pushed sales", () => {
     expect((await shop.call("lan.cashiers", {})).rejected).toHaveLength(rejectsBefore);
     const config = () =>
       JSON.parse(readFileSync(join(shop.driver.dataDir, "device-config.json"), "utf8"));
-    await vi.waitFor(() =>
+    await eventually(() =>
       expect(config().recent_errors).toContainEqual(
         expect.objectContaining({ op: "lan.push", message: expect.stringMatching(/disk is full/) }),
       ),
