@@ -459,26 +459,7 @@ async function smallerFigures() {
     await db.close();
   }
   if (!options["legacy-only"]) {
-    await driver.invoke("db_close");
-    const platform = await createPlatform({ invoke: driver.invoke, shell: () => Promise.reject("no windows here") });
-    const backend = await createBackend(platform);
-    const call = async (op, payload = {}) => {
-      const result = await backend.invoke(op, payload);
-      if (!result.ok) throw new Error(`${op}: ${result.code} ${result.message}`);
-      return result.data;
-    };
-    await call("auth.setup", { shop_name: "بقالة الأمل", name: "سامر", pin: "1234" });
-    const [product] = await call("db", { action: "insertProduct", payload: { id: "SALE", name: "شاي", sell: 10, qty: 1000 } });
-    let n = 0;
-    const sale = async () => {
-      n++;
-      const start = performance.now();
-      await call("db", {
-        action: "completeSaleFast",
-        payload: salePayload(`INV-${5000 + n}-B${n}`, [{ product_id: product.id, name: product.name, qty: 1, price: 10 }]),
-      });
-      return performance.now() - start;
-    };
+    const { call, sale, close } = await sellingBackend("sale-during-import");
     for (let i = 0; i < 3; i++) await sale();
     const alone = await sale();
     const importStart = performance.now();
@@ -491,6 +472,6 @@ async function smallerFigures() {
       `a sale sent 50 ms into an importProducts of ${ROWS} (${seconds(importMs)}): answered after ${millis(waited)} ` +
         `(alone ${millis(alone)}); the import holds the main queue for its one transaction`,
     );
-    await backend.shutdown?.();
+    await close();
   }
 }

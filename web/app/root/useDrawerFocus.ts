@@ -2,7 +2,7 @@
 // first entry has the focus, Tab goes round inside it and Escape closes it, and the focus goes
 // back to the button that opened it.
 import { type RefObject, useEffect, useRef } from "react";
-import { isTabKey, tabStops } from "../ui/dialogFocus";
+import { isTabKey, tabStops, wrappedStop } from "../ui/dialogFocus";
 import { useEscapeLayer } from "../ui/useEscapeLayer";
 
 export function useDrawerFocus(
@@ -20,15 +20,7 @@ export function useDrawerFocus(
     tabStops(element)[0]?.focus({ preventScroll: true });
     const onTab = (event: KeyboardEvent) => {
       if (!isTabKey(event)) return;
-      const stops = tabStops(element);
-      const at = stops.indexOf(document.activeElement as HTMLElement);
-      const next = event.shiftKey
-        ? at <= 0
-          ? stops[stops.length - 1]
-          : null
-        : at < 0 || at === stops.length - 1
-          ? stops[0]
-          : null;
+      const next = wrappedStop(tabStops(element), event.shiftKey);
       if (!next) return;
       event.preventDefault();
       next.focus({ preventScroll: true });

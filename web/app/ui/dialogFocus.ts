@@ -126,20 +126,23 @@ export function isTabKey(event: KeyboardEvent): boolean {
   return event.key === "Tab" || (event.key === "Unidentified" && event.code === "Tab");
 }
 
+/**
+ * Where Tab (or Shift+Tab) must go to stay inside these stops: round to the other end from the
+ * last (or first) one, or to the first from outside them; null where the browser's own step stays.
+ */
+export function wrappedStop(stops: HTMLElement[], backwards: boolean): HTMLElement | null {
+  const at = stops.indexOf(document.activeElement as HTMLElement);
+  if (backwards) return at <= 0 ? (stops[stops.length - 1] ?? null) : null;
+  return at < 0 || at === stops.length - 1 ? (stops[0] ?? null) : null;
+}
+
 /** Tab and Shift+Tab go round inside the top layer. */
 function onTab(event: KeyboardEvent): void {
   if (!isTabKey(event)) return;
   const top = topLayer();
   if (!top) return;
   const stops = tabStops(top.element);
-  const at = stops.indexOf(document.activeElement as HTMLElement);
-  const next = event.shiftKey
-    ? at <= 0
-      ? stops[stops.length - 1]
-      : null
-    : at < 0 || at === stops.length - 1
-      ? stops[0]
-      : null;
+  const next = wrappedStop(stops, event.shiftKey);
   if (stops.length === 0) {
     event.preventDefault();
     focusInside(top.element);

@@ -4,15 +4,15 @@ import { copyFileSync, mkdtempSync, readFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { describe, expect, it } from "vitest";
-import { insertStockedProduct, salePayload, type CartLineInput } from "../../test/postingFixture";
+import { salePayload, type CartLineInput } from "../../test/postingFixture";
 import { startHostDriver } from "../../test/hostDriver";
 import { OWNER_PIN, type TestBackend } from "../testing/backendHarness";
 import {
   joinTill,
-  mainRows,
+  mainWithCashier,
+  type ServingMain,
   signInOnTill,
   startServingMain,
-  type ServingMain,
 } from "../testing/linkedTills";
 import type { LinkStatus } from "./linkStatus";
 import { eventually } from "../../test/eventually";
@@ -21,18 +21,12 @@ const cola: CartLineInput = { product_id: "P-COLA", name: "كولا", qty: 2, pr
 const CASHIER_PIN = "5678";
 const TILL_2_FIRST = 2 * 10_000_000 + 1001;
 
-async function mainWithCatalogue(setup: Parameters<typeof startServingMain>[0] = {}) {
-  const main = await startServingMain(setup);
-  const handle = mainRows(main);
-  await insertStockedProduct(handle, {
-    id: "P-COLA",
-    name: "كولا",
-    price_minor: 5000,
-    qty_milli: 50_000,
-  });
-  const cashier = await main.call("auth.addCashier", { name: "رنا", pin: CASHIER_PIN });
-  return Object.assign(main, { cashierId: cashier.id });
-}
+const mainWithCatalogue = (setup: Parameters<typeof startServingMain>[0] = {}) =>
+  mainWithCashier(
+    { id: "P-COLA", name: "كولا", price_minor: 5000, qty_milli: 50_000 },
+    CASHIER_PIN,
+    setup,
+  );
 
 const status = async (till: TestBackend) => (await till.call("link.status", {})) as LinkStatus;
 const outboxRows = (till: TestBackend) =>

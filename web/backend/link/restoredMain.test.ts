@@ -6,16 +6,15 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { describe, expect, it } from "vitest";
 import type { LanRequestEvent } from "../../boot/lanBridge";
-import { insertStockedProduct, salePayload, type CartLineInput } from "../../test/postingFixture";
+import { salePayload, type CartLineInput } from "../../test/postingFixture";
 import { openBox } from "../network/cryptoBox";
 import { OWNER_PIN, type TestBackend } from "../testing/backendHarness";
 import {
   joinTill,
-  mainRows,
+  mainWithCashier,
   restoredServingMain,
-  signInOnTill,
-  startServingMain,
   type ServingMain,
+  signInOnTill,
 } from "../testing/linkedTills";
 import type { LinkStatus } from "./linkStatus";
 import { eventually } from "../../test/eventually";
@@ -23,17 +22,11 @@ import { eventually } from "../../test/eventually";
 const cola: CartLineInput = { product_id: "P-COLA", name: "كولا", qty: 1, price: 50 };
 const CASHIER_PIN = "5678";
 
-async function shopWithCatalogue() {
-  const main = await startServingMain();
-  await insertStockedProduct(mainRows(main), {
-    id: "P-COLA",
-    name: "كولا",
-    price_minor: 5000,
-    qty_milli: 1_000_000,
-  });
-  const cashier = await main.call("auth.addCashier", { name: "رنا", pin: CASHIER_PIN });
-  return Object.assign(main, { cashierId: cashier.id });
-}
+const shopWithCatalogue = () =>
+  mainWithCashier(
+    { id: "P-COLA", name: "كولا", price_minor: 5000, qty_milli: 1_000_000 },
+    CASHIER_PIN,
+  );
 
 const sell = (device: TestBackend, id: string) =>
   device.call("db", { action: "completeSaleFast", payload: salePayload(id, [cola]) });

@@ -2,10 +2,10 @@
 // own host processes, each with its own clock: the shop's day, its order numbers, its kitchen,
 // its day report and its drawers follow the main till.
 import { describe, expect, it } from "vitest";
-import { insertStockedProduct, salePayload, type CartLineInput } from "../../test/postingFixture";
+import { salePayload, type CartLineInput } from "../../test/postingFixture";
 import type { KitchenTicket } from "../kitchen/kitchenRows";
 import { startTestBackend, type TestBackend } from "../testing/backendHarness";
-import { mainRows, signInOnTill, startServingMain, type ServingMain } from "../testing/linkedTills";
+import { mainWithCashier, type ServingMain, signInOnTill } from "../testing/linkedTills";
 import { pairTestTablet, tabletRequest } from "../testing/pairedTablets";
 import { eventually } from "../../test/eventually";
 
@@ -17,17 +17,14 @@ const EVENING = new Date(2026, 2, 1, 19, 0, 0).getTime();
 const shawarma: CartLineInput = { product_id: "P-SH", name: "شاورما", qty: 1, price: 15 };
 
 async function restaurant(): Promise<ServingMain & { cashierId: string }> {
-  const main = await startServingMain({ business_type: "restaurant" });
+  const main = await mainWithCashier(
+    { id: "P-SH", name: "شاورما", price_minor: 1500, qty_milli: 100_000 },
+    CASHIER_PIN,
+    { business_type: "restaurant" },
+  );
   main.clock.now = EVENING;
   await main.call("db", { action: "upsertShop", payload: { kitchen_screen: true } });
-  await insertStockedProduct(mainRows(main), {
-    id: "P-SH",
-    name: "شاورما",
-    price_minor: 1500,
-    qty_milli: 100_000,
-  });
-  const cashier = await main.call("auth.addCashier", { name: "رنا", pin: CASHIER_PIN });
-  return Object.assign(main, { cashierId: cashier.id });
+  return main;
 }
 
 /** A new device whose clock reads `tillNow` while the main till's reads EVENING, joined to it. */

@@ -4,6 +4,7 @@ import { createServer } from "node:net";
 import { createLanBridge, type LanRequestEvent } from "../../boot/lanBridge";
 import type { LanStatus } from "../../boot/bridgeGlobals";
 import { startHostDriver } from "../../test/hostDriver";
+import { insertStockedProduct, type StockedProduct } from "../../test/postingFixture";
 import type { DbHandle } from "../../storage/dbHandle.types";
 import type { OpResult } from "../envelope";
 import type { OperationPayload } from "../operations/operationTable";
@@ -55,6 +56,18 @@ export async function startServingMain(
   const shop = await startSetUpBackend(setup, { driver });
   await shop.call("db", { action: "upsertShop", payload: { lan_enabled: true } });
   return serve(shop);
+}
+
+/** A serving main till with one stocked product and a cashier «رنا» with that PIN. */
+export async function mainWithCashier(
+  product: StockedProduct,
+  cashierPin: string,
+  setup: Partial<OperationPayload<"auth.setup">> = {},
+): Promise<ServingMain & { cashierId: string }> {
+  const main = await startServingMain(setup);
+  await insertStockedProduct(mainRows(main), product);
+  const cashier = await main.call("auth.addCashier", { name: "رنا", pin: cashierPin });
+  return Object.assign(main, { cashierId: cashier.id });
 }
 
 /** The main till's database for fixture rows written straight in (`run` only). */
