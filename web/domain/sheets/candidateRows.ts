@@ -109,11 +109,16 @@ class RowReader {
   number(field: ImportField): number | null {
     const text = this.value(field);
     const value = parseImportNumber(text);
-    if (value === null && text !== "" && !this.refusal) {
+    if (value === null && !standsForNothing(text) && !this.refusal) {
       this.refusal = { reason: "رقم غير مقروء", field, text };
     }
     return value;
   }
+}
+
+/** An empty cell, or the lone dash that accounting layouts print for nothing (a zero). */
+function standsForNothing(text: string): boolean {
+  return /^\s*-?\s*$/.test(text);
 }
 
 function* walkRows<T extends object>(

@@ -123,12 +123,15 @@ describe("candidate rows", () => {
       [],
       ["شاي", "١٬٢٣٤٫٥ ل.س", "", "(1,250)", ""],
       ["ا".repeat(259), "1.234.567", "12,5", "٥٠٠$", "0".repeat(70)],
+      // An accounting layout's zero comes out of a CSV as a lone dash: nothing, not a refusal.
+      ["بن", "7", " - ", "-", "B1"],
     ];
     const found = readProductRows(rows, 0, columns);
     expect(found.skipped).toEqual([]);
     expect(found.items.map(({ sell, buy, qty }) => [sell, buy, qty])).toEqual([
       [1234.5, null, -1250],
       [1234567, 12.5, 500],
+      [7, null, null],
     ]);
     expect(found.items[1].name).toBe("ا".repeat(120));
     expect(found.cut).toEqual([
