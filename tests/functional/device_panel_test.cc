@@ -173,7 +173,14 @@ TEST(DevicePanel, PrintsThroughCupsAndTheNetworkSendsTheSupportLinkAndRestores) 
 
     // Each restore says so before the reload: the toast photographed while it shows, and the
     // page's own record of it (in view, uncovered, and for how long before the page went).
-    const std::string restored_word = "تمت الاستعادة. سجّل الدخول من جديد.";
+    // The words name the copy (its time and what it holds) before saying how to go on.
+    const std::string restored_opening = "تمت الاستعادة: نسخة ";
+    auto names_copy_then = [&](const std::string& text, const std::string& ending) {
+        EXPECT_EQ(text.rfind(restored_opening, 0), 0u) << text;
+        EXPECT_TRUE(text.size() > ending.size() &&
+                    text.compare(text.size() - ending.size(), ending.size(), ending) == 0)
+            << text;
+    };
     auto photograph_word = [&](const std::string& restore, const std::string& picture) {
         ASSERT_TRUE(program.wait_for_report("restore-word-" + restore, 90s).has_value())
             << failed();
@@ -183,7 +190,7 @@ TEST(DevicePanel, PrintsThroughCupsAndTheNetworkSendsTheSupportLinkAndRestores) 
     };
     auto expect_word = [&](const json& word) {
         ASSERT_TRUE(word.is_object()) << "no word was seen before the reload";
-        EXPECT_EQ(word["text"], restored_word);
+        names_copy_then(word["text"].get<std::string>(), "سجّل الدخول من جديد.");
         EXPECT_EQ(word["problems"], json::array()) << word.dump();
         ASSERT_TRUE(word["shown_ms"].is_number()) << word.dump();
         EXPECT_GE(word["shown_ms"].get<int>(), 500) << "the page reloaded before it could be read";
@@ -242,7 +249,7 @@ TEST(DevicePanel, PrintsThroughCupsAndTheNetworkSendsTheSupportLinkAndRestores) 
     auto first_word = first_run.wait_for_report("first-run-restored", 60s);
     ASSERT_TRUE(first_word.has_value()) << first_run.output();
     EXPECT_TRUE(save_screen_png(pictures / "first-run-restored.png", error).has_value()) << error;
-    EXPECT_EQ((*first_word)["text"], "تمت الاستعادة. سجّل الدخول برمزك المعتاد.");
+    names_copy_then((*first_word)["text"].get<std::string>(), "سجّل الدخول برمزك المعتاد.");
     EXPECT_EQ((*first_word)["problems"], json::array()) << first_word->dump();
 }
 

@@ -90,7 +90,13 @@ inline void write_raw_file(const std::string& path, const std::string& bytes) {
 inline std::optional<std::string> read_raw_file(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return std::nullopt;
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    // A /proc file whose process ends while it is read fails the read itself, which the stream
+    // throws from inside its buffer: that file is gone too.
+    try {
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    } catch (const std::ios_base::failure&) {
+        return std::nullopt;
+    }
 }
 
 }  // namespace dafrel::test_support

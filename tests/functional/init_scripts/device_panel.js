@@ -180,14 +180,16 @@
     await hostInvoke("fs_write_text", { path: await dataFile("device-panel-restored"), text: "file" });
     restoring = "file";
     await click("from a file", () => find(".device-panel button", "استعادة من ملف"));
-    await click("confirm", () => find(".confirm-panel button", "استعادة"));
+    // The file comes first, then the question that names what it holds.
     report("file-chooser", { backup: answer.data.internal[0].path });
+    await click("confirm", () => find(".confirm-panel button", "استعادة"));
   }
 
   // A new computer: the first screen's restore, the file picked by the harness.
   async function restoreOnTheFirstScreen() {
     await click("restore a backup", () => find(".pin-links button", "عندي نسخة احتياطية"));
     report("first-run-chooser", {});
+    await click("confirm", () => find(".confirm-panel button", "استعادة"));
     const notice = await waitFor("the restore's word", () => document.querySelector(".pin-notice"));
     await frames();
     await sleep(250);
