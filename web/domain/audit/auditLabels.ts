@@ -43,6 +43,7 @@ export const AUDIT_ACTION_LABELS: Readonly<Record<string, string>> = {
   device_pair: "ربط جهاز",
   device_revoke: "إلغاء ربط جهاز",
   sync_reject: "بيع مرفوض من كاشير مربوط",
+  sync_resend: "مبيعات أعاد كاشير مربوط إرسالها بعد استعادة",
   link_unmade: "طلب من كاشير مربوط قيل له إنه لم يُنفَّذ",
 };
 
