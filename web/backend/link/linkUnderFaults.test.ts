@@ -24,6 +24,7 @@ import {
   type ServingMain,
 } from "../testing/linkedTills";
 import { TIMEOUTS } from "./linkClient";
+import { LINK_PULL_MS } from "./linkSettings";
 import { eventually } from "../../test/eventually";
 
 const SALES = Number(process.env.DAFREL_RIG_SALES ?? 30);
@@ -331,6 +332,16 @@ describe("a linked till under a failing link", () => {
         }
       }
       outage = false;
+      // The sales may have left no tick with an empty outbox and a pull due (resends after a
+      // lost answer keep it full): ticks with a pull due until one meets the faults.
+      await tickUntil(
+        "a pull among the faults",
+        () => pullsAmongFaults > 0,
+        async () => {
+          setNow(main.clock.now + LINK_PULL_MS);
+          await till.backend.linkTick();
+        },
+      );
       faulting = false;
       Object.assign(TIMEOUTS, saved);
 
