@@ -52,10 +52,13 @@
     const rendered = performance.now();
     requestAnimationFrame(() => {
       const frame = performance.now();
+      // Reading a box's place runs the frame's style and layout now; what follows is the paint.
+      document.body.getBoundingClientRect();
+      const laidOut = performance.now();
       setTimeout(() => {
         keyTimes.push(performance.now() - pressed);
         pageTimes.push(performance.now() - handled);
-        parts.push([rendered - handled, frame - rendered, performance.now() - frame]);
+        parts.push([rendered - handled, frame - rendered, laidOut - frame, performance.now() - laidOut]);
       }, 0);
     });
   });

@@ -213,7 +213,8 @@ for (const name of options.pages.split(",")) {
     log(`    the page's own part (input event to drawn): ${spread(all("typedPage"))}`);
     const parts = all("parts");
     log(`      of it, medians: the screen's handler and React ${ms(quantile(parts.map((p) => p[0]), 0.5))}, ` +
-      `waiting for the frame ${ms(quantile(parts.map((p) => p[1]), 0.5))}, the frame (style, layout, paint) ${ms(quantile(parts.map((p) => p[2]), 0.5))}`);
+      `waiting for the frame ${ms(quantile(parts.map((p) => p[1]), 0.5))}, the frame's style and layout ${ms(quantile(parts.map((p) => p[2]), 0.5))}, ` +
+      `its paint ${ms(quantile(parts.map((p) => p[3]), 0.5))}`);
     log(`    first key (every row matches): ${spread(seen.rounds.map((round) => round.typed[0]))}; at the end ${found.rows} rows drawn`);
     log(`  cleared (Ctrl+A, Backspace), pressed to every row drawn: ${spread(all("cleared"))}; the page's own part ${spread(all("clearedPage"))}`);
   }
