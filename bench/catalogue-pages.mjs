@@ -202,6 +202,9 @@ for (const name of options.pages.split(",")) {
   if (seen.opened) {
     log(`  opened: rows drawn ${ms(seen.opened.ms)} (the expenses page, opened the same way: ${ms(seen.opened.floor)}); ` +
       `${seen.opened.rows} rows and ${seen.opened.elements} elements in the page; web process ${mb(seen.openedMb)}`);
+    const [drawing, waiting, laying, painting] = seen.opened.split.map(ms);
+    log(`    of it: the menu's click to the rows in the page (React) ${drawing}, waiting for the frame ${waiting}, ` +
+      `the frame's style and layout ${laying}, its paint ${painting}`);
     log(`  a frame at rest (the machine's own delay, measured before): ${spread(seen.opened.idleFrames)}`);
     const long = seen.opened.longTasks;
     log(`    while opening, the page's tasks over 50 ms: ${long.count}, together ${ms(long.sum)}, the longest ${ms(long.longest)}`);
