@@ -13,13 +13,23 @@
   const page = PAGES[run.page];
   const steps = keySteps("catalogue-step-");
 
+  // The last drawnWhen's split: when `probe` first held (the page's rows in the document), when
+  // its frame began, when that frame's style and layout were done (page time).
+  const lastDrawn = { held: 0, frame: 0, laidOut: 0 };
+
   /** When the frame after `probe` first holds is drawn (page time). */
   function drawnWhen(probe) {
     return new Promise((resolve) => {
       const check = () => {
         if (!probe()) return false;
+        lastDrawn.held = performance.now();
         observer.disconnect();
-        requestAnimationFrame(() => setTimeout(() => resolve(performance.now()), 0));
+        requestAnimationFrame(() => {
+          lastDrawn.frame = performance.now();
+          document.body.getBoundingClientRect();
+          lastDrawn.laidOut = performance.now();
+          setTimeout(() => resolve(performance.now()), 0);
+        });
         return true;
       };
       const observer = new MutationObserver(check);
@@ -52,10 +62,13 @@
     const rendered = performance.now();
     requestAnimationFrame(() => {
       const frame = performance.now();
+      // Reading a box's place runs the frame's style and layout now; what follows is the paint.
+      document.body.getBoundingClientRect();
+      const laidOut = performance.now();
       setTimeout(() => {
         keyTimes.push(performance.now() - pressed);
         pageTimes.push(performance.now() - handled);
-        parts.push([rendered - handled, frame - rendered, performance.now() - frame]);
+        parts.push([rendered - handled, frame - rendered, laidOut - frame, performance.now() - laidOut]);
       }, 0);
     });
   });
@@ -136,7 +149,8 @@
       clearInterval(beat);
       const gaps = beats.map((at, i) => at - (i > 0 ? beats[i - 1] : start)).filter((gap) => gap > 50);
       const longTasks = { count: gaps.length, longest: Math.max(0, ...gaps), sum: gaps.reduce((a, b) => a + b, 0) };
-      opened = { ms: drawn - start, longTasks, floor, idleFrames, rows: rowsDrawn(), elements: document.getElementsByTagName("*").length };
+      const split = [lastDrawn.held - start, lastDrawn.frame - lastDrawn.held, lastDrawn.laidOut - lastDrawn.frame, drawn - lastDrawn.laidOut];
+      opened = { ms: drawn - start, split, longTasks, floor, idleFrames, rows: rowsDrawn(), elements: document.getElementsByTagName("*").length };
       report("catalogue-opened", opened);
       await sleep(1000);
       for (let round = 1; round <= run.rounds; round += 1) {

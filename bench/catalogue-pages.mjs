@@ -202,6 +202,9 @@ for (const name of options.pages.split(",")) {
   if (seen.opened) {
     log(`  opened: rows drawn ${ms(seen.opened.ms)} (the expenses page, opened the same way: ${ms(seen.opened.floor)}); ` +
       `${seen.opened.rows} rows and ${seen.opened.elements} elements in the page; web process ${mb(seen.openedMb)}`);
+    const [drawing, waiting, laying, painting] = seen.opened.split.map(ms);
+    log(`    of it: the menu's click to the rows in the page (React) ${drawing}, waiting for the frame ${waiting}, ` +
+      `the frame's style and layout ${laying}, its paint ${painting}`);
     log(`  a frame at rest (the machine's own delay, measured before): ${spread(seen.opened.idleFrames)}`);
     const long = seen.opened.longTasks;
     log(`    while opening, the page's tasks over 50 ms: ${long.count}, together ${ms(long.sum)}, the longest ${ms(long.longest)}`);
@@ -213,7 +216,8 @@ for (const name of options.pages.split(",")) {
     log(`    the page's own part (input event to drawn): ${spread(all("typedPage"))}`);
     const parts = all("parts");
     log(`      of it, medians: the screen's handler and React ${ms(quantile(parts.map((p) => p[0]), 0.5))}, ` +
-      `waiting for the frame ${ms(quantile(parts.map((p) => p[1]), 0.5))}, the frame (style, layout, paint) ${ms(quantile(parts.map((p) => p[2]), 0.5))}`);
+      `waiting for the frame ${ms(quantile(parts.map((p) => p[1]), 0.5))}, the frame's style and layout ${ms(quantile(parts.map((p) => p[2]), 0.5))}, ` +
+      `its paint ${ms(quantile(parts.map((p) => p[3]), 0.5))}`);
     log(`    first key (every row matches): ${spread(seen.rounds.map((round) => round.typed[0]))}; at the end ${found.rows} rows drawn`);
     log(`  cleared (Ctrl+A, Backspace), pressed to every row drawn: ${spread(all("cleared"))}; the page's own part ${spread(all("clearedPage"))}`);
   }
