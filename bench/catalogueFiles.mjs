@@ -1,8 +1,6 @@
 // A shop's whole catalogue as another program exports it: Arabic names up to 60 characters (some
 // with commas, quotes and diacritics), EAN-13 codes (some with a leading 0) and shop codes,
 // decimal prices (some with thousands groups), stock, 200 categories; as CSV text and as xlsx.
-import { deflateRawSync } from "node:zlib";
-
 const WORDS = ["شاي", "سكر", "أرز", "زيت", "قهوة", "مُحَمَّص", "حليب", "طحين", "معكرونة", "صابون", "عدس", "تمر"];
 const HEADER = ["الباركود", "اسم المادة", "سعر المبيع", "الكلفة", "الكمية", "الوحدة", "المجموعة"];
 
@@ -45,8 +43,11 @@ export function csvBytes(rows) {
 const xml = (text) => text.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;").replace(/"/g, "&quot;");
 const column = (index) => String.fromCharCode(65 + index);
 
-/** A workbook as a spreadsheet program saves one: shared strings, numbers as numbers. */
-export function xlsxBytes(rows) {
+/**
+ * A workbook as a spreadsheet program saves one: shared strings, numbers as numbers. `buildZip` is
+ * the tests' zip writer (web/test/zipBuilder.ts), handed in by a caller that loads the web code.
+ */
+export function xlsxBytes(rows, buildZip) {
   const strings = new Map();
   const stringIndex = (text) => {
     if (!strings.has(text)) strings.set(text, strings.size);
@@ -65,47 +66,10 @@ export function xlsxBytes(rows) {
   const shared = `<?xml version="1.0" encoding="UTF-8" standalone="yes"?><sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" count="${strings.size}" uniqueCount="${strings.size}">${[...strings.keys()].map((text) => `<si><t>${xml(text)}</t></si>`).join("")}</sst>`;
   const workbook = `<?xml version="1.0" encoding="UTF-8"?><workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"><sheets><sheet name="المواد" sheetId="1" r:id="rId1"/></sheets></workbook>`;
   const rels = `<?xml version="1.0" encoding="UTF-8"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="worksheets/sheet1.xml"/></Relationships>`;
-  return zip([
-    ["xl/workbook.xml", workbook],
-    ["xl/_rels/workbook.xml.rels", rels],
-    ["xl/worksheets/sheet1.xml", sheet],
-    ["xl/sharedStrings.xml", shared],
+  return buildZip([
+    { name: "xl/workbook.xml", data: workbook },
+    { name: "xl/_rels/workbook.xml.rels", data: rels },
+    { name: "xl/worksheets/sheet1.xml", data: sheet },
+    { name: "xl/sharedStrings.xml", data: shared },
   ]);
-}
-
-function zip(entries) {
-  const parts = [];
-  const directory = [];
-  let offset = 0;
-  for (const [entryName, text] of entries) {
-    const name = Buffer.from(entryName);
-    const plain = Buffer.from(text);
-    const data = deflateRawSync(plain);
-    const local = Buffer.alloc(30);
-    local.writeUInt32LE(0x04034b50, 0);
-    local.writeUInt16LE(20, 4);
-    local.writeUInt16LE(8, 8);
-    local.writeUInt32LE(data.length, 18);
-    local.writeUInt32LE(plain.length, 22);
-    local.writeUInt16LE(name.length, 26);
-    parts.push(local, name, data);
-    const central = Buffer.alloc(46);
-    central.writeUInt32LE(0x02014b50, 0);
-    central.writeUInt16LE(20, 6);
-    central.writeUInt16LE(8, 10);
-    central.writeUInt32LE(data.length, 20);
-    central.writeUInt32LE(plain.length, 24);
-    central.writeUInt16LE(name.length, 28);
-    central.writeUInt32LE(offset, 42);
-    directory.push(central, name);
-    offset += 30 + name.length + data.length;
-  }
-  const directoryBytes = Buffer.concat(directory);
-  const end = Buffer.alloc(22);
-  end.writeUInt32LE(0x06054b50, 0);
-  end.writeUInt16LE(entries.length, 8);
-  end.writeUInt16LE(entries.length, 10);
-  end.writeUInt32LE(directoryBytes.length, 12);
-  end.writeUInt32LE(offset, 16);
-  return new Uint8Array(Buffer.concat([...parts, directoryBytes, end]));
 }

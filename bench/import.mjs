@@ -70,6 +70,7 @@ const { createPlatform } = await web.load("/boot/platform.ts");
 const { createBackend } = await web.load("/backend/createBackend.ts");
 const { salePayload } = await web.load("/test/postingFixture.ts");
 const { readSheetFile } = await web.load("/domain/sheets/readSheetFile.ts");
+const { buildZip } = await web.load("/test/zipBuilder.ts");
 const { findHeaderRow } = await web.load("/domain/sheets/headerRow.ts");
 const { readProductRows } = await web.load("/domain/sheets/candidateRows.ts");
 // The panel's slicing, where the tree has it.
@@ -369,7 +370,7 @@ async function clientFigures() {
 async function catalogueFigures() {
   await clientFigures();
   const rows = catalogueRows(CATALOGUE);
-  const files = { CSV: csvBytes(rows), XLSX: xlsxBytes(rows) };
+  const files = { CSV: csvBytes(rows), XLSX: xlsxBytes(rows, buildZip) };
   for (const [kind, bytes] of Object.entries(files)) {
     const label = `${kind} of ${CATALOGUE.toLocaleString("en-US")} rows (${(bytes.length / 1048576).toFixed(1)} MiB)`;
     if (!options["no-engine"]) {
