@@ -1,6 +1,7 @@
 // A shop's whole catalogue as another program exports it: Arabic names up to 60 characters (some
 // with commas, quotes and diacritics), EAN-13 codes (some with a leading 0) and shop codes,
-// decimal prices (some with thousands groups), stock, 200 categories; as CSV text and as xlsx.
+// decimal prices (some with thousands groups), stock, 200 categories; as CSV text, xlsx, an HTML
+// table and an Excel 2003 XML workbook. Without codes, the code column is left out.
 const WORDS = ["شاي", "سكر", "أرز", "زيت", "قهوة", "مُحَمَّص", "حليب", "طحين", "معكرونة", "صابون", "عدس", "تمر"];
 const HEADER = ["الباركود", "اسم المادة", "سعر المبيع", "الكلفة", "الكمية", "الوحدة", "المجموعة"];
 
@@ -11,9 +12,10 @@ function ean13(twelve) {
   return twelve + ((10 - (sum % 10)) % 10);
 }
 
-export function catalogueRows(count) {
-  const rows = [HEADER];
-  for (let i = 0; i < count; i++) {
+/** `count` products numbered from `first`, each name and code its own; `codes: false` leaves codes out. */
+export function catalogueRows(count, { first = 0, codes = true } = {}) {
+  const rows = [];
+  for (let i = first; i < first + count; i++) {
     const code =
       i % 5 === 4 ? `SH-${i}` : ean13(i % 3 === 0 ? `0${String(62900000000 + i).padStart(11, "0")}` : String(629000000000 + i));
     let name = `${WORDS[i % WORDS.length]} ${WORDS[(i * 7) % WORDS.length]} صنف رقم ${i}`;
@@ -31,7 +33,7 @@ export function catalogueRows(count) {
       `مجموعة ${i % 200}`,
     ]);
   }
-  return rows;
+  return [HEADER, ...rows].map((row) => (codes ? row : row.slice(1)));
 }
 
 const csvCell = (cell) => (/[",\n\r]/.test(cell) ? `"${cell.replace(/"/g, '""')}"` : cell);
@@ -41,6 +43,9 @@ export function csvBytes(rows) {
 }
 
 const xml = (text) => text.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;").replace(/"/g, "&quot;");
+/** Prices, cost and stock (the three columns before unit and category) written as plain numbers. */
+const isNumber = (rows, r, c) =>
+  r > 0 && c >= rows[0].length - 5 && c <= rows[0].length - 3 && /^[\d.]+$/.test(rows[r][c]);
 const column = (index) => String.fromCharCode(65 + index);
 
 /**
@@ -57,7 +62,7 @@ export function xlsxBytes(rows, buildZip) {
     const cells = row.map((cell, c) => {
       const ref = `${column(c)}${r + 1}`;
       // Codes stay text, so their leading zeros survive; plain numbers are numbers.
-      if (r > 0 && c >= 2 && c <= 4 && /^[\d.]+$/.test(cell)) return `<c r="${ref}"><v>${cell}</v></c>`;
+      if (isNumber(rows, r, c)) return `<c r="${ref}"><v>${cell}</v></c>`;
       return `<c r="${ref}" t="s"><v>${stringIndex(cell)}</v></c>`;
     });
     return `<row r="${r + 1}">${cells.join("")}</row>`;
@@ -72,4 +77,27 @@ export function xlsxBytes(rows, buildZip) {
     { name: "xl/worksheets/sheet1.xml", data: sheet },
     { name: "xl/sharedStrings.xml", data: shared },
   ]);
+}
+
+/** An HTML export: one table, a header row of th cells, a row of td cells per product. */
+export function htmlBytes(rows) {
+  const row = (cells, tag) => `<tr>${cells.map((cell) => `<${tag}>${xml(cell)}</${tag}>`).join("")}</tr>`;
+  const body = rows.map((cells, r) => row(cells, r === 0 ? "th" : "td")).join("\n");
+  return new TextEncoder().encode(
+    `<!DOCTYPE html>\n<html><head><meta charset="utf-8"><title>المواد</title></head><body dir="rtl">\n<table border="1">\n${body}\n</table>\n</body></html>\n`,
+  );
+}
+
+/** An Excel 2003 XML workbook: one worksheet, numbers typed as numbers, the rest as strings. */
+export function spreadsheetMlBytes(rows) {
+  const cell = (text, r, c) =>
+    isNumber(rows, r, c)
+      ? `<Cell><Data ss:Type="Number">${text}</Data></Cell>`
+      : `<Cell><Data ss:Type="String">${xml(text)}</Data></Cell>`;
+  const body = rows.map((cells, r) => `<Row>${cells.map((text, c) => cell(text, r, c)).join("")}</Row>`).join("\n");
+  return new TextEncoder().encode(
+    `<?xml version="1.0" encoding="UTF-8"?>\n<?mso-application progid="Excel.Sheet"?>\n` +
+      `<Workbook xmlns="urn:schemas-microsoft-com:office:spreadsheet" xmlns:ss="urn:schemas-microsoft-com:office:spreadsheet">\n` +
+      `<Worksheet ss:Name="المواد"><Table>\n${body}\n</Table></Worksheet></Workbook>\n`,
+  );
 }

@@ -8,6 +8,11 @@
 //
 //   node bench/import.mjs [--rows <n>] [--invoices <n>] [--lines <n>] [--no-engine]
 //                         [--legacy-only] [--catalogue <n>] [--only-catalogue] [--web <web folder>]
+//                         [--formats csv,xlsx,html,xml] [--no-clients] [--no-codes]
+//
+// `--formats` picks the catalogue files read in the engine (CSV and xlsx are also moved; an HTML
+// table and an Excel 2003 XML workbook are only read). `--no-codes` adds a file without codes moved
+// onto an empty shop, again, and onto a shop of as many other products.
 //
 // The legacy import runs over three years up to yesterday, and the data load's day list is asked
 // after it on the same connection (the first reload, and the next).
@@ -23,7 +28,7 @@ import { fileURLToPath } from "node:url";
 import { performance } from "node:perf_hooks";
 import { parseArgs } from "node:util";
 import { startDriver, startWebLoader } from "./benchHost.mjs";
-import { catalogueRows, csvBytes, xlsxBytes } from "./catalogueFiles.mjs";
+import { catalogueRows, csvBytes, htmlBytes, spreadsheetMlBytes, xlsxBytes } from "./catalogueFiles.mjs";
 
 const { values: options } = parseArgs({
   options: {
@@ -35,6 +40,9 @@ const { values: options } = parseArgs({
     "only-catalogue": { type: "boolean", default: false },
     "legacy-only": { type: "boolean", default: false },
     web: { type: "string" },
+    formats: { type: "string", default: "csv,xlsx,html,xml" },
+    "no-clients": { type: "boolean", default: false },
+    "no-codes": { type: "boolean", default: false },
   },
 });
 const CATALOGUE = Number(options.catalogue);
@@ -367,11 +375,22 @@ async function clientFigures() {
   }
 }
 
+const FILE_KINDS = {
+  csv: ["CSV", csvBytes],
+  xlsx: ["XLSX", (rows) => xlsxBytes(rows, buildZip)],
+  html: ["HTML", htmlBytes],
+  xml: ["Excel 2003 XML", spreadsheetMlBytes],
+};
+/** Files the panel moves here; the others are the same candidates, read another way. */
+const MOVED = new Set(["csv", "xlsx"]);
+
 async function catalogueFigures() {
-  await clientFigures();
+  if (!options["no-clients"]) await clientFigures();
   const rows = catalogueRows(CATALOGUE);
-  const files = { CSV: csvBytes(rows), XLSX: xlsxBytes(rows, buildZip) };
-  for (const [kind, bytes] of Object.entries(files)) {
+  const formats = options.formats.split(",").filter((name) => name in FILE_KINDS);
+  for (const format of formats) {
+    const [kind, write] = FILE_KINDS[format];
+    const bytes = write(rows);
     const label = `${kind} of ${CATALOGUE.toLocaleString("en-US")} rows (${(bytes.length / 1048576).toFixed(1)} MiB)`;
     if (!options["no-engine"]) {
       const read = engineCatalogueRead(kind, bytes);
@@ -382,7 +401,11 @@ async function catalogueFigures() {
       );
     }
     const found = await panelCandidates(bytes);
-    const shop = await sellingBackend(kind.toLowerCase());
+    if (!MOVED.has(format)) {
+      console.log(`  the ${kind} gives ${found.items.length} candidates, ${found.skipped.length} rows left out`);
+      continue;
+    }
+    const shop = await sellingBackend(format);
     try {
       await shop.sale();
       const alone = [];
@@ -403,6 +426,44 @@ async function catalogueFigures() {
     } finally {
       await shop.close();
     }
+  }
+  if (options["no-codes"]) await noCodeFigures();
+}
+
+/**
+ * A catalogue file without codes: every item is matched by its name. Moved onto an empty shop,
+ * again (each name met), and onto a shop that holds as many other products.
+ */
+async function noCodeFigures() {
+  const found = await panelCandidates(csvBytes(catalogueRows(CATALOGUE, { codes: false })));
+  const label = `CSV of ${CATALOGUE.toLocaleString("en-US")} rows without codes`;
+  const stored = async (shop) => {
+    const [row] = await shop.query(
+      "SELECT COUNT(*) AS n, COUNT(DISTINCT name) AS names, SUM(code IS NULL) AS uncoded FROM products WHERE id <> 'SALE'",
+    );
+    return `${row.n} products, ${row.names} distinct names, ${row.uncoded} without a code`;
+  };
+  const empty = await sellingBackend("no-codes");
+  try {
+    const first = await withSales(empty.sale, () => panelMove(empty.call, found));
+    console.log(`move of the ${label} onto an empty shop: ${seconds(first.ms)} ${first.answer.how}, added ${first.answer.answer.added}; ${waitsText(first.waits)}`);
+    const again = await withSales(empty.sale, () => panelMove(empty.call, found));
+    console.log(`  again: ${seconds(again.ms)}, added ${again.answer.answer.added}, skipped ${again.answer.answer.skipped}; ${waitsText(again.waits)}`);
+    console.log(`  stored: ${await stored(empty)}`);
+  } finally {
+    await empty.close();
+  }
+  const full = await sellingBackend("no-codes-full");
+  try {
+    const others = await panelCandidates(csvBytes(catalogueRows(CATALOGUE, { first: CATALOGUE })));
+    const start = performance.now();
+    await panelMove(full.call, others);
+    console.log(`  (a shop of ${others.items.length} other products, coded, moved in first: ${seconds(performance.now() - start)})`);
+    const first = await withSales(full.sale, () => panelMove(full.call, found));
+    console.log(`move of the ${label} onto that shop: ${seconds(first.ms)}, added ${first.answer.answer.added}; ${waitsText(first.waits)}`);
+    console.log(`  stored: ${await stored(full)}`);
+  } finally {
+    await full.close();
   }
 }
 
