@@ -1,5 +1,13 @@
 /** The rows an import reads to match against and writes in a few statements, whatever the count. */
+import { matchingPhoneKey, nameKey } from "../../domain/sheets/matchKeys";
 import type { DbHandle } from "../../storage/dbHandle.types";
+import type { MatchKeySpec } from "../../storage/matchKeyTable";
+import {
+  PRODUCT_RECORD_SELECT,
+  productForUi,
+  type ProductRecord,
+  type ProductRow,
+} from "../products/productRecords";
 
 // One statement carries this many rows as one JSON list; a 20,000-row file takes four.
 const ROWS_PER_STATEMENT = 5000;
@@ -13,35 +21,53 @@ export async function writeInBatches<T>(
   }
 }
 
-export interface CatalogueRow {
-  [column: string]: unknown;
-  id: string;
-  code: string | null;
-  name: string;
-  extra_json: string;
-  has_recipe: number;
-}
-
 /**
- * Products on sale that items of an import may meet, oldest first, so a later one with the same
- * key wins the index: those whose trimmed code is among `codes`, and every one when some item
- * is matched by its name (names are compared in a form only the page computes).
+ * Products on sale whose trimmed code is among `codes`, oldest first, so a later one with the
+ * same code wins the index.
  */
-export function readCatalogueFor(
+export async function readCodedProducts(
   db: DbHandle,
   codes: readonly string[],
-  everyName: boolean,
-): Promise<CatalogueRow[]> {
-  return db.all<CatalogueRow>(
-    `SELECT p.id, p.code, p.name, p.extra_json,
-       EXISTS (SELECT 1 FROM recipes r WHERE r.product_id = p.id) AS has_recipe
-     FROM products p
-     WHERE p.archived = 0 AND (?2 = 1
-       OR p.code IN (SELECT value FROM json_each(?1))
+): Promise<ProductRecord[]> {
+  const rows = await db.all<ProductRow>(
+    `${PRODUCT_RECORD_SELECT}
+     WHERE p.archived = 0 AND (p.code IN (SELECT value FROM json_each(?1))
        OR (p.code <> trim(p.code) AND trim(p.code) IN (SELECT value FROM json_each(?1))))
      ORDER BY p.created_at, p.rowid`,
-    [JSON.stringify(codes), everyName ? 1 : 0],
+    [JSON.stringify(codes)],
   );
+  return rows.map(productForUi);
+}
+
+/** The names of the products on sale in their comparison form, which only the page computes. */
+export const PRODUCT_NAME_KEYS: MatchKeySpec<{ id: string; name: string }> = {
+  keys: "dafrel_product_name_keys",
+  columns: ["name_key"],
+  changes: "dafrel_changed_product_names",
+  table: "products",
+  watched: ["name", "archived"],
+  selectAll: "SELECT id, name FROM products WHERE archived = 0",
+  selectChanged:
+    "SELECT id, name FROM products WHERE archived = 0 AND id IN (SELECT value FROM json_each(?1))",
+  keysOf: (row) => ({ name_key: nameKey(row.name) }),
+};
+
+/**
+ * Products on sale whose name has one of `keys` as its comparison form, oldest first, so a later
+ * one with the same name wins the index. The keys must be brought up to date first.
+ */
+export async function readNamedProducts(
+  db: DbHandle,
+  keys: readonly string[],
+): Promise<ProductRecord[]> {
+  const rows = await db.all<ProductRow>(
+    `${PRODUCT_RECORD_SELECT}
+     WHERE p.archived = 0 AND p.id IN (SELECT id FROM temp.${PRODUCT_NAME_KEYS.keys}
+       WHERE name_key IN (SELECT value FROM json_each(?1)))
+     ORDER BY p.created_at, p.rowid`,
+    [JSON.stringify(keys)],
+  );
+  return rows.map(productForUi);
 }
 
 export interface NewProductRow {
@@ -105,17 +131,42 @@ export async function updatePrices(db: DbHandle, updates: readonly PriceUpdate[]
 
 export interface ClientIndexRow {
   [column: string]: unknown;
+  id: string;
   name: string;
   phone: string | null;
 }
 
-/** Customers not archived, suppliers left out, oldest first. */
-export function readCustomerBook(db: DbHandle): Promise<ClientIndexRow[]> {
+const CUSTOMERS = `archived = 0 AND NOT CASE WHEN json_valid(extra_json)
+  THEN coalesce(extra_json ->> 'type' = 'supplier', 0) ELSE 0 END`;
+
+/** Customers not archived (suppliers left out) by their name's comparison form and phone key. */
+export const CUSTOMER_KEYS: MatchKeySpec<ClientIndexRow> = {
+  keys: "dafrel_customer_match_keys",
+  columns: ["name_key", "phone_key"],
+  changes: "dafrel_changed_customer_keys",
+  table: "clients",
+  watched: ["name", "phone", "archived", "extra_json"],
+  selectAll: `SELECT id, name, phone FROM clients WHERE ${CUSTOMERS}`,
+  selectChanged: `SELECT id, name, phone FROM clients WHERE ${CUSTOMERS} AND id IN (SELECT value FROM json_each(?1))`,
+  keysOf: (row) => ({ name_key: nameKey(row.name), phone_key: matchingPhoneKey(row.phone ?? "") }),
+};
+
+/**
+ * The customers whose name or phone has one of the keys given, oldest first. The keys must be
+ * brought up to date first.
+ */
+export function readMetCustomers(
+  db: DbHandle,
+  nameKeys: readonly string[],
+  phoneKeys: readonly string[],
+): Promise<ClientIndexRow[]> {
   return db.all<ClientIndexRow>(
-    `SELECT name, phone FROM clients
-     WHERE archived = 0 AND NOT CASE WHEN json_valid(extra_json)
-       THEN coalesce(extra_json ->> 'type' = 'supplier', 0) ELSE 0 END
+    `SELECT id, name, phone FROM clients
+     WHERE ${CUSTOMERS} AND id IN (SELECT id FROM temp.${CUSTOMER_KEYS.keys}
+       WHERE name_key IN (SELECT value FROM json_each(?1))
+         OR phone_key IN (SELECT value FROM json_each(?2)))
      ORDER BY created_at, rowid`,
+    [JSON.stringify(nameKeys), JSON.stringify(phoneKeys)],
   );
 }
 

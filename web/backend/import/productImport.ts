@@ -1,12 +1,13 @@
 /** Products from a spreadsheet: new ones added, known ones skipped or repriced, in one transaction. */
 import { dollarPricing, type DollarPricing } from "../../domain/dollarPricing";
-import { parseJsonObject, plainObject } from "../../domain/json";
+import { plainObject } from "../../domain/json";
 import { readNumber } from "../../domain/numbers";
 import { nameKey } from "../../domain/sheets/matchKeys";
 import type { DbHandle } from "../../storage/dbHandle.types";
+import { refreshMatchKeys, trackMatchKeys } from "../../storage/matchKeyTable";
 import { writeAudit } from "../audit/auditLog";
 import { newPrefixedId } from "../conventions";
-import { DEFAULT_UNIT } from "../products/productRecords";
+import { DEFAULT_UNIT, type ProductRecord } from "../products/productRecords";
 import { auditCostChanges, recomputeRecipeCosts } from "../recipes/recipeGraphStore";
 import { readShopSettings } from "../shop/readShopSettings";
 import {
@@ -18,9 +19,10 @@ import {
 } from "./importInput";
 import {
   insertProducts,
-  readCatalogueFor,
+  PRODUCT_NAME_KEYS,
+  readCodedProducts,
+  readNamedProducts,
   updatePrices,
-  type CatalogueRow,
   type NewProductRow,
   type PriceUpdate,
 } from "./importStore";
@@ -48,13 +50,19 @@ interface KnownProduct {
   derivedCost: boolean;
 }
 
-function knownProduct(row: CatalogueRow, pricing: DollarPricing): KnownProduct {
-  const extra = parseJsonObject(row.extra_json);
+/** A product this file added: later rows with its code or name meet it. */
+class AddedProduct implements KnownProduct {
+  readonly dollarPrice = false;
+  readonly derivedCost = false;
+  constructor(readonly id: string) {}
+}
+
+function knownProduct(record: ProductRecord, pricing: DollarPricing): KnownProduct {
   const rated = pricing.rate !== null;
   return {
-    id: row.id,
-    dollarPrice: rated && readNumber(extra.dollar_price) > 0,
-    derivedCost: Boolean(row.has_recipe) || (rated && readNumber(extra.dollar_buy) > 0),
+    id: record.id,
+    dollarPrice: rated && readNumber(record.dollar_price) > 0,
+    derivedCost: record.has_recipe || (rated && readNumber(record.dollar_buy) > 0),
   };
 }
 
@@ -81,25 +89,35 @@ export async function importProductRows(
   const items = importItems(itemsValue, "لا أصناف في الملف");
   // Items with a code meet only products with that code; the others are matched by name.
   const codes = new Set<string>();
-  let byNames = false;
+  const names = new Set<string>();
   for (const value of items) {
     const item = plainObject(value);
     const code = importText(item.code, 60);
+    const name = importText(item.name, 120);
     if (code) codes.add(code);
-    else byNames ||= importText(item.name, 120) !== "";
+    else if (name) names.add(nameKey(name));
   }
+  // Names are compared in a form only the page computes, kept beside the products: a slice reads
+  // only the products its own names meet.
+  if (names.size > 0) await trackMatchKeys(db, PRODUCT_NAME_KEYS);
   return db.transaction(async () => {
     const pricing = dollarPricing(await readShopSettings(db));
-    const byCode = new Map<string, CatalogueRow | KnownProduct>();
-    const byName = new Map<string, CatalogueRow | KnownProduct>();
-    for (const row of await readCatalogueFor(db, [...codes], byNames)) {
-      const code = (row.code ?? "").trim();
-      if (code) byCode.set(code, row);
-      byName.set(nameKey(row.name), row);
+    const byCode = new Map<string, ProductRecord | AddedProduct>();
+    const byName = new Map<string, ProductRecord | AddedProduct>();
+    // Oldest first: a later product with the same key wins the index.
+    if (codes.size > 0) {
+      for (const record of await readCodedProducts(db, [...codes]))
+        byCode.set(record.code.trim(), record);
+    }
+    if (names.size > 0) {
+      await refreshMatchKeys(db, PRODUCT_NAME_KEYS);
+      for (const record of await readNamedProducts(db, [...names])) {
+        byName.set(nameKey(record.name), record);
+      }
     }
     // A stored product's prices are looked at only when an item meets it.
-    const known = (entry: CatalogueRow | KnownProduct | undefined) =>
-      entry && "extra_json" in entry ? knownProduct(entry, pricing) : entry;
+    const known = (entry: ProductRecord | AddedProduct | undefined) =>
+      entry === undefined || entry instanceof AddedProduct ? entry : knownProduct(entry, pricing);
 
     const answer: ProductImportAnswer = { added: 0, updated: 0, skipped: 0, invalid: [] };
     const added: NewProductRow[] = [];
@@ -139,7 +157,7 @@ export async function importProductRows(
         cost_minor: numbers.cost ?? 0,
         qty_milli: qty,
       });
-      const fresh: KnownProduct = { id, dollarPrice: false, derivedCost: false };
+      const fresh = new AddedProduct(id);
       if (code) byCode.set(code, fresh);
       byName.set(nameKey(name), fresh);
       answer.added++;
