@@ -1,5 +1,5 @@
 /** The rows an import reads to match against and writes in a few statements, whatever the count. */
-import { matchingPhoneKey, nameKey } from "../../domain/sheets/matchKeys";
+import { nameKey } from "../../domain/sheets/matchKeys";
 import type { DbHandle } from "../../storage/dbHandle.types";
 import type { MatchKeySpec } from "../../storage/matchKeyTable";
 import {
@@ -131,42 +131,17 @@ export async function updatePrices(db: DbHandle, updates: readonly PriceUpdate[]
 
 export interface ClientIndexRow {
   [column: string]: unknown;
-  id: string;
   name: string;
   phone: string | null;
 }
 
-const CUSTOMERS = `archived = 0 AND NOT CASE WHEN json_valid(extra_json)
-  THEN coalesce(extra_json ->> 'type' = 'supplier', 0) ELSE 0 END`;
-
-/** Customers not archived (suppliers left out) by their name's comparison form and phone key. */
-export const CUSTOMER_KEYS: MatchKeySpec<ClientIndexRow> = {
-  keys: "dafrel_customer_match_keys",
-  columns: ["name_key", "phone_key"],
-  changes: "dafrel_changed_customer_keys",
-  table: "clients",
-  watched: ["name", "phone", "archived", "extra_json"],
-  selectAll: `SELECT id, name, phone FROM clients WHERE ${CUSTOMERS}`,
-  selectChanged: `SELECT id, name, phone FROM clients WHERE ${CUSTOMERS} AND id IN (SELECT value FROM json_each(?1))`,
-  keysOf: (row) => ({ name_key: nameKey(row.name), phone_key: matchingPhoneKey(row.phone ?? "") }),
-};
-
-/**
- * The customers whose name or phone has one of the keys given, oldest first. The keys must be
- * brought up to date first.
- */
-export function readMetCustomers(
-  db: DbHandle,
-  nameKeys: readonly string[],
-  phoneKeys: readonly string[],
-): Promise<ClientIndexRow[]> {
+/** Customers not archived, suppliers left out, oldest first. */
+export function readCustomerBook(db: DbHandle): Promise<ClientIndexRow[]> {
   return db.all<ClientIndexRow>(
-    `SELECT id, name, phone FROM clients
-     WHERE ${CUSTOMERS} AND id IN (SELECT id FROM temp.${CUSTOMER_KEYS.keys}
-       WHERE name_key IN (SELECT value FROM json_each(?1))
-         OR phone_key IN (SELECT value FROM json_each(?2)))
+    `SELECT name, phone FROM clients
+     WHERE archived = 0 AND NOT CASE WHEN json_valid(extra_json)
+       THEN coalesce(extra_json ->> 'type' = 'supplier', 0) ELSE 0 END
      ORDER BY created_at, rowid`,
-    [JSON.stringify(nameKeys), JSON.stringify(phoneKeys)],
   );
 }
 
