@@ -1,3 +1,4 @@
+import { runPaced, runSteps, type Pace } from "./pace";
 import { CellBudget, SHEET_LIMITS } from "./sheetErrors";
 import type { SheetRows } from "./sheetRows";
 import { cellText } from "./sheetText";
@@ -8,6 +9,8 @@ import { cellText } from "./sheetText";
 const ROW_OPEN = /<tr(?=[\s>/])[^>]*>/gi;
 const CELL_OPEN = /<(td|th)(?=[\s>/])([^>]*)>/gi;
 const COLSPAN = /colspan\s*=\s*["']?\s*(\d+)/i;
+// Characters of markup gone over between two chances to rest.
+const CHARS_PER_STEP = 16 * 1024;
 
 function find(pattern: RegExp, text: string, from: number): RegExpExecArray | null {
   pattern.lastIndex = from;
@@ -51,13 +54,27 @@ function rowCells(text: string, budget: CellBudget): string[] {
 
 /** Every table row of an HTML export, from all tables, in document order. */
 export function htmlTableRows(text: string): SheetRows {
+  return runSteps(htmlTableSteps(text));
+}
+
+/** The same rows, resting whenever the pace is due. */
+export function htmlTableRowsPaced(text: string, pace: Pace | null): Promise<SheetRows> {
+  return runPaced(htmlTableSteps(text), pace);
+}
+
+function* htmlTableSteps(text: string): Generator<number, SheetRows> {
   const rows: SheetRows = [];
   const budget = new CellBudget();
   const rowClose = /<\/tr\s*>/gi;
   let close: RegExpExecArray | null = find(rowClose, text, 0);
   let open = find(ROW_OPEN, text, 0);
+  let nextStep = CHARS_PER_STEP;
   while (open) {
     const start = open.index + open[0].length;
+    if (start >= nextStep) {
+      nextStep = start + CHARS_PER_STEP;
+      yield rows.length;
+    }
     const next = find(ROW_OPEN, text, start);
     while (close && close.index < start) close = find(rowClose, text, start);
     const end = Math.min(close?.index ?? text.length, next?.index ?? text.length);

@@ -7,6 +7,7 @@ import { afterEach, describe, expect, it, vi } from "vitest";
 import { buildZip, worksheetXml, xlsxWithSheet } from "../../test/zipBuilder";
 import { readProductRows } from "./candidateRows";
 import { findHeaderRow } from "./headerRow";
+import type { Pace } from "./pace";
 import { readSheetFile } from "./readSheetFile";
 import { readZip } from "./readZip";
 import { DAMAGED_FILE, FILE_TOO_LARGE, NO_WORKSHEET, OLD_EXCEL_MESSAGE } from "./sheetErrors";
@@ -15,8 +16,15 @@ const fixtures = join(dirname(fileURLToPath(import.meta.url)), "fixtures");
 const fixture = (name: string) => new Uint8Array(readFileSync(join(fixtures, name)));
 const expected = JSON.parse(readFileSync(join(fixtures, "expected-candidates.json"), "utf8"));
 
-async function candidatesOf(bytes: Uint8Array) {
-  const rows = await readSheetFile(bytes);
+/** A pace always due that rests at once, noting the rows each rest reports. */
+function notingPace() {
+  const reports: number[] = [];
+  const pace: Pace = { due: () => true, rest: async (done) => void reports.push(done) };
+  return { pace, reports };
+}
+
+async function candidatesOf(bytes: Uint8Array, pace: Pace | null = null) {
+  const rows = await readSheetFile(bytes, pace);
   const { index, columns } = findHeaderRow(rows, "products");
   return { header: index, ...readProductRows(rows, index, columns) };
 }
@@ -33,6 +41,14 @@ describe("files saved by other programs", () => {
   ])("%s gives the same products as the table it was saved from", async (file, source) => {
     expect(await candidatesOf(fixture(file))).toEqual(expected[source]);
   });
+
+  it.each(["calc.xlsx", "calc-2003.xml", "calc.html", "calc-1256-semicolon.csv"])(
+    "%s read in steps, as the panel reads it, gives the same products",
+    async (file) => {
+      const { pace } = notingPace();
+      expect(await candidatesOf(fixture(file), pace)).toEqual(expected.calc);
+    },
+  );
 
   it("an old xls workbook is refused with the way to save it anew", async () => {
     await expect(readSheetFile(fixture("calc.xls"))).rejects.toMatchObject({
@@ -241,6 +257,31 @@ describe("large text files", () => {
     }
     return bytes;
   };
+
+  const table = `<html><body><table>${Array.from(
+    { length: 20_000 },
+    (_, i) => `<tr><td>سكر ${i}</td><td>${i}</td></tr>`,
+  ).join("\n")}</table></body></html>`;
+
+  it.each([
+    ["an Excel 2003 XML workbook", workbook(rows)],
+    ["an HTML table", table],
+  ])(
+    "%s of 20,000 rows read in steps rests as it goes and gives the rows read whole",
+    async (_case, text) => {
+      const bytes = new TextEncoder().encode(text);
+      const { pace, reports } = notingPace();
+      const paced = await readSheetFile(bytes, pace);
+      expect(paced).toEqual(await readSheetFile(bytes));
+      expect(paced).toHaveLength(20_000);
+      expect(paced[19_999]).toEqual(["سكر 19999", "19999"]);
+      // Many rests, each telling the rows read so far: never fewer than before, never past the end.
+      expect(reports.length).toBeGreaterThan(20);
+      expect(reports).toEqual([...reports].sort((a, b) => a - b));
+      expect(reports.at(-1)).toBeGreaterThan(15_000);
+      expect(reports.at(-1)).toBeLessThanOrEqual(20_000);
+    },
+  );
 
   it.each([
     ["UTF-8", (text: string) => new TextEncoder().encode(text)],

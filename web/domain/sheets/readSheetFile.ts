@@ -1,12 +1,12 @@
 import { DomainError } from "../errors";
 import { delimitedRowsPaced } from "./delimitedRows";
-import { htmlTableRows } from "./htmlTableRows";
+import { htmlTableRowsPaced } from "./htmlTableRows";
 import { readXlsx } from "./readXlsx";
 import type { Pace } from "./pace";
 import { OLD_EXCEL_MESSAGE } from "./sheetErrors";
 import type { SheetRows } from "./sheetRows";
 import { decodeSheetText, sheetEncoding, sheetTextHead, utf8Parts } from "./sheetText";
-import { spreadsheetMlRows } from "./spreadsheetMlRows";
+import { spreadsheetMlRowsPaced } from "./spreadsheetMlRows";
 
 const SPREADSHEET_ML = /urn:schemas-microsoft-com:office:spreadsheet/i;
 const WORKBOOK_ELEMENT = /<(?:ss:)?Workbook[\s>/]/;
@@ -16,7 +16,7 @@ const HEAD_BYTES = 64 * 1024;
 
 /**
  * The rows of a picked file: xlsx, Excel 2003 XML, an HTML export, or CSV/TSV text. With a pace,
- * a workbook or delimited text of many thousand rows is read in steps that leave the page its turn.
+ * a file of many thousand rows is read in steps that leave the page its turn.
  */
 export async function readSheetFile(
   bytes: Uint8Array,
@@ -31,11 +31,11 @@ export async function readSheetFile(
   // text never held whole.
   const head = sheetTextHead(bytes, encoding, HEAD_BYTES);
   if (SPREADSHEET_ML.test(head) && WORKBOOK_ELEMENT.test(head)) {
-    return spreadsheetMlRows(utf8Parts(bytes, encoding));
+    return spreadsheetMlRowsPaced(utf8Parts(bytes, encoding), pace);
   }
   const text = decodeSheetText(bytes, encoding);
   if (pace?.due()) await pace.rest(0);
-  if (TABLE_ELEMENT.test(text)) return htmlTableRows(text);
+  if (TABLE_ELEMENT.test(text)) return htmlTableRowsPaced(text, pace);
   if (pace?.due()) await pace.rest(0);
   return delimitedRowsPaced(text, pace);
 }

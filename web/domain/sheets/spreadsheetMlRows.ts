@@ -1,3 +1,4 @@
+import { runPaced, runSteps, type Pace } from "./pace";
 import { CellBudget, SHEET_LIMITS } from "./sheetErrors";
 import type { SheetRows } from "./sheetRows";
 import { TextCollector, XmlScanner, type XmlHandler } from "./xmlScanner";
@@ -17,10 +18,20 @@ function* textParts(text: string): Generator<Uint8Array> {
   }
 }
 
-/** Hands the document to the scanner in parts, so it is never all held at once. */
-function scan(source: string | Iterable<Uint8Array>, handler: XmlHandler): void {
+/**
+ * Hands the document to the scanner in parts, so it is never all held at once; after each part
+ * the reading may rest, saying how many rows `read` counts.
+ */
+function* scan(
+  source: string | Iterable<Uint8Array>,
+  handler: XmlHandler,
+  read: () => number,
+): Generator<number, void> {
   const scanner = new XmlScanner(handler);
-  for (const part of typeof source === "string" ? textParts(source) : source) scanner.push(part);
+  for (const part of typeof source === "string" ? textParts(source) : source) {
+    scanner.push(part);
+    yield read();
+  }
   scanner.end();
 }
 
@@ -30,6 +41,18 @@ function scan(source: string | Iterable<Uint8Array>, handler: XmlHandler): void 
  * row index attributes are not read.
  */
 export function spreadsheetMlRows(source: string | Iterable<Uint8Array>): SheetRows {
+  return runSteps(spreadsheetMlSteps(source));
+}
+
+/** The same rows, resting between parts whenever the pace is due. */
+export function spreadsheetMlRowsPaced(
+  source: string | Iterable<Uint8Array>,
+  pace: Pace | null,
+): Promise<SheetRows> {
+  return runPaced(spreadsheetMlSteps(source), pace);
+}
+
+function* spreadsheetMlSteps(source: string | Iterable<Uint8Array>): Generator<number, SheetRows> {
   let rows: SheetRows = [];
   let budget = new CellBudget();
   const data = new TextCollector(SHEET_LIMITS.cellTextBytes);
@@ -44,7 +67,7 @@ export function spreadsheetMlRows(source: string | Iterable<Uint8Array>): SheetR
   let dataDepth = 0;
   let breakDepth = 0;
 
-  scan(source, {
+  const handler: XmlHandler = {
     open(tag) {
       depth++;
       if (sheet === "after") return;
@@ -97,6 +120,7 @@ export function spreadsheetMlRows(source: string | Iterable<Uint8Array>): SheetR
     text(bytes, start, end) {
       if (dataDepth > 0 && breakDepth === 0 && sheet !== "after") data.add(bytes, start, end);
     },
-  });
+  };
+  yield* scan(source, handler, () => rows.length);
   return rows;
 }
