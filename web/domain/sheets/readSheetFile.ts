@@ -5,7 +5,7 @@ import { readXlsx } from "./readXlsx";
 import type { Pace } from "./pace";
 import { OLD_EXCEL_MESSAGE } from "./sheetErrors";
 import type { SheetRows } from "./sheetRows";
-import { decodeSheetText, sheetEncoding, sheetTextHead, utf8Parts } from "./sheetText";
+import { decodeSheetTextPaced, sheetEncodingPaced, sheetTextHead, utf8Parts } from "./sheetText";
 import { spreadsheetMlRowsPaced } from "./spreadsheetMlRows";
 
 const SPREADSHEET_ML = /urn:schemas-microsoft-com:office:spreadsheet/i;
@@ -26,15 +26,14 @@ export async function readSheetFile(
   if (bytes[0] === 0xd0 && bytes[1] === 0xcf && bytes[2] === 0x11 && bytes[3] === 0xe0) {
     throw new DomainError("OLD_EXCEL", OLD_EXCEL_MESSAGE);
   }
-  const encoding = sheetEncoding(bytes);
+  const encoding = await sheetEncodingPaced(bytes, pace);
   // A workbook names its kind in its first element: it is then read from the bytes in parts, its
   // text never held whole.
   const head = sheetTextHead(bytes, encoding, HEAD_BYTES);
   if (SPREADSHEET_ML.test(head) && WORKBOOK_ELEMENT.test(head)) {
     return spreadsheetMlRowsPaced(utf8Parts(bytes, encoding), pace);
   }
-  const text = decodeSheetText(bytes, encoding);
-  if (pace?.due()) await pace.rest(0);
+  const text = await decodeSheetTextPaced(bytes, encoding, pace);
   if (TABLE_ELEMENT.test(text)) return htmlTableRowsPaced(text, pace);
   if (pace?.due()) await pace.rest(0);
   return delimitedRowsPaced(text, pace);

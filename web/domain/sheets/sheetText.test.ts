@@ -3,7 +3,13 @@ import { describe, expect, it } from "vitest";
 import { delimitedRows } from "./delimitedRows";
 import { htmlTableRows } from "./htmlTableRows";
 import { FILE_TOO_LARGE } from "./sheetErrors";
-import { cellText, decodeEntities, decodeSheetText } from "./sheetText";
+import {
+  cellText,
+  decodeEntities,
+  decodeSheetText,
+  decodeSheetTextPaced,
+  sheetEncodingPaced,
+} from "./sheetText";
 import { spreadsheetMlRows } from "./spreadsheetMlRows";
 
 const utf16le = (text: string) => new Uint8Array(Buffer.from(text, "utf16le"));
@@ -31,6 +37,22 @@ describe("decodeSheetText", () => {
     ["windows-1256 when UTF-8 fails", new Uint8Array([0xc7, 0xd3, 0xe3, 0x3b, 0x31]), "اسم;1"],
   ])("%s", (_case, bytes, text) => {
     expect(decodeSheetText(bytes)).toBe(text);
+  });
+
+  // Parts are 64 KiB: an odd count of ASCII bytes first puts a two-byte letter (or, in UTF-16, a
+  // code unit) across each boundary, and a bad byte far in must still turn UTF-8 down.
+  const long = "x" + "اسم المادة;سعر\n".repeat(20_000);
+  it.each([
+    ["UTF-8", new Uint8Array(Buffer.from(long))],
+    ["UTF-8 with its mark", new Uint8Array([0xef, 0xbb, 0xbf, ...Buffer.from(long)])],
+    ["UTF-16 LE with its mark", new Uint8Array([0xff, 0xfe, ...utf16le(long)])],
+    ["windows-1256 after 200 KiB of UTF-8", new Uint8Array([...Buffer.from(long), 0xc7, 0xd3])],
+  ])("%s read in steps gives the text read whole", async (_case, bytes) => {
+    const rests: number[] = [];
+    const pace = { due: () => true, rest: async (done: number) => void rests.push(done) };
+    const encoding = await sheetEncodingPaced(bytes, pace);
+    expect(await decodeSheetTextPaced(bytes, encoding, pace)).toBe(decodeSheetText(bytes));
+    expect(rests.length).toBeGreaterThan(3);
   });
 });
 

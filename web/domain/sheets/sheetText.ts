@@ -1,4 +1,5 @@
 /** Texts of spreadsheet files: the encoding, entities and the text of an HTML cell. */
+import { runPaced, runSteps, type Pace } from "./pace";
 
 const ENTITY = /&(#x[0-9a-fA-F]+|#[0-9]+|[A-Za-z]+);/g;
 const NAMED: Record<string, string> = {
@@ -46,12 +47,16 @@ export interface SheetEncoding {
 
 const PART_BYTES = 64 * 1024;
 
-/** Whether the bytes are strict UTF-8, decoded in parts so the text is never held whole. */
-function isUtf8(bytes: Uint8Array): boolean {
+/**
+ * Whether the bytes are strict UTF-8, decoded in parts so the text is never held whole; the
+ * reading may rest after each part (no rows are read yet).
+ */
+function* utf8Steps(bytes: Uint8Array): Generator<number, boolean> {
   const decoder = new TextDecoder("utf-8", { fatal: true, ignoreBOM: true });
   try {
     for (let at = 0; at < bytes.length; at += PART_BYTES) {
       decoder.decode(bytes.subarray(at, at + PART_BYTES), { stream: true });
+      yield 0;
     }
     decoder.decode();
     return true;
@@ -60,20 +65,52 @@ function isUtf8(bytes: Uint8Array): boolean {
   }
 }
 
-/** The encoding from the byte-order mark, the zero bytes, or strict UTF-8, else windows-1256. */
-export function sheetEncoding(bytes: Uint8Array): SheetEncoding {
+function* encodingSteps(bytes: Uint8Array): Generator<number, SheetEncoding> {
   const [b0, b1, b2] = bytes;
   if (b0 === 0xff && b1 === 0xfe) return { label: "utf-16le", skip: 2 };
   if (b0 === 0xfe && b1 === 0xff) return { label: "utf-16be", skip: 2 };
   if (b0 === 0xef && b1 === 0xbb && b2 === 0xbf) return { label: "utf-8", skip: 3 };
   const utf16 = unmarkedUtf16(bytes);
   if (utf16) return { label: utf16, skip: 0 };
-  return { label: isUtf8(bytes) ? "utf-8" : "windows-1256", skip: 0 };
+  return { label: (yield* utf8Steps(bytes)) ? "utf-8" : "windows-1256", skip: 0 };
+}
+
+/** The encoding from the byte-order mark, the zero bytes, or strict UTF-8, else windows-1256. */
+export function sheetEncoding(bytes: Uint8Array): SheetEncoding {
+  return runSteps(encodingSteps(bytes));
+}
+
+/** The same, resting whenever the pace is due. */
+export function sheetEncodingPaced(bytes: Uint8Array, pace: Pace | null): Promise<SheetEncoding> {
+  return runPaced(encodingSteps(bytes), pace);
 }
 
 /** The text of a file from its byte-order mark, its zero bytes, or strict UTF-8, else windows-1256. */
 export function decodeSheetText(bytes: Uint8Array, encoding = sheetEncoding(bytes)): string {
   return decoded(bytes.subarray(encoding.skip), encoding.label);
+}
+
+/** The same text decoded in parts, resting between them whenever the pace is due. */
+export function decodeSheetTextPaced(
+  bytes: Uint8Array,
+  encoding: SheetEncoding,
+  pace: Pace | null,
+): Promise<string> {
+  if (!pace) return Promise.resolve(decodeSheetText(bytes, encoding));
+  return runPaced(textSteps(bytes, encoding), pace);
+}
+
+function* textSteps(bytes: Uint8Array, encoding: SheetEncoding): Generator<number, string> {
+  // A streaming decoder gives the same text as one whole decoding, a character cut between two
+  // parts included.
+  const decoder = new TextDecoder(encoding.label, { ignoreBOM: true });
+  const parts: string[] = [];
+  for (let at = encoding.skip; at < bytes.length; at += PART_BYTES) {
+    parts.push(decoder.decode(bytes.subarray(at, at + PART_BYTES), { stream: true }));
+    yield 0;
+  }
+  parts.push(decoder.decode());
+  return parts.join("");
 }
 
 /** The text of the file's first `byteCount` bytes (a character cut at the end is dropped). */
