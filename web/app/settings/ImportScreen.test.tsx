@@ -14,6 +14,7 @@ import {
 } from "../testing/desktopBackend";
 import { click, renderInDom, type Rendered } from "../ui/testing/renderInDom";
 import { ImportScreen } from "./ImportScreen";
+import { moveLabel, productResultLine } from "./importPanelText";
 
 const fixtures = join(dirname(fileURLToPath(import.meta.url)), "../../domain/sheets/fixtures");
 
@@ -236,6 +237,50 @@ describe("ImportScreen", () => {
         "SELECT COUNT(*) AS n, COUNT(DISTINCT code) AS codes, SUM(price_minor) AS prices FROM products",
       ),
     ).toEqual([{ n: 5_000, codes: 5_000, prices: ((5_000 * 5_001) / 2) * 100 }]);
+  }, 300_000);
+
+  it("a file without codes moved in slices meets names across slices and stored names in another written form, none doubled", async () => {
+    const { container, test } = await openPanel(await bridgedShop());
+    const moveFile = async (name: string, lines: string[], expected: string) => {
+      const send = moveLabel("products", lines.length - 1);
+      await choose(container, name, new TextEncoder().encode(lines.join("\n")));
+      await waitFor(() => find(container, "button", send), LOADED_WITHIN);
+      await click(find(container, "button", send)!);
+      await waitFor(() => container.querySelector(".import-result"), 120_000);
+      expect(container.querySelector(".import-result")!.textContent).toBe(expected);
+    };
+    await moveFile(
+      "أول.csv",
+      ["اسم الصنف,سعر البيع", "سُكَّر ناعم,10", "شاي أخضر,5"],
+      "أُضيف صنفان.",
+    );
+    // Renamed after the names were first compared: the new name is met, the old one no more.
+    await test.query("UPDATE products SET name = 'شاي أَخضر ممتاز' WHERE name = 'شاي أخضر'");
+
+    // 5,000 rows in three slices; the last slices hold names met earlier, written another way.
+    const names = Array.from({ length: 4_996 }, (_, i) => `صنف ${i}`);
+    names.splice(3_000, 0, "سكر ناعم");
+    names.splice(4_200, 0, "صِنف 10");
+    names.splice(4_300, 0, "شاي اخضر ممتاز");
+    names.splice(4_400, 0, "شاي أخضر");
+    const file = ["اسم الصنف,سعر البيع", ...names.map((name, i) => `${name},${i + 1}`)];
+    const result = (added: number, skipped: number) =>
+      productResultLine({ added, updated: 0, skipped, invalid: [] });
+    const stored = () =>
+      test.query(
+        "SELECT COUNT(*) AS n, COUNT(DISTINCT name) AS names, SUM(code IS NULL) AS uncoded FROM products",
+      );
+
+    await moveFile("كتالوج.csv", file, result(4_997, 3));
+    expect(await stored()).toEqual([{ n: 4_999, names: 4_999, uncoded: 4_999 }]);
+    expect(
+      await test.query(
+        "SELECT name FROM products WHERE name IN ('صنف 10', 'صِنف 10', 'شاي أخضر', 'سكر ناعم') ORDER BY name",
+      ),
+    ).toEqual([{ name: "شاي أخضر" }, { name: "صنف 10" }]);
+
+    await moveFile("كتالوج.csv", file, result(0, 5_000));
+    expect(await stored()).toEqual([{ n: 4_999, names: 4_999, uncoded: 4_999 }]);
   }, 300_000);
 
   it("moves clients in slices with each balance booked once, and again adds nothing", async () => {
