@@ -2,6 +2,7 @@
 import { nameKey } from "../../domain/sheets/matchKeys";
 import type { DbHandle } from "../../storage/dbHandle.types";
 import type { MatchKeySpec } from "../../storage/matchKeyTable";
+import { packedRows } from "../../storage/query";
 import {
   PRODUCT_RECORD_SELECT,
   productForUi,
@@ -135,13 +136,18 @@ export interface ClientIndexRow {
   phone: string | null;
 }
 
-/** Customers not archived, suppliers left out, oldest first. */
+/**
+ * Customers not archived, suppliers left out, packed in one text: a file moved in slices reads
+ * them again for each slice. Their order does not matter to the matching.
+ */
 export function readCustomerBook(db: DbHandle): Promise<ClientIndexRow[]> {
-  return db.all<ClientIndexRow>(
+  return packedRows<ClientIndexRow>(
+    db,
     `SELECT name, phone FROM clients
      WHERE archived = 0 AND NOT CASE WHEN json_valid(extra_json)
-       THEN coalesce(extra_json ->> 'type' = 'supplier', 0) ELSE 0 END
-     ORDER BY created_at, rowid`,
+       THEN coalesce(extra_json ->> 'type' = 'supplier', 0) ELSE 0 END`,
+    [],
+    ["name", "phone"],
   );
 }
 
