@@ -271,6 +271,8 @@ describe("keys of the sales screen", () => {
 
   it("the footer's previous-invoice button does what F6 does", async () => {
     const test = await bridgedShop();
+    // The day's count reads the sale back from the backend, whose clock must be the page's.
+    oneClock(test);
     await addProduct(test, { id: "p", code: "p1", name: "حليب", sell: 1000 });
     const container = await openSales();
     const previous = () => find(container, ".pos-foot button", "الفاتورة السابقة")!;
