@@ -10,10 +10,13 @@
 // With --typed it runs, instead, words typed into the search box by hand (120 ms a key) on shops
 // given 200 categories: each key's press to the catalogue drawn with that text's results
 // (median/p95), and the category row as the screen opens (where the first tile stands), with a
-// photograph of the screen in --photos (test-artifacts/ by default).
+// photograph of the screen in --photos (test-artifacts/ by default). --repeat types the words that
+// many times over. Each key's figure is split: the key's wait for the page, the screen's key
+// handlers, the catalogue's render to the tiles in the document, the wait for the frame, style and
+// layout, and paint; each key over 100 ms is printed with its parts.
 //
 //   node bench/scanner.mjs [--scans 100] [--after-pay 5] [--cores 0,1] [--shops day,large]
-//                          [--cache <folder>] [--typed [--categories 200] [--photos <folder>]]
+//                          [--cache <folder>] [--typed [--categories 200] [--photos <folder>] [--repeat 1]]
 //
 // --scans is per speed: 100 gives 200 scans a focus. Runs the build in $DAFREL_BUILD_DIR, else
 // build/ (its tests/shell_probe_app and dafrel-stdio), with this checkout's page scripts.
@@ -40,6 +43,7 @@ const { values: options } = parseArgs({
     typed: { type: "boolean", default: false },
     categories: { type: "string", default: "200" },
     photos: { type: "string", default: join(repo, "test-artifacts") },
+    repeat: { type: "string", default: "1" },
   },
 });
 const log = (text) => console.log(text);
@@ -147,15 +151,65 @@ function printTyped(typed) {
   const { layout } = typed;
   log(`  category row: ${layout.categories} buttons, ${layout.row_height} px high; first tile at y=${layout.first_tile_top} of a ` +
     `${layout.viewport.join(" x ")} page, ${layout.tiles_in_view} tiles wholly in view`);
-  const keys = typed.per_key;
+  const ahead = Math.max(0, -Math.min(0, ...(typed.split ?? []).map((key) => key.wait)));
+  const keys = typed.per_key.map((ms) => ms + ahead);
   log(`  each key → its results drawn: median ${f(quantile(keys, 0.5))} ms, p95 ${f(quantile(keys, 0.95))} ms, ` +
     `worst ${f(Math.max(...keys))} ms (n=${keys.length})`);
   if (typed.into_box?.length) {
     log(`    the key's press to its letter in the box: median ${f(quantile(typed.into_box, 0.5))} ms, p95 ${f(quantile(typed.into_box, 0.95))} ms`);
   }
+  if (typed.idle_frames?.length) {
+    const idle = typed.idle_frames.map(([, rest]) => rest);
+    log(`    a frame at rest, its style, layout and paint: median ${f(quantile(idle, 0.5))} ms, p95 ${f(quantile(idle, 0.95))} ms (n=${idle.length})`);
+  }
+  printSplit(typed.split ?? []);
   for (const word of typed.words) {
     log(`    "${word.word}" (${word.keys} keys, ${word.pressed} pressed, gaps ${word.narrowest_gap}-${word.widest_gap} ms): ` +
       `last results drawn ${word.last_drawn_after_first_key} ms after the first key${word.missing ? `, ${word.missing} keys never shown` : ""}`);
+  }
+}
+
+const SPLIT_PARTS = [
+  ["wait", "the key's wait for the page"],
+  ["handlers", "the screen's key handlers (the wedge; the catalogue's render when it draws within them)"],
+  ["to_commit", "from there to the tiles in the document (the catalogue's render in a later task)"],
+  ["to_frame", "the wait for the frame"],
+  ["layout", "style and layout"],
+  ["paint", "paint"],
+];
+
+/**
+ * Each key's figure split into its parts, for the keys that change the tiles: medians and p95, and
+ * each key over 100 ms on its own line. The keys' event times may run a few ms ahead of the page's
+ * clock: the soonest handled key fixes how far.
+ */
+function printSplit(split) {
+  if (split.length === 0) return;
+  const ahead = Math.max(0, -Math.min(...split.map((key) => key.wait)));
+  for (const key of split) {
+    key.wait += ahead;
+    if (key.drawn !== null) key.drawn += ahead;
+    key.into_box = key.into_box === null ? null : key.into_box + ahead;
+  }
+  if (ahead > 0) log(`    (event times ran up to ${f(ahead)} ms ahead of the page's clock; the figures are corrected by it)`);
+  const own = split.filter((key) => key.changes && key.own);
+  if (own.length === 0) return;
+  const changing = own.filter((key) => key.drawn !== null).map((key) => key.drawn);
+  log(`    the keys that change the tiles: median ${f(quantile(changing, 0.5))} ms, p95 ${f(quantile(changing, 0.95))} ms, worst ${f(Math.max(...changing))} ms (n=${changing.length})`);
+  const median = (name) => f(quantile(own.map((key) => key[name]), 0.5));
+  const p95 = (name) => f(quantile(own.map((key) => key[name]), 0.95));
+  log(`    split of those keys (n=${own.length}), median / p95:`);
+  for (const [name, label] of SPLIT_PARTS) log(`      ${label}: ${median(name)} / ${p95(name)} ms`);
+  const painted = own.map((key) => SPLIT_PARTS.reduce((sum, [name]) => sum + key[name], 0));
+  log(`      the press to the paint done: ${f(quantile(painted, 0.5))} / ${f(quantile(painted, 0.95))} ms`);
+  const released = own.filter((key) => key.released_before).length;
+  log(`      keys whose letter reached the box before their results: ${released} of ${own.length}`);
+  const slow = split.filter((key) => key.drawn !== null && key.drawn > 100).sort((a, b) => b.drawn - a.drawn).slice(0, 12);
+  for (const key of slow) {
+    log(`      slow key ${key.key + 1}${key.first ? " (first)" : ""}${key.own ? "" : " (drawn with a later key)"}: ${f(key.drawn)} ms = ` +
+      SPLIT_PARTS.map(([name]) => `${name} ${f(key[name])}`).join(", ") +
+      (key.into_box === null ? "" : `; letter in the box at ${f(key.into_box)} ms`) +
+      (key.releases_between.length ? `; letters let into the box meanwhile (at, their render): ${key.releases_between.map(([at, ms]) => `${f(at)}+${f(ms)}`).join(" ")} ms` : ""));
   }
 }
 
@@ -215,7 +269,8 @@ for (const key of options.shops.split(",")) {
     pin: shop.ownerPin,
     missWaitMs: 10000,
     // A name, a part of one and a 13-digit code, twice each.
-    typedWords: [seeded(4821).name.slice(0, 12), `رقم 3707`, seeded(4821).code].flatMap((word) => [word, word]),
+    typedWords: Array.from({ length: Number(options.repeat) }, () =>
+      [seeded(4821).name.slice(0, 12), `رقم 3707`, seeded(4821).code].flatMap((word) => [word, word])).flat(),
     cases: ["typed_search"],
   };
   const report = await runOnShop(dataDir, options.typed ? typedRun : {

@@ -65,6 +65,11 @@ export interface Backend {
   startLinkTicks(every: IntervalFunction): void;
   /** Stops the upkeep run when the main queue is idle, and waits for a round under way. */
   stopIdleUpkeep(): Promise<void>;
+  /**
+   * The cashier pressed a key or tapped: upkeep that waits for a quiet spell (the books' first
+   * fold after boot) waits until the typing stops, so the screen answers each key at once.
+   */
+  noteInput(): void;
 }
 
 const DATABASE_FILE = "dafrel.db";
@@ -247,6 +252,7 @@ export async function createBackend(
     },
     startBackupSchedule: (every) => backups.startBackupSchedule(every),
     stopIdleUpkeep,
+    noteInput: () => queues.noteInput(),
     shutdown() {
       shuttingDown ??= (async () => {
         await backups.exitBackup();

@@ -117,6 +117,9 @@ async function runBoot(deps: BootDeps, seen: { dataDir: string | null }): Promis
     ...deps.backendOptions,
   });
   const run: OperationRunner = (op, payload) => backend.invoke(op, payload ?? {});
+  // The backend runs in this page: its upkeep at idle gives way to the cashier's keys and taps.
+  for (const type of ["keydown", "pointerdown"])
+    win.addEventListener(type, () => backend.noteInput(), { capture: true, passive: true });
 
   if (info.android === true) {
     bootAndroid(win, backend, every);

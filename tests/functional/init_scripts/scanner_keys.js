@@ -56,6 +56,12 @@
   window.addEventListener("keydown", (event) => {
     if (event.key !== "Pause") presses.push({ key: event.key, at: event.timeStamp });
   }, true);
+  // Before the screen's own key handlers (this script runs before the page's): the typed search's
+  // press and the page's first sight of it.
+  let onTypedKey = null;
+  window.addEventListener("keydown", (event) => {
+    if (onTypedKey && [...event.key].length === 1) onTypedKey(event);
+  }, true);
   const SCAN_GAP_MS = 80;
   const SCAN_ENTER_MS = 180;
   /** For each Enter pressed since `from`: whether its characters came as a scan. */
@@ -357,10 +363,21 @@
       return `${tile ? tile.textContent : null}|${hidden}`;
     };
 
+    // A frame with nothing to change, measured as a key's frame is: what the machine adds.
+    const idleFrames = [];
+    for (let i = 0; i < 10; i++) {
+      const at = performance.now();
+      await new Promise((resolve) => requestAnimationFrame(() => {
+        const frame = performance.now();
+        void document.body.offsetHeight;
+        setTimeout(() => resolve(idleFrames.push([frame - at, performance.now() - frame])), 0);
+      }));
+    }
     const words = run.typedWords || [];
     const perKey = [];
     const perWord = [];
     const intoBox = [];
+    const split = [];
     for (const word of words) {
       const box = searchBox();
       box.focus();
@@ -368,10 +385,11 @@
       await frames();
       for (let k = 1; k <= word.length; k++) signatureOf(word.slice(0, k));
       const pressedAt = [];
-      const onKey = (event) => {
-        if ([...event.key].length === 1) pressedAt.push(event.timeStamp);
+      const handledAt = [];
+      onTypedKey = (event) => {
+        pressedAt.push(event.timeStamp);
+        handledAt.push(performance.now());
       };
-      window.addEventListener("keydown", onKey, true);
       // When the box first held each prefix: the key's way into the field, apart from the drawing.
       const inputAt = new Array(word.length).fill(null);
       const onInput = (event) => {
@@ -380,6 +398,44 @@
       };
       window.addEventListener("input", onInput, true);
       const drawnAt = new Array(word.length).fill(null);
+      // The key's way split: when the page got round to it, when the catalogue's tiles first held
+      // its results in the document, and that commit's frame: its start, style and layout (forced),
+      // then the paint (the next task after the frame).
+      // Registered after the screen's own key handlers (the scanner's wedge): the page's work on
+      // the key before the catalogue's drawing is scheduled, the screen's render included.
+      const afterHandlersAt = [];
+      const onAfterHandlers = (event) => {
+        if ([...event.key].length === 1) afterHandlersAt.push(performance.now());
+      };
+      window.addEventListener("keydown", onAfterHandlers, true);
+      // Each letter let into the box, and when the screen had drawn for it.
+      const releases = [];
+      const onReleased = (event) => {
+        if (event.target !== searchBox()) return;
+        const release = { at: performance.now(), done: null };
+        releases.push(release);
+        queueMicrotask(() => (release.done = performance.now()));
+      };
+      window.addEventListener("input", onReleased, false);
+      const committed = new Array(word.length).fill(null);
+      const frameParts = new Array(word.length).fill(null);
+      const commits = new MutationObserver(() => {
+        const shown = shownSignature();
+        for (let k = pressedAt.length; k >= 1; k--) {
+          if (committed[k - 1] !== null) break;
+          if (shown !== signatureOf(word.slice(0, k))) continue;
+          const at = performance.now();
+          committed[k - 1] = at;
+          requestAnimationFrame(() => {
+            const frame = performance.now();
+            void document.body.offsetHeight;
+            const laidOut = performance.now();
+            setTimeout(() => (frameParts[k - 1] = [frame, laidOut, performance.now()]), 0);
+          });
+          break;
+        }
+      });
+      commits.observe(document.querySelector(".pos-catalog"), { subtree: true, childList: true, characterData: true });
       let watching = true;
       // A frame whose tiles are the results of the newest text pressed so far answers its key
       // (and any before it never shown), whatever the box shows yet.
@@ -397,8 +453,37 @@
       await steps.send(["type", "--delay", "240", word]);
       await came(`the results of ${word}`, () => drawnAt.every((at) => at !== null));
       watching = false;
-      window.removeEventListener("keydown", onKey, true);
+      await frames();
+      commits.disconnect();
+      onTypedKey = null;
+      window.removeEventListener("keydown", onAfterHandlers, true);
+      window.removeEventListener("input", onReleased, false);
       window.removeEventListener("input", onInput, true);
+      for (let k = 0; k < word.length; k++) {
+        if (pressedAt[k] === undefined || handledAt[k] === undefined || committed[k] === null || frameParts[k] === null) continue;
+        const [frame, laidOut, painted] = frameParts[k];
+        const between = releases.filter((release) => release.at >= pressedAt[k] && release.at < committed[k]);
+        // A key drawn with a later key's results has no commit of its own.
+        const own = k === word.length - 1 || committed[k] !== committed[k + 1];
+        split.push({
+          key: k,
+          own,
+          first: k === 0,
+          // Results other than the last key's: the screen has tiles to change.
+          changes: signatureOf(word.slice(0, k + 1)) !== signatureOf(word.slice(0, k)),
+          wait: handledAt[k] - pressedAt[k],
+          // The tiles may be drawn within the handlers: then nothing comes between.
+          handlers: Math.min(afterHandlersAt[k], committed[k]) - handledAt[k],
+          to_commit: Math.max(0, committed[k] - afterHandlersAt[k]),
+          to_frame: frame - Math.max(committed[k], afterHandlersAt[k]),
+          layout: laidOut - frame,
+          paint: painted - laidOut,
+          drawn: drawnAt[k] === null ? null : drawnAt[k] - pressedAt[k],
+          into_box: inputAt[k] === null ? null : inputAt[k] - pressedAt[k],
+          released_before: inputAt[k] !== null && inputAt[k] < committed[k],
+          releases_between: between.map((release) => [release.at - pressedAt[k], (release.done ?? release.at) - release.at]),
+        });
+      }
       inputAt.forEach((at, k) => {
         if (at !== null && pressedAt[k] !== undefined) intoBox.push(at - pressedAt[k]);
       });
@@ -416,7 +501,7 @@
       });
     }
     type(searchBox(), "");
-    return { layout, per_key: perKey, words: perWord, into_box: intoBox };
+    return { layout, per_key: perKey, words: perWord, into_box: intoBox, split, idle_frames: idleFrames };
   }
 
   async function productForm() {

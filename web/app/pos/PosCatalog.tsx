@@ -2,12 +2,12 @@ import { ScanLine, Search } from "lucide-react";
 import {
   forwardRef,
   type ReactNode,
-  useDeferredValue,
   useEffect,
   useImperativeHandle,
   useMemo,
   useRef,
   useState,
+  memo,
 } from "react";
 import type { ProductRecord } from "../../backend/products/productRecords";
 import { POS_PAGE_SIZE } from "../shared/constants";
@@ -15,6 +15,7 @@ import { productIndex } from "../root/productIndex";
 import { ALL_CATEGORIES, catalogueCategories, filterCatalogue, sellablePlaces } from "./catalogue";
 import { ProductTile } from "./ProductTile";
 import { HELD_KEYS_EVENT } from "../ui/scanWedge";
+import { flushSync } from "react-dom";
 
 /** Longer than a scanner's gap between keys, shorter than a person's. */
 const KEY_PAUSE_MS = 30;
@@ -42,12 +43,13 @@ export const PosCatalog = forwardRef<HTMLInputElement, PosCatalogProps>(
     const [shown, setShown] = useState({ count: POS_PAGE_SIZE, key: "" });
     // A key typed into the box waits until it is known to be no scan; the catalogue follows it
     // before that. The text it will make holds while the box still shows `base`, and is dropped
-    // once the box's text changes.
+    // once the box's text changes to another text (a letter let in and the next key held can come
+    // in one render).
     const [held, setHeld] = useState<{ base: string; text: string } | null>(null);
     const [heldFor, setHeldFor] = useState(search);
     if (heldFor !== search) {
       setHeldFor(search);
-      setHeld(null);
+      if (held !== null && held.base !== search) setHeld(null);
     }
     const box = useRef<HTMLInputElement>(null);
     useImperativeHandle(searchRef, () => box.current!, []);
@@ -66,9 +68,12 @@ export const PosCatalog = forwardRef<HTMLInputElement, PosCatalogProps>(
         const at = performance.now();
         const typing = at - heldAt > KEY_PAUSE_MS && at - typedAt < TYPING_MS;
         heldAt = at;
-        if (text === input.value) setHeld(null);
-        else if (typing) setHeld({ base: input.value, text });
-        else pause = setTimeout(() => setHeld({ base: input.value, text }), KEY_PAUSE_MS);
+        // Drawn within the key's own task, so the next frame shows its results.
+        const show = (next: { base: string; text: string } | null) =>
+          flushSync(() => setHeld(next));
+        if (text === input.value) show(null);
+        else if (typing) show({ base: input.value, text });
+        else pause = setTimeout(() => show({ base: input.value, text }), KEY_PAUSE_MS);
       };
       const noteTyping = () => (typedAt = performance.now());
       input.addEventListener(HELD_KEYS_EVENT, follow);
@@ -85,8 +90,9 @@ export const PosCatalog = forwardRef<HTMLInputElement, PosCatalogProps>(
     const index = productIndex(products);
     const forSale = sellablePlaces(products);
     const categories = catalogueCategories(products);
-    // The box shows each key at once; the catalogue follows the typing when the page has time.
-    const filter = useDeferredValue(typed);
+    // Each key narrows the last key's matches, a few ms at most: the tiles follow in the same
+    // render, so a key costs one drawing of the catalogue.
+    const filter = typed;
     const matching = useMemo(
       () => filterCatalogue(products, category, filter),
       [index, category, filter],
@@ -137,20 +143,7 @@ export const PosCatalog = forwardRef<HTMLInputElement, PosCatalogProps>(
             <ScanLine size={18} aria-hidden="true" /> قراءة باركود بالكاميرا
           </button>
         )}
-        {categories.length > 0 && (
-          <div className="pos-cats" role="group" aria-label="التصنيفات">
-            {[ALL_CATEGORIES, ...categories].map((name) => (
-              <button
-                key={name}
-                type="button"
-                className={name === category ? "chip on" : "chip"}
-                onClick={() => setCategory(name)}
-              >
-                {name}
-              </button>
-            ))}
-          </div>
-        )}
+        <CategoryRow categories={categories} chosen={category} onChoose={setCategory} />
         {empty ?? (
           <div className="pos-grid">
             {matching.slice(0, count).map((place) => {
@@ -179,3 +172,28 @@ export const PosCatalog = forwardRef<HTMLInputElement, PosCatalogProps>(
     );
   },
 );
+
+interface CategoryRowProps {
+  categories: readonly string[];
+  chosen: string;
+  onChoose: (name: string) => void;
+}
+
+/** Drawn again only when the categories or the choice change, not at each key of the search. */
+const CategoryRow = memo(function CategoryRow({ categories, chosen, onChoose }: CategoryRowProps) {
+  if (categories.length === 0) return null;
+  return (
+    <div className="pos-cats" role="group" aria-label="التصنيفات">
+      {[ALL_CATEGORIES, ...categories].map((name) => (
+        <button
+          key={name}
+          type="button"
+          className={name === chosen ? "chip on" : "chip"}
+          onClick={() => onChoose(name)}
+        >
+          {name}
+        </button>
+      ))}
+    </div>
+  );
+});

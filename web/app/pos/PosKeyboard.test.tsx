@@ -123,6 +123,27 @@ describe("scanning on the sales screen", () => {
     await waitFor(() => box.value === "ح");
   });
 
+  it("a key typed by hand while the cashier is typing shows its results before the page's next task", async () => {
+    const test = await bridgedShop();
+    await addProduct(test, { id: "m", code: "622300000017", name: "حليب", sell: 1000 });
+    await addProduct(test, { id: "h", code: "622300000031", name: "حمص", sell: 700 });
+    await addProduct(test, { id: "b", code: "622300000024", name: "خبز", sell: 500 });
+    const container = await openSales();
+    const tiles = () =>
+      [...container.querySelectorAll(".pos-tile-name")].map((name) => name.textContent).join("|");
+    const box = container.querySelector<HTMLInputElement>('input[aria-label="بحث عن صنف"]')!;
+    box.focus();
+    await typeText(box, "ح");
+    await waitFor(() => tiles() === "حليب|حمص");
+    // The letter waits in the wedge until it is known to be no scan; the tiles do not wait for it,
+    // nor for a render the page would get round to later.
+    box.dispatchEvent(new KeyboardEvent("keydown", { key: "ل", bubbles: true, cancelable: true }));
+    expect(tiles()).toBe("حليب");
+    expect(box.value).toBe("ح");
+    await waitFor(() => box.value === "حل");
+    expect(tiles()).toBe("حليب");
+  });
+
   it("a scan into a number field or the customer's name adds the product and leaves the field", async () => {
     const test = await bridgedShop();
     await addProduct(test, { id: "p", code: "p1", name: "حليب", sell: 1000 });
@@ -250,6 +271,8 @@ describe("keys of the sales screen", () => {
 
   it("the footer's previous-invoice button does what F6 does", async () => {
     const test = await bridgedShop();
+    // The day's count reads the sale back from the backend, whose clock must be the page's.
+    oneClock(test);
     await addProduct(test, { id: "p", code: "p1", name: "حليب", sell: 1000 });
     const container = await openSales();
     const previous = () => find(container, ".pos-foot button", "الفاتورة السابقة")!;

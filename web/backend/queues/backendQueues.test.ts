@@ -133,6 +133,35 @@ describe("quiet spells of the main queue", () => {
     expect(log).toEqual(["quiet", "sale", "sale", "quiet"]);
   });
 
+  it("waits for the cashier's keys and taps to stop too, which start no idle work", async () => {
+    const queues = createBackendQueues();
+    const log: string[] = [];
+    queues.whenMainIdle(async () => {
+      log.push("idle work");
+    });
+    queues.noteInput();
+    quietLog(queues, log);
+    for (let key = 0; key < 5; key++) {
+      await vi.advanceTimersByTimeAsync(MAIN_IDLE_MS - 1);
+      queues.noteInput();
+    }
+    expect(log).toEqual([]);
+    await vi.advanceTimersByTimeAsync(MAIN_IDLE_MS);
+    expect(log).toEqual(["quiet"]);
+
+    // A key while a job runs: the spell starts when the job ends, not at the key.
+    await queues.mainQueue(async () => {
+      queues.noteInput();
+      quietLog(queues, log);
+      await vi.advanceTimersByTimeAsync(MAIN_IDLE_MS * 2);
+      log.push("sale");
+    });
+    await vi.advanceTimersByTimeAsync(MAIN_IDLE_MS - 1);
+    expect(log).toEqual(["quiet", "sale"]);
+    await vi.advanceTimersByTimeAsync(1);
+    expect(log).toEqual(["quiet", "sale", "quiet", "idle work"]);
+  });
+
   it("is not broken by background jobs, which run in line but start no idle work", async () => {
     const queues = createBackendQueues();
     const log: string[] = [];

@@ -30,8 +30,16 @@ export interface BackendQueues {
    * that must not hold back the idle work or a quiet spell.
    */
   backgroundMainJob: Runner;
-  /** Resolves once no main-queue job has waited or run for MAIN_IDLE_MS, background jobs aside. */
+  /**
+   * Resolves once no main-queue job has waited or run, and the cashier has pressed no key and
+   * tapped nothing, for MAIN_IDLE_MS; background jobs aside.
+   */
   mainQuiet(): Promise<void>;
+  /**
+   * The cashier pressed a key or tapped: the screen is drawing for it, so a quiet spell starts
+   * again. Starts no idle work of its own.
+   */
+  noteInput(): void;
 }
 
 /**
@@ -115,5 +123,10 @@ export function createBackendQueues(): BackendQueues {
     backgroundMainJob: (job) => inMainJob(main.back, job),
     mainQuiet: () =>
       quiet ? Promise.resolve() : new Promise<void>((wake) => quietWaiters.push(wake)),
+    noteInput() {
+      quiet = false;
+      // A job under way or waiting starts the spell when the last one ends.
+      if (waiting === 0) armQuietTimer();
+    },
   };
 }
