@@ -35,7 +35,7 @@ interface ProductListProps {
 
 const productKey = (product: ProductRecord) => product.id;
 // A row with its picture, its name and two lines of facts, as drawn at the usual widths.
-const PRODUCT_ROW_PX = 84;
+const PRODUCT_ROW_PX = 84.5;
 
 export function ProductList({
   products,
