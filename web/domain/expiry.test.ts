@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { expiryState, expiryText, validateExpiryDate } from "./expiry";
+import { expiryState, expiryStatesOn, expiryText, validateExpiryDate } from "./expiry";
 
 const today = "2024-06-05";
 
@@ -18,6 +18,9 @@ describe("expiryState and expiryText", () => {
   ])("an expiry on %s", (expiry, state, text) => {
     expect(expiryState(expiry, today)).toEqual(state);
     expect(expiryText(expiry, today)).toBe(text);
+    // The catalogue's reader, asked twice (the second from what it kept), says the same.
+    const stateOn = expiryStatesOn(today);
+    expect([stateOn(expiry), stateOn(expiry)]).toEqual([state, state]);
   });
 
   it("takes the number of soon days from the caller", () => {
@@ -33,6 +36,7 @@ describe("expiryState and expiryText", () => {
     ["2024-06-05", "not a day"],
   ])("has no state for expiry %j and today %j", (expiry, day) => {
     expect(expiryState(expiry, day)).toBeNull();
+    expect(expiryStatesOn(day)(expiry)).toBeNull();
     expect(expiryText(expiry, day)).toBe("");
   });
 });

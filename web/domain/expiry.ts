@@ -28,8 +28,35 @@ export function expiryState(
   soonDays = EXPIRY_SOON_DAYS,
 ): ExpiryState | null {
   if (!expiry) return null;
-  const expiryTime = parseDay(expiry);
+  return stateBetween(parseDay(expiry), parseDay(today), soonDays);
+}
+
+/**
+ * `expiryState` of many days against one today, for a whole catalogue: today is read once, and
+ * each day's text once however many products share it.
+ */
+export function expiryStatesOn(
+  today: unknown,
+  soonDays = EXPIRY_SOON_DAYS,
+): (expiry: unknown) => ExpiryState | null {
   const todayTime = parseDay(today);
+  const known = new Map<unknown, ExpiryState | null>();
+  return (expiry) => {
+    if (!expiry) return null;
+    let state = known.get(expiry);
+    if (state === undefined) {
+      state = stateBetween(parseDay(expiry), todayTime, soonDays);
+      known.set(expiry, state);
+    }
+    return state;
+  };
+}
+
+function stateBetween(
+  expiryTime: number | null,
+  todayTime: number | null,
+  soonDays: number,
+): ExpiryState | null {
   if (expiryTime === null || todayTime === null) return null;
   const days = Math.round((expiryTime - todayTime) / DAY_MS) + 0;
   const state = days < 0 ? "expired" : days <= soonDays ? "soon" : "ok";

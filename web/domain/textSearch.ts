@@ -4,18 +4,16 @@
  */
 
 export interface SearchTexts<T> {
-  /** The rows the texts were read from, in the same order. */
+  /** The rows the texts are read from, in the same order. */
   rows: readonly T[];
+  /** The lower-cased texts of the first rows, in order: read a stretch at a time, so a long list
+   * opens without waiting for them all. */
   texts: readonly string[];
-}
-
-export function searchTexts<T>(rows: readonly T[], textOf: (row: T) => string): SearchTexts<T> {
-  return { rows, texts: rows.map((row) => textOf(row).toLowerCase()) };
 }
 
 /**
  * The rows whose text holds the trimmed query, case aside, in their order; `texts`, when read
- * from these very rows, spares reading each row's text again.
+ * from these very rows, spares reading the text again of each row it holds.
  */
 export function rowsMatching<T>(
   rows: readonly T[],
@@ -25,10 +23,11 @@ export function rowsMatching<T>(
 ): T[] {
   const wanted = query.trim().toLowerCase();
   if (!wanted) return [...rows];
-  if (texts?.rows !== rows) return rows.filter((row) => textOf(row).toLowerCase().includes(wanted));
+  const read = texts?.rows === rows ? texts.texts : [];
   const found: T[] = [];
   for (let index = 0; index < rows.length; index++) {
-    if (texts.texts[index].includes(wanted)) found.push(rows[index]);
+    const text = index < read.length ? read[index] : textOf(rows[index]).toLowerCase();
+    if (text.includes(wanted)) found.push(rows[index]);
   }
   return found;
 }

@@ -9,6 +9,7 @@ import {
   isSupplier,
   type ListedParty,
   partiesInView,
+  partyViewCounts,
   partySearchText,
   type PartyView,
   searchParties,
@@ -42,7 +43,7 @@ export interface ClientsScreenProps {
 
 const partyKey = (party: ListedParty) => party.id;
 // A row with its avatar, one line of facts and its buttons, as drawn at the usual widths.
-const PARTY_ROW_PX = 61;
+const PARTY_ROW_PX = 70;
 
 /** Customers and suppliers: added, searched, messaged, charged, paid and opened as statements. */
 export function ClientsScreen({ data, notify, refreshAll, dbCall }: ClientsScreenProps) {
@@ -56,15 +57,7 @@ export function ClientsScreen({ data, notify, refreshAll, dbCall }: ClientsScree
   const { summaries, reload: reloadSummaries } = useSupplierSummaries(dbCall, clients);
   const balances = useMemo(() => debtBalances(debts), [debts]);
 
-  const counts = useMemo(
-    () => ({
-      all: clients.length,
-      customers: partiesInView(clients, balances, "customers").length,
-      suppliers: partiesInView(clients, balances, "suppliers").length,
-      owing: partiesInView(clients, balances, "owing").length,
-    }),
-    [clients, balances],
-  );
+  const counts = useMemo(() => partyViewCounts(clients, balances), [clients, balances]);
   const inView = useMemo(() => partiesInView(clients, balances, view), [clients, balances, view]);
   const texts = useSearchTexts(inView, partySearchText);
   const shown = useMemo(() => searchParties(inView, search, texts), [inView, search, texts]);

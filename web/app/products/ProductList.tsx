@@ -34,8 +34,9 @@ interface ProductListProps {
 }
 
 const productKey = (product: ProductRecord) => product.id;
-// A row with its picture, its name and two lines of facts, as drawn at the usual widths.
-const PRODUCT_ROW_PX = 84;
+// A row with its picture, its name and two lines of facts, as drawn at the usual widths (84.5 px):
+// whole pixels, since a half-pixel row height left End short of the last row.
+const PRODUCT_ROW_PX = 85;
 
 export function ProductList({
   products,

@@ -1,7 +1,7 @@
 /** What the products list shows: search, expiry and zero-stock hints. */
 import type { ProductRecord } from "../../backend/products/productRecords";
 import { countedText, ITEMS } from "../../domain/countedNoun";
-import { expiryState } from "../../domain/expiry";
+import { expiryStatesOn } from "../../domain/expiry";
 import { rowsMatching, type SearchTexts } from "../../domain/textSearch";
 import { DEFAULT_CATEGORY } from "../shared/constants";
 
@@ -34,16 +34,18 @@ export function expiringProducts(
   products: readonly ProductRecord[],
   today: string,
 ): ProductRecord[] {
+  const stateOf = expiryStatesOn(today);
   return products
     .filter((p) => {
-      const state = expiryState(p.expiry_date, today)?.state;
+      const state = stateOf(p.expiry_date)?.state;
       return state === "expired" || state === "soon";
     })
     .sort((a, b) => String(a.expiry_date).localeCompare(String(b.expiry_date)));
 }
 
 export function expiryHintText(products: readonly ProductRecord[], today: string): string {
-  const states = products.map((p) => expiryState(p.expiry_date, today)?.state);
+  const stateOf = expiryStatesOn(today);
+  const states = products.map((p) => stateOf(p.expiry_date)?.state);
   const expired = states.filter((state) => state === "expired").length;
   const soon = states.filter((state) => state === "soon").length;
   const parts = [

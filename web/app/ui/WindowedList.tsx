@@ -39,6 +39,14 @@ export interface WindowedListProps<T> {
 const OVERSCAN_ROWS = 8;
 // Without a layout (tests), the box is taken as this tall.
 const UNMEASURED_VIEW_PX = 600;
+// The box's greatest height as the style sheet sets it (.windowed-list): a long list fills it, so
+// a first drawing sized by it needs no second once the box is measured.
+const LEAST_BOX_PX = 320;
+const ROOM_ABOVE_BOX_PX = 260;
+const likelyViewHeight = () =>
+  typeof window === "undefined"
+    ? UNMEASURED_VIEW_PX
+    : Math.max(LEAST_BOX_PX, window.innerHeight - ROOM_ABOVE_BOX_PX);
 
 /**
  * A long list that draws only the rows in view and a few around them, with gaps standing for the
@@ -53,7 +61,7 @@ export function WindowedList<T>(props: WindowedListProps<T>) {
   // The drawn rows' heights by key, and their sum, for the mean.
   const heights = useRef({ byKey: new Map<string, number>(), sum: 0 });
   const [rowHeight, setRowHeight] = useState(props.rowHeight);
-  const [view, setView] = useState({ top: 0, height: UNMEASURED_VIEW_PX });
+  const [view, setView] = useState(() => ({ top: 0, height: likelyViewHeight() }));
   const [focusedKey, setFocusedKey] = useState<string | null>(null);
   const indexOf = (key: string | null | undefined) =>
     key ? items.findIndex((item) => itemKey(item) === key) : -1;

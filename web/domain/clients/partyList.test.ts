@@ -3,6 +3,7 @@ import {
   customerMessage,
   debtBalances,
   partiesInView,
+  partyViewCounts,
   supplierMessage,
   utcDayAfter,
 } from "./partyList";
@@ -35,6 +36,7 @@ describe("the clients page's list", () => {
     ["owing", ["B", "A"]],
   ] as const)("the view %s shows %j", (view, ids) => {
     expect(partiesInView(parties, balances, view).map((party) => party.id)).toEqual(ids);
+    expect(partyViewCounts(parties, balances)[view]).toBe(ids.length);
   });
 });
 

@@ -43,6 +43,23 @@ export function partiesInView<P extends ListedParty>(
   return customers.filter((party) => owed(party) > 0).sort((a, b) => owed(b) - owed(a));
 }
 
+/** How many parties each view shows, in one pass and without building the views' lists. */
+export function partyViewCounts(
+  parties: readonly ListedParty[],
+  balances: ReadonlyMap<string, number>,
+): Record<PartyView, number> {
+  const counts = { all: parties.length, customers: 0, suppliers: 0, owing: 0 };
+  for (const party of parties) {
+    if (isSupplier(party)) {
+      counts.suppliers += 1;
+      continue;
+    }
+    counts.customers += 1;
+    if ((balances.get(party.id) ?? 0) > 0) counts.owing += 1;
+  }
+  return counts;
+}
+
 /** What the search reads of a party: name, phone, note and type joined by spaces. */
 export const partySearchText = (party: ListedParty): string =>
   [party.name, party.phone, party.note, party.type]

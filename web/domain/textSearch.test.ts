@@ -1,0 +1,40 @@
+import { describe, expect, it } from "vitest";
+import { rowsMatching } from "./textSearch";
+
+interface Row {
+  id: number;
+  name: string;
+}
+
+const rows: Row[] = [
+  { id: 0, name: "Zaatar Mix" },
+  { id: 1, name: "زيت زيتون" },
+  { id: 2, name: "zaatar حلبي" },
+  { id: 3, name: "خبز" },
+  { id: 4, name: "ZAATAR" },
+];
+const textOf = (row: Row) => row.name;
+const lowered = rows.map((row) => row.name.toLowerCase());
+
+describe("rowsMatching", () => {
+  // The texts are read a stretch at a time after the list opens: a key typed meanwhile finds
+  // the same rows as one typed once every text is read, and the rows' own order.
+  it.each([0, 1, 3, 5])("finds the same rows with the first %i texts read", (read) => {
+    const texts = { rows, texts: lowered.slice(0, read) };
+    expect(rowsMatching(rows, " zaaTar ", textOf, texts).map((row) => row.id)).toEqual([0, 2, 4]);
+    expect(rowsMatching(rows, "زيت", textOf, texts).map((row) => row.id)).toEqual([1]);
+  });
+
+  it("reads the rows themselves when the texts were read from another list", () => {
+    const other = rows.slice(1);
+    const texts = { rows: other, texts: other.map((row) => row.name.toLowerCase()) };
+    // Texts of another list, shifted by one, would wrongly find rows 1 and 3 here.
+    expect(rowsMatching(rows, "zaatar", textOf, texts).map((row) => row.id)).toEqual([0, 2, 4]);
+  });
+
+  it("lists every row, as a new array, for an empty or blank query", () => {
+    const found = rowsMatching(rows, "  ", textOf);
+    expect(found).toEqual(rows);
+    expect(found).not.toBe(rows);
+  });
+});
