@@ -28,6 +28,11 @@ export interface Chime {
   play(muted: boolean): ChimeOutcome;
   /** Resumes the audio; answers whether it runs afterwards. */
   unlock(): Promise<boolean>;
+  /**
+   * Makes the audio before the first chime, at a quiet moment: making it holds a slow tablet's
+   * page for a third of a second, which would otherwise fall on the list that brings a new ticket.
+   */
+  prepare(): void;
 }
 
 export function createChime(makeAudio: () => ChimeAudio | null): Chime {
@@ -99,6 +104,11 @@ export function createChime(makeAudio: () => ChimeAudio | null): Chime {
       return "played";
     },
     unlock,
+    prepare() {
+      const ctx = context();
+      // A context that runs at once rests until the first chime; one the browser holds stays so.
+      if (ctx && ctx.state === "running" && !resting) restLater(ctx);
+    },
   };
 }
 
