@@ -2,7 +2,7 @@
 // a chime and a flash for new and amended tickets. It knows only its client.
 import "./kitchen.css";
 import { Bell, BellOff, Maximize, Minimize } from "lucide-react";
-import { useCallback, useEffect, useMemo, useRef, useState } from "react";
+import { startTransition, useCallback, useEffect, useMemo, useRef, useState } from "react";
 import type { KitchenTicket } from "../../backend/kitchen/kitchenRows";
 import type { KitchenClient, KitchenMark, KitchenMessage } from "./kitchenClient";
 import {
@@ -192,8 +192,12 @@ function KitchenBoard({ client, chime: givenChime }: { client: KitchenClient; ch
   const mark = useCallback(
     (key: string, status: KitchenMark) => {
       const stamp = new Date().toISOString();
-      setTickets((list) =>
-        list ? list.map((t) => (t.key === key ? { ...t, status, updated_at: stamp } : t)) : list,
+      // Drawn in the frame after the tap's: a slow tablet then handles the touch and draws the
+      // board without it in two frames, not in one long one.
+      startTransition(() =>
+        setTickets((list) =>
+          list ? list.map((t) => (t.key === key ? { ...t, status, updated_at: stamp } : t)) : list,
+        ),
       );
       // Sent once the card is drawn gone: the request's own cost stays out of the tap's frame.
       afterPaint(() => client.setStatus(key, status).catch(() => client.pull()));
