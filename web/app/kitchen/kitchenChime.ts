@@ -60,6 +60,8 @@ export function createChime(makeAudio: () => ChimeAudio | null): Chime {
     clearTimeout(restTimer);
     if (!ctx.suspend) return;
     restTimer = setTimeout(() => {
+      // One the browser holds has nothing to rest, and must not be taken for a resting one.
+      if (ctx.state !== "running") return;
       resting = true;
       ctx.suspend!().catch(() => (resting = false));
     }, REST_AFTER_MS);
@@ -106,8 +108,9 @@ export function createChime(makeAudio: () => ChimeAudio | null): Chime {
     unlock,
     prepare() {
       const ctx = context();
-      // A context that runs at once rests until the first chime; one the browser holds stays so.
-      if (ctx && ctx.state === "running" && !resting) restLater(ctx);
+      // A context the browser lets run (some start it a moment after it is made) rests until the
+      // first chime; one it holds stays so.
+      if (ctx && !resting) restLater(ctx);
     },
   };
 }
