@@ -10,7 +10,7 @@
 // kitchen window (its web process, from /proc), quiet and during the rush.
 //
 //   node bench/kitchen-tablet.mjs [--seconds 180] [--tickets 150] [--rate 2] [--throttle 6]
-//                                 [--cores list]
+//                                 [--cores list] [--quiet 20] [--profile] [--trace file]
 //
 // DAFREL_BUILD_DIR picks the build (it needs build/tests/shell_probe_app and build/dafrel-stdio).
 import { createHash, randomBytes } from "node:crypto";
@@ -32,6 +32,7 @@ const { values: options } = parseArgs({
     tickets: { type: "string", default: "150" },
     rate: { type: "string", default: "2" },
     throttle: { type: "string", default: "6" },
+    quiet: { type: "string", default: "20" },
     cores: { type: "string" },
     profile: { type: "boolean", default: false },
     trace: { type: "string" },
@@ -43,7 +44,7 @@ const ROUND_MS = 1000 / Number(options.rate);
 const THROTTLE = Number(options.throttle);
 const TAP_MS = 1000;
 const OTHER_MARK_MS = 1000;
-const QUIET_SECONDS = 20;
+const QUIET_SECONDS = Number(options.quiet);
 const DISHES = 300;
 const TABLES = 40;
 const TABLET = { width: 1280, height: 800 };
