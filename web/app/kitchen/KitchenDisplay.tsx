@@ -2,7 +2,15 @@
 // a chime and a flash for new and amended tickets. It knows only its client.
 import "./kitchen.css";
 import { Bell, BellOff, Maximize, Minimize } from "lucide-react";
-import { startTransition, useCallback, useEffect, useMemo, useRef, useState } from "react";
+import {
+  startTransition,
+  useCallback,
+  useEffect,
+  useLayoutEffect,
+  useMemo,
+  useRef,
+  useState,
+} from "react";
 import type { KitchenTicket } from "../../backend/kitchen/kitchenRows";
 import type { KitchenClient, KitchenMark, KitchenMessage } from "./kitchenClient";
 import {
@@ -59,23 +67,6 @@ function useSteadyList(list: KitchenTicket[]): KitchenTicket[] {
   return kept.current;
 }
 
-/** A hidden page draws no frame: the work then runs a moment later all the same. */
-export const PAINT_WAIT_MS = 250;
-
-function afterPaint(work: () => void): void {
-  let done = false;
-  const run = () => {
-    if (done) return;
-    done = true;
-    clearTimeout(fallback);
-    work();
-  };
-  const fallback = setTimeout(run, PAINT_WAIT_MS);
-  if (typeof requestAnimationFrame === "function") {
-    requestAnimationFrame(() => setTimeout(run, 0));
-  }
-}
-
 /** Runs `work` once the page has nothing else to do; answers how to call it off. */
 function whenIdle(work: () => void): () => void {
   if (typeof requestIdleCallback === "function") {
@@ -113,6 +104,12 @@ function KitchenBoard({ client, chime: givenChime }: { client: KitchenClient; ch
   const seen = useRef<SeenTickets | null>(null);
   const mutedRef = useRef(muted);
   mutedRef.current = muted;
+  // What the screen shows, once drawn. A list or a timer that would change nothing asks for no
+  // drawing: each such ask would also break off the drawing of a tap under way.
+  const shown = useRef({ tickets, error, stale, fresh });
+  useLayoutEffect(() => {
+    shown.current = { tickets, error, stale, fresh };
+  });
   const chime = useMemo(() => givenChime ?? createChime(browserAudio), [givenChime]);
 
   const unlock = useCallback(() => {
@@ -125,17 +122,18 @@ function KitchenBoard({ client, chime: givenChime }: { client: KitchenClient; ch
       // one change draws that one card, not every card that has just aged a minute.
       const at = Date.now();
       lastMessageAt.current = at;
-      setStale(false);
+      if (shown.current.stale) setStale(false);
       if (!message.ok) {
         setError({ code: message.code, message: message.message });
         return;
       }
-      setError(null);
+      if (shown.current.error) setError(null);
       const list = Array.isArray(message.tickets) ? message.tickets : [];
       const previous = seen.current;
       const announce = previous ? ticketsToAnnounce(previous, list) : [];
       seen.current = seenOf(list);
-      setTickets((shown) => keepUnchanged(shown, list));
+      const kept = keepUnchanged(shown.current.tickets, list);
+      if (kept !== shown.current.tickets) setTickets(kept);
       if (announce.length === 0) return;
       const outcome = chime.play(mutedRef.current);
       if (outcome === "blocked") {
@@ -174,6 +172,8 @@ function KitchenBoard({ client, chime: givenChime }: { client: KitchenClient; ch
     if (fresh.size === 0) return;
     const timer = setInterval(() => {
       const at = Date.now();
+      const over = (since: number) => at - since >= FRESH_MS;
+      if (![...shown.current.fresh.values()].some(over)) return;
       setFresh((old) => {
         const next = new Map([...old].filter(([, since]) => at - since < FRESH_MS));
         return next.size === old.size ? old : next;
@@ -199,8 +199,7 @@ function KitchenBoard({ client, chime: givenChime }: { client: KitchenClient; ch
           list ? list.map((t) => (t.key === key ? { ...t, status, updated_at: stamp } : t)) : list,
         ),
       );
-      // Sent once the card is drawn gone: the request's own cost stays out of the tap's frame.
-      afterPaint(() => client.setStatus(key, status).catch(() => client.pull()));
+      client.setStatus(key, status).catch(() => client.pull());
     },
     [client],
   );
