@@ -10,7 +10,7 @@
 // kitchen window (its web process, from /proc), quiet and during the rush.
 //
 //   node bench/kitchen-tablet.mjs [--seconds 180] [--tickets 150] [--rate 2] [--throttle 6]
-//                                 [--cores list]
+//                                 [--cores list] [--quiet 20] [--profile] [--trace file]
 //
 // DAFREL_BUILD_DIR picks the build (it needs build/tests/shell_probe_app and build/dafrel-stdio).
 import { createHash, randomBytes } from "node:crypto";
@@ -22,6 +22,8 @@ import { fileURLToPath, pathToFileURL } from "node:url";
 import { parseArgs } from "node:util";
 import { quantile } from "./benchFigures.mjs";
 import { deviceAddress, freePort, prepareDataFolder, send, sleep, startProgram, waitFor } from "./lanProgram.mjs";
+import { startFrameProfile } from "./frameProfile.mjs";
+import { startTrace } from "./pageTrace.mjs";
 import { cpuSeconds, printCpu, watchedProcesses, webProcesses } from "./procUse.mjs";
 
 const { values: options } = parseArgs({
@@ -30,7 +32,10 @@ const { values: options } = parseArgs({
     tickets: { type: "string", default: "150" },
     rate: { type: "string", default: "2" },
     throttle: { type: "string", default: "6" },
+    quiet: { type: "string", default: "20" },
     cores: { type: "string" },
+    profile: { type: "boolean", default: false },
+    trace: { type: "string" },
   },
 });
 const SECONDS = Number(options.seconds);
@@ -39,7 +44,7 @@ const ROUND_MS = 1000 / Number(options.rate);
 const THROTTLE = Number(options.throttle);
 const TAP_MS = 1000;
 const OTHER_MARK_MS = 1000;
-const QUIET_SECONDS = 20;
+const QUIET_SECONDS = Number(options.quiet);
 const DISHES = 300;
 const TABLES = 40;
 const TABLET = { width: 1280, height: 800 };
@@ -203,6 +208,8 @@ async function main() {
     const quietTook = (Date.now() - quietStarted) / 1000;
 
     console.log(`rush: a round every ${ROUND_MS.toFixed(0)} ms, a tap on the first card every ${TAP_MS} ms and another tablet's mark every ${OTHER_MARK_MS} ms, for ${SECONDS} s`);
+    const stopProfile = options.profile ? await startFrameProfile(cdp, page) : null;
+    const stopTrace = options.trace ? await startTrace(cdp) : null;
     const pageBefore = await metrics();
     const rushStarted = Date.now();
     const firstRound = rounds + 1;
@@ -214,6 +221,8 @@ async function main() {
     ]);
     const rushEnd = cpuSeconds(processes);
     const pageAfter = await metrics();
+    const readProfile = stopProfile ? await stopProfile() : null;
+    if (stopTrace) await stopTrace(options.trace);
     const took = (Date.now() - rushStarted) / 1000;
     // The last rounds reach the tablet at its next poll.
     const sentNotes = [...sentAt.keys()];
@@ -236,6 +245,26 @@ async function main() {
     if (long.length > 0) {
       const share = (i) => long.reduce((sum, frame) => sum + frame[i], 0) / long.length;
       console.log(`  those frames on average: ${ms(share(1))}, of it scripts ${ms(share(2))} and drawing ${ms(share(3))}`);
+    }
+    const whys = bench.why.filter(({ at }) => at >= rushStarted && at < until);
+    const profiled = readProfile?.(
+      whys.map(({ at, took }) => [at - origin, took]),
+      rush.filter(([, gap]) => gap > 100).map(([at, gap]) => [at - origin, gap]),
+    ) ?? { frames: [] };
+    whys.forEach((why, i) => {
+      console.log(`  ${ms(why.took)} at ${((why.at - rushStarted) / 1000).toFixed(1)} s: style from ${why.render < 0 ? "-" : ms(why.style)}, drawing from ${why.render < 0 ? "-" : ms(why.render)}`);
+      for (const script of why.scripts) {
+        console.log(`    ${script.invoker} (${script.fn || "?"} ${script.at}) at ${script.start} took ${script.took} ms, forced layout ${script.layout} ms`);
+      }
+      const profile = profiled.frames[i];
+      if (profile) {
+        console.log(`    profile, ${profile.samples} samples; self: ${profile.self.join(", ")}`);
+        console.log(`    on the stack: ${profile.inclusive.join(", ")}`);
+      }
+    });
+    if (profiled.all) {
+      console.log(`  all frames over 100 ms, ${profiled.all.samples} samples; self: ${profiled.all.self.join(", ")}`);
+      console.log(`    on the stack: ${profiled.all.inclusive.join(", ")}`);
     }
     const rushNotes = sentNotes.slice(firstRound - 1);
     const toCard = rushNotes.filter((note) => note in bench.seen).map((note) => bench.seen[note] - sentAt.get(note));

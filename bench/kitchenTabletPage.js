@@ -10,6 +10,8 @@
     firstCards: 0,
     seen: {},
     taps: [],
+    /** The frames over 250 ms with what ran in them. */
+    why: [],
   };
   window.__kitchenBench = bench;
   const epoch = (highRes) => performance.timeOrigin + highRes;
@@ -20,9 +22,22 @@
       const drawing = entry.renderStart ? entry.startTime + entry.duration - entry.renderStart : 0;
       bench.slow.push([epoch(entry.startTime), entry.duration, entry.duration - drawing, drawing]);
       if (entry.duration > 250) {
-        const top = [...entry.scripts].sort((a, b) => b.duration - a.duration)[0];
-        bench.why = bench.why ?? [];
-        bench.why.push(top ? `${top.invoker} ${top.sourceFunctionName} ${Math.round(top.duration)} ms (forced layout ${Math.round(top.forcedStyleAndLayoutDuration)})` : "no script");
+        // What ran in it: each script's entry point, its own time and the layout it forced.
+        const scripts = entry.scripts.map((s) => ({
+          invoker: s.invoker,
+          at: s.sourceURL.split("/").pop() + ":" + s.sourceCharPosition,
+          fn: s.sourceFunctionName,
+          start: Math.round(s.startTime - entry.startTime),
+          took: Math.round(s.duration),
+          layout: Math.round(s.forcedStyleAndLayoutDuration),
+        }));
+        bench.why.push({
+          at: epoch(entry.startTime),
+          took: Math.round(entry.duration),
+          render: entry.renderStart ? Math.round(entry.renderStart - entry.startTime) : -1,
+          style: entry.styleAndLayoutStart ? Math.round(entry.styleAndLayoutStart - entry.startTime) : -1,
+          scripts,
+        });
       }
     }
   }).observe({ type: "long-animation-frame", buffered: true });

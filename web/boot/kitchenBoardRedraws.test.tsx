@@ -149,7 +149,11 @@ describe.each([
         }),
     };
     let chimes = 0;
-    const chime: Chime = { play: () => (chimes++, "played"), unlock: async () => true };
+    const chime: Chime = {
+      play: () => (chimes++, "played"),
+      unlock: async () => true,
+      prepare: () => undefined,
+    };
     rendered = await renderInDom(<KitchenDisplay client={counted} chime={chime} />);
     const root = rendered.container;
     const tables = () =>

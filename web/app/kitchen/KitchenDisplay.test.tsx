@@ -7,6 +7,7 @@ import type { KitchenClient, KitchenMessage } from "./kitchenClient";
 import { createChime, type ChimeAudio } from "./kitchenChime";
 import { KitchenDisplay, MUTE_KEY } from "./KitchenDisplay";
 import { ticketTag } from "./kitchenCards";
+import { formatLocal } from "../../domain/localTime";
 
 // Each card reads its tag once per drawing: the spy counts the drawings per ticket.
 vi.mock("./kitchenCards", async (original) => {
@@ -14,6 +15,11 @@ vi.mock("./kitchenCards", async (original) => {
   return { ...real, ticketTag: vi.fn(real.ticketTag) };
 });
 const drawnKeys = () => vi.mocked(ticketTag).mock.calls.map(([drawn]) => drawn.key);
+// The bar writes its clock once per drawing of the board: the spy counts the board's drawings.
+vi.mock("../../domain/localTime", async (original) => {
+  const real = await original<typeof import("../../domain/localTime")>();
+  return { ...real, formatLocal: vi.fn(real.formatLocal) };
+});
 
 const START = Date.parse("2026-03-01T12:00:00Z");
 const at = (ms: number) => new Date(START + ms).toISOString();
@@ -239,6 +245,9 @@ describe("kitchen display", () => {
     expect(root.textContent).not.toContain("لا تصل الطلبات من نافذة البيع");
     await advance(15_000);
     expect(root.textContent).toContain("لا تصل الطلبات من نافذة البيع");
+    // A list that comes again ends the warning at once, not at the next tick.
+    await send({ ok: true, tickets: [ticket("K1")] });
+    expect(root.textContent).not.toContain("لا تصل الطلبات من نافذة البيع");
   });
 
   it.each([
@@ -289,6 +298,26 @@ describe("kitchen display", () => {
     await act(async () => root.querySelector<HTMLButtonElement>(".kds-done")!.click());
     expect([...drawnKeys()].sort()).toEqual(["K2", "K3"]);
     expect(cards(root).map((card) => card.querySelector("kbd")!.textContent)).toEqual(["1", "2"]);
+  });
+
+  it("a list that changes nothing draws nothing, the bar included; a tap draws the bar's clock as it was", async () => {
+    const { client, send } = fakeClient();
+    const root = await show(client);
+    const list = [ticket("K1"), ticket("K2")];
+    await send({ ok: true, tickets: list });
+    vi.mocked(ticketTag).mockClear();
+    vi.mocked(formatLocal).mockClear();
+
+    await send({ ok: true, tickets: list.map((t) => ({ ...t })) });
+    expect(drawnKeys()).toEqual([]);
+    expect(formatLocal).not.toHaveBeenCalled();
+
+    await act(async () => root.querySelector<HTMLButtonElement>(".kds-done")!.click());
+    expect(cards(root)).toHaveLength(1);
+    expect(formatLocal).not.toHaveBeenCalled();
+    // The clock's tick writes it again.
+    await advance(15_000);
+    expect(formatLocal).toHaveBeenCalledTimes(1);
   });
 
   it("without a client tells where the kitchen screen runs", async () => {

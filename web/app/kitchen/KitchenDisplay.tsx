@@ -2,13 +2,21 @@
 // a chime and a flash for new and amended tickets. It knows only its client.
 import "./kitchen.css";
 import { Bell, BellOff, Maximize, Minimize } from "lucide-react";
-import { useCallback, useEffect, useMemo, useRef, useState } from "react";
+import {
+  startTransition,
+  useCallback,
+  useEffect,
+  useLayoutEffect,
+  useMemo,
+  useRef,
+  useState,
+} from "react";
 import type { KitchenTicket } from "../../backend/kitchen/kitchenRows";
 import type { KitchenClient, KitchenMark, KitchenMessage } from "./kitchenClient";
 import {
-  ageMinutes,
   keepUnchanged,
   readyTickets,
+  sameTickets,
   seenOf,
   ticketsToAnnounce,
   waitingTickets,
@@ -16,8 +24,8 @@ import {
 } from "./kitchenCards";
 import { browserAudio, createChime, type Chime } from "./kitchenChime";
 import { createKeyGate } from "./kitchenKeys";
-import { ReadyButton } from "./ReadyButton";
-import { TicketCard } from "./TicketCard";
+import { ReadyFooter } from "./ReadyFooter";
+import { TicketGrid } from "./TicketGrid";
 import { useCardsDrawn } from "./useCardsDrawn";
 import { formatLocal } from "../../domain/localTime";
 
@@ -52,6 +60,23 @@ export interface KitchenDisplayProps {
   chime?: Chime;
 }
 
+/** The list itself while its tickets stay the same: a list of the same tickets draws nothing. */
+function useSteadyList(list: KitchenTicket[]): KitchenTicket[] {
+  const kept = useRef(list);
+  if (!sameTickets(kept.current, list)) kept.current = list;
+  return kept.current;
+}
+
+/** Runs `work` once the page has nothing else to do; answers how to call it off. */
+function whenIdle(work: () => void): () => void {
+  if (typeof requestIdleCallback === "function") {
+    const handle = requestIdleCallback(work, { timeout: 5_000 });
+    return () => cancelIdleCallback(handle);
+  }
+  const timer = setTimeout(work, 1_000);
+  return () => clearTimeout(timer);
+}
+
 export function KitchenDisplay({ client, chime }: KitchenDisplayProps) {
   if (!client) {
     return (
@@ -67,7 +92,10 @@ export function KitchenDisplay({ client, chime }: KitchenDisplayProps) {
 function KitchenBoard({ client, chime: givenChime }: { client: KitchenClient; chime?: Chime }) {
   const [tickets, setTickets] = useState<KitchenTicket[] | null>(null);
   const [error, setError] = useState<{ code: string; message: string } | null>(null);
-  const [lastMessageAt, setLastMessageAt] = useState(0);
+  // The last list's arrival is kept aside: the stale warning is read on the clock's tick, and a
+  // list that changes nothing then draws nothing at all.
+  const lastMessageAt = useRef(0);
+  const [stale, setStale] = useState(false);
   const [now, setNow] = useState(() => Date.now());
   const [fresh, setFresh] = useState<ReadonlyMap<string, number>>(new Map());
   const [muted, setMuted] = useState(readMuted);
@@ -76,6 +104,12 @@ function KitchenBoard({ client, chime: givenChime }: { client: KitchenClient; ch
   const seen = useRef<SeenTickets | null>(null);
   const mutedRef = useRef(muted);
   mutedRef.current = muted;
+  // What the screen shows, once drawn. A list or a timer that would change nothing asks for no
+  // drawing: each such ask would also break off the drawing of a tap under way.
+  const shown = useRef({ tickets, error, stale, fresh });
+  useLayoutEffect(() => {
+    shown.current = { tickets, error, stale, fresh };
+  });
   const chime = useMemo(() => givenChime ?? createChime(browserAudio), [givenChime]);
 
   const unlock = useCallback(() => {
@@ -87,17 +121,19 @@ function KitchenBoard({ client, chime: givenChime }: { client: KitchenClient; ch
       // The ages and the clock move on the clock's tick, not on each list: a list that brings
       // one change draws that one card, not every card that has just aged a minute.
       const at = Date.now();
-      setLastMessageAt(at);
+      lastMessageAt.current = at;
+      if (shown.current.stale) setStale(false);
       if (!message.ok) {
         setError({ code: message.code, message: message.message });
         return;
       }
-      setError(null);
+      if (shown.current.error) setError(null);
       const list = Array.isArray(message.tickets) ? message.tickets : [];
       const previous = seen.current;
       const announce = previous ? ticketsToAnnounce(previous, list) : [];
       seen.current = seenOf(list);
-      setTickets((shown) => keepUnchanged(shown, list));
+      const kept = keepUnchanged(shown.current.tickets, list);
+      if (kept !== shown.current.tickets) setTickets(kept);
       if (announce.length === 0) return;
       const outcome = chime.play(mutedRef.current);
       if (outcome === "blocked") {
@@ -124,7 +160,11 @@ function KitchenBoard({ client, chime: givenChime }: { client: KitchenClient; ch
   }, [client, receive]);
 
   useEffect(() => {
-    const timer = setInterval(() => setNow(Date.now()), CLOCK_MS);
+    const timer = setInterval(() => {
+      const at = Date.now();
+      setNow(at);
+      setStale(lastMessageAt.current > 0 && at - lastMessageAt.current > STALE_MS);
+    }, CLOCK_MS);
     return () => clearInterval(timer);
   }, []);
 
@@ -132,6 +172,8 @@ function KitchenBoard({ client, chime: givenChime }: { client: KitchenClient; ch
     if (fresh.size === 0) return;
     const timer = setInterval(() => {
       const at = Date.now();
+      const over = (since: number) => at - since >= FRESH_MS;
+      if (![...shown.current.fresh.values()].some(over)) return;
       setFresh((old) => {
         const next = new Map([...old].filter(([, since]) => at - since < FRESH_MS));
         return next.size === old.size ? old : next;
@@ -150,17 +192,27 @@ function KitchenBoard({ client, chime: givenChime }: { client: KitchenClient; ch
   const mark = useCallback(
     (key: string, status: KitchenMark) => {
       const stamp = new Date().toISOString();
-      setTickets((list) =>
-        list ? list.map((t) => (t.key === key ? { ...t, status, updated_at: stamp } : t)) : list,
+      // Drawn in the frame after the tap's: a slow tablet then handles the touch and draws the
+      // board without it in two frames, not in one long one.
+      startTransition(() =>
+        setTickets((list) =>
+          list ? list.map((t) => (t.key === key ? { ...t, status, updated_at: stamp } : t)) : list,
+        ),
       );
       client.setStatus(key, status).catch(() => client.pull());
     },
     [client],
   );
 
-  const waiting = useMemo(() => waitingTickets(tickets ?? []), [tickets]);
-  const ready = useMemo(() => readyTickets(tickets ?? []), [tickets]);
+  const waiting = useSteadyList(useMemo(() => waitingTickets(tickets ?? []), [tickets]));
+  const ready = useSteadyList(useMemo(() => readyTickets(tickets ?? []), [tickets]));
   const drawn = useCardsDrawn(waiting.length);
+  const opened = tickets !== null && (drawn === Infinity || waiting.length === 0);
+
+  useEffect(() => {
+    if (!opened || muted) return;
+    return whenIdle(() => chime.prepare());
+  }, [opened, muted, chime]);
   const lists = useRef({ waiting, ready });
   lists.current = { waiting, ready };
 
@@ -204,7 +256,16 @@ function KitchenBoard({ client, chime: givenChime }: { client: KitchenClient; ch
     setFullscreen(actual ?? wanted);
   };
 
-  const stale = lastMessageAt > 0 && now - lastMessageAt > STALE_MS;
+  // Drawn again only when they change: a list or a tap draws the bar's icons and clock as they were.
+  const clock = useMemo(() => clockText(now), [now]);
+  const muteIcon = useMemo(
+    () => (muted ? <BellOff aria-hidden="true" /> : <Bell aria-hidden="true" />),
+    [muted],
+  );
+  const fullscreenIcon = useMemo(
+    () => (fullscreen ? <Minimize aria-hidden="true" /> : <Maximize aria-hidden="true" />),
+    [fullscreen],
+  );
 
   return (
     <main className="kds">
@@ -230,7 +291,7 @@ function KitchenBoard({ client, chime: givenChime }: { client: KitchenClient; ch
           title={muted ? "الصوت مكتوم" : "صوت الطلبات يعمل"}
           onClick={toggleMute}
         >
-          {muted ? <BellOff aria-hidden="true" /> : <Bell aria-hidden="true" />}
+          {muteIcon}
         </button>
         {client.fullscreen && (
           <button
@@ -239,10 +300,10 @@ function KitchenBoard({ client, chime: givenChime }: { client: KitchenClient; ch
             aria-label={fullscreen ? "الخروج من ملء الشاشة" : "ملء الشاشة"}
             onClick={() => void toggleFullscreen()}
           >
-            {fullscreen ? <Minimize aria-hidden="true" /> : <Maximize aria-hidden="true" />}
+            {fullscreenIcon}
           </button>
         )}
-        <span className="kds-clock">{clockText(now)}</span>
+        <span className="kds-clock">{clock}</span>
       </header>
       {tickets === null ? (
         <p className="kds-note">جارٍ جلب الطلبات…</p>
@@ -252,28 +313,9 @@ function KitchenBoard({ client, chime: givenChime }: { client: KitchenClient; ch
           <p className="kds-note">كل طلب من الكاشير يظهر هنا فور البيع، بلا أسعار.</p>
         </div>
       ) : (
-        <section className="kds-grid" aria-label="الطلبات بالانتظار">
-          {waiting.slice(0, drawn).map((ticket, index) => (
-            <TicketCard
-              key={ticket.key}
-              ticket={ticket}
-              hint={index < 9 ? index + 1 : null}
-              minutes={ageMinutes(ticket.created_at, now)}
-              fresh={fresh.has(ticket.key)}
-              onMark={mark}
-            />
-          ))}
-        </section>
+        <TicketGrid waiting={waiting} drawn={drawn} now={now} fresh={fresh} onMark={mark} />
       )}
-      {ready.length > 0 && (
-        <footer className="kds-ready" aria-label="جاهز للتسليم">
-          <span className="kds-ready-label">جاهز</span>
-          {ready.map((ticket) => (
-            <ReadyButton key={ticket.key} ticket={ticket} onMark={mark} />
-          ))}
-          <span className="kds-note">اضغط رقمًا لإعادته إلى المطبخ</span>
-        </footer>
-      )}
+      <ReadyFooter ready={ready} onMark={mark} />
     </main>
   );
 }

@@ -37,8 +37,11 @@ export function keepUnchanged(
     if (old === ticket) return old;
     return old && JSON.stringify(old) === JSON.stringify(ticket) ? old : ticket;
   });
-  const same = kept.length === previous.length && kept.every((ticket, i) => ticket === previous[i]);
-  return same ? (previous as KitchenTicket[]) : kept;
+  return sameTickets(kept, previous) ? (previous as KitchenTicket[]) : kept;
+}
+
+export function sameTickets(a: readonly KitchenTicket[], b: readonly KitchenTicket[]): boolean {
+  return a.length === b.length && a.every((ticket, i) => ticket === b[i]);
 }
 
 /** The card's tag: the table, or the order's kind. */

@@ -51,6 +51,45 @@ describe("the kitchen's chime", () => {
     expect(audio.tones).toBe(6);
   });
 
+  it("makes the audio ahead of the first chime and lets it rest until then", async () => {
+    const audio = restingAudio();
+    const made = vi.fn(() => audio as ChimeAudio);
+    const chime = createChime(made);
+    chime.prepare();
+    expect(made).toHaveBeenCalledTimes(1);
+    await vi.advanceTimersByTimeAsync(REST_AFTER_MS);
+    expect(audio.state).toBe("suspended");
+
+    expect(chime.play(false)).toBe("played");
+    await eventually(() => expect(audio.tones).toBe(2));
+    expect(made).toHaveBeenCalledTimes(1);
+  });
+
+  it("one that starts a moment after it is made rests too", async () => {
+    const audio = restingAudio();
+    audio.state = "suspended";
+    const chime = createChime(() => audio as ChimeAudio);
+    chime.prepare();
+    audio.state = "running";
+    await vi.advanceTimersByTimeAsync(REST_AFTER_MS);
+    expect(audio.state).toBe("suspended");
+    expect(chime.play(false)).toBe("played");
+    await eventually(() => expect(audio.tones).toBe(2));
+  });
+
+  it("a context the browser holds stays held when made ahead, and the first chime asks to unlock", async () => {
+    const audio = restingAudio();
+    audio.state = "suspended";
+    audio.resume.mockImplementation(async () => undefined);
+    const chime = createChime(() => audio as ChimeAudio);
+    chime.prepare();
+    await vi.advanceTimersByTimeAsync(REST_AFTER_MS);
+    expect(audio.suspend).not.toHaveBeenCalled();
+    expect(audio.resume).not.toHaveBeenCalled();
+    expect(chime.play(false)).toBe("blocked");
+    expect(audio.tones).toBe(0);
+  });
+
   it("a context the browser holds is not taken for a resting one: it asks to unlock instead", () => {
     const audio = restingAudio();
     audio.state = "suspended";

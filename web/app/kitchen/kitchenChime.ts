@@ -28,6 +28,11 @@ export interface Chime {
   play(muted: boolean): ChimeOutcome;
   /** Resumes the audio; answers whether it runs afterwards. */
   unlock(): Promise<boolean>;
+  /**
+   * Makes the audio before the first chime, at a quiet moment: making it holds a slow tablet's
+   * page for a third of a second, which would otherwise fall on the list that brings a new ticket.
+   */
+  prepare(): void;
 }
 
 export function createChime(makeAudio: () => ChimeAudio | null): Chime {
@@ -55,6 +60,8 @@ export function createChime(makeAudio: () => ChimeAudio | null): Chime {
     clearTimeout(restTimer);
     if (!ctx.suspend) return;
     restTimer = setTimeout(() => {
+      // One the browser holds has nothing to rest, and must not be taken for a resting one.
+      if (ctx.state !== "running") return;
       resting = true;
       ctx.suspend!().catch(() => (resting = false));
     }, REST_AFTER_MS);
@@ -99,6 +106,12 @@ export function createChime(makeAudio: () => ChimeAudio | null): Chime {
       return "played";
     },
     unlock,
+    prepare() {
+      const ctx = context();
+      // A context the browser lets run (some start it a moment after it is made) rests until the
+      // first chime; one it holds stays so.
+      if (ctx && !resting) restLater(ctx);
+    },
   };
 }
 
