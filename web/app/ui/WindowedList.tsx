@@ -133,7 +133,9 @@ export function WindowedList<T>(props: WindowedListProps<T>) {
     }
     if (known.byKey.size === 0) return;
     const mean = known.sum / known.byKey.size;
-    if (Math.abs(mean - rowHeight) > 0.5) setRowHeight(mean);
+    // Whole pixels: gaps of a fractional height are rounded by the table's layout, and End then
+    // stops short of the last row.
+    if (Math.abs(mean - rowHeight) > 0.5) setRowHeight(Math.round(mean));
   });
 
   // A row leaves the focus's keeping once the focus leaves the list.
