@@ -229,6 +229,43 @@ describe("kitchen display", () => {
     expect(client.pull).toHaveBeenCalledTimes(2);
   });
 
+  it("a list sent before the till heard of a mark does not bring the card back", async () => {
+    const { client, send } = fakeClient(() => new Promise(() => undefined));
+    const root = await show(client);
+    const waiting = [ticket("K1"), ticket("K2")];
+    await send({ ok: true, tickets: waiting });
+    await act(async () => root.querySelector<HTMLButtonElement>(".kds-done")!.click());
+    expect(cards(root)).toHaveLength(1);
+    vi.mocked(ticketTag).mockClear();
+
+    // The answer already on its way: K1 unchanged. Nothing moves, nothing is drawn.
+    await send({ ok: true, tickets: waiting });
+    expect(cards(root)).toHaveLength(1);
+    expect(drawnKeys()).toEqual([]);
+
+    // The till's answer with the mark: K1 is ready with the till's time.
+    const marked = ticket("K1", { status: "ready", updated_at: at(5_000) });
+    await send({ ok: true, tickets: [marked, ticket("K2")] });
+    expect(cards(root)).toHaveLength(1);
+
+    // Another screen sends it back: the list is taken as it is.
+    await send({ ok: true, tickets: [ticket("K1", { updated_at: at(9_000) }), ticket("K2")] });
+    expect(cards(root)).toHaveLength(2);
+  });
+
+  it("a round added to a marked ticket before the till heard of the mark shows its card", async () => {
+    const { client, send } = fakeClient(() => new Promise(() => undefined));
+    const root = await show(client);
+    await send({ ok: true, tickets: [ticket("K1")] });
+    await act(async () => root.querySelector<HTMLButtonElement>(".kds-done")!.click());
+    expect(cards(root)).toHaveLength(0);
+    await send({
+      ok: true,
+      tickets: [ticket("K1", { amended: true, updated_at: at(4_000) })],
+    });
+    expect(cards(root)).toHaveLength(1);
+  });
+
   it("keeps the last list with the error's message, and warns when lists stop coming", async () => {
     const { client, send } = fakeClient();
     const root = await show(client);

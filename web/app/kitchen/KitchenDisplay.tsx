@@ -20,6 +20,8 @@ import {
   seenOf,
   ticketsToAnnounce,
   waitingTickets,
+  withPendingMarks,
+  type PendingMark,
   type SeenTickets,
 } from "./kitchenCards";
 import { browserAudio, createChime, type Chime } from "./kitchenChime";
@@ -102,6 +104,7 @@ function KitchenBoard({ client, chime: givenChime }: { client: KitchenClient; ch
   const [blocked, setBlocked] = useState(false);
   const [fullscreen, setFullscreen] = useState(false);
   const seen = useRef<SeenTickets | null>(null);
+  const pending = useRef(new Map<string, PendingMark>());
   const mutedRef = useRef(muted);
   mutedRef.current = muted;
   // What the screen shows, once drawn. A list or a timer that would change nothing asks for no
@@ -128,7 +131,10 @@ function KitchenBoard({ client, chime: givenChime }: { client: KitchenClient; ch
         return;
       }
       if (shown.current.error) setError(null);
-      const list = Array.isArray(message.tickets) ? message.tickets : [];
+      const list = withPendingMarks(
+        Array.isArray(message.tickets) ? message.tickets : [],
+        pending.current,
+      );
       const previous = seen.current;
       const announce = previous ? ticketsToAnnounce(previous, list) : [];
       seen.current = seenOf(list);
@@ -192,14 +198,20 @@ function KitchenBoard({ client, chime: givenChime }: { client: KitchenClient; ch
   const mark = useCallback(
     (key: string, status: KitchenMark) => {
       const stamp = new Date().toISOString();
+      const marking = (t: KitchenTicket) => ({ ...t, status, updated_at: stamp });
+      const ticket = shown.current.tickets?.find((t) => t.key === key);
+      // A second mark before the first is heard of still waits for the till's ticket to change.
+      const was = pending.current.get(key)?.was ?? ticket?.updated_at;
+      if (ticket && was) pending.current.set(key, { was, marked: marking(ticket) });
       // Drawn in the frame after the tap's: a slow tablet then handles the touch and draws the
       // board without it in two frames, not in one long one.
       startTransition(() =>
-        setTickets((list) =>
-          list ? list.map((t) => (t.key === key ? { ...t, status, updated_at: stamp } : t)) : list,
-        ),
+        setTickets((list) => (list ? list.map((t) => (t.key === key ? marking(t) : t)) : list)),
       );
-      client.setStatus(key, status).catch(() => client.pull());
+      client.setStatus(key, status).catch(() => {
+        pending.current.delete(key);
+        client.pull();
+      });
     },
     [client],
   );

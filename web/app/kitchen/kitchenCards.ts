@@ -40,6 +40,42 @@ export function keepUnchanged(
   return sameTickets(kept, previous) ? (previous as KitchenTicket[]) : kept;
 }
 
+/** A mark made on this screen that no list has shown yet. */
+export interface PendingMark {
+  /** The ticket's change time when it was marked. */
+  was: string;
+  /** The ticket as this screen shows it marked. */
+  marked: KitchenTicket;
+}
+
+/**
+ * The list with this screen's marks laid over it while they are unheard of: an answer sent before
+ * the mark reached the till still holds the ticket unchanged, and must not bring its card back.
+ * A marked ticket that changed since (the mark itself, an added round, another screen's undo) or
+ * left the list ends its mark, and the list is taken as it is.
+ */
+export function withPendingMarks(
+  list: readonly KitchenTicket[],
+  pending: Map<string, PendingMark>,
+): KitchenTicket[] {
+  if (pending.size === 0) return list as KitchenTicket[];
+  const listed = new Set<string>();
+  let laid = false;
+  const out = list.map((ticket) => {
+    const mark = pending.get(ticket.key);
+    if (!mark) return ticket;
+    listed.add(ticket.key);
+    if (ticket.updated_at !== mark.was) {
+      pending.delete(ticket.key);
+      return ticket;
+    }
+    laid = true;
+    return mark.marked;
+  });
+  for (const key of pending.keys()) if (!listed.has(key)) pending.delete(key);
+  return laid ? out : (list as KitchenTicket[]);
+}
+
 export function sameTickets(a: readonly KitchenTicket[], b: readonly KitchenTicket[]): boolean {
   return a.length === b.length && a.every((ticket, i) => ticket === b[i]);
 }
