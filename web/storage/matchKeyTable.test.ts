@@ -1,6 +1,6 @@
 import { join } from "node:path";
 import { beforeEach, describe, expect, it } from "vitest";
-import { startHostDriver, useHostDriver } from "../test/hostDriver";
+import { useHostDriver, writeFromAnotherConnection } from "../test/hostDriver";
 import { createDbHandle } from "./dbHandle";
 import type { DbHandle } from "./dbHandle.types";
 import { refreshMatchKeys, trackMatchKeys, type MatchKeySpec } from "./matchKeyTable";
@@ -91,16 +91,7 @@ describe("keys kept beside a table", () => {
 
   it("are made afresh after another connection wrote to the file", async () => {
     expect(await met(["bread"])).toEqual(["b"]);
-    const other = startHostDriver({ dataDir: driver.dataDir });
-    try {
-      await other.invoke("db_open", { path });
-      await other.invoke("db_run", {
-        sql: "UPDATE items SET name = 'Bun' WHERE id = 'b'",
-        params: [],
-      });
-    } finally {
-      await other.close();
-    }
+    await writeFromAnotherConnection(driver, path, "UPDATE items SET name = 'Bun' WHERE id = 'b'");
     expect(await met(["bread", "bun"])).toEqual(["b"]);
     expect(await met(["bread"])).toEqual([]);
   });

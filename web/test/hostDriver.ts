@@ -164,3 +164,18 @@ export function useHostDriver(options: HostDriverOptions = {}): HostDriver {
   afterAll(() => driver.close());
   return driver;
 }
+
+/** Runs one statement on the database through a connection of its own, as another program would. */
+export async function writeFromAnotherConnection(
+  driver: HostDriver,
+  path: string,
+  sql: string,
+): Promise<void> {
+  const other = startHostDriver({ dataDir: driver.dataDir });
+  try {
+    await other.invoke("db_open", { path });
+    await other.invoke("db_run", { sql, params: [] });
+  } finally {
+    await other.close();
+  }
+}

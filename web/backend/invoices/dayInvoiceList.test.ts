@@ -5,7 +5,7 @@ import type { InvoiceRecord } from "../../domain/sales/invoiceRecord.types";
 import { createDbHandle, type HostInvoke } from "../../storage/dbHandle";
 import type { DbHandle } from "../../storage/dbHandle.types";
 import { migrate } from "../../storage/migrate";
-import { startHostDriver, useHostDriver } from "../../test/hostDriver";
+import { useHostDriver, writeFromAnotherConnection } from "../../test/hostDriver";
 import { changeBench, NOW, seedShop } from "../../test/invoiceChangeFixture";
 import { insertInvoice, insertUser } from "../../test/salesFixture";
 import { readDayStartMinute } from "../shop/readShopSettings";
@@ -233,18 +233,12 @@ describe("the day's invoices kept between answers", () => {
     },
     {
       name: "a write by another connection",
-      change: async () => {
-        const other = startHostDriver({ dataDir: driver.dataDir });
-        try {
-          await other.invoke("db_open", { path });
-          await other.invoke("db_run", {
-            sql: "UPDATE invoices SET notes = 'من جهاز آخر' WHERE id = 'INV-1002-BBB'",
-            params: [],
-          });
-        } finally {
-          await other.close();
-        }
-      },
+      change: () =>
+        writeFromAnotherConnection(
+          driver,
+          path,
+          "UPDATE invoices SET notes = 'من جهاز آخر' WHERE id = 'INV-1002-BBB'",
+        ),
       limit: 2,
     },
   ];

@@ -3,7 +3,7 @@ import { beforeEach, describe, expect, it } from "vitest";
 import { createDbHandle } from "../../storage/dbHandle";
 import type { DbHandle } from "../../storage/dbHandle.types";
 import { migrate } from "../../storage/migrate";
-import { startHostDriver, useHostDriver } from "../../test/hostDriver";
+import { useHostDriver, writeFromAnotherConnection } from "../../test/hostDriver";
 import { insertStockedProduct, salePayload } from "../../test/postingFixture";
 import { insertUser } from "../../test/salesFixture";
 import { runAction } from "../actions/runAction";
@@ -186,17 +186,12 @@ describe("the kept product list", () => {
   });
 
   /** Renames P5 through a connection of its own, as another program on the file would. */
-  async function renameFromAnotherConnection(): Promise<void> {
-    const other = startHostDriver({ dataDir: driver.dataDir });
-    try {
-      await other.invoke("db_open", { path });
-      await other.invoke("db_run", {
-        sql: "UPDATE products SET name = 'من جهاز آخر' WHERE id = 'P5'",
-        params: [],
-      });
-    } finally {
-      await other.close();
-    }
+  function renameFromAnotherConnection(): Promise<void> {
+    return writeFromAnotherConnection(
+      driver,
+      path,
+      "UPDATE products SET name = 'من جهاز آخر' WHERE id = 'P5'",
+    );
   }
 
   it("reads the whole list again after another connection wrote to the file", async () => {
