@@ -140,7 +140,8 @@ export async function ensureLargeShop({ cacheDir, startDriver, load, log, shop =
   const { createBackend } = await load("/backend/createBackend.ts");
 
   if (!existsSync(base)) {
-    const building = join(cacheDir, "building");
+    // A folder of this run's own: two benches started together each build, and the last rename wins.
+    const building = join(cacheDir, `building-${process.pid}`);
     rmSync(building, { recursive: true, force: true });
     mkdirSync(building);
     log("generating the large shop (once; kept in the cache folder) ...");
