@@ -133,8 +133,7 @@ export function WindowedList<T>(props: WindowedListProps<T>) {
     }
     if (known.byKey.size === 0) return;
     const mean = known.sum / known.byKey.size;
-    // Whole pixels: gaps of a fractional height are rounded by the table's layout, and End then
-    // stops short of the last row.
+    // Whole pixels: with a half-pixel row height, End stopped short of the last row.
     if (Math.abs(mean - rowHeight) > 0.5) setRowHeight(Math.round(mean));
   });
 
