@@ -253,7 +253,7 @@ describe("kitchen display", () => {
     expect(cards(root)).toHaveLength(2);
   });
 
-  it("a round added to a marked ticket before the till heard of the mark shows its card", async () => {
+  it("an amended ticket marked before the till heard of the mark shows its card again", async () => {
     const { client, send } = fakeClient(() => new Promise(() => undefined));
     const root = await show(client);
     await send({ ok: true, tickets: [ticket("K1")] });
