@@ -4,7 +4,7 @@
 // "[probe] catalogue-opening", "[probe] catalogue-opened <json>", key steps
 // "[probe] catalogue-step-<n> <json>" and at the end "[probe] catalogue-done <json>".
 (() => {
-  const { report, sleep, waitFor, find, click, keySteps } = window.pageDriver;
+  const { report, sleep, waitFor, find, click, keySteps, enterPin } = window.pageDriver;
   const run = globalThis.__DAFREL_CATALOGUE_RUN__;
   const PAGES = {
     products: { menu: "المنتجات", row: ".product-row", search: ".product-search input" },
@@ -74,15 +74,8 @@
   });
 
   async function signIn() {
-    const pad = await waitFor("the PIN pad", () => document.querySelector(".pin-pad"));
-    for (const digit of run.pin) {
-      [...pad.querySelectorAll("button")].find((button) => button.textContent.trim() === digit).click();
-      await sleep(30);
-    }
-    await click("sign-in", () => {
-      const button = find(".pin-pad button", "دخول");
-      return button && !button.disabled ? button : null;
-    });
+    await waitFor("the PIN pad", () => document.querySelector(".pin-pad"));
+    await enterPin(run.pin);
     // A large shop's first load can take longer than one wait.
     for (let tries = 4; !document.querySelector(".pos .pos-tile") && tries > 0; tries -= 1) {
       await waitFor("the sales screen", () => document.querySelector(".pos .pos-tile")).catch(() => null);

@@ -4,7 +4,7 @@
 // bytes the page hands to the host's print commands are reported, so the test can compare what
 // arrived with what was sent. Says "[probe] <step> <json>".
 (() => {
-  const { report, sleep, waitFor, find, field, type, click, frames, problemsOf } = window.pageDriver;
+  const { report, sleep, waitFor, find, field, type, click, frames, problemsOf, enterPin } = window.pageDriver;
 
   // A restore's word, watched from the page's first moment: the toast that says it, whether it
   // stood inside the window uncovered, and how long it stayed before the page went away. Kept in
@@ -163,11 +163,7 @@
   }
 
   async function signInAgain() {
-    for (const digit of "2580") await click(`digit ${digit}`, () => find(".pin-pad button", digit));
-    await click("enter", () => {
-      const enter = find(".pin-pad button", "دخول");
-      return enter && !enter.disabled ? enter : null;
-    });
+    await enterPin("2580");
     await waitFor("sales screen", () => document.querySelector(".pos"));
     await click("settings tab", () => find(".nav-list button", "الإعدادات"));
     await waitFor("device panel", () => document.querySelector(".device-panel"));

@@ -4,7 +4,7 @@
 // own settings panel. Each stop says "[probe] linked-<n> {photo, problems}" and waits for
 // "shot-linked-<n>.done"; the last says `end`.
 (() => {
-  const { report, sleep, waitFor, find, field, type, click, frames, hostInvoke, problemsOf, untilLoaded } = window.pageDriver;
+  const { report, sleep, waitFor, find, field, type, click, frames, hostInvoke, problemsOf, untilLoaded, enterPin } = window.pageDriver;
 
   let stop = 0;
   let dataDir = "";
@@ -42,11 +42,7 @@
     }
     const chooser = document.querySelector(".pin-user");
     if (chooser) chooser.click();
-    for (const digit of "2580") await click(`digit ${digit}`, () => find(".pin-pad button", digit));
-    await click("enter", () => {
-      const enter = find(".pin-pad button", "دخول");
-      return enter && !enter.disabled ? enter : null;
-    });
+    await enterPin("2580");
     await waitFor("sales screen", () => document.querySelector(".pos .pos-pay"));
     await waitFor("the link's strip", () => document.querySelector(".link-online, .link-offline"));
     await photo("linked-sales", {

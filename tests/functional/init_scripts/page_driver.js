@@ -112,6 +112,20 @@
     return { send, gaps, sendUntil };
   }
 
+  // A PIN typed on the pad as a person would, then «دخول» once it is enabled.
+  async function enterPin(pin) {
+    for (const digit of pin) {
+      await click(`digit ${digit}`, () =>
+        [...document.querySelectorAll(".pin-pad button")].find((button) => button.textContent.trim() === digit),
+      );
+      await sleep(30);
+    }
+    await click("sign-in", () => {
+      const button = find(".pin-pad button", "دخول");
+      return button && !button.disabled ? button : null;
+    });
+  }
+
   // The first-run form filled as an owner would, then the sales screen.
   async function setUpShop(name, { restaurant = false, owner = "المالك" } = {}) {
     await click("shop kind button", () => find("button", restaurant ? "مطعم أو كافيه" : "محل أو بقالة"));
@@ -191,7 +205,7 @@
   }
 
   window.pageDriver = {
-    report, sleep, waitFor, find, field, type, click, frames, hostInvoke, pauseForPhoto, keySteps, setUpShop, problemsOf,
+    report, sleep, waitFor, find, field, type, click, frames, hostInvoke, pauseForPhoto, keySteps, enterPin, setUpShop, problemsOf,
     drawnOrder, pixelsOf, call, untilLoaded,
   };
 })();

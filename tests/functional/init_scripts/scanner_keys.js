@@ -5,7 +5,7 @@
 // (globalThis.__DAFREL_SCAN_RUN__) changes the counts and signs in to a shop that exists;
 // without it the script sets up a fresh shop.
 (() => {
-  const { report, sleep, waitFor, find, type, click, keySteps, setUpShop, frames } = window.pageDriver;
+  const { report, sleep, waitFor, find, type, click, keySteps, enterPin, setUpShop, frames } = window.pageDriver;
   const run = {
     // Scans with the search box focused, at each speed, and how many go in one step.
     scans: 100,
@@ -534,15 +534,8 @@
 
   async function setUp() {
     if (run.pin) {
-      const pad = await waitFor("the PIN pad", () => document.querySelector(".pin-pad"));
-      for (const digit of run.pin) {
-        [...pad.querySelectorAll("button")].find((button) => button.textContent.trim() === digit).click();
-        await sleep(30);
-      }
-      await click("sign-in", () => {
-        const button = find(".pin-pad button", "دخول");
-        return button && !button.disabled ? button : null;
-      });
+      await waitFor("the PIN pad", () => document.querySelector(".pin-pad"));
+      await enterPin(run.pin);
     } else {
       await waitFor("setup heading", () => find("h1", "أهلًا بك في Dafrel"));
       await setUpShop("بقالة الماسح");
