@@ -92,14 +92,13 @@ export const PosCatalog = forwardRef<HTMLInputElement, PosCatalogProps>(
     const categories = catalogueCategories(products);
     // Each key narrows the last key's matches, a few ms at most: the tiles follow in the same
     // render, so a key costs one drawing of the catalogue.
-    const filter = typed;
     const matching = useMemo(
-      () => filterCatalogue(products, category, filter),
-      [index, category, filter],
+      () => filterCatalogue(products, category, typed),
+      [index, category, typed],
     );
 
     // A new category or search starts again from the first page.
-    const filterKey = `${category}\n${filter}`;
+    const filterKey = `${category}\n${typed}`;
     const count = shown.key === filterKey ? shown.count : POS_PAGE_SIZE;
     const hidden = matching.length - count;
 
