@@ -113,7 +113,12 @@ it("passes axe on the waiter's and the kitchen's pages, and the extras sheet hol
   await kitchen.locator(".kds-bar").waitFor();
   await waiter.locator(".wtr-send .wtr-primary").click();
   await waiter.locator(".wtr-toast", { hasText: "أُرسل للمطبخ" }).waitFor();
-  await kitchen.locator(".kds-card").first().waitFor({ timeout: 15_000 });
+  const card = kitchen.locator(".kds-card").first();
+  await card.waitFor({ timeout: 15_000 });
+  // A card fades in: its colours are read once it has, not half-way.
+  await card.evaluate((element) =>
+    Promise.all(element.getAnimations().map((animation) => animation.finished)),
+  );
   await check(kitchen, "kitchen display with a ticket");
 
   expect(checked).toEqual({
