@@ -43,6 +43,9 @@ inline constexpr std::string_view busy_code = "BUSY";
 inline constexpr std::string_view busy_message = "كمبيوتر الكاشير غير جاهز";
 inline constexpr std::string_view timeout_code = "TIMEOUT";
 inline constexpr std::string_view timeout_message = "كمبيوتر الكاشير لم يرد. أعد المحاولة";
+// The page's own answer to a fault, given when the server's own work failed.
+inline constexpr std::string_view internal_code = "INTERNAL";
+inline constexpr std::string_view internal_message = "حدث خطأ غير متوقع. لم تُحفظ العملية.";
 // The page's own answers to a token it does not know, given at the host without asking it.
 inline constexpr std::string_view unpaired_code = "UNPAIRED";
 inline constexpr std::string_view tablet_unpaired_message = "هذا الجهاز غير مربوط بكمبيوتر الكاشير";

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <iostream>
 #include <variant>
 
 #include "http_response.hh"
@@ -175,12 +176,19 @@ void handle_lan_connection(platform::Connection& connection, const LanServices& 
     if (refusal) {
         response = plain_refusal(refusal->status);
     } else {
-        const auto& request = std::get<HttpRequest>(read);
-        Route route = route_request(request);
-        Caller caller =
-            route.kind == Route::Kind::forward ? caller_of(request, services) : Caller::anyone;
-        if (!slot.hold_whole(caller == Caller::paired)) return;
-        response = answer(request, connection.peer_address(), route, caller, services);
+        // A request whose answer failed here is answered as the page answers a fault: the server
+        // and its other connections go on.
+        try {
+            const auto& request = std::get<HttpRequest>(read);
+            Route route = route_request(request);
+            Caller caller =
+                route.kind == Route::Kind::forward ? caller_of(request, services) : Caller::anyone;
+            if (!slot.hold_whole(caller == Caller::paired)) return;
+            response = answer(request, connection.peer_address(), route, caller, services);
+        } catch (const std::exception& error) {
+            std::cerr << "[dafrel] a shop-network request failed: " << error.what() << '\n';
+            response = json_error(500, internal_code, internal_message);
+        }
     }
     // One text, so the answer goes in two writes: all but its last byte, then that byte once the
     // connection's slot is free again.

@@ -1,5 +1,6 @@
 #include "lan_server.hh"
 
+#include <iostream>
 #include <system_error>
 #include <thread>
 
@@ -33,7 +34,12 @@ void start_connection_thread(std::unique_ptr<platform::Connection> accepted,
                      lease = std::move(lease)]() mutable {
             // The peer may connect again the moment it has the whole answer or the end: its slot
             // is free before either can reach it.
-            handle_lan_connection(*connection, *services, *lease);
+            try {
+                handle_lan_connection(*connection, *services, *lease);
+            } catch (const std::exception& error) {
+                // Nothing of one connection may end the program.
+                std::cerr << "[dafrel] a shop-network connection failed: " << error.what() << '\n';
+            }
             lease->give_back();
             connection.reset();
         }).detach();

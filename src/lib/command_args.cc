@@ -1,5 +1,6 @@
 #include "command_args.hh"
 
+#include <algorithm>
 #include <limits>
 
 #include "base64_text.hh"
@@ -8,6 +9,9 @@
 
 namespace dafrel {
 namespace {
+
+// The longest wait a caller may ask for; anything longer waits this long.
+constexpr std::uint64_t longest_wait_ms = 24 * 3600 * 1000;
 
 struct ArgFailure {
     std::string reason;
@@ -89,8 +93,10 @@ CommandArgs::Value convert(const Json& value, ArgType type) {
         case ArgType::status:
             return read_unsigned(value, std::numeric_limits<std::uint16_t>::max(), "u16");
         case ArgType::id:
-        case ArgType::timeout_ms:
             return read_unsigned(value, std::numeric_limits<std::uint64_t>::max(), "u64");
+        case ArgType::timeout_ms:
+            return std::min(read_unsigned(value, std::numeric_limits<std::uint64_t>::max(), "u64"),
+                            longest_wait_ms);
         case ArgType::boolean:
             if (!value.is_boolean()) fail_type(value, expected_name(type));
             return value.get<bool>();

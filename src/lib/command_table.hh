@@ -31,8 +31,9 @@ enum class CommandFamily { own, shell };
 // `text` ends up in C strings (SQL, host names), so a NUL byte in it is refused; `path` is such a
 // text naming a file or folder from the root: a relative one would resolve against whatever
 // folder the program was started from. `payload` is file or message contents, passed on with its
-// length and free to hold any character. optional_value: any JSON value, null when the key is
-// missing.
+// length and free to hold any character. `timeout_ms`: a u64 taken as at most a day, so a wait
+// from a caller never overflows the clock's sums. optional_value: any JSON value, null when the
+// key is missing.
 enum class ArgType {
     text,
     path,

@@ -586,12 +586,15 @@ TEST_P(DbQuickCheck, TellsASoundFileFromADamagedOneWithinItsTime) {
         << answer.dump();
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, DbQuickCheck,
-                         ::testing::Values(CheckCase{"sound.db", 60000, "ok", "ok"},
-                                           CheckCase{"garbled.db", 60000, "damaged", ""},
-                                           CheckCase{"random.db", 60000, "damaged",
-                                                     "file is not a database"},
-                                           CheckCase{"sound.db", 0, "unfinished", "interrupted"}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, DbQuickCheck,
+    ::testing::Values(CheckCase{"sound.db", 60000, "ok", "ok"},
+                      CheckCase{"garbled.db", 60000, "damaged", ""},
+                      CheckCase{"random.db", 60000, "damaged", "file is not a database"},
+                      CheckCase{"sound.db", 0, "unfinished", "interrupted"},
+                      // Beyond any clock: as long as the check needs.
+                      CheckCase{"sound.db", std::uint64_t{1} << 63, "ok", "ok"},
+                      CheckCase{"sound.db", ~std::uint64_t{0}, "ok", "ok"}));
 
 TEST_F(FsCommands, QuickCheckOfAMissingFileAnswersSqlitesTextAndCreatesNothing) {
     EXPECT_EQ(

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <future>
+#include <iostream>
 #include <sstream>
 #include <thread>
 
@@ -187,6 +188,25 @@ TEST(LanCommands, ABindSettingThatIsNotAnAddressMeansEveryAddress) {
         exchange(port, "GET / HTTP/1.1\r\nHost: localhost\r\n\r\n").starts_with("HTTP/1.1 302"));
 }
 
+// The status a request gets, answering for the page with 200 when it reaches it.
+std::string answered_status(LanHost& lan, std::uint16_t port, const std::string& request,
+                            const std::string& token) {
+    std::size_t before = lan.events.count();
+    RawClient client(port);
+    client.send(request + " HTTP/1.1\r\nHost: localhost\r\nAuthorization: Bearer " + token +
+                "\r\nContent-Length: 0\r\n\r\n");
+    for (int i = 0; i < 500 && lan.events.count() == before; ++i) {
+        if (client.readable_within(10ms)) break;
+    }
+    if (lan.events.count() > before) {
+        lan.call(
+            "lan_reply",
+            {{"id", lan.events.wait_event()["payload"]["id"]}, {"status", 200}, {"body", "{}"}});
+    }
+    std::string answer = client.read_all();
+    return answer.substr(9, 3);
+}
+
 // The server knows the paired tablets and tills from the page's own table as the host's
 // connection changes it: a pairing is let in at once, a revoked tablet, a pairing rolled back and
 // an unknown token are answered without the page; with no database open every request goes to it.
@@ -207,22 +227,8 @@ TEST(LanCommands, TheServerLetsInWhatThePagesDeviceTableHolds) {
     insert("D000000000001", "waiter", lan::sha256_hex(first));
     auto port = static_cast<std::uint16_t>(lan.call("lan_start", {}).value["port"].get<int>());
 
-    // The status a request gets, answering for the page when it reaches it.
-    auto status_of = [&](const std::string& path, const std::string& token) {
-        std::size_t before = lan.events.count();
-        RawClient client(port);
-        client.send(path + " HTTP/1.1\r\nHost: localhost\r\nAuthorization: Bearer " + token +
-                    "\r\nContent-Length: 0\r\n\r\n");
-        for (int i = 0; i < 500 && lan.events.count() == before; ++i) {
-            if (client.readable_within(10ms)) break;
-        }
-        if (lan.events.count() > before) {
-            lan.call("lan_reply", {{"id", lan.events.wait_event()["payload"]["id"]},
-                                   {"status", 200},
-                                   {"body", "{}"}});
-        }
-        std::string answer = client.read_all();
-        return answer.substr(9, 3);
+    auto status_of = [&](const std::string& request, const std::string& token) {
+        return answered_status(lan, port, request, token);
     };
     EXPECT_EQ(status_of("GET /lan/api/tables", first), "200");
     EXPECT_EQ(status_of("GET /lan/api/tables", second), "401");
@@ -248,6 +254,76 @@ TEST(LanCommands, TheServerLetsInWhatThePagesDeviceTableHolds) {
 
     ASSERT_TRUE(lan.call("db_close", {}).ok);
     EXPECT_EQ(status_of("GET /lan/api/tables", std::string(64, '9')), "200");
+}
+
+// What the host logs meanwhile.
+class CapturedLog {
+  public:
+    CapturedLog() : m_was(std::cerr.rdbuf(m_text.rdbuf())) {}
+    ~CapturedLog() { std::cerr.rdbuf(m_was); }
+    std::string text() const { return m_text.str(); }
+
+  private:
+    std::ostringstream m_text;
+    std::streambuf* m_was;
+};
+
+// A restored file made by hand: the columns in capitals (SQLite lets them be used in any case),
+// and till rows whose id is NULL or a number beside sound rows. Every route answers, the rows
+// the server cannot read are named in the log, and the sound devices keep working.
+TEST(LanCommands, UnreadableDeviceRowsAreSkippedAndNamedAndEveryRouteAnswers) {
+    LanHost lan;
+    CapturedLog log;
+    test_support::TempFolder folder;
+    auto run = [&](const std::string& sql, Json params = Json::array()) {
+        auto outcome = lan.call("db_run", {{"sql", sql}, {"params", std::move(params)}});
+        ASSERT_TRUE(outcome.ok) << sql << ": " << outcome.error;
+    };
+    const std::string tablet(64, '1');
+    ASSERT_TRUE(lan.call("db_open", {{"path", folder.path("restored.db")}}).ok);
+    run("CREATE TABLE lan_devices (ID, NAME TEXT, ROLE TEXT NOT NULL, TOKEN_HASH TEXT, "
+        "REVOKED_AT TEXT)");
+    run("INSERT INTO lan_devices (ID, ROLE, TOKEN_HASH) VALUES ('D000000000001', 'waiter', ?), "
+        "(NULL, 'cashier', 'h2'), (12345, 'cashier', 'h3'), ('C00000000000A', 'cashier', 'h4'), "
+        "('D000000000005', 'kitchen', NULL)",
+        {lan::sha256_hex(tablet)});
+    ASSERT_TRUE(lan.call("db_close", {}).ok);
+    ASSERT_TRUE(lan.call("db_open", {{"path", folder.path("restored.db")}}).ok);
+    auto port = static_cast<std::uint16_t>(lan.call("lan_start", {}).value["port"].get<int>());
+
+    struct Case {
+        std::string request;
+        std::string token;
+        std::string status;
+    };
+    const std::string stranger(64, '9');
+    for (const Case& c : std::vector<Case>{
+             {"POST /lan/api/cashier", "C00000000000A", "200"},
+             {"POST /lan/api/cashier", "12345", "401"},
+             {"POST /lan/api/cashier", "", "401"},
+             {"POST /lan/api/cashier/pair", "", "200"},
+             {"POST /lan/api/pair", "", "200"},
+             {"GET /lan/api/me", tablet, "200"},
+             {"GET /lan/api/menu", tablet, "200"},
+             {"GET /lan/api/tables", tablet, "200"},
+             {"POST /lan/api/table/send", tablet, "200"},
+             {"GET /lan/api/kitchen", stranger, "401"},
+             {"POST /lan/api/kitchen/status", stranger, "401"},
+             {"GET /lan/api/me", stranger, "401"},
+             {"GET /", "", "302"},
+         }) {
+        EXPECT_EQ(answered_status(lan, port, c.request, c.token), c.status)
+            << c.request << " " << c.token;
+    }
+    std::string logged = log.text();
+    for (const char* row :
+         {"row 2: its id is null", "row 3: its id is 12345", "row 5: its token_hash is null"}) {
+        EXPECT_NE(logged.find(row), std::string::npos) << logged;
+    }
+    // Still serving, and a device paired now is let in at once.
+    run("INSERT INTO lan_devices (ID, ROLE, TOKEN_HASH) VALUES ('C00000000000B', 'cashier', 'h6')");
+    EXPECT_EQ(answered_status(lan, port, "POST /lan/api/cashier", "C00000000000B"), "200");
+    EXPECT_TRUE(lan.call("lan_info", {}).value["running"]);
 }
 
 // The stdio driver ends with 0 when its input ends, though a tablet still waits for its answer:

@@ -27,6 +27,11 @@ export const BOOT_INDEXES = [
     table: "audit_log",
     sql: "CREATE INDEX IF NOT EXISTS audit_log_sync_resends ON audit_log (id) WHERE action = 'sync_resend'",
   },
+  // And its notes of cashiers the main till came to know from their tills' sales.
+  {
+    table: "audit_log",
+    sql: "CREATE INDEX IF NOT EXISTS audit_log_sync_users ON audit_log (id) WHERE action = 'sync_user'",
+  },
   // The books read a period's invoices from the old program without reading all its sales; the
   // validity test first, so no sale can fail on the index.
   {

@@ -13,6 +13,8 @@ import {
   rejectedSaleText,
   RESENT_INTRO,
   resentSalesText,
+  sellerAddedText,
+  SELLERS_ADDED_INTRO,
   tillLineText,
 } from "./cashierDevicesText";
 import { hostAndPort, remainingText } from "./lanText";
@@ -41,7 +43,12 @@ const messageOf = (error: unknown, fallback: string) =>
 
 /** The main till's cashier devices: the shop network switch, pairing codes, the tills and refused sales. */
 export function CashierDevicesPanel({ shop, notify, saveShop }: CashierDevicesPanelProps) {
-  const [cashiers, setCashiers] = useState<Cashiers>({ devices: [], rejected: [], resent: [] });
+  const [cashiers, setCashiers] = useState<Cashiers>({
+    devices: [],
+    rejected: [],
+    resent: [],
+    sellers_added: [],
+  });
   const [busy, setBusy] = useState(false);
 
   const reloadCashiers = useCallback(async (): Promise<readonly ListedDevice[] | null> => {
@@ -176,6 +183,17 @@ export function CashierDevicesPanel({ shop, notify, saveShop }: CashierDevicesPa
           <ul>
             {cashiers.resent.map((resend) => (
               <li key={resend.reported_at + resend.device_no}>{resentSalesText(resend)}</li>
+            ))}
+          </ul>
+        </div>
+      )}
+
+      {cashiers.sellers_added.length > 0 && (
+        <div className="derived-note" role="status">
+          {SELLERS_ADDED_INTRO}
+          <ul>
+            {cashiers.sellers_added.map((seller) => (
+              <li key={seller.reported_at + seller.user_id}>{sellerAddedText(seller)}</li>
             ))}
           </ul>
         </div>

@@ -2,7 +2,7 @@
 // and every till linked to it are computers running it; the firewall note is the one the other
 // shop-network panel writes.
 import type { ListedDevice } from "../../backend/network/deviceStore";
-import type { SyncReject } from "../../backend/network/syncRejects";
+import type { SellerAdded, SyncReject } from "../../backend/network/syncRejects";
 import type { TillResend } from "../../backend/network/tillHoldings";
 import { countedText, SALES } from "../../domain/countedNoun";
 import { formatDateTime, formatMoney } from "../format/format";
@@ -40,4 +40,11 @@ export const RESENT_INTRO =
 
 export function resentSalesText(resend: TillResend): string {
   return `الجهاز ${resend.device_no} · ${countedText(resend.count, SALES)} · ${formatDateTime(resend.reported_at)}`;
+}
+
+export const SELLERS_ADDED_INTRO =
+  "كاشير باع على جهاز كاشير ولم يكن في بيانات هذا الجهاز (استُعيدت نسخة أقدم من إضافته)، فأُضيف كاشيرًا برمزه نفسه لتدخل بيعاته. راجعه في المستخدمين:";
+
+export function sellerAddedText(seller: SellerAdded): string {
+  return `${seller.name} · الجهاز ${seller.device_no} · ${formatDateTime(seller.reported_at)}`;
 }

@@ -85,7 +85,7 @@ export function createLinkClient(deps: LinkClientDeps) {
    */
   function join(input: { address?: unknown; code?: unknown; name?: unknown }) {
     return deps.toMainQueue(async () => {
-      const paired = await pairWithMain(deps.lanFetch, input, LINK_PROTOCOL);
+      const paired = await pairWithMain(deps.lanFetch, input, LINK_PROTOCOL, link.state?.device_no);
       const before = link.state;
       if (before && before.shop_id !== paired.shop_id) {
         throw new DomainError("OTHER_SHOP", "هذا الجهاز مرتبط بمحل آخر. افصله أولًا من إعداداته");

@@ -11,12 +11,23 @@ const BATCH_ROWS = 50;
 const RECENT_REJECTED = 20;
 const REJECTED_TEXT = "رُفض";
 
+/** The cashier of a sale as this till keeps them, sent so a main till that lost them can book it. */
+export interface OutboxSeller {
+  name: string;
+  role: string;
+  pin_salt: string;
+  pin_hash: string;
+  active: number;
+  created_at: string;
+}
+
 export interface OutboxOp {
   id: string;
   action: string;
   payload: unknown;
   user_id: string;
   created_at: string;
+  seller?: OutboxSeller;
 }
 
 export interface OutboxResult {
@@ -42,6 +53,7 @@ type OutboxRow = {
   payload_json: string;
   user_id: string;
   created_at: string;
+  seller_json: string | null;
 };
 
 const encoder = new TextEncoder();
@@ -69,8 +81,13 @@ export async function nextOutboxBatch(
   budget: number = OUTBOX_BATCH_BYTES,
 ): Promise<OutboxOp[]> {
   const rows = await db.all<OutboxRow>(
-    `SELECT id, action, payload_json, user_id, created_at FROM sync_outbox
-     WHERE status = 'pending' ORDER BY seq LIMIT ?`,
+    `SELECT o.id AS id, o.action AS action, o.payload_json AS payload_json,
+       o.user_id AS user_id, o.created_at AS created_at,
+       CASE WHEN u.id IS NULL THEN NULL ELSE json_object('name', u.name, 'role', u.role,
+         'pin_salt', u.pin_salt, 'pin_hash', u.pin_hash, 'active', u.active,
+         'created_at', u.created_at) END AS seller_json
+     FROM sync_outbox o LEFT JOIN users u ON u.id = o.user_id
+     WHERE o.status = 'pending' ORDER BY o.seq LIMIT ?`,
     [BATCH_ROWS],
   );
   const batch: OutboxOp[] = [];
@@ -82,6 +99,7 @@ export async function nextOutboxBatch(
       payload: JSON.parse(row.payload_json),
       user_id: row.user_id,
       created_at: row.created_at,
+      ...(row.seller_json === null ? {} : { seller: JSON.parse(row.seller_json) as OutboxSeller }),
     };
     const bytes = outboxOpBytes(op);
     if (batch.length > 0 && used + bytes > budget) break;

@@ -48,6 +48,8 @@ export async function pairWithMain(
   lanFetch: LanFetch,
   input: { address?: unknown; code?: unknown; name?: unknown },
   protocol: number,
+  /** The number this till had, asked for again: a restored main till may not know it. */
+  formerNo?: number,
 ): Promise<PairedTill> {
   const { host, port } = parseMainAddress(String(input.address ?? ""));
   const code = pairingCode(input.code);
@@ -56,7 +58,13 @@ export async function pairWithMain(
   const name = String(input.name ?? "")
     .trim()
     .slice(0, NAME_LENGTH);
-  const body = JSON.stringify({ pub, proof: await hmacBase64(code, pub), name, protocol });
+  const body = JSON.stringify({
+    pub,
+    proof: await hmacBase64(code, pub),
+    name,
+    protocol,
+    ...(formerNo === undefined ? {} : { device_no: formerNo }),
+  });
   let reply: { status: number; body: string };
   try {
     reply = await lanFetch(host, port, {

@@ -8,6 +8,7 @@ import { describe, expect, it } from "vitest";
 import type { LanRequestEvent } from "../../boot/lanBridge";
 import { salePayload, type CartLineInput } from "../../test/postingFixture";
 import { openBox } from "../network/cryptoBox";
+import { pairTestTill } from "../testing/testTill";
 import { OWNER_PIN, type TestBackend } from "../testing/backendHarness";
 import {
   joinTill,
@@ -158,4 +159,85 @@ describe("a main till restored from a backup older than its tills' acknowledged 
     expect(ops.ping).toBeGreaterThan(0);
     expect((await heldOnMain(restored, ["A-LATER-1", "A-LATER-2"])).get("A-LATER-2")).toBe(1);
   }, 120_000);
+});
+
+describe("a main till restored from a backup older than a till and a cashier added after it", () => {
+  it("books every till's sale once: the till paired again keeps its number and the new cashier is made known, and the owner is told", async () => {
+    const main = await shopWithCatalogue();
+    const tillA = await joinTill(main, "كاشير الباب");
+    await signInOnTill(tillA, main.cashierId, CASHIER_PIN);
+    const tillB = await joinTill(main, "كاشير الرف");
+    await signInOnTill(tillB, main.ownerId, OWNER_PIN);
+    const before = [...(await sellMany(tillA, "A-OLD", 4)), ...(await sellMany(tillB, "B-OLD", 4))];
+    await settled(tillA);
+    await settled(tillB);
+    await sellMany(main, "MAIN", 2);
+
+    const run = await main.call("backupNow", {});
+    const stick = mkdtempSync(join(tmpdir(), "dafrel-stick-"));
+    const onStick = join(stick, run.internal.file);
+    copyFileSync(run.internal.path, onStick);
+
+    // After the copy: a till tried and taken back (it keeps number 4), a new cashier, and a third
+    // till (number 5) where that cashier sells.
+    const tried = await pairTestTill(
+      async (body) => {
+        const response = await fetch(`http://${main.address}/lan/api/cashier/pair`, {
+          method: "POST",
+          body: JSON.stringify(body),
+        });
+        return { status: response.status, json: await response.json() };
+      },
+      await main.pairingCode(),
+    );
+    await main.call("lan.revoke", { id: tried.device_id });
+    const newCashier = await main.call("auth.addCashier", { name: "سامر", pin: "2468" });
+    const tillC = await joinTill(main, "كاشير المطبخ");
+    expect(await tillC.call("link.status", {})).toMatchObject({ device_no: 5 });
+    await signInOnTill(tillC, newCashier.id, "2468");
+    const after = [
+      ...(await sellMany(tillA, "A-NEW", 3)),
+      ...(await sellMany(tillB, "B-NEW", 3)),
+      ...(await sellMany(tillC, "C", 4)),
+    ];
+    await Promise.all([settled(tillA), settled(tillB), settled(tillC)]);
+
+    main.driver.signal("SIGKILL");
+    const restored = await restoredServingMain(main, onStick);
+    await settled(tillA);
+    await settled(tillB);
+    await expect(tillC.call("link.sync", {})).resolves.toMatchObject({
+      online: false,
+      problem: "الجهاز الرئيسي لا يعرف هذا الجهاز. أعد ربطه برمز جديد",
+    });
+    // The owner links it again.
+    await signInOnTill(tillC, main.ownerId, OWNER_PIN);
+    await tillC.call("link.join", {
+      address: restored.address,
+      code: await restored.pairingCode(),
+    });
+    expect(await settled(tillC)).toMatchObject({ device_no: 5, resent: { count: 4 } });
+
+    const all = [...before, ...after];
+    const held = await heldOnMain(restored, all);
+    expect(all.filter((id) => held.get(id) !== 1)).toEqual([]);
+    expect(
+      await restored.query<{ n: number }>(
+        "SELECT COUNT(*) AS n FROM invoices WHERE id LIKE 'C-%' AND created_by = ?",
+        [newCashier.id],
+      ),
+    ).toEqual([{ n: 4 }]);
+    expect(
+      await restored.query("SELECT name, role, active FROM users WHERE id = ?", [newCashier.id]),
+    ).toEqual([{ name: "سامر", role: "cashier", active: 1 }]);
+    const cashiers = await restored.call("lan.cashiers", {});
+    expect(cashiers.rejected).toEqual([]);
+    expect(cashiers.sellers_added).toEqual([
+      expect.objectContaining({ user_id: newCashier.id, name: "سامر", device_no: 5 }),
+    ]);
+    // The cashier signs in on the restored main till with the PIN the owner gave.
+    await expect(
+      restored.call("auth.login", { user_id: newCashier.id, pin: "2468" }),
+    ).resolves.toBeTruthy();
+  }, 180_000);
 });

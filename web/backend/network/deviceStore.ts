@@ -73,6 +73,16 @@ export async function highestTillNo(db: DbHandle): Promise<number> {
   return row?.highest ?? 0;
 }
 
+/** Whether a till, revoked ones included, holds this number. */
+export async function tillNoTaken(db: DbHandle, deviceNo: number): Promise<boolean> {
+  const row = await firstRow(
+    db,
+    "SELECT 1 AS one FROM lan_devices WHERE role = 'cashier' AND device_no = ?",
+    [deviceNo],
+  );
+  return row !== null;
+}
+
 /** A paired tablet as a request finds it by its token. */
 export interface TabletRow {
   id: string;

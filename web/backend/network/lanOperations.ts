@@ -9,7 +9,7 @@ import { QueuedJob } from "../queues/queuedJob";
 import { runAtOnce } from "../queues/serialQueue";
 import { fieldText, newPairingSlot, slotOpen } from "./pairingSlot";
 import { tillResends } from "./tillHoldings";
-import { syncRejects } from "./syncRejects";
+import { sellersAdded, syncRejects } from "./syncRejects";
 
 export const lanOperations = defineOperations({
   // No sign-in: the device's token is the check, inside the router.
@@ -77,6 +77,7 @@ export const lanOperations = defineOperations({
       devices,
       rejected: await syncRejects(env.db, 20),
       resent: await tillResends(env.db),
+      sellers_added: await sellersAdded(env.db),
     };
   },
 });

@@ -3,6 +3,7 @@
 import { DomainError } from "../../domain/errors";
 import { plainObject } from "../../domain/json";
 import { cutToCodePoints } from "../../domain/text";
+import type { DbHandle } from "../../storage/dbHandle.types";
 import { writeSetting } from "../shop/settingsStore";
 import { readShopId } from "../shop/shopId";
 import { constantTimeEqual } from "./bytes";
@@ -15,7 +16,7 @@ import {
   sha256Hex,
   sharedKey,
 } from "./cryptoKeys";
-import { highestTillNo, insertPairedDevice } from "./deviceStore";
+import { highestTillNo, insertPairedDevice, tillNoTaken } from "./deviceStore";
 import {
   countWrongTry,
   fieldText,
@@ -43,6 +44,24 @@ export interface PairedTill {
   device: { id: string; name: string };
 }
 
+/**
+ * A till pairing again asks for the number it had: it keeps it when no till here holds it (a main
+ * till restored from an older copy knows fewer tills), so its sales from before stay in its range.
+ * Any other till gets the next number never given.
+ */
+async function tillNumber(db: DbHandle, asked: unknown): Promise<number> {
+  const wanted = typeof asked === "number" ? asked : NaN;
+  if (
+    Number.isInteger(wanted) &&
+    wanted >= FIRST_TILL_NO &&
+    wanted <= LAST_TILL_NO &&
+    !(await tillNoTaken(db, wanted))
+  ) {
+    return wanted;
+  }
+  return Math.max(FIRST_TILL_NO, (await highestTillNo(db)) + 1);
+}
+
 export async function pairTill(call: PairingCall): Promise<PairedTill> {
   const { db, slot, body, nowMs, now, random, from } = call;
   if (!slotUsableFrom(slot, nowMs, from))
@@ -52,6 +71,7 @@ export async function pairTill(call: PairingCall): Promise<PairedTill> {
     proof?: unknown;
     name?: unknown;
     protocol?: unknown;
+    device_no?: unknown;
   }>(body);
   if (Number(request.protocol) !== LINK_PROTOCOL) {
     throw new DomainError("VERSION", "حدّث Dafrel على الجهازين إلى الإصدار نفسه");
@@ -64,7 +84,7 @@ export async function pairTill(call: PairingCall): Promise<PairedTill> {
     countWrongTry(slot, from);
     throw wrongCode();
   }
-  const deviceNo = Math.max(FIRST_TILL_NO, (await highestTillNo(db)) + 1);
+  const deviceNo = await tillNumber(db, request.device_no);
   if (deviceNo > LAST_TILL_NO) {
     throw new DomainError(
       "DEVICE_LIMIT",

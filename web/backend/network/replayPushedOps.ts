@@ -2,6 +2,7 @@
 import { DEVICE_NUMBER_SPAN, deviceNoOf } from "../../domain/counters";
 import { DomainError, isDomainError } from "../../domain/errors";
 import { plainObject } from "../../domain/json";
+import { cutToCodePoints } from "../../domain/text";
 import { readNumber } from "../../domain/numbers";
 import type { DbHandle } from "../../storage/dbHandle.types";
 import { runAction } from "../actions/runAction";
@@ -70,12 +71,66 @@ async function withKnownProducts(db: DbHandle, payload: Loose): Promise<Loose> {
     : { ...payload, invoice: { ...invoice, items: kept } };
 }
 
-/** A sale is offline work: its cashier may have been deactivated since, but never unknown. */
-async function checkSeller(db: DbHandle, userId: string): Promise<void> {
+/** A cashier this main till does not know, as the till that sold with them keeps them. */
+interface SellerFromTill {
+  id: string;
+  name: string;
+  pin_salt: string;
+  pin_hash: string;
+  active: number;
+  created_at: string;
+}
+
+const isText = (value: unknown): value is string => typeof value === "string" && value !== "";
+
+/**
+ * A sale is offline work: its cashier may have been deactivated since. A cashier this main till
+ * does not know (added after the copy it was restored from) is made known from what the till
+ * sent, never as an owner; without that the sale is refused.
+ */
+async function sellerToAdd(
+  db: DbHandle,
+  userId: string,
+  sent: unknown,
+): Promise<SellerFromTill | null> {
   const rows = await db.all("SELECT 1 AS one FROM users WHERE id = ?", [userId]);
-  if (rows.length === 0) {
+  if (rows.length > 0) return null;
+  const seller = plainObject<Loose>(sent);
+  if (
+    userId === "" ||
+    !isText(seller.name) ||
+    !isText(seller.pin_salt) ||
+    !isText(seller.pin_hash)
+  ) {
     throw new DomainError("USER_NOT_FOUND", "باعها مستخدم لا يعرفه الجهاز الرئيسي");
   }
+  return {
+    id: userId,
+    name: cutToCodePoints(seller.name.trim(), 40) || userId,
+    pin_salt: seller.pin_salt,
+    pin_hash: seller.pin_hash,
+    active: seller.active === 0 ? 0 : 1,
+    created_at: isText(seller.created_at) ? seller.created_at : new Date(0).toISOString(),
+  };
+}
+
+/** The cashier joins this till's users, with the audit row the tills panel tells the owner of. */
+async function addSellerFromTill(
+  db: DbHandle,
+  seller: SellerFromTill,
+  device: TillDevice,
+  opId: string,
+  now: string,
+): Promise<void> {
+  await db.run(
+    "INSERT INTO users (id, name, role, pin_salt, pin_hash, active, created_at) VALUES (?, ?, 'cashier', ?, ?, ?, ?)",
+    [seller.id, seller.name, seller.pin_salt, seller.pin_hash, seller.active, seller.created_at],
+  );
+  await writeAudit(db, "sync_user", "user", seller.id, seller.id, now, {
+    name: seller.name,
+    device_no: device.device_no,
+    op_id: opId,
+  });
 }
 
 /**
@@ -112,16 +167,18 @@ export async function replayPushedOp(
   db: DbHandle,
   op: Loose,
   device: TillDevice,
+  now: string,
 ): Promise<string | undefined> {
   if (op.action !== "completeSaleFast") throw UNKNOWN_OP();
   const userId = String(op.user_id ?? "");
-  await checkSeller(db, userId);
+  const seller = await sellerToAdd(db, userId, op.seller);
   checkTillNumber(plainObject<Loose>(op.payload), device);
   const payload = await withKnownProducts(db, plainObject<Loose>(op.payload));
   const at = typeof op.created_at === "string" ? op.created_at : undefined;
   // The sale and the count the till is told of go together: a count apart from the books would
   // send the till comparing for nothing.
   await db.transaction(async () => {
+    if (seller) await addSellerFromTill(db, seller, device, String(op.id ?? ""), now);
     const answer = await runAction(db, "completeSaleFast", payload, {
       user_id: userId,
       replay: true,
@@ -149,7 +206,7 @@ async function replayOne(
   const op = plainObject<Loose>(raw);
   const id = String(op.id ?? "");
   try {
-    const client = await replayPushedOp(db, op, device);
+    const client = await replayPushedOp(db, op, device, now);
     return {
       result: client === undefined ? { id, ok: true } : { id, ok: true, client_id: client },
     };

@@ -25,3 +25,29 @@ export async function syncRejects(db: DbHandle, limit = 20): Promise<SyncReject[
     (row) => ({ ...parseJsonObject(row.detail_json), reported_at: row.created_at }) as SyncReject,
   );
 }
+
+/** A cashier the main till came to know from a till's sale (it was restored without them). */
+export interface SellerAdded {
+  user_id: string;
+  name: string;
+  device_no: number;
+  reported_at: string;
+}
+
+/** The latest such cashiers, newest first. */
+export async function sellersAdded(db: DbHandle, limit = 5): Promise<SellerAdded[]> {
+  // The action stays a literal so the partial boot index audit_log_sync_users serves the read.
+  const rows = await db.all<{ entity_id: string; detail_json: unknown; created_at: string }>(
+    "SELECT entity_id, detail_json, created_at FROM audit_log WHERE action = 'sync_user' ORDER BY id DESC LIMIT ?",
+    [limit],
+  );
+  return rows.map((row) => {
+    const detail = parseJsonObject(row.detail_json);
+    return {
+      user_id: row.entity_id,
+      name: String(detail.name ?? ""),
+      device_no: Number(detail.device_no ?? 0),
+      reported_at: row.created_at,
+    };
+  });
+}

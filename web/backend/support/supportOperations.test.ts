@@ -255,6 +255,23 @@ describe("support.report on a main till", () => {
     expect(Object.keys(answer).slice(-2)).toEqual(["link", "errors"]);
   });
 
+  it("names the paired-device rows the shop network cannot read", async () => {
+    const test = await startSetUpBackend();
+    await addDevice(test, "T1", "cashier", 0);
+    // The id column lets NULL in; a restored hand-made copy may hold such a till.
+    await test.query(
+      "INSERT INTO lan_devices (id, name, role, token_hash, created_at, device_no) VALUES (NULL, 'بلا رقم', 'cashier', 'h-null', '2026-03-01T08:00:00.000Z', 3)",
+    );
+    await addDevice(test, "W1", "waiter", 0);
+    expect((await report(test)).link).toEqual({
+      role: "main",
+      devices: 2,
+      queued: 0,
+      rejected: 0,
+      unreadable_devices: [2],
+    });
+  });
+
   it("reports the shop network alone as a main till without tills", async () => {
     const test = await startSetUpBackend();
     await setShop(test, { name: "بقالة الأمل", lan_enabled: true });

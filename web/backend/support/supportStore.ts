@@ -48,7 +48,24 @@ export type MainLinkFigures = {
   devices: number;
   queued: number;
   rejected: number;
+  unreadable_devices?: number[];
 };
+
+/**
+ * The paired-device rows the host's shop-network server skips, as it reads them: a row it would
+ * look at (unrevoked, or a till) without a text role, a till without a text id, a tablet without
+ * a text token hash. Such rows come only from a damaged or hand-made file.
+ */
+async function unreadableDevices(db: DbHandle): Promise<number[]> {
+  const rows = await db.all<{ row_no: number }>(
+    `SELECT rowid AS row_no FROM lan_devices
+     WHERE (revoked_at IS NULL OR role = 'cashier')
+       AND (typeof(role) <> 'text'
+         OR CASE WHEN role = 'cashier' THEN typeof(id) ELSE typeof(token_hash) END <> 'text')
+     ORDER BY rowid LIMIT 20`,
+  );
+  return rows.map((row) => Number(row.row_no));
+}
 
 /** The main till's view of its linked tills: unrevoked tills, their queues and recent refusals. */
 export async function mainLinkFigures(db: DbHandle): Promise<MainLinkFigures> {
@@ -61,9 +78,11 @@ export async function mainLinkFigures(db: DbHandle): Promise<MainLinkFigures> {
     db,
     "SELECT COUNT(*) AS rejected FROM (SELECT id FROM audit_log WHERE action = 'sync_reject' ORDER BY id DESC LIMIT 20)",
   );
+  const unreadable = await unreadableDevices(db);
   return {
     devices: Number(tills?.devices ?? 0),
     queued: Number(tills?.queued ?? 0),
     rejected: Number(rejects?.rejected ?? 0),
+    ...(unreadable.length === 0 ? {} : { unreadable_devices: unreadable }),
   };
 }

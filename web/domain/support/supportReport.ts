@@ -47,7 +47,14 @@ export type LinkPart =
       problem: string | null;
       away_h: number | null;
     }
-  | { role: "main"; devices: number; queued: number; rejected: number };
+  | {
+      role: "main";
+      devices: number;
+      queued: number;
+      rejected: number;
+      /** Rows of `lan_devices` the shop network cannot read and skips, by rowid; absent when none. */
+      unreadable_devices?: number[];
+    };
 
 export interface SupportReport {
   v: 1;
