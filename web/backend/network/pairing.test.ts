@@ -333,6 +333,30 @@ describe("a till's pairing", () => {
     ).rejects.toMatchObject({ code: "DEVICE_LIMIT", message: "الحد 8 أجهزة كاشير إضافية" });
   });
 
+  // A till pairing again (with a main till restored from an older copy) asks for its number.
+  it.each([
+    ["a number no till holds", 6, 6],
+    ["a revoked till's number", 3, 4],
+    ["a paired till's number", 2, 4],
+    ["a number past the last till", 10, 4],
+    ["the main till's number", 1, 4],
+    ["a number written as text", "6", 4],
+    ["a fraction", 5.5, 4],
+  ])(
+    "asked for %s, gives %s the number it asked or else the next one",
+    async (_name, asked, given) => {
+      const shop = await openShop();
+      await pairTestTill(tillSender(shop), await startPairing(shop, "cashier"));
+      const revoked = await pairTestTill(tillSender(shop), await startPairing(shop, "cashier"));
+      await shop.call("lan.revoke", { id: revoked.device_id });
+      const asking = (body: TillPairingBody) =>
+        tillSender(shop)({ ...body, device_no: asked } as TillPairingBody);
+      expect(await pairTestTill(asking, await startPairing(shop, "cashier"))).toMatchObject({
+        device_no: given,
+      });
+    },
+  );
+
   it("refuses another protocol without counting it, and a wrong proof or a tablet's code counting it", async () => {
     const shop = await openShop();
     const tabletCode = await startPairing(shop, "kitchen");

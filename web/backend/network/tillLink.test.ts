@@ -298,6 +298,37 @@ describe("a pushed sale is checked as offline work of this till", () => {
     ).toEqual([{ number, created_at: longAgo, created_by: "U-GONE" }]);
   });
 
+  // A main till restored from a copy older than the cashier: the till sends them as it keeps them.
+  it("books a sale by a cashier it does not know, making them known as a cashier once, never as owner", async () => {
+    const seller = {
+      name: "  سامر  ",
+      role: "owner",
+      pin_salt: "salt-S",
+      pin_hash: "hash-S",
+      active: 1,
+      created_at: "2026-02-01T08:00:00.000Z",
+    };
+    const first = { ...sale("INV-C11", "U-NEW", TILL_NUMBERS + 800), seller };
+    const second = { ...sale("INV-C12", "U-NEW", TILL_NUMBERS + 801), seller };
+    expect(await push(first, second)).toEqual([
+      { id: "INV-C11", ok: true },
+      { id: "INV-C12", ok: true },
+    ]);
+    expect(
+      await shop.query(
+        "SELECT name, role, pin_salt, pin_hash, active, created_at FROM users WHERE id = 'U-NEW'",
+      ),
+    ).toEqual([{ ...seller, name: "سامر", role: "cashier" }]);
+    expect(await invoicesOf("INV-C12")).toHaveLength(1);
+    const { sellers_added } = await shop.call("lan.cashiers", {});
+    expect(sellers_added).toEqual([
+      expect.objectContaining({ user_id: "U-NEW", name: "سامر", device_no: 2 }),
+    ]);
+    // Without a PIN to sign in with, the cashier is not made up: the sale is refused.
+    const bare = { ...sale("INV-C13", "U-BARE", TILL_NUMBERS + 802), seller: { name: "بلا رمز" } };
+    expect(await push(bare)).toEqual([{ id: "INV-C13", ok: false, ...UNKNOWN_SELLER }]);
+  });
+
   it("takes from a till linked again the numbers of its earlier link, never of a later one", async () => {
     expect(laterTill.device_no).toBe(3);
     const fromLater = (message: Record<string, unknown>) =>
