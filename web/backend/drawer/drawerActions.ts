@@ -25,7 +25,7 @@ export const drawerActions = defineActions({
     const deviceNo = deviceOf(payload.device_no);
     const state = await computeDrawer(db, now, deviceNo);
     const devices = await db.all<{ device_no: number; name: string }>(
-      `SELECT device_no, name FROM lan_devices
+      `SELECT device_no AS device_no, name AS name FROM lan_devices
        WHERE role = 'cashier' AND revoked_at IS NULL ORDER BY device_no`,
     );
     const users = await db.all<{ id: string; name: string; role: string }>(

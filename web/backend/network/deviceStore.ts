@@ -124,7 +124,9 @@ export function tillFromRow(row: TillRow): TillDevice {
 /** Paired devices, tablets and tills together, in the order they were paired. */
 export async function listLanDevices(db: DbHandle): Promise<ListedDevice[]> {
   const rows = await db.all<Omit<ListedDevice, "queued"> & { queued: unknown } & Row>(
-    `SELECT id, name, role, created_at, last_seen_at, device_no, queued, app_version
+    `SELECT id AS id, name AS name, role AS role, created_at AS created_at,
+       last_seen_at AS last_seen_at, device_no AS device_no, queued AS queued,
+       app_version AS app_version
      FROM lan_devices WHERE revoked_at IS NULL ORDER BY created_at, rowid`,
   );
   return rows.map((row) => ({
@@ -148,7 +150,7 @@ export async function revokeLanDevice(
   return db.transaction(async () => {
     const row = await firstRow<{ name: string }>(
       db,
-      "SELECT name FROM lan_devices WHERE id = ? AND revoked_at IS NULL",
+      "SELECT name AS name FROM lan_devices WHERE id = ? AND revoked_at IS NULL",
       [id],
     );
     if (!row) throw new DomainError("NOT_FOUND", "الجهاز غير مربوط");

@@ -247,3 +247,47 @@ describe("a tablet's request", () => {
     expect(plan.map((step) => step.detail).join(" ")).toMatch(/USING INDEX/);
   });
 });
+
+// A restored hand-made copy may spell the device columns in capitals, which SQLite accepts: the
+// router reads them by the names its statements give them.
+describe("a device table whose columns are spelt in capitals", () => {
+  it("still lets its tablet and its till in, and the owner still lists them", async () => {
+    const own = await startSetUpBackend();
+    await own.call("db", { action: "upsertShop", payload: { lan_enabled: true } });
+    const request = async (path: string, token: string, body: unknown) =>
+      (await own.call("lan.request", {
+        method: "POST",
+        path,
+        token,
+        body: JSON.stringify(body),
+      })) as { status: number; json: Record<string, unknown> };
+    const { code } = await own.call("lan.pairStart", { role: "waiter" });
+    const tablet = (await request("/lan/api/pair", "", { code })).json as { token: string };
+    const till = await pairTestTill(
+      (body) => request("/lan/api/cashier/pair", "", body),
+      (await own.call("lan.pairStart", { role: "cashier" })).code,
+    );
+    for (const column of ["id", "name", "role", "token_hash", "device_no", "secret", "queued"]) {
+      await own.query(`ALTER TABLE lan_devices RENAME COLUMN ${column} TO ${column.toUpperCase()}`);
+    }
+
+    const me = await own.call("lan.request", {
+      method: "GET",
+      path: "/lan/api/me",
+      token: tablet.token,
+    });
+    expect(me).toMatchObject({ status: 200, json: { device: { role: "waiter" } } });
+    const ping = { op: "ping", queued: 0, nonce: "caps-1", sent_at: own.clock.now };
+    const answer = await request("/lan/api/cashier", till.device_id, {
+      box: await sealBox(till.secret, ping),
+    });
+    expect(answer.status).toBe(200);
+    expect(await openBox(till.secret, String(answer.json.box))).toMatchObject({ protocol: 1 });
+    expect(
+      (await own.call("lan.devices", {})).map(({ role, device_no }) => ({ role, device_no })),
+    ).toEqual([
+      { role: "waiter", device_no: null },
+      { role: "cashier", device_no: 2 },
+    ]);
+  });
+});
