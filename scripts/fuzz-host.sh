@@ -22,7 +22,7 @@ case $target in
       src/lib/utf8_text.cc src/lib/unicode_trim.cc
       src/platform/linux/host/sockets.cc src/platform/linux/host/os_error.cc
     )
-    headers=(src/lan/*.hh tests/support/lan_request_cases.hh)
+    headers=('src/lan/*.hh' tests/support/lan_request_cases.hh)
     libraries=()
     ;;
   paired_devices)
@@ -54,7 +54,9 @@ if ! clang++ -fsanitize=fuzzer "$out/probe.cc" -o "$out/probe" 2>/dev/null; then
 fi
 
 fuzzer=$out/${target}_fuzz
-newest=$(cd "$root" && ls -t "${sources[@]}" "${headers[@]}" | head -1)
+# The header patterns are expanded in the source tree.
+# shellcheck disable=SC2068
+newest=$(cd "$root" && ls -t "${sources[@]}" ${headers[@]} | head -1)
 if [ ! -x "$fuzzer" ] || [ "$root/$newest" -nt "$fuzzer" ]; then
   (cd "$root" && clang++ -std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined \
     -fno-sanitize-recover=undefined -I src -I src/lib "${sources[@]}" "${libraries[@]}" \
