@@ -65,14 +65,22 @@ const std::string paired_poll =
 class PairedDouble : public PairedDevices {
   public:
     bool knows_tablet(const std::string& token_hash) override {
-        ++asked;
+        ask();
         return token_hash == sha256_hex(paired_token);
     }
     bool knows_till(const std::string& device_id) override {
-        ++asked;
+        ask();
         return device_id == paired_till;
     }
     std::atomic<unsigned> asked = 0;
+    // While set, every question throws, as a table the list cannot read once did.
+    std::atomic<bool> fails = false;
+
+  private:
+    void ask() {
+        ++asked;
+        if (fails) throw std::runtime_error("the paired devices cannot be read");
+    }
 };
 
 // The main window's page as the server sees it: the requests it was sent.
@@ -255,6 +263,27 @@ TEST(LanServer, AnEventThatCannotBeSentIsAnsweredBusy) {
     std::string answer = exchange(server.port(), api_post);
     EXPECT_EQ(status_line(answer), "HTTP/1.1 503 Service Unavailable");
     EXPECT_EQ(body_of(answer), R"({"code":"BUSY","message":"كمبيوتر الكاشير غير جاهز"})");
+}
+
+// A fault in answering one request is that request's INTERNAL answer: the program and the server
+// go on, and the next request is served.
+TEST(LanServer, ARequestWhoseAnswerFailsIsAnsweredInternalAndTheServerGoesOn) {
+    TestServer server;
+    server.paired->fails = true;
+    for (const std::string& token : {paired_token, paired_till}) {
+        std::string path = token == paired_till ? "POST /lan/api/cashier" : "GET /lan/api/tables";
+        std::string answer = exchange(server.port(), path +
+                                                         " HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                                                         "Authorization: Bearer " +
+                                                         token + "\r\n\r\n");
+        EXPECT_EQ(status_line(answer), "HTTP/1.1 500 Internal Server Error") << path;
+        EXPECT_EQ(body_of(answer),
+                  R"({"code":"INTERNAL","message":"حدث خطأ غير متوقع. لم تُحفظ العملية."})");
+    }
+    EXPECT_EQ(server.page->size(), 0u);
+    server.paired->fails = false;
+    server.page->answer_at_once(server.pending, {200, "{}"});
+    EXPECT_EQ(status_line(exchange(server.port(), paired_poll)), "HTTP/1.1 200 OK");
 }
 
 // Who asks, as the token tells: a caller the page's router would refuse for its token is answered
