@@ -106,6 +106,8 @@ const std::optional<KnownDevices>& PairedDeviceList::current() {
     }
     m_known = known_paired_devices(rows);
     for (const auto& skipped : m_known->unreadable) {
+        // Named once: the table is read again after every write, a device's visit included.
+        if (!m_named.insert(skipped).second) continue;
         std::cerr << "[dafrel] a paired device the shop network cannot read was skipped: "
                   << skipped << '\n';
     }

@@ -47,6 +47,7 @@ class PairedDeviceList final : public lan::PairedDevices {
     std::mutex m_mutex;
     std::optional<std::uint64_t> m_read_at;
     std::optional<KnownDevices> m_known;
+    std::set<std::string, std::less<>> m_named;  // unreadable rows already in the log
 };
 
 }  // namespace dafrel

@@ -28,6 +28,8 @@ export interface HostDriver {
   readonly exited: Promise<void>;
   /** False once the host process has been seen to end. */
   running(): boolean;
+  /** The last 4000 characters the host wrote to its log (standard error). */
+  log(): string;
   /** Hears the host's events (the output lines with "event"); the answer stops listening. */
   onEvent(event: string, handler: (payload: unknown) => void): () => void;
   close(): Promise<void>;
@@ -125,6 +127,7 @@ export function startHostDriver(options: HostDriverOptions = {}): HostDriver {
     dataDir,
     exited,
     running,
+    log: () => stderr,
     onEvent(event, handler) {
       let handlers = eventHandlers.get(event);
       if (!handlers) eventHandlers.set(event, (handlers = new Set()));
