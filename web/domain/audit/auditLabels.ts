@@ -44,6 +44,7 @@ export const AUDIT_ACTION_LABELS: Readonly<Record<string, string>> = {
   device_revoke: "إلغاء ربط جهاز",
   sync_reject: "بيع مرفوض من كاشير مربوط",
   sync_resend: "مبيعات أعاد كاشير مربوط إرسالها بعد استعادة",
+  sync_user: "كاشير أُضيف من مبيعات كاشير مربوط بعد استعادة",
   link_unmade: "طلب من كاشير مربوط قيل له إنه لم يُنفَّذ",
 };
 
