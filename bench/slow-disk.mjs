@@ -8,6 +8,7 @@
 // folder. Prints figures; asserts nothing.
 //
 //   node bench/slow-disk.mjs [--delays 0,20,80,250] [--presses 20] [--cores 0,1] [--cache <folder>]
+//                            [--program <another build's bench/large_shop_program>]
 //
 // Needs the host build (dafrel-stdio, bench/large_shop_program, bench/large_shop_floor,
 // tests/libdisk_fault.so) in $DAFREL_BUILD_DIR, else in build/.
@@ -30,6 +31,8 @@ const { values: options } = parseArgs({
     delays: { type: "string", default: "0,20,80,250" },
     presses: { type: "string", default: "20" },
     cores: { type: "string", default: "0,1" },
+    // Another build of the program (an earlier version, for before/after figures).
+    program: { type: "string", default: "" },
   },
 });
 const log = (text) => console.log(text);
@@ -68,7 +71,8 @@ function flushesByFile(lines) {
 async function programRun(delayMs) {
   const dbPath = await freshCopy({ base, dataDir, startDriver, load: web.load, shop: SHOP });
   const disk = slowDisk(delayMs);
-  const xvfb = ["xvfb-run", "-a", "-s", "-screen 0 1366x900x24", join(buildDir, "bench", "large_shop_program")];
+  const program = options.program || join(buildDir, "bench", "large_shop_program");
+  const xvfb = ["xvfb-run", "-a", "-s", "-screen 0 1366x900x24", program];
   const child = spawn("taskset", ["-c", options.cores, ...xvfb], {
     env: {
       ...process.env,
