@@ -88,7 +88,7 @@ async function programRun(delayMs) {
   const sets = {};
   const marks = {};
   for await (const line of createInterface({ input: child.stdout })) {
-    const match = /\[bench\] (set-begin|set-end|set) (.*)$/.exec(line);
+    const match = /^(?:\[bench\] )?(set-begin|set-end|set) (.*)$/.exec(line);
     if (!match) {
       if (/failed|error/i.test(line)) log(line);
       continue;

@@ -3,12 +3,10 @@
 // rows may be in the log all the same, so the screen never calls it "not saved", keeps the cart
 // and its id, names the disk, turns the footer red until a write succeeds, and after a kill and a
 // restart says first whether that sale is in the books; pressing again stores it once.
-import { existsSync, mkdtempSync, rmSync, unlinkSync, writeFileSync } from "node:fs";
-import { tmpdir } from "node:os";
-import { dirname, join } from "node:path";
 import { afterEach, describe, expect, it } from "vitest";
 import { OWNER_PIN, type TestBackendOptions } from "../../backend/testing/backendHarness";
-import { startHostDriver, stdioDriverPath, type HostDriver } from "../../test/hostDriver";
+import { failingDisk, type FailingDisk } from "../../test/diskFault";
+import type { HostDriver } from "../../test/hostDriver";
 import {
   type BridgedBackend,
   bridgedAgain,
@@ -22,31 +20,7 @@ import { click } from "../ui/testing/renderInDom";
 
 const screen = useSalesScreen();
 
-const faultLibrary = () => join(dirname(stdioDriverPath()), "tests", "libdisk_fault.so");
-
-/** A data folder whose disk fails every flush while the switch file exists. */
-function failingDisk() {
-  const work = mkdtempSync(join(tmpdir(), "dafrel-failing-disk-"));
-  const dataDir = join(work, "data");
-  const switchFile = join(work, "failing");
-  return {
-    dataDir,
-    fail: () => writeFileSync(switchFile, ""),
-    mend: () => existsSync(switchFile) && unlinkSync(switchFile),
-    host: (): HostDriver =>
-      startHostDriver({
-        dataDir,
-        env: {
-          LD_PRELOAD: faultLibrary(),
-          DISK_FAULT_ROOT: dataDir,
-          DISK_FAULT_SWITCH: switchFile,
-        },
-      }),
-    remove: () => rmSync(work, { recursive: true, force: true }),
-  };
-}
-
-const disks: Array<ReturnType<typeof failingDisk>> = [];
+const disks: FailingDisk[] = [];
 afterEach(() => disks.splice(0).forEach((disk) => disk.remove()));
 
 // No upkeep at idle: its writes would land over the failed sale's rows in the log, and each test
