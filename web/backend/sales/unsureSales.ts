@@ -70,10 +70,14 @@ export function createUnsureSales(fs: PlatformFs, path: string, now: () => numbe
   return {
     async post(userId, payload, sale) {
       const id = idOf(payload);
-      try {
-        const answer = await sale();
+      // Stored, or refused with its transaction rolled back: either way it is no longer unsure.
+      const settle = async () => {
         const list = await load();
         if (list.some((entry) => entry.invoice_id === id)) await save(without(list, id));
+      };
+      try {
+        const answer = await sale();
+        await settle();
         return answer;
       } catch (error) {
         if (id && diskFailureCode(diskFailureOf(errorText(error))) !== null) {
@@ -84,6 +88,8 @@ export function createUnsureSales(fs: PlatformFs, path: string, now: () => numbe
             at: new Date(now()).toISOString(),
           };
           await save([...without(await load(), id), entry]);
+        } else {
+          await settle();
         }
         throw error;
       }

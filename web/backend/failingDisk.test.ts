@@ -2,17 +2,22 @@
 // it, the backup status and the support report say so until a write succeeds, and a backup's
 // failure reads in Arabic instead of the system's English.
 import { afterEach, expect, it } from "vitest";
-import { DISK_FAILURE_MESSAGES, DISK_FAILURE_REASONS } from "../../domain/diskFailures";
-import { failingDisk, type FailingDisk } from "../../test/diskFault";
-import { startSetUpBackend, type TestBackend } from "../testing/backendHarness";
+import { DISK_FAILURE_MESSAGES, DISK_FAILURE_REASONS } from "../domain/diskFailures";
+import { failingDisk, type FailingDisk } from "../test/diskFault";
+import { startSetUpBackend, type TestBackend } from "./testing/backendHarness";
 
 const disks: FailingDisk[] = [];
 afterEach(() => disks.splice(0).forEach((disk) => disk.remove()));
 
-const sale = (id: string) => ({
+const sale = (id: string, invoice: Record<string, unknown> = {}) => ({
   action: "completeSaleFast",
   payload: {
-    invoice: { id, payment: "cash", created_at: new Date(Date.UTC(2026, 2, 1, 9)).toISOString() },
+    invoice: {
+      id,
+      payment: "cash",
+      created_at: new Date(Date.UTC(2026, 2, 1, 9)).toISOString(),
+      ...invoice,
+    },
     items: [{ product_id: "t", name: "شاي", qty: 2, price: 30 }],
     client: null,
     loyalty_client_upd: null,
@@ -26,7 +31,7 @@ async function diskState(test: TestBackend) {
   return { status: status.disk_failure, report: support.report.disk, message: support.message };
 }
 
-it("names the failing disk in the answer, the status, the report and a backup's words until a write succeeds", async () => {
+async function shopOnFailingDisk() {
   const disk = failingDisk();
   disks.push(disk);
   const test = await startSetUpBackend(
@@ -37,6 +42,11 @@ it("names the failing disk in the answer, the status, the report and a backup's 
     action: "insertProduct",
     payload: { id: "t", code: "t", name: "شاي", sell: 30, unit: "قطعة", qty: 50 } as never,
   });
+  return { disk, test };
+}
+
+it("names the failing disk in the answer, the status, the report and a backup's words until a write succeeds", async () => {
+  const { disk, test } = await shopOnFailingDisk();
   expect(await diskState(test)).toMatchObject({ status: null, report: null });
 
   disk.fail();
@@ -61,4 +71,19 @@ it("names the failing disk in the answer, the status, the report and a backup's 
   expect(await test.invoke("db", sale("INV-1001-AAA"))).toMatchObject({ ok: true });
   expect(await diskState(test)).toMatchObject({ status: null, report: null });
   expect(await test.query("SELECT count(*) AS n FROM invoices")).toEqual([{ n: 1 }]);
+});
+
+it("keeps a sale the disk failed until it is stored or refused, so a refused one never comes back", async () => {
+  const { disk, test } = await shopOnFailingDisk();
+  disk.fail();
+  expect(await test.invoke("db", sale("INV-1001-BBB"))).toMatchObject({ code: "DISK_FAILING" });
+  disk.mend();
+  expect(await test.call("sales.unsure", {})).toMatchObject([
+    { invoice_id: "INV-1001-BBB", in_books: false },
+  ]);
+
+  // Sent again, the offers no longer agree: refused and rolled back, so no longer unsure.
+  const refused = await test.invoke("db", sale("INV-1001-BBB", { offers_minor: 500 }));
+  expect(refused).toMatchObject({ ok: false, code: "OFFERS_CHANGED" });
+  expect(await test.call("sales.unsure", {})).toEqual([]);
 });
