@@ -109,7 +109,13 @@ export async function recallUnsureSales(
     if (held?.sale.id === answer.invoice_id) continue;
     const payload = answer.payload as SalePayload;
     const lines = (Array.isArray(payload.items) ? payload.items : []) as CartLine[];
-    if (held || desk.read().work || !desk.change((cart) => ({ ...cart, lines }))) continue;
+    // Never over a cart the cashier began: it comes back the next time the screen opens.
+    const { work, cart } = desk.read();
+    if (held || work || cart.lines.length > 0) {
+      recalled.delete(userKey);
+      continue;
+    }
+    desk.change((current) => ({ ...current, lines }));
     desk.begin("unsure");
     unsureSales.set(userKey, { sale: sentSale(answer.invoice_id, payload), lines, table: false });
     notify(`${answer.invoice_id}: ${UNSURE_SALE_BACK}`, "err");
