@@ -5,7 +5,8 @@
 // call it. With `onlyPresses`, signs in once and only presses sales on the sales screen, while the
 // books' first fold runs at idle and after it finished. With the mode "day", signs in once and
 // presses `presses` sales one after another as a long busy day, printing a "day" line of the last
-// block's times at each mark (see long-day.mjs). Prints "[bench]" lines and closes the window.
+// block's times at each mark (see long-day.mjs). With the mode "paced", presses sales 1 s apart and
+// back to back (see slow-disk.mjs). Prints "[bench]" lines and closes the window.
 import { figureLine, quantile, sampleTimes } from "./benchFigures.mjs";
 import { listCases, saleItems, seven } from "./largeShopCases.mjs";
 import { PRODUCT_LIST } from "../web/backend/products/productList.ts";
@@ -277,6 +278,28 @@ async function measurePresses() {
   await pressSet("fold finished, each press after a pause", count, PAUSE_MS);
 }
 
+/**
+ * The slow-disk run: `presses` sales each pressed 1 s after the last one's reload was drawn, then
+ * as many back to back. Each set is framed by "set-begin"/"set-end" lines (the bench counts the
+ * flushes between them) and ends with a "set" line of its pressed-to-saved times.
+ */
+async function measurePaced() {
+  for (const [kind, pauseMs] of [["paced", 1_000], ["back-to-back", 0]]) {
+    // One sale first, unmeasured, so each set starts from the same state of the log.
+    await screenSale();
+    await sleep(pauseMs);
+    print(`set-begin ${kind}`);
+    const saved = [];
+    for (let i = 0; i < settings.presses; i++) {
+      const [pressedToSaved] = await screenSale();
+      saved.push(pressedToSaved);
+      if (pauseMs > 0) await sleep(pauseMs);
+    }
+    print(`set-end ${kind}`);
+    print(`set ${JSON.stringify({ kind, saved })}`);
+  }
+}
+
 async function measureScreen() {
   const saved = [];
   const drawn = [];
@@ -399,6 +422,12 @@ async function run() {
     await signInAndTime();
     await sleep(3_000);
     await measureDay();
+    return true;
+  }
+  if (settings.mode === "paced") {
+    await signInAndTime();
+    await sleep(3_000);
+    await measurePaced();
     return true;
   }
   if (settings.onlyPresses) {

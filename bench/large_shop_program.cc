@@ -28,13 +28,14 @@ int main() {
     const char* presses = getenv("DAFREL_BENCH_PRESSES");
     const char* every = getenv("DAFREL_BENCH_EVERY");
     // "presses": only the sales screen's presses, as the two-core run asks; "day": a long day of
-    // presses (long-day.mjs).
+    // presses (long-day.mjs); "paced": sales paced and back to back (slow-disk.mjs).
     const char* mode = getenv("DAFREL_BENCH_MODE");
     bool only_presses = mode && std::string_view(mode) == "presses";
+    std::string_view page_mode =
+        mode && (std::string_view(mode) == "day" || std::string_view(mode) == "paced") ? mode : "";
     script << "globalThis.__DAFREL_BENCH__ = {runs: " << (runs ? atoi(runs) : 20) << ", pin: \""
            << (pin ? pin : "1234") << "\", presses: " << (presses ? atoi(presses) : 30)
-           << ", onlyPresses: " << (only_presses ? "true" : "false") << ", mode: \""
-           << (mode && std::string_view(mode) == "day" ? "day" : "")
+           << ", onlyPresses: " << (only_presses ? "true" : "false") << ", mode: \"" << page_mode
            << "\", every: " << (every ? atoi(every) : 500) << "};\n";
     script << file.rdbuf();
     if (!file) {

@@ -39,7 +39,10 @@ const std::vector<CommandEntry>& table() {
         // A task of its own: copying a large snapshot to a stick never holds the sales' statements.
         {"fs_copy", async, main_database, {{"from", T::path}, {"to", T::path}}},
         {"fs_read_text", sync, main_database, {{"path", T::path}}},
-        {"fs_write_text", sync, main_database, {{"path", T::path}, {"text", T::payload}}},
+        {"fs_write_text",
+         sync,
+         main_database,
+         {{"path", T::path}, {"text", T::payload}, {"kept", T::optional_value}}},
         {"fs_write_bytes", sync, main_database, {{"path", T::path}, {"bytes", T::bytes}}},
         // A task of its own: a dead printer holds its call for seconds, never the ordered commands.
         {"print_network", async, any, {{"host", T::text}, {"port", T::port}, {"bytes", T::bytes}}},

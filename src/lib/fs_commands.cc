@@ -58,9 +58,12 @@ Json fs_read_text(const CommandArgs& args, CommandContext&) {
     return std::move(*contents);
 }
 
+// With `kept` true, a flush the disk refuses still leaves the file in place (it outlives a kill
+// of the program) and the answer says whether it was flushed.
 Json fs_write_text(const CommandArgs& args, CommandContext&) {
     const std::string& path = args.text("path");
     platform::make_parent_folders(path, new_folder_mode);
+    if (args.json("kept") == Json(true)) return platform::write_file_kept(path, args.text("text"));
     platform::write_file_atomically(path, args.text("text"));
     return nullptr;
 }

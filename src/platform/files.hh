@@ -73,6 +73,10 @@ std::optional<std::string> read_file(const std::string& path);
 // the folder. The folder must exist.
 void write_file_atomically(const std::string& path, std::string_view bytes);
 
+// As write_file_atomically, but a flush the disk refuses still leaves the new file in place: it
+// survives the program being killed, not a power cut. Answers whether both flushes succeeded.
+bool write_file_kept(const std::string& path, std::string_view bytes);
+
 // Appends the bytes to a file, created when missing; not flushed to disk (a log, not a record).
 void append_to_file(const std::string& path, std::string_view bytes);
 

@@ -209,7 +209,7 @@ const std::vector<std::string> documented_commands = {
     "fs_remove | path: path | S | main",
     "fs_copy | from: path, to: path | A | main",
     "fs_read_text | path: path | S | main",
-    "fs_write_text | path: path, text: payload | S | main",
+    "fs_write_text | path: path, text: payload, kept: optional | S | main",
     "fs_write_bytes | path: path, bytes: bytes | S | main",
     "print_network | host: text, port: port, bytes: bytes | A | any",
     "lan_start | none | S | main (sales window)",

@@ -53,6 +53,14 @@ TEST_F(FsCommands, WriteTextReplacesTheFileWholeAndLeavesNoTemporaryBehind) {
     EXPECT_EQ(permission_bits(path), 0600u);
 }
 
+TEST_F(FsCommands, WriteTextKeptAnswersThatItWasFlushedOnASoundDisk) {
+    std::string path = folder.path("unsure-sales.json");
+    EXPECT_EQ(ok(call("fs_write_text", {{"path", path}, {"text", "[1]"}, {"kept", true}})),
+              Json(true));
+    EXPECT_EQ(ok(call("fs_read_text", {{"path", path}})), "[1]");
+    EXPECT_EQ(entries(""), std::vector<std::string>{"unsure-sales.json"});
+}
+
 TEST_F(FsCommands, WriteBytesWritesEveryByteValueExactly) {
     Json bytes = Json::array();
     std::string expected;

@@ -2,13 +2,15 @@ import type { DbHandle } from "../storage/dbHandle.types";
 import { addBootIndexes } from "../storage/bootIndexes";
 import { migrate } from "../storage/migrate";
 import { requireCompleteSchema } from "../storage/schemaTables";
-import { boundWal, checkpointWal } from "../storage/walUpkeep";
+import { boundWal, checkpointLongWal, checkpointWal } from "../storage/walUpkeep";
 import { createBackupManager } from "./backups/backupManager";
 import { createBackupService, type IntervalFunction } from "./backups/backupService";
 import { createLiveFileChecker, type LiveCheck } from "./backups/liveFileCheck";
 import { snapshotFolders } from "./backups/snapshotFolders";
 import { openAtStart } from "./backups/startRecovery";
 import { guardDbHandle } from "./dbGuard";
+import { createDiskHealth, watchDiskWrites } from "./diskHealth";
+import { createUnsureSales, UNSURE_SALES_FILE } from "./sales/unsureSales";
 import { createDeviceConfigStore } from "./deviceConfig";
 import type { OpResult } from "./envelope";
 import { createInvoker } from "./invoker";
@@ -96,12 +98,14 @@ export async function createBackend(
     onDamaged: (check) => options.onDataDamaged?.(check),
   });
   const checkLive = options.checkLiveFile ?? !runningUnderTest();
+  const disk = createDiskHealth(now);
   let rawDb: DbHandle | undefined;
   let db: DbHandle | undefined;
   let session: Session | undefined;
   const openLiveDatabase = async (checkTables: boolean) => {
     rawDb = await platform.openDb(paths.db);
-    db = guard ? guardDbHandle(rawDb, queues.insideMainJob) : rawDb;
+    const watched = watchDiskWrites(rawDb, disk);
+    db = guard ? guardDbHandle(watched, queues.insideMainJob) : watched;
     session = createSession(db, now);
     await migrate(db);
     if (checkTables) await requireCompleteSchema(db);
@@ -155,7 +159,7 @@ export async function createBackend(
   });
   await link.start();
   const idleUpkeep: Array<() => Promise<void>> = [];
-  if (options.idleCheckpoints ?? !runningUnderTest()) idleUpkeep.push(() => checkpointWal(db!));
+  if (options.idleCheckpoints ?? !runningUnderTest()) idleUpkeep.push(() => checkpointLongWal(db!));
   if (keepLists) idleUpkeep.push(() => readKeptLists(db!));
   // A linked till's books are the main till's: it keeps no fold of its own.
   if (options.idleLedgerFold ?? !runningUnderTest())
@@ -198,6 +202,12 @@ export async function createBackend(
     deviceConfig,
     backups,
     liveCheck,
+    disk,
+    unsureSales: createUnsureSales(
+      platform.fs,
+      platform.join(platform.dataDir, UNSURE_SALES_FILE),
+      now,
+    ),
     network: {
       slot: null,
       paired: null,
@@ -235,6 +245,7 @@ export async function createBackend(
     isShuttingDown: () => shuttingDown !== undefined,
     onUnexpected(op, error) {
       console.error(`[dafrel] ${op} failed`, error);
+      disk.saw(error);
       // Not awaited: recording the failure must never hold up or change the answer.
       deviceConfig
         .recordError(recentErrorEntry(op, error, now()))

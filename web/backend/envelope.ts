@@ -1,6 +1,8 @@
 import { isDomainError } from "../domain/errors";
 import { DAMAGED_FILE_MESSAGE, isDamagedFile } from "./damagedFile";
+import { DISK_FAILURE_MESSAGES, diskFailureCode, diskFailureOf } from "../domain/diskFailures";
 import { DISK_FULL_MESSAGE, isDiskFull } from "./diskFull";
+import { errorText } from "./errorText";
 
 /** The bridge envelope: every operation answers one, success or failure. */
 export type OpResult<T = unknown> =
@@ -19,7 +21,9 @@ export type UnexpectedErrorSink = (op: string, error: unknown) => void;
 /**
  * Runs one phase of an operation and turns its outcome into an OpResult. A DomainError passes
  * through as it is; anything else is reported to the sink and answered as INTERNAL, or as
- * DISK_FULL when the disk had no room for it, or DATA_FILE_DAMAGED when the file is damaged.
+ * DISK_FULL when the disk had no room for it, DISK_FAILING or DISK_READ_ONLY when the disk failed
+ * to write it (a write failed at a commit may still be in the books: the words say it is not
+ * known), or DATA_FILE_DAMAGED when the file is damaged.
  */
 export async function runInEnvelope<T>(
   op: string,
@@ -37,6 +41,8 @@ export async function runInEnvelope<T>(
       console.error("[dafrel] recording a failure failed", sinkError);
     }
     if (isDiskFull(error)) return failure("DISK_FULL", DISK_FULL_MESSAGE);
+    const disk = diskFailureCode(diskFailureOf(errorText(error)));
+    if (disk) return failure(disk, DISK_FAILURE_MESSAGES[disk]);
     if (isDamagedFile(error)) return failure("DATA_FILE_DAMAGED", DAMAGED_FILE_MESSAGE);
     return failure("INTERNAL", INTERNAL_MESSAGE);
   }

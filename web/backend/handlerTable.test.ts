@@ -65,6 +65,7 @@ describe("joinHandlerTables", () => {
       "print.test",
       "restoreBackup",
       "restoreFromFile",
+      "sales.unsure",
       "status",
       "support.report",
     ]);

@@ -63,6 +63,7 @@ function fileWrappers(host: HostClient): PlatformFs {
     copy: (from, to) => host.invoke("fs_copy", { from, to }),
     readText: (path) => host.invoke("fs_read_text", { path }),
     writeText: (path, text) => host.invoke("fs_write_text", { path, text }),
+    writeTextKept: (path, text) => host.invoke("fs_write_text", { path, text, kept: true }),
   };
 }
 

@@ -61,6 +61,11 @@ export interface PlatformFs {
   copy(from: string, to: string): Promise<null>;
   readText(path: string): Promise<string | null>;
   writeText(path: string, text: string): Promise<null>;
+  /**
+   * As `writeText`, but a flush the disk refuses still leaves the file in place (it outlives a
+   * kill of the program, not a power cut); answers whether it was flushed.
+   */
+  writeTextKept(path: string, text: string): Promise<boolean>;
 }
 
 /** What a database file of this program holds; `users` is null in files older than the users. */

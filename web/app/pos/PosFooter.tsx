@@ -1,6 +1,7 @@
 import type { LinkStatus } from "../../backend/link/linkStatus";
 import { LinkStatusStrip } from "../link/LinkStatusStrip";
-import type { FooterLine } from "./footerLines";
+import type { DiskFailure } from "../../domain/diskFailures";
+import { DISK_ALARMS, type FooterLine } from "./footerLines";
 
 interface PosFooterProps {
   mainTill: boolean;
@@ -8,6 +9,8 @@ interface PosFooterProps {
   link: LinkStatus | null;
   todayCount: number;
   backup: FooterLine[] | null;
+  /** The disk's failure of the last write, or null (none read yet counts as none). */
+  disk?: DiskFailure | null;
   onShortcuts: () => void;
   /** Opens the invoice browser on the newest invoice, as F6 does. */
   onPreviousInvoice: () => void;
@@ -18,12 +21,20 @@ export function PosFooter({
   link,
   todayCount,
   backup,
+  disk = null,
   onShortcuts,
   onPreviousInvoice,
 }: PosFooterProps) {
   return (
     <footer className="pos-foot">
-      {mainTill && <span className="pos-foot-saved">كل الفواتير محفوظة على هذا الجهاز</span>}
+      {mainTill && disk === null && (
+        <span className="pos-foot-saved">كل الفواتير محفوظة على هذا الجهاز</span>
+      )}
+      {mainTill && disk !== null && (
+        <span className="pos-foot-alarm" role="alert">
+          {DISK_ALARMS[disk]}
+        </span>
+      )}
       {!mainTill && link && <LinkStatusStrip status={link} />}
       <span>فواتير اليوم: {todayCount}</span>
       {mainTill &&

@@ -21,7 +21,7 @@ import { askModifiers, askQuantity, stockWarning } from "./addProduct";
 import { CartDetails } from "./CartDetails";
 import { CartLineRow } from "./CartLineRow";
 import { CartSummaryView } from "./CartSummaryView";
-import { backupLines, type FooterLine, todaysCount } from "./footerLines";
+import { footerState, type FooterState, todaysCount } from "./footerLines";
 import { PayButtons } from "./PayButtons";
 import { askProductForm } from "../products/productFormAsk";
 import { PosCatalog } from "./PosCatalog";
@@ -29,7 +29,7 @@ import { linkChipText } from "../link/linkText";
 import { useLinkStatus } from "../link/useLinkStatus";
 import { PosFooter } from "./PosFooter";
 import { nextInvoiceNumber, type PaymentMethod } from "./saleBuilder";
-import { usePaySale } from "./usePaySale";
+import { recallUnsureSales, usePaySale } from "./usePaySale";
 import { usePolled, useTick } from "./usePolled";
 import { payWaits, usePosCart } from "./usePosCart";
 import { noteTypedQuantity, quantityWaitText, unfinishedQuantity } from "./typedQuantities";
@@ -71,6 +71,10 @@ export function PosScreen(props: PageProps) {
   const restaurant = shopBusinessType(data.shop?.business_type, true) === "restaurant";
   const { cart, entry, desk } = usePosCart(userKey, restaurant);
   const { work } = entry;
+  // First of all: whether a sale the disk failed to write (before a crash, too) is in the books.
+  useEffect(() => {
+    void recallUnsureSales(userKey, desk, say);
+  }, [userKey, desk, say]);
   /** True while the cart waits for an answer, saying why nothing changes; asked at the keystroke. */
   const cartHeld = useCallback(() => {
     const running = desk.read().work;
@@ -112,8 +116,8 @@ export function PosScreen(props: PageProps) {
     [],
   );
   // Kept as the footer's words, so a status whose ages read the same draws nothing.
-  const [backup, reloadBackup] = usePolled<FooterLine[] | null>(
-    mainTill ? () => desktopCall("backupStatus", {}).then(backupLines) : null,
+  const [footer, reloadBackup] = usePolled<FooterState | null>(
+    mainTill ? () => desktopCall("backupStatus", {}).then(footerState) : null,
     BACKUP_EVERY_MS,
     null,
   );
@@ -225,6 +229,7 @@ export function PosScreen(props: PageProps) {
     // saved (a typed number would become the next sale's discount).
     afterSale: () => backToSearch(),
     reloadOffers,
+    diskFailed: reloadBackup,
     scrollCartToTop: () => cartScroll.current?.scrollTo?.({ top: 0 }),
     ...(restaurant
       ? {
@@ -525,7 +530,8 @@ export function PosScreen(props: PageProps) {
         mainTill={mainTill}
         link={link}
         todayCount={todaysCount(data.invoices, data.shop, new Date())}
-        backup={backup}
+        backup={footer?.backup ?? null}
+        disk={footer?.disk ?? null}
         onShortcuts={() => {
           if (!dialogHoldsFocus()) setShortcutsOpen(true);
         }}

@@ -15,3 +15,14 @@ export const answerLost = (error: unknown): boolean => LOST_ANSWER_CODES.has(err
  * till): its link strip tells the outcome, so the screen need not hold the change to send again.
  */
 export const outcomeFollowed = (error: unknown): boolean => errorCode(error) === "OUTCOME_UNKNOWN";
+
+/**
+ * The disk failed the sale's write: it may be in the books all the same (a flush that failed after
+ * its rows reached the log), so it is as unsure as a lost answer and goes again under its id.
+ */
+const DISK_FAILED_CODES: ReadonlySet<string | undefined> = new Set([
+  "DISK_FAILING",
+  "DISK_READ_ONLY",
+]);
+
+export const diskFailed = (error: unknown): boolean => DISK_FAILED_CODES.has(errorCode(error));

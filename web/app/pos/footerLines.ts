@@ -1,6 +1,7 @@
 // The footer's words: today's invoices and where the last backups stand.
 import { countedText, DAYS_AFTER } from "../../domain/countedNoun";
 import { businessDate, dayStartMinute } from "../../domain/dates";
+import type { DiskFailure } from "../../domain/diskFailures";
 
 const MINUTE = 60_000;
 const HOUR = 60 * MINUTE;
@@ -52,6 +53,27 @@ export function backupLines(status: BackupStatusFields): FooterLine[] {
     lines.push({ text: "لا توجد نسخة على فلاشة", warn: true });
   }
   return lines;
+}
+
+/** What the footer says in red in place of «كل الفواتير محفوظة على هذا الجهاز» while the disk fails. */
+export const DISK_ALARMS: Record<DiskFailure, string> = {
+  failing:
+    "القرص أو بطاقة التخزين يتعطّل: لم تُكتب آخر عملية. لا تحفظ شيئًا آخر، واطلب المساعدة، وأعد التشغيل بعد إصلاحه",
+  read_only:
+    "القرص أو بطاقة التخزين صار للقراءة فقط: لا يُحفظ شيء. اطلب المساعدة، وأعد التشغيل بعد إصلاحه",
+  full: "القرص ممتلئ: لم تُحفظ آخر عملية. أفرغ مكانًا على القرص",
+};
+
+export interface FooterState {
+  backup: FooterLine[];
+  /** The disk's failure of the last write, or null while writes reach it. */
+  disk: DiskFailure | null;
+}
+
+export function footerState(
+  status: BackupStatusFields & { disk_failure?: DiskFailure | null },
+): FooterState {
+  return { backup: backupLines(status), disk: status.disk_failure ?? null };
 }
 
 /** Invoices of today's business day that are not void. */

@@ -6,13 +6,14 @@ import { dbCall, desktopCall } from "../../boot/desktopCall";
 import type { OrderType } from "../../domain/orderTypes";
 import type { PageProps } from "../root/pageProps";
 import { failureWords } from "../../domain/systemWords";
-import { answerLost, errorCode, outcomeFollowed } from "./answerLost";
+import { answerLost, diskFailed, errorCode, outcomeFollowed } from "./answerLost";
 import type { CartLine } from "./cartLines";
 import { type CartDesk, type CartState, emptiedCart } from "./cartMemory";
 import type { CartSummary } from "./cartSummary";
 import { WORK_WAIT } from "./cartWorkText";
 import { cartUserName, sayTo } from "./cartWords";
 import { addPrintNotice } from "./printNotices";
+import type { SalePayload } from "../../backend/sales/salePayload";
 import { type BuiltSale, buildSale, EMPTY_CART, type PaymentMethod } from "./saleBuilder";
 
 /** What the send-before-pay of a table answers: the order to pay, or the cart to give back. */
@@ -28,6 +29,8 @@ interface PaySaleDeps {
   orderType: OrderType | null;
   openDetails: () => void;
   reloadOffers: () => void;
+  /** The disk failed a sale's write: the footer reads the disk's state again. */
+  diskFailed?: () => void;
   /** The sale is saved and the cart emptied. */
   afterSale?: () => void;
   /** After a sale the cart column, not the window, goes back to its top. */
@@ -41,6 +44,10 @@ interface PaySaleDeps {
   ) => Promise<((cart: CartState) => CartState) | null>;
 }
 
+/** What a sale the disk failed to write adds to the disk's words. */
+export const DISK_SALE_UNSURE =
+  "قد يكون البيع حُفظ: لا تبعه من جديد، وأعد إرساله بعد إصلاح القرص ولن يُحسب مرتين.";
+
 /** Each user's last saved sale: a print failure of an earlier one is late. */
 const latestSales = new Map<string, string>();
 
@@ -52,6 +59,81 @@ function messageOf(error: unknown): string {
 }
 
 const asGiven = (cart: CartState) => cart;
+
+/** The users whose sales the disk failed to write have been asked for in this page's life. */
+const recalled = new Set<string>();
+
+/** The sale as it was sent, to go again unchanged under its id. */
+function sentSale(invoiceId: string, payload: SalePayload): BuiltSale {
+  const loyalty = payload.loyalty_client_upd as { id: string; upd?: object } | null | undefined;
+  return {
+    id: invoiceId,
+    number: Number(payload.counter) || 0,
+    payload,
+    newClient: (payload.client as BuiltSale["newClient"]) ?? null,
+    debt: (payload.debt_txn as BuiltSale["debt"]) ?? null,
+    updatedClient: loyalty ? { id: loyalty.id, ...loyalty.upd } : null,
+  };
+}
+
+/**
+ * Asks, once per user and page life, for the user's sales the disk failed to write (kept by the
+ * backend across a crash): one in the books is told as saved; one that is not comes back as the
+ * cart, unsure, to be sent again under its id. Asked when the sales screen opens, before the
+ * cashier can ring anything.
+ */
+export async function recallUnsureSales(
+  userKey: string,
+  desk: CartDesk,
+  notify: (text: string, type?: "ok" | "err") => void,
+): Promise<void> {
+  if (recalled.has(userKey)) return;
+  recalled.add(userKey);
+  let answers;
+  try {
+    answers = await desktopCall("sales.unsure", {});
+  } catch {
+    recalled.delete(userKey);
+    return;
+  }
+  for (const answer of answers) {
+    const held = unsureSales.get(userKey);
+    if (answer.in_books) {
+      notify(`${answer.invoice_id}: ${UNSURE_SALE_STORED}`, "err");
+      if (held?.sale.id === answer.invoice_id) {
+        unsureSales.delete(userKey);
+        desk.end(emptiedCart);
+      }
+      continue;
+    }
+    if (held?.sale.id === answer.invoice_id) continue;
+    const payload = answer.payload as SalePayload;
+    const lines = (Array.isArray(payload.items) ? payload.items : []) as CartLine[];
+    // Never over a cart the cashier began: it comes back the next time the screen opens.
+    const { work, cart } = desk.read();
+    if (held || work || cart.lines.length > 0) {
+      recalled.delete(userKey);
+      continue;
+    }
+    desk.change((current) => ({ ...current, lines }));
+    desk.begin("unsure");
+    unsureSales.set(userKey, { sale: sentSale(answer.invoice_id, payload), lines, table: false });
+    notify(`${answer.invoice_id}: ${UNSURE_SALE_BACK}`, "err");
+  }
+}
+
+/** A sale the disk failed to write that the books hold after all. */
+export const UNSURE_SALE_STORED =
+  "البيع الذي تعطّل القرص أثناء حفظه محفوظ في الدفاتر. لا تبعه من جديد";
+/** One that the books do not hold: its cart is back. */
+export const UNSURE_SALE_BACK =
+  "البيع الذي تعطّل القرص أثناء حفظه ليس في الدفاتر، وعاد إلى السلة كما كان. اضغط «أعد إرسال البيع» ليُحفظ مرة واحدة";
+
+/** Tests start each case from a fresh page life. */
+export function forgetRecalledSales(): void {
+  recalled.clear();
+  unsureSales.clear();
+}
 
 export function usePaySale(deps: PaySaleDeps) {
   const latest = useRef(deps);
@@ -70,11 +152,15 @@ export function usePaySale(deps: PaySaleDeps) {
         handOver(message, table);
         return;
       }
-      if (answerLost(error)) {
+      const onFailingDisk = diskFailed(error);
+      if (answerLost(error) || onFailingDisk) {
         unsureSales.set(userKey, { sale, lines, table });
         desk.shift("unsure");
+        if (onFailingDisk) latest.current.diskFailed?.();
         notify(
-          `${message.replace(/\.\s*$/, "")}. قد يكون البيع حُفظ: أعد إرساله ولن يُحسب مرتين`,
+          onFailingDisk
+            ? `${message} ${DISK_SALE_UNSURE}`
+            : `${message.replace(/\.\s*$/, "")}. قد يكون البيع حُفظ: أعد إرساله ولن يُحسب مرتين`,
           "err",
         );
         return;

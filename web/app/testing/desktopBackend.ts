@@ -7,6 +7,7 @@ import {
   startSetUpBackend,
   startTestBackend,
   type TestBackend,
+  type TestBackendOptions,
 } from "../../backend/testing/backendHarness";
 import { dispatchProgress } from "../../boot/progressEvents";
 
@@ -68,12 +69,19 @@ export async function bridgedFreshBackend(): Promise<BridgedBackend> {
 /** A shop set up by its owner, who stays signed in on the backend. */
 export async function bridgedShop(
   setup: Parameters<typeof startSetUpBackend>[0] = {},
+  options: TestBackendOptions = {},
 ): Promise<BridgedBackend & { ownerId: string }> {
   // Long operations report to the page as the boot wires them.
   const test = await startSetUpBackend(setup, {
     onProgress: (report) => dispatchProgress(window, report),
+    ...options,
   });
   return { ...bridge(test), ownerId: test.ownerId };
+}
+
+/** A backend started again on an existing shop (a later start of the program), bridged. */
+export async function bridgedAgain(options: TestBackendOptions): Promise<BridgedBackend> {
+  return bridge(await startTestBackend(options));
 }
 
 /**

@@ -3,6 +3,7 @@
 import { afterEach, beforeEach } from "vitest";
 import { forgetCarts } from "../pos/cartMemory";
 import { forgetCartWords } from "../pos/cartWords";
+import { forgetRecalledSales } from "../pos/usePaySale";
 import { AppRoot } from "../root/AppRoot";
 import { DialogHost } from "../ui/dialogs/DialogHost";
 import { renderInDom, type Rendered } from "../ui/testing/renderInDom";
@@ -20,6 +21,7 @@ export function useSalesScreen(): SalesScreen {
   const forget = () => {
     forgetCarts();
     forgetCartWords();
+    forgetRecalledSales();
     window.localStorage.clear();
   };
   const close = async () => {

@@ -20,7 +20,7 @@ import {
 } from "./backupManager";
 import { beforeRestoreName, snapshotFileName } from "../../domain/backups/snapshotNames";
 import { STICK_COPY_FAILED } from "../../domain/backups/backupWords";
-import { leftToRight } from "../../domain/isolates";
+import { DISK_FAILURE_REASONS } from "../../domain/diskFailures";
 
 const driver = useHostDriver();
 let platform: Platform;
@@ -226,7 +226,8 @@ describe("backup manager", () => {
     });
     expect(refused.external).toEqual({
       ok: false,
-      error: `${STICK_COPY_FAILED}. رسالة النظام: ${leftToRight("Read-only file system (os error 30)")}`,
+      // The stick's own failure in our words, not the system's English.
+      error: `${STICK_COPY_FAILED}: ${DISK_FAILURE_REASONS.read_only}`,
     });
     expect(existsSync(refused.internal.path)).toBe(true);
   });

@@ -64,6 +64,7 @@ describe("backup operations", () => {
       external_note: null,
       can_export: false,
       exported_age_ms: null,
+      disk_failure: null,
       data_damaged: null,
     });
   });

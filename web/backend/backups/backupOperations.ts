@@ -110,6 +110,8 @@ export const backupOperations = defineOperations({
       external_note: external && external.ok ? madeRoomNote(external.made_room) : null,
       can_export: typeof env.platform.exportFile === "function",
       exported_age_ms: typeof exportedAt === "number" ? Math.max(0, now - exportedAt) : null,
+      /** The disk's failure of the last write ("failing", "read_only", "full"), or null. */
+      disk_failure: env.disk.current()?.failure ?? null,
       /** What the start's check found wrong with the live file, or null. */
       data_damaged: env.liveCheck.current().words,
     };

@@ -194,8 +194,13 @@ describe("restoreBackup", () => {
     vi.spyOn(console, "error").mockImplementation(() => undefined);
     inject(test);
 
-    // A disk that filled is told as such; any other failure is unexpected.
-    const code = step.startsWith("taking") || step.startsWith("copying") ? "DISK_FULL" : "INTERNAL";
+    // A disk that filled or failed is told as such; any other failure is unexpected.
+    const code =
+      step.startsWith("taking") || step.startsWith("copying")
+        ? "DISK_FULL"
+        : step.startsWith("moving")
+          ? "DISK_FAILING"
+          : "INTERNAL";
     await expect(test.invoke("restoreBackup", { path: test.snapshot.path })).resolves.toMatchObject(
       { ok: false, code },
     );

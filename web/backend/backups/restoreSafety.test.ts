@@ -103,9 +103,10 @@ describe("a live file that vanishes during the swap", () => {
     });
 
     const source = join(dataDir, "backups", shop.snapshot.split("/").pop()!);
+    // The disk's I/O error is told as the disk failing.
     await expect(test.invoke("restoreBackup", { path: source })).resolves.toMatchObject({
       ok: false,
-      code: "INTERNAL",
+      code: "DISK_FAILING",
     });
     expect(existsSync(live)).toBe(false);
     await expect(test.invoke("auth.status", {})).resolves.toMatchObject({ ok: false });

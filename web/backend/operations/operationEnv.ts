@@ -2,6 +2,8 @@ import type { DbHandle } from "../../storage/dbHandle.types";
 import type { BackupService } from "../backups/backupService";
 import type { LiveFileChecker } from "../backups/liveFileCheck";
 import type { DeviceConfigStore } from "../deviceConfig";
+import type { DiskHealth } from "../diskHealth";
+import type { UnsureSales } from "../sales/unsureSales";
 import type { BackendQueues } from "../queues/backendQueues";
 import type { Session } from "../session/session";
 import type { PublicUser } from "../session/userRecords";
@@ -28,6 +30,10 @@ export interface OperationEnv {
   readonly backups: BackupService;
   /** The start's check of the live file. */
   readonly liveCheck: LiveFileChecker;
+  /** Whether the disk took the last write. */
+  readonly disk: DiskHealth;
+  /** Sales the disk failed to write, kept until their cashier is told whether they are stored. */
+  readonly unsureSales: UnsureSales;
   /** The shop network's open pairing slot and random source. */
   readonly network: NetworkState;
   /** Closes the database handle; nobody is signed in afterwards. */

@@ -12,6 +12,7 @@ import { linkOperations } from "../link/linkOperations";
 import type { OperationHandler } from "./operationEnv";
 import { statusOperation } from "../status/statusOperation";
 import { supportOperations } from "../support/supportOperations";
+import { unsureSaleOperations } from "../sales/unsureSaleOperations";
 
 /** One map per area; an area that lands adds its map here. */
 const OPERATION_AREAS = [
@@ -26,6 +27,7 @@ const OPERATION_AREAS = [
   linkOperations,
   fileOperations,
   supportOperations,
+  unsureSaleOperations,
 ] as const;
 
 export function buildOperationTable(): ReadonlyMap<string, OperationHandler> {

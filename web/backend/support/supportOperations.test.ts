@@ -39,6 +39,7 @@ describe("support.report", () => {
       "shop",
       "db",
       "backup",
+      "disk",
       "printer",
       "errors",
     ]);
@@ -67,6 +68,7 @@ describe("support.report", () => {
         external_age_unknown: false,
         error: null,
       },
+      disk: null,
       printer: { mode: "none", paper: 80 },
       errors: [],
     });

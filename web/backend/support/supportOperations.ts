@@ -102,6 +102,7 @@ async function collectReport(env: OperationEnv): Promise<SupportReport> {
   const lastExternal = env.backups.lastRun?.external;
   const errors = Array.isArray(config.recent_errors) ? config.recent_errors : [];
   const os = userAgent();
+  const disk = env.disk.current();
   const ok = check === "ok";
   return {
     v: 1,
@@ -126,6 +127,7 @@ async function collectReport(env: OperationEnv): Promise<SupportReport> {
       external_age_unknown: externalAge.unknown,
       error: env.backups.lastError,
     },
+    disk: disk === null ? null : { failure: disk.failure, at: new Date(disk.at).toISOString() },
     printer: { mode: printer.mode, paper: printer.paper },
     ...(link === undefined ? {} : { link }),
     errors,

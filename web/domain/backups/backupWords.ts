@@ -1,5 +1,6 @@
 // What the backups tell the owner, wherever it shows: the device panel and the support report.
 import { countedText, type CountedNoun } from "../countedNoun";
+import { DISK_FAILURE_REASONS, diskFailureOf } from "../diskFailures";
 import { DomainError } from "../errors";
 import { leftToRight } from "../isolates";
 
@@ -37,6 +38,9 @@ export function backupFailureText(lead: string, error: unknown): string {
   if (error instanceof DomainError) return error.message;
   const system = (error instanceof Error ? error.message : String(error ?? "")).trim();
   if (!system) return lead;
+  // The disk's own failures are told in our words: the owner reads them, not only a helper.
+  const disk = diskFailureOf(system);
+  if (disk) return `${lead}: ${DISK_FAILURE_REASONS[disk]}`;
   // The host words some errors in Arabic itself; the rest read left to right in our sentence.
   return `${lead}. رسالة النظام: ${ARABIC_LETTER.test(system) ? system : leftToRight(system)}`;
 }

@@ -1,4 +1,5 @@
 // The device's health report for the support team: counts, ages and switches, never records.
+import { DISK_FAILURE_REASONS, type DiskFailure } from "../diskFailures";
 import { UNKNOWN_AGE_TEXT } from "../backups/backupWords";
 
 export const HOUR_MS = 3_600_000;
@@ -65,6 +66,8 @@ export interface SupportReport {
   shop: ShopPart;
   db: DbPart;
   backup: BackupPart;
+  /** The disk's failure of the last write while it lasts, or null. */
+  disk: { failure: DiskFailure; at: string } | null;
   printer: { mode: string; paper: number };
   link?: LinkPart;
   errors: unknown[];
@@ -140,6 +143,7 @@ export function reportSummaryLines(report: SupportReport): string[] {
         : ""),
   ];
   if (!report.db.ok) lines.push(DAMAGED_FILE_LINE);
+  if (report.disk) lines.push(`${DISK_FAILURE_REASONS[report.disk.failure]} (آخر كتابة لم تتم)`);
   if (backup.error !== null) lines.push("تعذّرت آخر نسخة احتياطية: " + backup.error);
   if (report.errors.length > 0) lines.push("أخطاء غير متوقعة: " + report.errors.length);
   return lines;

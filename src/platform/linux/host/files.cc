@@ -148,6 +148,16 @@ class TempBeside {
         fsync_folder(m_folder);
     }
 
+    // The same, but a refused flush only makes the answer false: the file is placed anyway.
+    bool place_kept_as(const std::string& target) {
+        bool flushed = ::fsync(fd()) == 0;
+        m_fd->close_checked();
+        if (::rename(m_path.c_str(), target.c_str()) != 0) throw OsError(errno);
+        m_placed = true;
+        UniqueFd folder(::open(m_folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        return flushed && folder.get() >= 0 && ::fsync(folder.get()) == 0;
+    }
+
   private:
     std::string m_folder;
     std::string m_path;
@@ -301,6 +311,13 @@ void write_file_atomically(const std::string& path, std::string_view bytes) {
     TempBeside temp(path);
     write_all(temp.fd(), bytes);
     temp.place_as(path);
+}
+
+bool write_file_kept(const std::string& path, std::string_view bytes) {
+    c_path(path);
+    TempBeside temp(path);
+    write_all(temp.fd(), bytes);
+    return temp.place_kept_as(path);
 }
 
 void copy_file_durably(const std::string& from, const std::string& to) {
