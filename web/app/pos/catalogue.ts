@@ -2,6 +2,7 @@
 // screen works with places in the list, which hold for every list of one index (see
 // productIndex): a sale's stock changes leave them as they were.
 import type { ProductRecord } from "../../backend/products/productRecords";
+import { foldForSearch, searchNeedle } from "../../domain/searchFold";
 import { productByScannedCode, productIndex, scannedCode } from "../root/productIndex";
 import type { ProductIndex } from "../root/productIndex";
 
@@ -19,7 +20,7 @@ interface CatalogueIndex {
   readonly categories: readonly string[];
   /** The sellable places of each category. */
   readonly inCategory: ReadonlyMap<string, readonly number[]>;
-  /** Each sellable place's searched text, "<name> <code>" in lower case; made at the first search. */
+  /** Each sellable place's searched text, "<name> <code>" folded; made at the first search. */
   texts: string[] | null;
   /** The last search: a longer text holding it looks only through its matches. */
   last: { category: string; needle: string; places: readonly number[] } | null;
@@ -56,7 +57,7 @@ function searchedTexts(products: readonly ProductRecord[], index: CatalogueIndex
   const texts: string[] = new Array<string>(products.length).fill("");
   for (const place of index.forSale) {
     const product = products[place];
-    texts[place] = `${product.name} ${product.code ?? ""}`.toLowerCase();
+    texts[place] = foldForSearch(`${product.name} ${product.code ?? ""}`);
   }
   return (index.texts = texts);
 }
@@ -73,7 +74,7 @@ export function catalogueCategories(products: readonly ProductRecord[]): readonl
 
 /**
  * The places of the sellable products in the category whose name, a space and code hold the
- * search text (any case), in list order.
+ * search text, both folded for search, in list order.
  */
 export function filterCatalogue(
   products: readonly ProductRecord[],
@@ -81,7 +82,7 @@ export function filterCatalogue(
   search: string,
 ): readonly number[] {
   const index = catalogueIndex(products);
-  const needle = search.trim().toLowerCase();
+  const needle = searchNeedle(search);
   const inCategory =
     category === ALL_CATEGORIES ? index.forSale : (index.inCategory.get(category) ?? []);
   if (!needle) return inCategory;
