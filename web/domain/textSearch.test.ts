@@ -28,6 +28,24 @@ describe("rowsMatching", () => {
     expect(rowsMatching(rows, "محمص", textOf, texts).map((row) => row.id)).toEqual([5]);
   });
 
+  it("narrows the last matches as the query grows, and looks through every row otherwise", () => {
+    const texts = { rows, texts: [] as string[] };
+    const looked: number[] = [];
+    const counted = (row: Row) => (looked.push(row.id), row.name);
+    const search = (query: string) => {
+      looked.length = 0;
+      return rowsMatching(rows, query, counted, texts).map((row) => row.id);
+    };
+    expect(search("ز")).toEqual([1, 3, 5]);
+    expect(looked).toEqual([0, 1, 2, 3, 4, 5]);
+    expect(search("زيت")).toEqual([1, 5]);
+    expect(looked).toEqual([1, 3, 5]);
+    expect(search("زَيت زيتون مح")).toEqual([5]);
+    expect(looked).toEqual([1, 5]);
+    expect(search("زيتون")).toEqual([1, 5]);
+    expect(looked).toEqual([0, 1, 2, 3, 4, 5]);
+  });
+
   it("stops at the limit, in the rows' order", () => {
     expect(rowsMatching(rows, "zaatar", textOf, undefined, 2).map((row) => row.id)).toEqual([0, 2]);
     expect(rowsMatching(rows, "", textOf, undefined, 2)).toEqual(rows.slice(0, 2));

@@ -10,12 +10,14 @@ export interface SearchTexts<T> {
   /** The folded texts of the first rows, in order: read a stretch at a time, so a long list
    * opens without waiting for them all. */
   texts: readonly string[];
+  /** The last search of these rows: a longer text holding it looks only through its matches. */
+  last?: { needle: string; places: readonly number[] };
 }
 
 /**
  * The rows whose folded text holds the folded, trimmed query, in their order, at most `limit` of
  * them; `texts`, when read from these very rows, spares folding the text again of each row it
- * holds.
+ * holds, and keeps the places found for the next key.
  */
 export function rowsMatching<T>(
   rows: readonly T[],
@@ -26,11 +28,17 @@ export function rowsMatching<T>(
 ): T[] {
   const wanted = searchNeedle(query);
   if (!wanted) return rows.slice(0, limit);
-  const read = texts?.rows === rows ? texts.texts : [];
-  const found: T[] = [];
-  for (let index = 0; index < rows.length && found.length < limit; index++) {
-    const text = index < read.length ? read[index] : foldForSearch(textOf(rows[index]));
-    if (text.includes(wanted)) found.push(rows[index]);
+  const kept = texts?.rows === rows ? texts : undefined;
+  const read = kept?.texts ?? [];
+  // Typing on narrows the last matches; anything else looks through every row again.
+  const from = kept?.last && wanted.includes(kept.last.needle) ? kept.last.places : null;
+  const count = from ? from.length : rows.length;
+  const places: number[] = [];
+  for (let at = 0; at < count && places.length < limit; at++) {
+    const place = from ? from[at] : at;
+    const text = place < read.length ? read[place] : foldForSearch(textOf(rows[place]));
+    if (text.includes(wanted)) places.push(place);
   }
-  return found;
+  if (kept && places.length < limit) kept.last = { needle: wanted, places };
+  return places.map((place) => rows[place]);
 }
