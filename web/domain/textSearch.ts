@@ -32,12 +32,22 @@ export function rowsMatching<T>(
   const read = kept?.texts ?? [];
   // Typing on narrows the last matches; anything else looks through every row again.
   const from = kept?.last && wanted.includes(kept.last.needle) ? kept.last.places : null;
-  const count = from ? from.length : rows.length;
   const places: number[] = [];
-  for (let at = 0; at < count && places.length < limit; at++) {
-    const place = from ? from[at] : at;
-    const text = place < read.length ? read[place] : foldForSearch(textOf(rows[place]));
-    if (text.includes(wanted)) places.push(place);
+  const holds = (place: number) =>
+    (place < read.length ? read[place] : foldForSearch(textOf(rows[place]))).includes(wanted);
+  if (from) {
+    for (let at = 0; at < from.length && places.length < limit; at++) {
+      if (holds(from[at])) places.push(from[at]);
+    }
+  } else {
+    for (let place = 0; place < rows.length && places.length < limit; place++) {
+      if (holds(place)) places.push(place);
+    }
+  }
+  // Every row matched: the next key looks through them all anyway.
+  if (places.length === rows.length) {
+    if (kept) kept.last = undefined;
+    return rows.slice();
   }
   if (kept && places.length < limit) kept.last = { needle: wanted, places };
   return places.map((place) => rows[place]);
