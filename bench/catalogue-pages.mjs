@@ -12,6 +12,12 @@
 //
 //   node bench/catalogue-pages.mjs [--pages products,clients] [--rounds 3] [--cores 0,1]
 //                                  [--give-up 60] [--memory-cap 3000] [--cache <folder>]
+//                                  [--marks [--typed-as loose|stored]]
+//
+// --marks writes marks and hamza forms into a quarter of the names each (markNames in
+// largeShopSeed.mjs) and types one of those names instead of the code and the phone: as a
+// cashier types it (loose: without marks, a plain alef), or as stored, which a search that does
+// not fold needs to find the same rows.
 //
 // Runs the build in $DAFREL_BUILD_DIR, else build/ (its tests/shell_probe_app and dafrel-stdio),
 // with this checkout's page scripts.
@@ -24,7 +30,7 @@ import { fileURLToPath } from "node:url";
 import { parseArgs } from "node:util";
 import { quantile } from "./benchFigures.mjs";
 import { startDriver, startWebLoader } from "./benchHost.mjs";
-import { ensureLargeShop, freshCopy, SHOP } from "./largeShopSeed.mjs";
+import { ensureLargeShop, freshCopy, MARKED_QUERIES, markNames, SHOP } from "./largeShopSeed.mjs";
 
 const repo = resolve(dirname(fileURLToPath(import.meta.url)), "..");
 const buildDir = resolve(process.env.DAFREL_BUILD_DIR ?? join(repo, "build"));
@@ -36,6 +42,8 @@ const { values: options } = parseArgs({
     cores: { type: "string", default: "0,1" },
     "give-up": { type: "string", default: "60" },
     "memory-cap": { type: "string", default: "3000" },
+    marks: { type: "boolean", default: false },
+    "typed-as": { type: "string", default: "loose" },
   },
 });
 const log = (text) => console.log(text);
@@ -46,9 +54,11 @@ const memoryCapMb = Number(options["memory-cap"]);
 // The large shop's catalogue with 20,000 clients and a lighter history: the pages read no invoices.
 const CATALOGUE_SHOP = { ...SHOP, invoices: 20_000, clients: 20_000, creditSales: 4_000, payments: 2_000 };
 // Searches typed by hand: a product's code and a client's phone, whose first keys match every row.
+// With --marks, a marked name: its first keys match a quarter of the rows.
+const typedMarked = MARKED_QUERIES[options["typed-as"]];
 const PAGES = {
-  products: { label: "products page (50,000 products)", query: "6290000049" },
-  clients: { label: "clients page (20,000 clients)", query: "0900019876" },
+  products: { label: "products page (50,000 products)", query: options.marks ? typedMarked.product : "6290000049" },
+  clients: { label: "clients page (20,000 clients)", query: options.marks ? typedMarked.client : "0900019876" },
 };
 const KEY_MS = 120;
 const mb = (n) => `${n.toFixed(0)} MB`;
@@ -191,11 +201,12 @@ const spread = (times) =>
   times.length ? `median ${ms(quantile(times, 0.5))}, p95 ${ms(quantile(times, 0.95))}, worst ${ms(Math.max(...times))} (n=${times.length})` : "none";
 
 const web = await startWebLoader();
-log(`build: ${buildDir}; program pinned to cores ${options.cores}; a key every ${KEY_MS} ms`);
+log(`build: ${buildDir}; program pinned to cores ${options.cores}; a key every ${KEY_MS} ms${options.marks ? `; names with marks, typed ${options["typed-as"]}` : ""}`);
 const base = await ensureLargeShop({ cacheDir: options.cache, startDriver, load: web.load, log, shop: CATALOGUE_SHOP, file: "catalogue-shop.db" });
 for (const name of options.pages.split(",")) {
   const dataDir = join(options.cache, `catalogue-run-${name}`);
   await freshCopy({ base, dataDir, startDriver, load: web.load, shop: CATALOGUE_SHOP });
+  if (options.marks) await markNames({ dataDir, startDriver });
   const started = Date.now();
   const seen = await runPage(dataDir, name);
   log(`\n${PAGES[name].label} (${((Date.now() - started) / 1000).toFixed(0)} s)`);

@@ -206,3 +206,38 @@ export async function freshCopy({ base, dataDir, startDriver, load, shop = SHOP 
   writeFileSync(join(backups, `dafrel-${new Date().toISOString().replace(/[:.]/g, "-")}.db`), "");
   return join(dataDir, "dafrel.db");
 }
+
+/**
+ * Names as a supplier's file writes some of them, in the run's copy only: of the products, the
+ * k-th with k % 4 = 0 gets «مُحَمَّص» (marks) before its name and k % 4 = 1 «أرزّ مصرى» (hamza,
+ * shadda, alef maqsura); of the clients, k % 4 = 0 gets «أحمد» and k % 4 = 1 «مُصْطَفَى».
+ */
+export async function markNames({ dataDir, startDriver }) {
+  const driver = startDriver(dataDir);
+  try {
+    await driver.invoke("db_open", { path: join(dataDir, "dafrel.db") });
+    await driver.invoke("db_run", {
+      sql: `UPDATE products SET name = CASE CAST(substr(id, 2) AS INTEGER) % 4
+              WHEN 0 THEN 'مُحَمَّص ' || name WHEN 1 THEN 'أرزّ مصرى ' || name ELSE name END`,
+      params: [],
+    });
+    await driver.invoke("db_run", {
+      sql: `UPDATE clients SET name = CASE CAST(substr(id, 3) AS INTEGER) % 4
+              WHEN 0 THEN 'أحمد ' || name WHEN 1 THEN 'مُصْطَفَى ' || name ELSE name END`,
+      params: [],
+    });
+    await driver.invoke("db_all", { sql: "PRAGMA wal_checkpoint(TRUNCATE)", params: [] });
+    await driver.invoke("db_close");
+  } finally {
+    await driver.close();
+  }
+}
+
+/**
+ * Marked names typed as a cashier types them (loose: without marks, a plain alef, ي for ى) or as
+ * they are stored (stored: what a search that does not fold needs to find the same rows).
+ */
+export const MARKED_QUERIES = {
+  loose: { product: "محمص صنف رقم 4820", productWithHamza: "ارز مصري صنف رقم 4821", client: "احمد زبون 1236" },
+  stored: { product: "مُحَمَّص صنف رقم 4820", productWithHamza: "أرزّ مصرى صنف رقم 4821", client: "أحمد زبون 1236" },
+};

@@ -16,7 +16,12 @@
 // layout, and paint; each key over 100 ms is printed with its parts.
 //
 //   node bench/scanner.mjs [--scans 100] [--after-pay 5] [--cores 0,1] [--shops day,large]
-//                          [--cache <folder>] [--typed [--categories 200] [--photos <folder>] [--repeat 1]]
+//                          [--cache <folder>] [--typed [--categories 200] [--photos <folder>] [--repeat 1]
+//                          [--marks [--typed-as loose|stored]]]
+//
+// With --typed --marks, a quarter of the names each carry marks or hamza forms (markNames in
+// largeShopSeed.mjs), and two of them are typed too: as a cashier types them (loose: without
+// marks, a plain alef), or as stored, which a search that does not fold needs to find them.
 //
 // --scans is per speed: 100 gives 200 scans a focus. Runs the build in $DAFREL_BUILD_DIR, else
 // build/ (its tests/shell_probe_app and dafrel-stdio), with this checkout's page scripts.
@@ -29,7 +34,7 @@ import { fileURLToPath } from "node:url";
 import { parseArgs } from "node:util";
 import { quantile } from "./benchFigures.mjs";
 import { startDriver, startWebLoader } from "./benchHost.mjs";
-import { ensureLargeShop, freshCopy, SHOP } from "./largeShopSeed.mjs";
+import { ensureLargeShop, freshCopy, MARKED_QUERIES, markNames, SHOP } from "./largeShopSeed.mjs";
 
 const repo = resolve(dirname(fileURLToPath(import.meta.url)), "..");
 const buildDir = resolve(process.env.DAFREL_BUILD_DIR ?? join(repo, "build"));
@@ -44,9 +49,12 @@ const { values: options } = parseArgs({
     categories: { type: "string", default: "200" },
     photos: { type: "string", default: join(repo, "test-artifacts") },
     repeat: { type: "string", default: "1" },
+    marks: { type: "boolean", default: false },
+    "typed-as": { type: "string", default: "loose" },
   },
 });
 const log = (text) => console.log(text);
+const typedMarked = MARKED_QUERIES[options["typed-as"]];
 
 const SHOPS = {
   day: { label: "3,000 products", file: "day-shop.db", shop: { products: 3_000, invoices: 50_000, clients: 1_000, creditSales: 750, payments: 250, years: 3, ownerPin: "1234" } },
@@ -264,13 +272,15 @@ for (const key of options.shops.split(",")) {
   const dataDir = join(options.cache, `scanner-run-${key}`);
   await freshCopy({ base, dataDir, startDriver, load: web.load, shop });
   if (options.typed) await spreadCategories(dataDir, Number(options.categories));
+  if (options.typed && options.marks) await markNames({ dataDir, startDriver });
   const started = Date.now();
   const typedRun = {
     pin: shop.ownerPin,
     missWaitMs: 10000,
-    // A name, a part of one and a 13-digit code, twice each.
+    // A name, a part of one and a 13-digit code, twice each; with --marks two marked names too.
     typedWords: Array.from({ length: Number(options.repeat) }, () =>
-      [seeded(4821).name.slice(0, 12), `رقم 3707`, seeded(4821).code].flatMap((word) => [word, word])).flat(),
+      [seeded(4821).name.slice(0, 12), `رقم 3707`, seeded(4821).code,
+        ...(options.marks ? [typedMarked.product, typedMarked.productWithHamza] : [])].flatMap((word) => [word, word])).flat(),
     cases: ["typed_search"],
   };
   const report = await runOnShop(dataDir, options.typed ? typedRun : {

@@ -340,22 +340,32 @@
     await steps.send(["photo", "categories"]);
 
     const products = (await dbCall("getProducts", {})).filter((product) => product.raw_material !== true);
-    const texts = products.map((product) => `${product.name} ${product.code ?? ""}`.toLowerCase());
+    // The results a program shows whether or not its search folds marks, hamza forms and digits
+    // (the rules of web/domain/searchFold.ts, for the words typed here): either counts as drawn.
+    const folded = (text) =>
+      text.replace(/[\u0640\u064b-\u065f\u0670]/g, "").replace(/[أإآٱ]/g, "ا").replace(/ة/g, "ه").replace(/[ىئ]/g, "ي")
+        .replace(/ؤ/g, "و").replace(/[\u0660-\u0669\u06f0-\u06f9]/g, (digit) => String(digit.charCodeAt(0) % 16)).toLowerCase();
+    const plain = (text) => text.toLowerCase();
+    const textsOf = (form) => products.map((product) => form(`${product.name} ${product.code ?? ""}`));
+    const forms = [[plain, textsOf(plain)], [folded, textsOf(folded)]];
     const expected = new Map();
-    const signatureOf = (text) => {
+    const signaturesOf = (text) => {
       if (!expected.has(text)) {
-        const needle = text.trim().toLowerCase();
-        let first = null;
-        let count = 0;
-        for (let i = 0; i < texts.length; i++) {
-          if (needle && !texts[i].includes(needle)) continue;
-          if (first === null) first = products[i].name;
-          count += 1;
-        }
-        expected.set(text, `${first}|${Math.max(0, count - 36)}`);
+        expected.set(text, new Set(forms.map(([form, texts]) => {
+          const needle = form(text).trim();
+          let first = null;
+          let count = 0;
+          for (let i = 0; i < texts.length; i++) {
+            if (needle && !texts[i].includes(needle)) continue;
+            if (first === null) first = products[i].name;
+            count += 1;
+          }
+          return `${first}|${Math.max(0, count - 36)}`;
+        })));
       }
       return expected.get(text);
     };
+    const signatureOf = (text) => [...signaturesOf(text)].join("\n");
     const shownSignature = () => {
       const tile = document.querySelector(".pos-tile .pos-tile-name");
       const more = find(".pos-more", "عرض المزيد");
@@ -423,7 +433,7 @@
         const shown = shownSignature();
         for (let k = pressedAt.length; k >= 1; k--) {
           if (committed[k - 1] !== null) break;
-          if (shown !== signatureOf(word.slice(0, k))) continue;
+          if (!signaturesOf(word.slice(0, k)).has(shown)) continue;
           const at = performance.now();
           committed[k - 1] = at;
           requestAnimationFrame(() => {
@@ -443,7 +453,7 @@
         const shown = shownSignature();
         for (let k = pressedAt.length; k >= 1; k--) {
           if (drawnAt[k - 1] !== null) break;
-          if (shown !== signatureOf(word.slice(0, k))) continue;
+          if (!signaturesOf(word.slice(0, k)).has(shown)) continue;
           for (let j = 0; j < k; j++) if (drawnAt[j] === null) drawnAt[j] = frameAt;
           break;
         }

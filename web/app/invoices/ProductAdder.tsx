@@ -3,6 +3,7 @@ import { Plus } from "lucide-react";
 import { type KeyboardEvent, useMemo, useState } from "react";
 import type { ProductRecord } from "../../backend/products/productRecords";
 import { parseInvoiceCode } from "../../domain/sales/invoiceCode";
+import { rowsMatching } from "../../domain/textSearch";
 import { formatMoney, formatNumber } from "../format/format";
 import { productByCode, sellable } from "../pos/catalogue";
 import type { Notify } from "./saveAmendment";
@@ -16,17 +17,11 @@ interface ProductAdderProps {
   notify: Notify;
 }
 
+const adderText = (product: ProductRecord) =>
+  `${product.name} ${product.code ?? ""} ${product.category ?? ""}`;
+
 export function matchingProducts(products: readonly ProductRecord[], text: string) {
-  const needle = text.trim().toLowerCase();
-  const list = sellable(products);
-  if (!needle) return list.slice(0, SHOWN);
-  return list
-    .filter((product) =>
-      `${product.name} ${product.code ?? ""} ${product.category ?? ""}`
-        .toLowerCase()
-        .includes(needle),
-    )
-    .slice(0, SHOWN);
+  return rowsMatching(sellable(products), text, adderText, undefined, SHOWN);
 }
 
 export function ProductAdder({ products, onAdd, notify }: ProductAdderProps) {

@@ -1,6 +1,8 @@
 // Picks a sellable product by name or code: the first 8 matches, Enter takes a single match.
 import { type KeyboardEvent, useMemo, useState } from "react";
 import type { ProductRecord } from "../../backend/products/productRecords";
+import { searchNeedle } from "../../domain/searchFold";
+import { rowsMatching } from "../../domain/textSearch";
 import { formatMoney } from "../format/format";
 import { sellable } from "../pos/catalogue";
 
@@ -10,14 +12,13 @@ interface ProductPickerProps {
   onPick: (product: ProductRecord) => void;
 }
 
+const pickerText = (product: ProductRecord) => `${product.name} ${product.code ?? ""}`;
+
 export function ProductPicker({ products, placeholder, onPick }: ProductPickerProps) {
   const [text, setText] = useState("");
   const matches = useMemo(() => {
-    const needle = text.trim().toLowerCase();
-    if (!needle) return [];
-    return sellable(products)
-      .filter((product) => `${product.name} ${product.code ?? ""}`.toLowerCase().includes(needle))
-      .slice(0, 8);
+    if (!searchNeedle(text)) return [];
+    return rowsMatching(sellable(products), text, pickerText, undefined, 8);
   }, [products, text]);
 
   const pick = (product: ProductRecord) => {

@@ -1,7 +1,13 @@
 import { describe, expect, it } from "vitest";
 import type { ProductRecord } from "../../backend/products/productRecords";
 import { withProductsReplaced } from "../root/productIndex";
-import { ALL_CATEGORIES, catalogueCategories, filterCatalogue, productByCode } from "./catalogue";
+import {
+  ALL_CATEGORIES,
+  catalogueCategories,
+  filterCatalogue,
+  foldCatalogueTexts,
+  productByCode,
+} from "./catalogue";
 
 const product = (id: string, code: string | null, raw = false) =>
   ({
@@ -161,5 +167,40 @@ describe("the catalogue's search", () => {
     for (const [category, search] of steps)
       expect(found(products, category, search)).toEqual(plainSearch(products, category, search));
     expect(catalogueCategories(products)).toEqual(["ألبان", "مخبز"]);
+  });
+});
+
+describe("the catalogue's searched texts made a stretch at a time", () => {
+  // 600 products, every third named with marks: a stretch makes 256 texts at least.
+  const many = () =>
+    Array.from(
+      { length: 600 },
+      (_, k) =>
+        ({
+          id: `P${k}`,
+          name: k % 3 === 0 ? `مُحَمَّص ${k}` : `أرز ${k}`,
+          code: String(1000 + k),
+          qty: 1,
+        }) as ProductRecord,
+    );
+  const places = (list: readonly ProductRecord[], typed: string) =>
+    filterCatalogue(list, ALL_CATEGORIES, typed).map((place) => list[place].id);
+
+  it("finds the same products part way through the texts and after them all", () => {
+    const list = many();
+    expect(foldCatalogueTexts(list, 0)).toBe(false);
+    expect(places(list, "محمص 59")).toEqual(["P591", "P594", "P597"]);
+    expect(foldCatalogueTexts(list, Infinity)).toBe(true);
+    expect(places(list, "محمص 59")).toEqual(["P591", "P594", "P597"]);
+    expect(places(list, "ارز 59")).toEqual([
+      "P59",
+      "P590",
+      "P592",
+      "P593",
+      "P595",
+      "P596",
+      "P598",
+      "P599",
+    ]);
   });
 });

@@ -2,6 +2,7 @@
 // screen works with places in the list, which hold for every list of one index (see
 // productIndex): a sale's stock changes leave them as they were.
 import type { ProductRecord } from "../../backend/products/productRecords";
+import { foldForSearch, searchNeedle } from "../../domain/searchFold";
 import { productByScannedCode, productIndex, scannedCode } from "../root/productIndex";
 import type { ProductIndex } from "../root/productIndex";
 
@@ -19,8 +20,13 @@ interface CatalogueIndex {
   readonly categories: readonly string[];
   /** The sellable places of each category. */
   readonly inCategory: ReadonlyMap<string, readonly number[]>;
-  /** Each sellable place's searched text, "<name> <code>" in lower case; made at the first search. */
-  texts: string[] | null;
+  /**
+   * Each sellable place's searched text, "<name> <code>" folded: made a stretch at a time while
+   * the screen is idle (`foldCatalogueTexts`), the rest at the first search that comes sooner.
+   */
+  readonly texts: string[];
+  /** How many of `forSale` have their text made. */
+  folded: number;
   /** The last search: a longer text holding it looks only through its matches. */
   last: { category: string; needle: string; places: readonly number[] } | null;
 }
@@ -46,19 +52,35 @@ function catalogueIndex(products: readonly ProductRecord[]): CatalogueIndex {
     else inCategory.set(name, [place]);
   }
   const categories = [...inCategory.keys()].filter((name) => name !== "");
-  index = { forSale, categories, inCategory, texts: null, last: null };
+  const texts = new Array<string>(products.length).fill("");
+  index = { forSale, categories, inCategory, texts, folded: 0, last: null };
   indexes.set(key, index);
   return index;
 }
 
-function searchedTexts(products: readonly ProductRecord[], index: CatalogueIndex) {
-  if (index.texts) return index.texts;
-  const texts: string[] = new Array<string>(products.length).fill("");
-  for (const place of index.forSale) {
+// Texts made between two looks at the clock.
+const TEXTS_BETWEEN_CHECKS = 256;
+
+/** Makes the searched texts not made yet, up to the time `until` (performance.now()) if given. */
+function foldTexts(products: readonly ProductRecord[], index: CatalogueIndex, until = Infinity) {
+  const { forSale, texts } = index;
+  while (index.folded < forSale.length) {
+    const place = forSale[index.folded++];
     const product = products[place];
-    texts[place] = `${product.name} ${product.code ?? ""}`.toLowerCase();
+    texts[place] = foldForSearch(`${product.name} ${product.code ?? ""}`);
+    if (index.folded % TEXTS_BETWEEN_CHECKS === 0 && performance.now() >= until) break;
   }
-  return (index.texts = texts);
+  return texts;
+}
+
+/**
+ * Makes a stretch of the catalogue's searched texts, until `until` (performance.now()), so the
+ * first key typed finds them made; true once they all are.
+ */
+export function foldCatalogueTexts(products: readonly ProductRecord[], until: number): boolean {
+  const index = catalogueIndex(products);
+  foldTexts(products, index, until);
+  return index.folded === index.forSale.length;
 }
 
 /** The places of the sellable products in the list. */
@@ -73,7 +95,7 @@ export function catalogueCategories(products: readonly ProductRecord[]): readonl
 
 /**
  * The places of the sellable products in the category whose name, a space and code hold the
- * search text (any case), in list order.
+ * search text, both folded for search, in list order.
  */
 export function filterCatalogue(
   products: readonly ProductRecord[],
@@ -81,7 +103,7 @@ export function filterCatalogue(
   search: string,
 ): readonly number[] {
   const index = catalogueIndex(products);
-  const needle = search.trim().toLowerCase();
+  const needle = searchNeedle(search);
   const inCategory =
     category === ALL_CATEGORIES ? index.forSale : (index.inCategory.get(category) ?? []);
   if (!needle) return inCategory;
@@ -89,7 +111,7 @@ export function filterCatalogue(
   if (last?.needle === needle) return last.places;
   // Typing on narrows the last matches; anything else looks through the category again.
   const from = last !== null && needle.includes(last.needle) ? last.places : inCategory;
-  const texts = searchedTexts(products, index);
+  const texts = foldTexts(products, index);
   const places = from.filter((place) => texts[place].includes(needle));
   index.last = { category, needle, places };
   return places;

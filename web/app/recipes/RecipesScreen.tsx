@@ -2,6 +2,7 @@ import { useMemo, useState } from "react";
 import { NotLoaded } from "../ui/NotLoaded";
 import type { ProductRecord } from "../../backend/products/productRecords";
 import { byArabicName, dishState, orderDishes } from "../../domain/recipes/dishStates";
+import { rowsMatching } from "../../domain/textSearch";
 import type { DbCall } from "../products/productsPageProps";
 import { PageHead } from "../ui/PageHead";
 import { AddRawMaterialForm } from "./AddRawMaterialForm";
@@ -22,13 +23,8 @@ export interface RecipesScreenProps {
 
 type Tab = "dishes" | "raw";
 
-function matches(product: ProductRecord, search: string): boolean {
-  const needle = search.trim().toLowerCase();
-  if (!needle) return true;
-  return [product.name, product.code, product.category ?? ""].some((text) =>
-    text.toLowerCase().includes(needle),
-  );
-}
+const recipeSearchText = (product: ProductRecord) =>
+  [product.name, product.code, product.category ?? ""].join("\n");
 
 /** Raw-material prices, what goes into each dish, and what each dish costs and earns. */
 export function RecipesScreen(props: RecipesScreenProps) {
@@ -67,7 +63,7 @@ export function RecipesScreen(props: RecipesScreenProps) {
     );
   }
 
-  const shownDishes = dishes.filter((p) => matches(p, search));
+  const shownDishes = rowsMatching(dishes, search, recipeSearchText);
   const states = orderDishes(
     shownDishes.flatMap((p) => {
       const recipe = byRecipe.get(p.id);
@@ -75,7 +71,7 @@ export function RecipesScreen(props: RecipesScreenProps) {
     }),
   );
   const withoutRecipe = byArabicName(shownDishes.filter((p) => !byRecipe.has(p.id)));
-  const shownMaterials = byArabicName(materials.filter((p) => matches(p, search)));
+  const shownMaterials = byArabicName(rowsMatching(materials, search, recipeSearchText));
   const usage = (id: string) =>
     (recipes ?? []).filter((r) => r.lines.some((line) => line.ingredient_id === id)).length;
 

@@ -2,6 +2,8 @@
 import type { ProductRecord } from "../../backend/products/productRecords";
 import { amountMinor } from "../../domain/money";
 import { roundHalfUp } from "../../domain/numbers";
+import { foldForSearch, searchNeedle } from "../../domain/searchFold";
+import { rowsMatching } from "../../domain/textSearch";
 import type { SuppliedProduct } from "./useSuppliedProducts";
 
 export interface PanelLine {
@@ -56,31 +58,31 @@ export function withProduct(
 
 export const MAX_OFFERED = 8;
 
-/** Products whose name or code holds the text, case-insensitively; none for an empty text. */
+const offeredText = (p: ProductRecord) => `${p.name}\n${p.code ?? ""}`;
+
+/** Products whose name or code holds the text, both folded for search; none for an empty text. */
 export function offeredProducts(
   products: readonly ProductRecord[],
   search: string,
 ): ProductRecord[] {
-  const needle = search.trim().toLowerCase();
-  if (!needle) return [];
-  return products
-    .filter(
-      (p) => p.name.toLowerCase().includes(needle) || (p.code ?? "").toLowerCase().includes(needle),
-    )
-    .slice(0, MAX_OFFERED);
+  if (!searchNeedle(search)) return [];
+  return rowsMatching(products, search, offeredText, undefined, MAX_OFFERED);
 }
 
-/** What Enter adds: the product with that code, else that name, else the only one offered. */
+/**
+ * What Enter adds: the product with that code, else that name (both folded for search), else the
+ * only one offered.
+ */
 export function productForEnter(
   products: readonly ProductRecord[],
   search: string,
 ): { product: ProductRecord } | { problem: string } {
-  const text = search.trim();
-  const byCode = products.find((p) => p.code === text);
+  const wanted = searchNeedle(search);
+  const byCode = products.find((p) => foldForSearch(p.code ?? "") === wanted);
   if (byCode) return { product: byCode };
-  const byName = products.find((p) => p.name === text);
+  const byName = products.find((p) => foldForSearch(p.name) === wanted);
   if (byName) return { product: byName };
-  const offered = offeredProducts(products, text);
+  const offered = offeredProducts(products, search);
   if (offered.length === 1) return { product: offered[0] };
   return { problem: offered.length > 1 ? "اختر الصنف من القائمة" : "لا صنف بهذا الاسم أو الرمز" };
 }

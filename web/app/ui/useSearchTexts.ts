@@ -1,4 +1,5 @@
 import { useEffect, useMemo } from "react";
+import { foldForSearch } from "../../domain/searchFold";
 import type { SearchTexts } from "../../domain/textSearch";
 
 // The longest a stretch of reading holds the page, so a key or a scroll meanwhile waits no longer.
@@ -19,7 +20,7 @@ export function useSearchTexts<T>(rows: readonly T[], textOf: (row: T) => string
       const until = performance.now() + STRETCH_MS;
       const { texts } = read;
       while (texts.length < rows.length) {
-        texts.push(textOf(rows[texts.length]).toLowerCase());
+        texts.push(foldForSearch(textOf(rows[texts.length])));
         if (texts.length % ROWS_BETWEEN_CHECKS === 0 && performance.now() >= until) break;
       }
       if (texts.length < rows.length) timer = setTimeout(readStretch, 0);

@@ -58,6 +58,7 @@ describe("importClients", () => {
     ["the name written another way, without a phone", { name: "احمد  علي" }],
     ["the name with the same phone key", { name: "أحمد علي", phone: "+963933123456" }],
     ["the name of a customer who has no phone", { name: "سمير", phone: "0944000111" }],
+    ["the name with marks and tatweel, without a phone", { name: "سَمِـيـر" }],
   ])("knows an existing customer by %s and leaves his balance alone", async (_case, client) => {
     expect(await importClients([{ ...client, balance: 100 }])).toEqual({
       added: 0,

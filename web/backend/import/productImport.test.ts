@@ -128,17 +128,23 @@ describe("importProducts", () => {
 
   it("matches a code only by code, and an item without a code by its name written any way", async () => {
     await act("insertProduct", { name: "سُكَّر أبيض", code: "S1", sell: 10 });
+    await act("insertProduct", { name: "أرز مصري ٥ كغ", code: "", sell: 20 });
+    await act("insertProduct", { name: "زيت مؤسسة الهيئة", code: "", sell: 30 });
     const answer = await importProducts(
       [
         { name: "سكّر أبيض", sell: 12 },
         { name: "سكر ابيض", code: "S2", sell: 11 },
+        { name: "ارز مصرى 5 كغ", sell: 21 },
+        { name: "زيت موسسه الهييه", sell: 31 },
       ],
       { update_prices: true },
     );
-    expect(answer).toEqual({ added: 1, updated: 1, skipped: 0, invalid: [] });
-    expect((await products()).map((row) => [row.code, row.price_minor])).toEqual([
-      ["S1", 1200],
-      ["S2", 1100],
+    expect(answer).toEqual({ added: 1, updated: 3, skipped: 0, invalid: [] });
+    expect((await products()).map((row) => [row.name, row.price_minor])).toEqual([
+      ["سُكَّر أبيض", 1200],
+      ["أرز مصري ٥ كغ", 2100],
+      ["زيت مؤسسة الهيئة", 3100],
+      ["سكر ابيض", 1100],
     ]);
   });
 

@@ -467,6 +467,61 @@ describe("listInvoices", () => {
       expect(page.invoices.map((i) => i.id)).toEqual(["INV-2105-EEE", "INV-1004-DDD"]);
       expect(page).toMatchObject({ total: 5, matching: 5 });
     });
+    describe("typed without marks, with loose hamza forms or other digits", () => {
+      beforeEach(async () => {
+        await insertClientRow(db, "CL2", "مُصْطَفَى الحلبي");
+        await insertInvoice(
+          db,
+          sale("INV-1006-GGG", 1006, "2026-02-06T10:00:00.000Z", {
+            extra: { client_name: "أحمد إسماعيل" },
+          }),
+        );
+        await insertInvoice(
+          db,
+          sale("INV-1007-HHH", 1007, "2026-02-07T10:00:00.000Z", {
+            extra: { client_name: "مكتبة مُحَمَّد" },
+          }),
+        );
+        await insertInvoice(
+          db,
+          sale("INV-1008-JJJ", 1008, "2026-02-08T10:00:00.000Z", {
+            payment: "debt",
+            client_id: "CL2",
+          }),
+        );
+      });
+
+      it.each<[string, string[]]>([
+        ["احمد اسماعيل", ["INV-1006-GGG"]],
+        ["أحمد", ["INV-1006-GGG"]],
+        ["مكتبه محمد", ["INV-1007-HHH"]],
+        ["مصطفي", ["INV-1008-JJJ"]],
+        ["٢١٠٥", ["INV-2105-EEE"]],
+        ["۱۰۰۸", ["INV-1008-JJJ"]],
+        ["inv-١٠٠٧", ["INV-1007-HHH"]],
+        ["RAMIX", ["INV-1004-DDD"]],
+      ])("%j finds %j", async (query, ids) => {
+        const page = await act<InvoicePage>("listInvoices", { query });
+        expect(page.invoices.map((i) => i.id)).toEqual(ids);
+        expect(page.matching).toBe(ids.length);
+      });
+
+      it("finds names written or changed after its first search", async () => {
+        expect((await act<InvoicePage>("listInvoices", { query: "مؤمن" })).invoices).toEqual([]);
+        await insertInvoice(
+          db,
+          sale("INV-1009-KKK", 1009, "2026-02-09T10:00:00.000Z", {
+            extra: { client_name: "مُؤْمِن" },
+          }),
+        );
+        await act("updateClient", { id: "CL2", upd: { name: "هيئة الإغاثة" } });
+        const found = async (query: string) =>
+          (await act<InvoicePage>("listInvoices", { query })).invoices.map((i) => i.id);
+        expect(await found("مومن")).toEqual(["INV-1009-KKK"]);
+        expect(await found("هييه الاغاثه")).toEqual(["INV-1008-JJJ"]);
+        expect(await found("مصطفي")).toEqual([]);
+      });
+    });
   });
 
   describe("day mark", () => {

@@ -4,11 +4,16 @@ import { readDayStartMinute } from "../shop/readShopSettings";
 import type { InvoiceRecord } from "../../domain/sales/invoiceRecord.types";
 import { invoiceCode, parseInvoiceCode, TEST_INVOICE } from "../../domain/sales/invoiceCode";
 import { readNumber } from "../../domain/numbers";
+import { searchNeedle } from "../../domain/searchFold";
 import type { DbHandle, SqlValue } from "../../storage/dbHandle.types";
+import { refreshMatchKeys, trackMatchKeys } from "../../storage/matchKeyTable";
 import { keptDayInvoices } from "./dayInvoiceList";
 import { invoiceExtra, invoiceForUi } from "./invoiceForUi";
 import { invoicesWithIds, newestInvoices } from "./invoiceRecordReads";
 import type { InvoiceLineRow, InvoiceRow } from "./invoiceRows";
+import { AMONG_RECENT, CLIENT_NAME_KEYS, INVOICE_NAME_KEYS } from "./invoiceSearchKeys";
+
+export { SEARCH_RECENT } from "./invoiceSearchKeys";
 
 export const INVOICE_SELECT =
   "SELECT i.*, u.name AS created_by_name FROM invoices i LEFT JOIN users u ON u.id = i.created_by";
@@ -82,63 +87,61 @@ function likePattern(text: string): string {
   return `%${text.replace(/[\\%_]/g, (ch) => `\\${ch}`)}%`;
 }
 
-/**
- * The pattern tried on the raw `extra_json` text before its customer name is read: JSON text
- * holds a name's characters as they are unless they are quotes, backslashes or control
- * characters, so for any other text a miss in the raw text is a miss in the name.
- */
-function rawExtraPattern(text: string): string {
-  return /["\\\u0000-\u001f]/.test(text) ? "%" : likePattern(text);
-}
-
-/** How many of the newest invoices a search reads through for substrings. */
-export const SEARCH_RECENT = 50_000;
 /** Counting stops here: past it the screen only needs to know there are many. */
 export const MATCHING_CAP = 10_000;
 
 const BY_DATE = "ORDER BY created_at DESC, number DESC";
-// ?1 the substring pattern, ?2 the pattern for the raw extra text, ?3 the query as an invoice
-// number (null when it is not one), ?4 the query as the start of an id, ?5 the limit of each part.
-// A page takes the newest of each part (`order` BY_DATE); a count takes any (`order` empty).
+// The query is folded as every search folds; customer names are matched in their folded form, kept
+// beside the invoices and the clients (invoiceSearchKeys). ?1 the substring pattern, ?2 the query
+// as an invoice number (null when it is not one), ?3 the query as the start of an id, ?4 the limit
+// of each part. A page takes the newest of each part (`order` BY_DATE); a count takes any (`order`
+// empty).
 const searchParts = (order: string) => [
   // A substring of the id, the number or the customer name typed on the screen, among the newest.
   `SELECT id, created_at, number FROM invoices
-   WHERE created_at >= COALESCE((SELECT created_at FROM invoices ${BY_DATE} LIMIT 1 OFFSET ${SEARCH_RECENT - 1}), '')
+   WHERE ${AMONG_RECENT}
      AND (id LIKE ?1 ESCAPE '\\' OR CAST(number AS TEXT) LIKE ?1 ESCAPE '\\'
-       OR (extra_json LIKE ?2 ESCAPE '\\' AND COALESCE(json_extract(extra_json, '$.client_name'), '') LIKE ?1 ESCAPE '\\'))
-   ${order} LIMIT ?5`,
+       OR id IN (SELECT id FROM temp.${INVOICE_NAME_KEYS.keys} WHERE name_key LIKE ?1 ESCAPE '\\'))
+   ${order} LIMIT ?4`,
   // Whatever their age: the number itself, through its unique index;
-  `SELECT id, created_at, number FROM invoices WHERE number = ?3 LIMIT ?5`,
+  `SELECT id, created_at, number FROM invoices WHERE number = ?2 LIMIT ?4`,
   // an id that starts with the query, as a range of the key;
-  `SELECT id, created_at, number FROM invoices WHERE id >= ?4 AND id < ?4 || char(1114111) ${order} LIMIT ?5`,
+  `SELECT id, created_at, number FROM invoices WHERE id >= ?3 AND id < ?3 || char(1114111) ${order} LIMIT ?4`,
   // the invoices of the debtors whose name holds it, found first.
   `SELECT id, created_at, number FROM invoices
-   WHERE client_id IN (SELECT c.id FROM clients c WHERE c.name LIKE ?1 ESCAPE '\\') ${order} LIMIT ?5`,
+   WHERE client_id IN (SELECT id FROM temp.${CLIENT_NAME_KEYS.keys} WHERE name_key LIKE ?1 ESCAPE '\\')
+   ${order} LIMIT ?4`,
 ];
 const unionOf = (parts: string[]) => parts.map((part) => `SELECT * FROM (${part})`).join(" UNION ");
-const SEARCH_PAGE = `SELECT id FROM (${unionOf(searchParts(BY_DATE))}) ${BY_DATE} LIMIT ?5`;
-const SEARCH_COUNT = `SELECT COUNT(*) AS n FROM (SELECT id FROM (${unionOf(searchParts(""))}) LIMIT ?5)`;
+const SEARCH_PAGE = `SELECT id FROM (${unionOf(searchParts(BY_DATE))}) ${BY_DATE} LIMIT ?4`;
+const SEARCH_COUNT = `SELECT COUNT(*) AS n FROM (SELECT id FROM (${unionOf(searchParts(""))}) LIMIT ?4)`;
 
 function searchParams(query: string, limit: number): SqlValue[] {
   const number = /^\d{1,15}$/.test(query) ? Number(query) : null;
-  return [likePattern(query), rawExtraPattern(query), number, query.toUpperCase(), limit];
+  return [likePattern(query), number, query.toUpperCase(), limit];
 }
 
 async function searchInvoices(
   db: DbHandle,
-  query: string,
+  typed: string,
   limit: number,
 ): Promise<{ invoices: InvoiceRecord[]; matching: number }> {
-  const page = await db.all<{ id: string }>(SEARCH_PAGE, searchParams(query, limit));
-  const invoices = await invoicesWithIds(
-    db,
-    page.map((row) => row.id),
-  );
-  const [{ n: matching }] = await db.all<{ n: number }>(
-    SEARCH_COUNT,
-    searchParams(query, MATCHING_CAP),
-  );
-  return { invoices, matching };
+  const query = searchNeedle(typed);
+  // Set up outside the transaction, brought up to date inside it.
+  for (const keys of [INVOICE_NAME_KEYS, CLIENT_NAME_KEYS]) await trackMatchKeys(db, keys);
+  return db.transaction(async () => {
+    for (const keys of [INVOICE_NAME_KEYS, CLIENT_NAME_KEYS]) await refreshMatchKeys(db, keys);
+    const page = await db.all<{ id: string }>(SEARCH_PAGE, searchParams(query, limit));
+    const invoices = await invoicesWithIds(
+      db,
+      page.map((row) => row.id),
+    );
+    const [{ n: matching }] = await db.all<{ n: number }>(
+      SEARCH_COUNT,
+      searchParams(query, MATCHING_CAP),
+    );
+    return { invoices, matching };
+  });
 }
 
 export async function listInvoices(

@@ -10,7 +10,8 @@ describe("normalizeArabic", () => {
     ["أسعار إجمالي آخر ٱلـمـادة", "اسعار اجمالي اخر الماده"],
     ["مستوى", "مستوي"],
     ["  Item-Code / (SKU) ", "item code sku"],
-    ["رقم ١٢", "رقم ١٢"],
+    ["رقم ١٢ ۳", "رقم 12 3"],
+    ["مؤسسة هيئة", "موسسه هييه"],
   ])("%j → %j", (text, normal) => {
     expect(normalizeArabic(text)).toBe(normal);
   });
