@@ -388,6 +388,8 @@ async function measureDay() {
     const large = answeredChars - charsBefore;
     print(`day ${JSON.stringify({ sales: n, ...block, sizes, large, nodes, opened })}`);
     block = { saved: [], drawn: [], chars: [] };
+    // The day prints no figures per host call: a long day keeps none.
+    saleCalls = [];
     await sleep(1_500);
     // Twice, a second apart: what the first left to finalize goes with the second.
     const collected = forceCollection();

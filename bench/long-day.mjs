@@ -217,6 +217,8 @@ const code = await exited;
 if (rows.length > 0) {
   log("\nslope per 1,000 sales (least squares over the marks):");
   log(`${"".padStart(6)} ${columns.map(([, get]) => f(slopePer1000(rows.map((r) => [r.sales, get(r)]).filter(([, y]) => Number.isFinite(y))), 1).padStart(10)).join(" ")}`);
+  if (options.pages && !rows.some((row) => row.collected))
+    log("the web process let the page force no collection (no $vm): its memory is resident only");
   const first = rows[0];
   const last = rows.at(-1);
   log(`\nreload drawn median: ${f(first.drawn50)} ms at ${first.sales} sales, ${f(last.drawn50)} ms at ${last.sales} (x${(last.drawn50 / first.drawn50).toFixed(2)})`);
