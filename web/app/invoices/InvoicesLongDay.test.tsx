@@ -95,7 +95,7 @@ describe("the invoices page after a long day", () => {
     expect(heldRows(page)).toBe(400);
     expect(drawnRows(page).length).toBeLessThanOrEqual(MOST_DRAWN);
     const box = page.querySelector<HTMLElement>(".windowed-list")!;
-    box.scrollTop = 350 * 64;
+    box.scrollTop = 350 * 70;
     box.dispatchEvent(new Event("scroll"));
     await waitFor(() => find(page, ".invoice-row", `INV-${100000 + DAY_SALES - 350}`));
     expect(find(page, ".invoice-row", newest)).toBeFalsy();

@@ -18,7 +18,7 @@ type InvoicesScreenProps = Pick<PageProps, "session" | "data" | "notify" | "refr
 
 const invoiceKey = (invoice: InvoiceRecord) => invoice.id;
 // A row with its number and the date under it, as drawn at the usual widths.
-const INVOICE_ROW_PX = 64;
+const INVOICE_ROW_PX = 70;
 
 export function InvoicesScreen({ session, data, notify, refreshAll }: InvoicesScreenProps) {
   const [query, setQuery] = useState("");
