@@ -86,8 +86,11 @@ let pinAcceptedAt = null;
 // The data loads the screens start, so a sale pressed on the screen can wait for its reload.
 const RELOAD_ACTIONS = new Set(seven.map(([action]) => action));
 let screenLoads = [];
-/** The invoices page's own list requests (no `today`), so its opening can wait for its answer. */
-let pageLists = [];
+/**
+ * The invoices page's own list requests (no `today`) while it opens, so its opening can wait for
+ * its answer; null otherwise, so no answer is kept.
+ */
+let pageLists = null;
 let saleAnsweredAt = 0;
 let saleCalledAt = 0;
 let installed;
@@ -101,7 +104,7 @@ Object.defineProperty(window, "dafrelDesktop", {
         if (op === "db" && payload?.action === "completeSaleFast") saleCalledAt = performance.now();
         const answering = bridge.invoke(op, payload);
         if (op === "db" && RELOAD_ACTIONS.has(payload?.action)) screenLoads.push(answering);
-        if (op === "db" && payload?.action === "listInvoices" && !payload.payload?.today) pageLists.push(answering);
+        if (pageLists && op === "db" && payload?.action === "listInvoices" && !payload.payload?.today) pageLists.push(answering);
         const answer = await answering;
         if (op === "db" && payload?.action === "completeSaleFast" && answer.ok) saleAnsweredAt = performance.now();
         if (op === "auth.login" && answer.ok) pinAcceptedAt = performance.now();
@@ -438,7 +441,7 @@ async function openPages() {
   const opened = {};
   for (const page of OWNER_PAGES) {
     const button = await waitFor(`the ${page.name} button`, () => buttonWithText(document.querySelector(".nav-list") ?? document, page.menu));
-    pageLists = [];
+    pageLists = page.name === "invoices" ? [] : null;
     const start = performance.now();
     button.click();
     const drawn = (await drawnAfter(`the ${page.name} page`, page.drawn)) - start;
@@ -446,6 +449,7 @@ async function openPages() {
     if (page.name === "invoices") {
       await waitFor("the invoices page's list", () => pageLists.length > 0, 60_000);
       await Promise.all(pageLists);
+      pageLists = null;
       await frame();
       await frame();
       opened.invoices.listed = performance.now() - start;
