@@ -11,7 +11,7 @@ import { figureLine, quantile, sampleTimes } from "./benchFigures.mjs";
 import { listCases, saleItems, seven } from "./largeShopCases.mjs";
 import { PRODUCT_LIST } from "../web/backend/products/productList.ts";
 
-const settings = globalThis.__DAFREL_BENCH__ ?? { runs: 20, pin: "1234", presses: 30, onlyPresses: false, mode: "", every: 500 };
+const settings = globalThis.__DAFREL_BENCH__ ?? { runs: 20, pin: "1234", presses: 30, onlyPresses: false, mode: "", every: 500, pages: false };
 const RUNS = settings.runs;
 const PIN_ROUNDS = 5;
 // How long a program start stays on the PIN pad before the settled sign-in, about the time a
@@ -87,6 +87,11 @@ let pinAcceptedAt = null;
 // The data loads the screens start, so a sale pressed on the screen can wait for its reload.
 const RELOAD_ACTIONS = new Set(seven.map(([action]) => action));
 let screenLoads = [];
+/**
+ * The invoices page's own list requests (no `today`) while it opens, so its opening can wait for
+ * its answer; null otherwise, so no answer is kept.
+ */
+let pageLists = null;
 let saleAnsweredAt = 0;
 let saleCalledAt = 0;
 let installed;
@@ -100,6 +105,7 @@ Object.defineProperty(window, "dafrelDesktop", {
         if (op === "db" && payload?.action === "completeSaleFast") saleCalledAt = performance.now();
         const answering = bridge.invoke(op, payload);
         if (op === "db" && RELOAD_ACTIONS.has(payload?.action)) screenLoads.push(answering);
+        if (pageLists && op === "db" && payload?.action === "listInvoices" && !payload.payload?.today) pageLists.push(answering);
         const answer = await answering;
         if (op === "db" && payload?.action === "completeSaleFast" && answer.ok) saleAnsweredAt = performance.now();
         if (op === "auth.login" && answer.ok) pinAcceptedAt = performance.now();
@@ -171,6 +177,8 @@ const toastsSeen = [];
 new MutationObserver(() => {
   const text = document.querySelector(".toast")?.textContent ?? "";
   if (text && toastsSeen.at(-1) !== text) toastsSeen.push(text);
+  // Only the last few are told when a sale fails; a long day keeps no more.
+  if (toastsSeen.length > 10) toastsSeen.shift();
   // The same toast may only change its text from one sale to the next.
   if (!text.includes(SAVED_TOAST) || text === shownToast) return;
   shownToast = text;
@@ -395,6 +403,7 @@ async function measureDay() {
     block.chars.push(chars);
     if (!marks.has(n)) continue;
     // The other side reads the processes as the rush left them, before this mark's own reads.
+    const opened = settings.pages ? await openPages() : null;
     print("day-rush");
     await sleep(500);
     const nodes = document.querySelectorAll("*").length;
@@ -403,13 +412,80 @@ async function measureDay() {
     const charsBefore = answeredChars;
     await db("listInvoices", { limit: 2000, since: new Date(Date.now() - 30 * 86_400_000).toISOString() });
     const large = answeredChars - charsBefore;
-    print(`day ${JSON.stringify({ sales: n, ...block, sizes, large, nodes })}`);
+    print(`day ${JSON.stringify({ sales: n, ...block, sizes, large, nodes, opened })}`);
     block = { saved: [], drawn: [], chars: [] };
+    // The day prints no figures per host call: a long day keeps none.
+    saleCalls = [];
     await sleep(1_500);
+    // Twice, a second apart: what the first left to finalize goes with the second.
+    const collected = forceCollection();
+    await sleep(1_000);
+    forceCollection();
+    await sleep(1_000);
+    print(`day-gc ${JSON.stringify({ sales: n, collected })}`);
+    await sleep(1_000);
   }
   await sleep(15_000);
   print(`day-idle ${JSON.stringify({ sales: total })}`);
   await sleep(1_500);
+}
+
+/**
+ * A full collection of the page's JavaScript heap, where the engine offers one: JavaScriptCore's
+ * `$vm` when the web process runs with JSC_useDollarVM=1. Answers whether it ran.
+ */
+function forceCollection() {
+  const vm = globalThis.$vm;
+  if (!vm || typeof vm.gc !== "function") return false;
+  vm.gc();
+  return true;
+}
+
+const OWNER_PAGES = [
+  { name: "invoices", menu: "الفواتير", drawn: () => document.querySelector(".invoice-row, .invoices-page .empty-state") },
+  { name: "products", menu: "المنتجات", drawn: () => document.querySelector(".product-row") },
+  { name: "clients", menu: "العملاء", drawn: () => document.querySelector(".party-row, .clients-page .empty-state") },
+  { name: "reports", menu: "التقارير", drawn: () => document.querySelector(".reports-page") },
+];
+
+/** When the frame after `probe` first holds has been drawn. */
+async function drawnAfter(what, probe) {
+  await waitFor(what, probe, 60_000);
+  await frame();
+  return performance.now();
+}
+
+/**
+ * The owner's pages opened from the menu one after another and back to the sales screen, as a
+ * shop owner looks in during a rush. For each: clicked to its first rows drawn; for the invoices
+ * page also to its own list answered and drawn, and the rows it drew then.
+ */
+async function openPages() {
+  const opened = {};
+  for (const page of OWNER_PAGES) {
+    const button = await waitFor(`the ${page.name} button`, () => buttonWithText(document.querySelector(".nav-list") ?? document, page.menu));
+    pageLists = page.name === "invoices" ? [] : null;
+    const start = performance.now();
+    button.click();
+    const drawn = (await drawnAfter(`the ${page.name} page`, page.drawn)) - start;
+    opened[page.name] = { drawn };
+    if (page.name === "invoices") {
+      await waitFor("the invoices page's list", () => pageLists.length > 0, 60_000);
+      await Promise.all(pageLists);
+      pageLists = null;
+      await frame();
+      await frame();
+      opened.invoices.listed = performance.now() - start;
+      opened.invoices.rows = document.querySelectorAll(".invoice-row").length;
+      opened.invoices.foot = document.querySelector(".invoice-foot")?.textContent ?? "";
+    }
+    // The page's own loads settle, as the owner reads it.
+    await sleep(1_000);
+    (await waitFor("the sales button", () => buttonWithText(document.querySelector(".nav-list") ?? document, "البيع"))).click();
+    await waitFor("the sales screen again", () => document.querySelector(".pos .pos-tile"), 60_000);
+    await sleep(300);
+  }
+  return opened;
 }
 
 async function signOut() {

@@ -30,13 +30,16 @@ int main() {
     // "presses": only the sales screen's presses, as the two-core run asks; "day": a long day of
     // presses (long-day.mjs); "paced": sales paced and back to back (slow-disk.mjs).
     const char* mode = getenv("DAFREL_BENCH_MODE");
+    // "1": the long day opens the owner's pages at each mark.
+    const char* pages = getenv("DAFREL_BENCH_PAGES");
     bool only_presses = mode && std::string_view(mode) == "presses";
     std::string_view page_mode =
         mode && (std::string_view(mode) == "day" || std::string_view(mode) == "paced") ? mode : "";
     script << "globalThis.__DAFREL_BENCH__ = {runs: " << (runs ? atoi(runs) : 20) << ", pin: \""
            << (pin ? pin : "1234") << "\", presses: " << (presses ? atoi(presses) : 30)
            << ", onlyPresses: " << (only_presses ? "true" : "false") << ", mode: \"" << page_mode
-           << "\", every: " << (every ? atoi(every) : 500) << "};\n";
+           << "\", every: " << (every ? atoi(every) : 500)
+           << ", pages: " << (pages && std::string_view(pages) == "1" ? "true" : "false") << "};\n";
     script << file.rdbuf();
     if (!file) {
         std::fprintf(stderr, "cannot read the page script\n");

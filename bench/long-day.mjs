@@ -5,10 +5,17 @@
 // characters per sale, the host's and the web process's resident memory and descriptors as the
 // rush left them (and the host's again after the mark's own reads: the seven loads and a reply
 // of several MB), the WAL's size, frames in use and copied, and the seven loads' sizes; at the
-// end the least-squares slope of each per 1,000 sales, and the memory after 15 s idle. Prints
+// end the least-squares slope of each per 1,000 sales, and the memory after 15 s idle. With
+// `--pages` the owner's pages are opened at each mark (every 200 sales unless `--every` says
+// otherwise) as the rush goes on: the invoices, products, clients and reports pages from the menu,
+// each to its rows drawn and back to the sales screen; the invoices page's opening (to its first
+// rows drawn, and to its own list answered and drawn) and its drawn rows join the figures, and
+// the web process's memory is also read after a full collection of the page's heap (JavaScript-
+// Core's `$vm.gc()`, offered through JSC_useDollarVM=1; the host has no collector, its resident
+// memory is read as it is). `--cores` pins the program, its Xvfb and its web processes. Prints
 // figures; asserts nothing.
 //
-//   node bench/long-day.mjs [--sales 3000] [--every 500] [--cache <folder>]
+//   node bench/long-day.mjs [--sales 3000] [--every 500] [--pages] [--cores 2,3] [--cache <folder>]
 //
 // Needs the host build (dafrel-stdio, bench/large_shop_program) in $DAFREL_BUILD_DIR, else in
 // build/.
@@ -29,9 +36,12 @@ const { values: options } = parseArgs({
   options: {
     cache: { type: "string", default: join(buildDir, "bench-cache") },
     sales: { type: "string", default: "3000" },
-    every: { type: "string", default: "500" },
+    every: { type: "string" },
+    pages: { type: "boolean", default: false },
+    cores: { type: "string" },
   },
 });
+options.every ??= options.pages ? "200" : "500";
 const log = (text) => console.log(text);
 
 const DAY_SHOP = { products: 3_000, invoices: 50_000, clients: 1_000, creditSales: 750, payments: 250, years: 3, ownerPin: "1234" };
@@ -41,7 +51,9 @@ const base = await ensureLargeShop({ cacheDir: options.cache, startDriver, load:
 const dataDir = join(options.cache, "day-run");
 const dbPath = await freshCopy({ base, dataDir, startDriver, load: web.load, shop: DAY_SHOP });
 await web.close();
-log(`shop: ${DAY_SHOP.products} products, ${DAY_SHOP.invoices}+ invoices; ${options.sales} sales pressed on the sales screen`);
+log(`shop: ${DAY_SHOP.products} products, ${DAY_SHOP.invoices}+ invoices; ${options.sales} sales pressed on the sales screen` +
+  (options.pages ? `; the invoices, products, clients and reports pages opened every ${options.every}` : "") +
+  (options.cores ? `; pinned to cores ${options.cores}` : ""));
 
 /** Each process: its parent and its short name. */
 function processTable() {
@@ -121,6 +133,14 @@ const columns = [
   ["host fds", (r) => r.host?.fds, 0],
   ["host thr", (r) => r.host?.threads, 0],
   ["web MiB", (r) => r.web?.rss, 0],
+  ["web GC MiB", (r) => r.collected?.web?.rss, 0],
+  ["host@GC", (r) => r.collected?.host?.rss, 0],
+  ["inv open", (r) => r.opened?.invoices?.drawn, 0],
+  ["inv listed", (r) => r.opened?.invoices?.listed, 0],
+  ["inv rows", (r) => r.opened?.invoices?.rows, 0],
+  ["products", (r) => r.opened?.products?.drawn, 0],
+  ["clients", (r) => r.opened?.clients?.drawn, 0],
+  ["reports", (r) => r.opened?.reports?.drawn, 0],
   ["web fds", (r) => r.web?.fds, 0],
   ["WAL MiB", (r) => r.wal.mib, 1],
   ["WAL frames", (r) => r.wal.frames, 0],
@@ -133,10 +153,14 @@ function printRow(row) {
   log(`${String(row.sales).padStart(6)} ${columns.map(([, get, digits]) => f(get(row), digits).padStart(10)).join(" ")}`);
 }
 
-const xvfb = ["-a", "-s", "-screen 0 1366x900x24", join(buildDir, "bench", "large_shop_program")];
-const child = spawn("xvfb-run", xvfb, {
+const xvfb = ["xvfb-run", "-a", "-s", "-screen 0 1366x900x24", join(buildDir, "bench", "large_shop_program")];
+const command = options.cores ? ["taskset", "-c", options.cores, ...xvfb] : xvfb;
+const child = spawn(command[0], command.slice(1), {
   env: {
     ...process.env,
+    // The page's `$vm.gc()`, for the memory after a full collection.
+    JSC_useDollarVM: "1",
+    DAFREL_BENCH_PAGES: options.pages ? "1" : "0",
     DAFREL_USER_DATA: dataDir,
     DAFREL_BENCH_PIN: DAY_SHOP.ownerPin,
     DAFREL_BENCH_MODE: "day",
@@ -174,8 +198,13 @@ for await (const line of createInterface({ input: child.stdout })) {
       nodes: figures.nodes,
       sizes: figures.sizes,
       large: figures.large,
+      opened: figures.opened,
     };
     rows.push(row);
+  } else if (kind === "day-gc") {
+    // The row waits for its figures after the collection.
+    const row = rows.at(-1);
+    if (JSON.parse(rest.join(" ")).collected) row.collected = sampleProcesses(programPid());
     printRow(row);
   } else if (kind === "day-idle") {
     idle = { ...sampleProcesses(programPid()), wal: walState(dbPath) };
@@ -188,6 +217,8 @@ const code = await exited;
 if (rows.length > 0) {
   log("\nslope per 1,000 sales (least squares over the marks):");
   log(`${"".padStart(6)} ${columns.map(([, get]) => f(slopePer1000(rows.map((r) => [r.sales, get(r)]).filter(([, y]) => Number.isFinite(y))), 1).padStart(10)).join(" ")}`);
+  if (options.pages && !rows.some((row) => row.collected))
+    log("the web process let the page force no collection (no $vm): its memory is resident only");
   const first = rows[0];
   const last = rows.at(-1);
   log(`\nreload drawn median: ${f(first.drawn50)} ms at ${first.sales} sales, ${f(last.drawn50)} ms at ${last.sales} (x${(last.drawn50 / first.drawn50).toFixed(2)})`);

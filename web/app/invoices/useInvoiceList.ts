@@ -1,5 +1,7 @@
-// The invoices page's list: asked from the backend after typing settles, newest answer only.
-import { useEffect, useRef, useState } from "react";
+// The invoices page's list: asked from the backend after typing settles, newest answer only. The
+// page holds one page of it (`limit` invoices), never the whole day: until the first answer, the
+// newest `limit` of the shared invoices.
+import { useEffect, useMemo, useRef, useState } from "react";
 import { dbCall } from "../../boot/desktopCall";
 import type { InvoiceRecord } from "../../domain/sales/invoiceRecord.types";
 import type { Notify } from "./saveAmendment";
@@ -17,7 +19,7 @@ export function useInvoiceList(
   limit: number,
   shared: readonly InvoiceRecord[],
   notify: Notify,
-): InvoiceList | null {
+): InvoiceList {
   const [list, setList] = useState<InvoiceList | null>(null);
   const asked = useRef(0);
   const say = useRef(notify);
@@ -47,5 +49,9 @@ export function useInvoiceList(
     return () => clearTimeout(timer);
   }, [query, limit, shared]);
 
-  return list;
+  const first = useMemo(
+    () => ({ invoices: shared.slice(0, limit), matching: shared.length }),
+    [shared, limit],
+  );
+  return list ?? first;
 }
