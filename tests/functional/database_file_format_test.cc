@@ -495,6 +495,7 @@ const std::vector<IndexShape> expected_indexes = {
     {"debt_txns_created", "debt_txns", {"created_at"}, false, ""},
     {"audit_log_sync_rejects", "audit_log", {"id"}, false, "action = 'sync_reject'"},
     {"audit_log_sync_resends", "audit_log", {"id"}, false, "action = 'sync_resend'"},
+    {"audit_log_sync_users", "audit_log", {"id"}, false, "action = 'sync_user'"},
     {"audit_log_entity", "audit_log", {"entity_id"}, false, ""},
     {"invoices_imported",
      "invoices",
