@@ -36,7 +36,8 @@ function readList(text: string | null): UnsureSale[] {
             isPlainObject(entry.payload),
         )
       : [];
-  } catch {
+  } catch (error) {
+    console.error("[dafrel] the kept unsure sales could not be read", error);
     return [];
   }
 }
