@@ -4,7 +4,7 @@ import type { CartWork } from "./cartMemory";
 /** Why a change the cashier asked for does not happen now. */
 export const WORK_WAIT: Record<CartWork, string> = {
   sale: "انتظر حتى يُحفظ البيع الجاري",
-  unsure: "لم يصل جواب البيع بعد. اضغط «أعد إرسال البيع» أولًا",
+  unsure: "لا يُعرف بعد إن كان البيع قد حُفظ. اضغط «أعد إرسال البيع» أولًا",
   park: "انتظر حتى يُحفظ الطلب بالانتظار",
   unsurePark: "لم يصل جواب حفظ الطلب بالانتظار بعد. اضغط «أعد الإرسال» أولًا",
   resume: "انتظر حتى يعود الطلب المعلّق",
@@ -15,7 +15,8 @@ export const WORK_WAIT: Record<CartWork, string> = {
 /** The line over the cart while it waits. */
 export const WORK_NOTE: Record<CartWork, string> = {
   sale: "جارٍ حفظ البيع. ما تضيفه الآن يبقى للطلب التالي",
-  unsure: "لم يصل جواب البيع، وقد يكون حُفظ. أعد إرساله: لن يُحسب مرتين",
+  // Said after a lost answer and after a disk that failed the sale's write alike.
+  unsure: "لا يُعرف إن كان البيع قد حُفظ. أعد إرساله: لن يُحسب مرتين",
   park: "جارٍ حفظ الطلب بالانتظار. ما تضيفه الآن يبقى للطلب التالي",
   unsurePark:
     "لم يصل جواب حفظ الطلب بالانتظار، وقد يكون حُفظ. أعد إرساله: لن يُحفظ مرتين، ولا تبعه قبل ذلك",
