@@ -207,30 +207,50 @@ export async function freshCopy({ base, dataDir, startDriver, load, shop = SHOP 
   return join(dataDir, "dafrel.db");
 }
 
+/** Statements run on the run's copy of the shop, then checkpointed into its file. */
+async function editCopy({ dataDir, startDriver }, statements) {
+  const driver = startDriver(dataDir);
+  try {
+    await driver.invoke("db_open", { path: join(dataDir, "dafrel.db") });
+    for (const [sql, params = []] of statements) await driver.invoke("db_run", { sql, params });
+    await driver.invoke("db_all", { sql: "PRAGMA wal_checkpoint(TRUNCATE)", params: [] });
+    await driver.invoke("db_close");
+  } finally {
+    await driver.close();
+  }
+}
+
 /**
  * Names as a supplier's file writes some of them, in the run's copy only: of the products, the
  * k-th with k % 4 = 0 gets «مُحَمَّص» (marks) before its name and k % 4 = 1 «أرزّ مصرى» (hamza,
  * shadda, alef maqsura); of the clients, k % 4 = 0 gets «أحمد» and k % 4 = 1 «مُصْطَفَى».
  */
 export async function markNames({ dataDir, startDriver }) {
-  const driver = startDriver(dataDir);
-  try {
-    await driver.invoke("db_open", { path: join(dataDir, "dafrel.db") });
-    await driver.invoke("db_run", {
-      sql: `UPDATE products SET name = CASE CAST(substr(id, 2) AS INTEGER) % 4
+  await editCopy({ dataDir, startDriver }, [
+    [
+      `UPDATE products SET name = CASE CAST(substr(id, 2) AS INTEGER) % 4
               WHEN 0 THEN 'مُحَمَّص ' || name WHEN 1 THEN 'أرزّ مصرى ' || name ELSE name END`,
-      params: [],
-    });
-    await driver.invoke("db_run", {
-      sql: `UPDATE clients SET name = CASE CAST(substr(id, 3) AS INTEGER) % 4
+    ],
+    [
+      `UPDATE clients SET name = CASE CAST(substr(id, 3) AS INTEGER) % 4
               WHEN 0 THEN 'أحمد ' || name WHEN 1 THEN 'مُصْطَفَى ' || name ELSE name END`,
-      params: [],
-    });
-    await driver.invoke("db_all", { sql: "PRAGMA wal_checkpoint(TRUNCATE)", params: [] });
-    await driver.invoke("db_close");
-  } finally {
-    await driver.close();
-  }
+    ],
+  ]);
+}
+
+/**
+ * The business day's start in the run's copy only, as "HH:MM": opening and closing hours both
+ * at it, a shop open round the clock, whose day starts at its opening.
+ */
+export async function setDayStart({ dataDir, startDriver }, time) {
+  await editCopy({ dataDir, startDriver }, [
+    [
+      `INSERT INTO settings (key, value_json)
+         VALUES ('shop', json_object('working_hours_start', ?, 'working_hours_end', ?))
+         ON CONFLICT (key) DO UPDATE SET value_json = json_patch(value_json, excluded.value_json)`,
+      [time, time],
+    ],
+  ]);
 }
 
 /**

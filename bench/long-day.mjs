@@ -12,10 +12,14 @@
 // rows drawn, and to its own list answered and drawn) and its drawn rows join the figures, and
 // the web process's memory is also read after a full collection of the page's heap (JavaScript-
 // Core's `$vm.gc()`, offered through JSC_useDollarVM=1; the host has no collector, its resident
-// memory is read as it is). `--cores` pins the program, its Xvfb and its web processes. Prints
-// figures; asserts nothing.
+// memory is read as it is). `--cores` pins the program, its Xvfb and its web processes.
+// `--day-change-after <minutes>` moves the shop's day start (its opening hour, open round the
+// clock) in the run's copy to that many minutes from the program's start, so the business day
+// changes during the rush: the rows add the day's list's size, and the slopes are also given
+// over the marks before the change and over those after it. Prints figures; asserts nothing.
 //
-//   node bench/long-day.mjs [--sales 3000] [--every 500] [--pages] [--cores 2,3] [--cache <folder>]
+//   node bench/long-day.mjs [--sales 3000] [--every 500] [--pages] [--cores 2,3]
+//     [--day-change-after <minutes>] [--cache <folder>]
 //
 // Needs the host build (dafrel-stdio, bench/large_shop_program) in $DAFREL_BUILD_DIR, else in
 // build/.
@@ -27,7 +31,7 @@ import { fileURLToPath } from "node:url";
 import { parseArgs } from "node:util";
 import { quantile } from "./benchFigures.mjs";
 import { startDriver, startWebLoader } from "./benchHost.mjs";
-import { ensureLargeShop, freshCopy } from "./largeShopSeed.mjs";
+import { ensureLargeShop, freshCopy, setDayStart } from "./largeShopSeed.mjs";
 import { walState } from "./walState.mjs";
 
 const repo = resolve(dirname(fileURLToPath(import.meta.url)), "..");
@@ -39,6 +43,7 @@ const { values: options } = parseArgs({
     every: { type: "string" },
     pages: { type: "boolean", default: false },
     cores: { type: "string" },
+    "day-change-after": { type: "string" },
   },
 });
 options.every ??= options.pages ? "200" : "500";
@@ -51,9 +56,25 @@ const base = await ensureLargeShop({ cacheDir: options.cache, startDriver, load:
 const dataDir = join(options.cache, "day-run");
 const dbPath = await freshCopy({ base, dataDir, startDriver, load: web.load, shop: DAY_SHOP });
 await web.close();
+const dayChange = options["day-change-after"] === undefined ? null : await moveDayStart(Number(options["day-change-after"]));
 log(`shop: ${DAY_SHOP.products} products, ${DAY_SHOP.invoices}+ invoices; ${options.sales} sales pressed on the sales screen` +
   (options.pages ? `; the invoices, products, clients and reports pages opened every ${options.every}` : "") +
-  (options.cores ? `; pinned to cores ${options.cores}` : ""));
+  (options.cores ? `; pinned to cores ${options.cores}` : "") +
+  (dayChange ? `; the business day changes at ${hhmm(dayChange)} local time` : ""));
+
+function hhmm(date) {
+  return `${String(date.getHours()).padStart(2, "0")}:${String(date.getMinutes()).padStart(2, "0")}`;
+}
+
+/** The day start set to the whole minute `minutes` from now (past midnight too); answers that instant. */
+async function moveDayStart(minutes) {
+  if (!Number.isInteger(minutes) || minutes < 1 || minutes >= 24 * 60) throw new Error(`--day-change-after: whole minutes 1 to 1439, not ${options["day-change-after"]}`);
+  const at = new Date();
+  at.setSeconds(0, 0);
+  at.setMinutes(at.getMinutes() + minutes);
+  await setDayStart({ dataDir, startDriver }, hhmm(at));
+  return at;
+}
 
 /** Each process: its parent and its short name. */
 function processTable() {
@@ -120,6 +141,10 @@ function slopePer1000(points) {
 }
 
 const rows = [];
+
+function printSlopes(marks) {
+  log(`${"".padStart(6)} ${columns.map(([, get]) => f(slopePer1000(marks.map((r) => [r.sales, get(r)]).filter(([, y]) => Number.isFinite(y))), 1).padStart(10)).join(" ")}`);
+}
 const f = (n, digits = 0) => (Number.isFinite(n) ? n.toFixed(digits) : "-");
 const columns = [
   ["saved med", (r) => r.saved50, 0],
@@ -142,6 +167,7 @@ const columns = [
   ["clients", (r) => r.opened?.clients?.drawn, 0],
   ["reports", (r) => r.opened?.reports?.drawn, 0],
   ["web fds", (r) => r.web?.fds, 0],
+  ["day KiB", (r) => r.sizes?.listInvoices / 1024, 0],
   ["WAL MiB", (r) => r.wal.mib, 1],
   ["WAL frames", (r) => r.wal.frames, 0],
   ["copied", (r) => r.wal.copied, 0],
@@ -186,6 +212,7 @@ for await (const line of createInterface({ input: child.stdout })) {
     const figures = JSON.parse(rest.join(" "));
     const afterReads = sampleProcesses(programPid()).host;
     const row = {
+      at: Date.now(),
       sales: figures.sales,
       saved50: quantile(figures.saved, 0.5),
       saved99: quantile(figures.saved, 0.99),
@@ -216,7 +243,20 @@ const code = await exited;
 
 if (rows.length > 0) {
   log("\nslope per 1,000 sales (least squares over the marks):");
-  log(`${"".padStart(6)} ${columns.map(([, get]) => f(slopePer1000(rows.map((r) => [r.sales, get(r)]).filter(([, y]) => Number.isFinite(y))), 1).padStart(10)).join(" ")}`);
+  printSlopes(rows);
+  if (dayChange) {
+    const after = rows.findIndex((row) => row.at >= dayChange.getTime());
+    if (after < 0) log(`\nthe business day did not change before the last mark (${hhmm(dayChange)})`);
+    else {
+      const before = rows[after - 1];
+      log(`\nthe business day changed at ${hhmm(dayChange)}, ` +
+        (before ? `between the marks at ${before.sales} and ${rows[after].sales} sales (the day's list ${f(before.sizes.listInvoices / 1024)} then ${f(rows[after].sizes.listInvoices / 1024)} KiB)` : `before the first mark`));
+      log("slope over the marks before the change:");
+      printSlopes(rows.slice(0, after));
+      log("slope over the marks after the change:");
+      printSlopes(rows.slice(after));
+    }
+  }
   if (options.pages && !rows.some((row) => row.collected))
     log("the web process let the page force no collection (no $vm): its memory is resident only");
   const first = rows[0];
