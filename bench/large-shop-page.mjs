@@ -417,28 +417,14 @@ async function measureDay() {
     // The day prints no figures per host call: a long day keeps none.
     saleCalls = [];
     await sleep(1_500);
-    // Twice, a second apart: what the first left to finalize goes with the second.
-    const collected = forceCollection();
-    await sleep(1_000);
-    forceCollection();
-    await sleep(1_000);
-    print(`day-gc ${JSON.stringify({ sales: n, collected })}`);
-    await sleep(1_000);
+    // The other side forces a full collection through the inspector and snapshots the heap
+    // meanwhile; the page stays quiet till then.
+    print(`day-gc ${JSON.stringify({ sales: n })}`);
+    await sleep(3_000);
   }
   await sleep(15_000);
   print(`day-idle ${JSON.stringify({ sales: total })}`);
   await sleep(1_500);
-}
-
-/**
- * A full collection of the page's JavaScript heap, where the engine offers one: JavaScriptCore's
- * `$vm` when the web process runs with JSC_useDollarVM=1. Answers whether it ran.
- */
-function forceCollection() {
-  const vm = globalThis.$vm;
-  if (!vm || typeof vm.gc !== "function") return false;
-  vm.gc();
-  return true;
 }
 
 const OWNER_PAGES = [

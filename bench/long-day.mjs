@@ -10,9 +10,11 @@
 // otherwise) as the rush goes on: the invoices, products, clients and reports pages from the menu,
 // each to its rows drawn and back to the sales screen; the invoices page's opening (to its first
 // rows drawn, and to its own list answered and drawn) and its drawn rows join the figures, and
-// the web process's memory is also read after a full collection of the page's heap (JavaScript-
-// Core's `$vm.gc()`, offered through JSC_useDollarVM=1; the host has no collector, its resident
-// memory is read as it is). `--cores` pins the program, its Xvfb and its web processes.
+// the web process's memory is also read right after a full collection of the page's heap, forced
+// from outside through WebKitGTK's remote inspector (WEBKIT_INSPECTOR_HTTP_SERVER on a free
+// loopback port), with the heap's size summed from a snapshot taken then (the host has no
+// collector, its resident memory is read as it is). `--cores` pins the program, its Xvfb and its
+// web processes.
 // `--day-change-after <minutes>` moves the shop's day start (its opening hour, open round the
 // clock) in the run's copy to that many minutes from the program's start, so the business day
 // changes during the rush: the rows add the day's list's size, and the slopes are also given
@@ -33,6 +35,7 @@ import { quantile } from "./benchFigures.mjs";
 import { startDriver, startWebLoader } from "./benchHost.mjs";
 import { ensureLargeShop, freshCopy, setDayStart } from "./largeShopSeed.mjs";
 import { walState } from "./walState.mjs";
+import { collectPageHeap, freePort } from "./webInspector.mjs";
 
 const repo = resolve(dirname(fileURLToPath(import.meta.url)), "..");
 const buildDir = resolve(process.env.DAFREL_BUILD_DIR ?? join(repo, "build"));
@@ -159,6 +162,7 @@ const columns = [
   ["host thr", (r) => r.host?.threads, 0],
   ["web MiB", (r) => r.web?.rss, 0],
   ["web GC MiB", (r) => r.collected?.web?.rss, 0],
+  ["JS heap MiB", (r) => r.jsHeap / 2 ** 20, 1],
   ["host@GC", (r) => r.collected?.host?.rss, 0],
   ["inv open", (r) => r.opened?.invoices?.drawn, 0],
   ["inv listed", (r) => r.opened?.invoices?.listed, 0],
@@ -181,11 +185,12 @@ function printRow(row) {
 
 const xvfb = ["xvfb-run", "-a", "-s", "-screen 0 1366x900x24", join(buildDir, "bench", "large_shop_program")];
 const command = options.cores ? ["taskset", "-c", options.cores, ...xvfb] : xvfb;
+const inspectorPort = await freePort();
 const child = spawn(command[0], command.slice(1), {
   env: {
     ...process.env,
-    // The page's `$vm.gc()`, for the memory after a full collection.
-    JSC_useDollarVM: "1",
+    // The page's inspector, for a full collection forced from outside at each mark.
+    WEBKIT_INSPECTOR_HTTP_SERVER: `127.0.0.1:${inspectorPort}`,
     DAFREL_BENCH_PAGES: options.pages ? "1" : "0",
     DAFREL_USER_DATA: dataDir,
     DAFREL_BENCH_PIN: DAY_SHOP.ownerPin,
@@ -229,9 +234,16 @@ for await (const line of createInterface({ input: child.stdout })) {
     };
     rows.push(row);
   } else if (kind === "day-gc") {
-    // The row waits for its figures after the collection.
+    // The page waits quietly while the row takes its figures after the collection.
     const row = rows.at(-1);
-    if (JSON.parse(rest.join(" ")).collected) row.collected = sampleProcesses(programPid());
+    const heap = await collectPageHeap(inspectorPort, () => sampleProcesses(programPid())).catch((error) => {
+      log(`the page's heap could not be collected: ${error?.message ?? error}`);
+      return null;
+    });
+    if (heap) {
+      row.collected = heap.after;
+      row.jsHeap = heap.heapBytes;
+    }
     printRow(row);
   } else if (kind === "day-idle") {
     idle = { ...sampleProcesses(programPid()), wal: walState(dbPath) };
@@ -258,7 +270,7 @@ if (rows.length > 0) {
     }
   }
   if (options.pages && !rows.some((row) => row.collected))
-    log("the web process let the page force no collection (no $vm): its memory is resident only");
+    log("the inspector showed no app page to collect: the web process's memory is resident only");
   const first = rows[0];
   const last = rows.at(-1);
   log(`\nreload drawn median: ${f(first.drawn50)} ms at ${first.sales} sales, ${f(last.drawn50)} ms at ${last.sales} (x${(last.drawn50 / first.drawn50).toFixed(2)})`);
