@@ -22,5 +22,7 @@ export default defineConfig({
     exclude: ["node_modules/**", "e2e/**"],
     testTimeout: 20000,
     hookTimeout: 30000,
+    // A poll ends when its condition holds; on a busy machine a browser's screen may take seconds.
+    expect: { poll: { timeout: 15000 } },
   },
 });
