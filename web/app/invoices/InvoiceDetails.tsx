@@ -26,7 +26,7 @@ export function InvoiceDetails({ invoice, onReturn }: InvoiceDetailsProps) {
         <dd>
           {invoice.id} <span className={`status-chip ${status.tone}`}>{status.label}</span>
         </dd>
-        <dt>الزبون</dt>
+        <dt>العميل</dt>
         <dd>{textOf(invoice.client_name) || "-"}</dd>
         <dt>التاريخ</dt>
         <dd>{formatDateTime(invoice.created_at)}</dd>

@@ -359,7 +359,7 @@ describe("voiding an invoice", () => {
 });
 
 describe("an empty invoice list", () => {
-  it("says there are no invoices yet, or none that match, instead of an empty table", async () => {
+  it("says there are no invoices yet, or none that match, instead of an empty table; a sale shows under the table's columns", async () => {
     const test = await bridgedShop();
     await addProduct(test, { id: "p", code: "p", name: "زيت", sell: 5000 });
     const container = await openApp();
@@ -373,6 +373,8 @@ describe("an empty invoice list", () => {
     await sell(container, ["زيت"]);
     await openInvoicesPage(test, container);
     await waitFor(() => find(container, ".invoice-foot", "فاتورة واحدة"));
+    const heads = [...container.querySelectorAll(".invoices-page th")].map((th) => th.textContent);
+    expect(heads).toEqual(["الفاتورة", "العميل", "الإجمالي", "الحالة", "إجراءات"]);
     const box = container.querySelector<HTMLInputElement>(
       'input[aria-label="بحث برقم الفاتورة أو اسم الزبون"]',
     )!;

@@ -84,7 +84,7 @@ export function InvoicesScreen({ session, data, notify, refreshAll }: InvoicesSc
               head: (
                 <tr>
                   <th>الفاتورة</th>
-                  <th>الزبون</th>
+                  <th>العميل</th>
                   <th>الإجمالي</th>
                   <th>الحالة</th>
                   <th>إجراءات</th>
