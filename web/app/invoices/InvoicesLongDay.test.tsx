@@ -1,7 +1,5 @@
 // @vitest-environment happy-dom
-import { afterEach, beforeEach, describe, expect, it } from "vitest";
-import { forgetCarts } from "../pos/cartMemory";
-import { AppRoot } from "../root/AppRoot";
+import { describe, expect, it } from "vitest";
 import {
   type BridgedBackend,
   bridgedShop,
@@ -11,16 +9,10 @@ import {
   settleBridge,
   waitFor,
 } from "../testing/desktopBackend";
-import { DialogHost } from "../ui/dialogs/DialogHost";
-import { buttonByText, click, renderInDom, type Rendered } from "../ui/testing/renderInDom";
+import { useSalesScreen } from "../testing/salesScreen";
+import { buttonByText, click } from "../ui/testing/renderInDom";
 
-let rendered: Rendered | null = null;
-beforeEach(() => forgetCarts());
-afterEach(async () => {
-  await settleBridge();
-  await rendered?.unmount();
-  rendered = null;
-});
+const screen = useSalesScreen();
 
 const DAY_SALES = 1_000;
 // The rows a view of the unmeasured height draws, with those kept drawn beyond each edge.
@@ -57,14 +49,8 @@ describe("the invoices page after a long day", () => {
     });
     // A day of sales before this start and one since.
     await sellTheDay(test, DAY_SALES);
-    rendered = await renderInDom(
-      <>
-        <AppRoot boot={{ kind: "running" }} />
-        <DialogHost />
-      </>,
-    );
-    const container = rendered.container;
-    await click(await waitFor(() => find(container, ".pos-tile", "شاي")));
+    const container = await screen.open((page) => find(page, ".pos-tile", "شاي"));
+    await click(find(container, ".pos-tile", "شاي")!);
     await waitFor(() => container.querySelector(".pos-ln"));
     await click(find(container.querySelector(".pos-pay")!, "button", "دفع نقدي")!);
     await waitFor(() => container.querySelector(".toast")?.textContent?.startsWith("تم حفظ"));
