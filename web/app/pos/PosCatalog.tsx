@@ -20,13 +20,12 @@ import {
   sellablePlaces,
 } from "./catalogue";
 import { ProductTile } from "./ProductTile";
+import { runInStretches } from "../ui/idleStretches";
 import { HELD_KEYS_EVENT } from "../ui/scanWedge";
 import { flushSync } from "react-dom";
 
 /** Longer than a scanner's gap between keys, shorter than a person's. */
 const KEY_PAUSE_MS = 30;
-// The longest a stretch of making the searched texts holds the page.
-const FOLD_STRETCH_MS = 4;
 /** A letter let into the box this recently: the cashier is typing. */
 const TYPING_MS = 1000;
 
@@ -94,18 +93,7 @@ export const PosCatalog = forwardRef<HTMLInputElement, PosCatalogProps>(
     }, []);
     // The searched texts are made in short stretches once the catalogue is drawn, so the first
     // key does not wait for tens of thousands of them.
-    useEffect(() => {
-      let timer: ReturnType<typeof setTimeout> | undefined;
-      const stretch = () => {
-        if (!foldCatalogueTexts(products, performance.now() + FOLD_STRETCH_MS))
-          timer = setTimeout(stretch, 0);
-      };
-      const frame = requestAnimationFrame(() => (timer = setTimeout(stretch, 0)));
-      return () => {
-        cancelAnimationFrame(frame);
-        clearTimeout(timer);
-      };
-    }, [products]);
+    useEffect(() => runInStretches((until) => foldCatalogueTexts(products, until)), [products]);
     const typed = held !== null && held.base === search ? held.text : search;
     // Worked out once per index, not per list: the list after a sale and its reload only change
     // stock, and the places found in the first list hold for them.

@@ -4,6 +4,7 @@
 import type { ProductRecord } from "../../backend/products/productRecords";
 import { foldForSearch, searchNeedle } from "../../domain/searchFold";
 import { productByScannedCode, productIndex, scannedCode } from "../root/productIndex";
+import { ITEMS_BETWEEN_CLOCK_CHECKS } from "../ui/idleStretches";
 import type { ProductIndex } from "../root/productIndex";
 
 export const ALL_CATEGORIES = "الكل";
@@ -58,9 +59,6 @@ function catalogueIndex(products: readonly ProductRecord[]): CatalogueIndex {
   return index;
 }
 
-// Texts made between two looks at the clock.
-const TEXTS_BETWEEN_CHECKS = 256;
-
 /** Makes the searched texts not made yet, up to the time `until` (performance.now()) if given. */
 function foldTexts(products: readonly ProductRecord[], index: CatalogueIndex, until = Infinity) {
   const { forSale, texts } = index;
@@ -68,7 +66,7 @@ function foldTexts(products: readonly ProductRecord[], index: CatalogueIndex, un
     const place = forSale[index.folded++];
     const product = products[place];
     texts[place] = foldForSearch(`${product.name} ${product.code ?? ""}`);
-    if (index.folded % TEXTS_BETWEEN_CHECKS === 0 && performance.now() >= until) break;
+    if (index.folded % ITEMS_BETWEEN_CLOCK_CHECKS === 0 && performance.now() >= until) break;
   }
   return texts;
 }
