@@ -166,38 +166,25 @@ export function CashierDevicesPanel({ shop, notify, saveShop }: CashierDevicesPa
         </ul>
       )}
 
-      {cashiers.rejected.length > 0 && (
-        <div className="derived-note warn" role="alert">
-          بيعات لم تُقبل من أجهزة الكاشير. قيمتها في درج الجهاز الذي باعها، ولا تدخل تقاريرك:
-          <ul>
-            {cashiers.rejected.map((sale) => (
-              <li key={sale.op_id + sale.reported_at}>{rejectedSaleText(sale)}</li>
-            ))}
-          </ul>
-        </div>
-      )}
-
-      {cashiers.resent.length > 0 && (
-        <div className="derived-note" role="status">
-          {RESENT_INTRO}
-          <ul>
-            {cashiers.resent.map((resend) => (
-              <li key={resend.reported_at + resend.device_no}>{resentSalesText(resend)}</li>
-            ))}
-          </ul>
-        </div>
-      )}
-
-      {cashiers.sellers_added.length > 0 && (
-        <div className="derived-note" role="status">
-          {SELLERS_ADDED_INTRO}
-          <ul>
-            {cashiers.sellers_added.map((seller) => (
-              <li key={seller.reported_at + seller.user_id}>{sellerAddedText(seller)}</li>
-            ))}
-          </ul>
-        </div>
-      )}
+      <ReportedList
+        intro="بيعات لم تُقبل من أجهزة الكاشير. قيمتها في درج الجهاز الذي باعها، ولا تدخل تقاريرك:"
+        items={cashiers.rejected}
+        keyOf={(sale) => sale.op_id + sale.reported_at}
+        textOf={rejectedSaleText}
+        warn
+      />
+      <ReportedList
+        intro={RESENT_INTRO}
+        items={cashiers.resent}
+        keyOf={(resend) => resend.reported_at + resend.device_no}
+        textOf={resentSalesText}
+      />
+      <ReportedList
+        intro={SELLERS_ADDED_INTRO}
+        items={cashiers.sellers_added}
+        keyOf={(seller) => seller.reported_at + seller.user_id}
+        textOf={sellerAddedText}
+      />
 
       {network.enabled &&
         networkNotes(status?.port || null).map((note) => (
@@ -206,5 +193,29 @@ export function CashierDevicesPanel({ shop, notify, saveShop }: CashierDevicesPa
           </p>
         ))}
     </section>
+  );
+}
+
+interface ReportedListProps<T> {
+  intro: string;
+  items: readonly T[];
+  keyOf: (item: T) => string;
+  textOf: (item: T) => string;
+  /** Sales that did not count: said as an alert. */
+  warn?: boolean;
+}
+
+/** What the tills reported (refused sales, resends, cashiers added), shown while there is any. */
+function ReportedList<T>({ intro, items, keyOf, textOf, warn = false }: ReportedListProps<T>) {
+  if (items.length === 0) return null;
+  return (
+    <div className={warn ? "derived-note warn" : "derived-note"} role={warn ? "alert" : "status"}>
+      {intro}
+      <ul>
+        {items.map((item) => (
+          <li key={keyOf(item)}>{textOf(item)}</li>
+        ))}
+      </ul>
+    </div>
   );
 }
