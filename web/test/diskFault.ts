@@ -1,16 +1,9 @@
 // The disk-fault library of the host build, preloaded into a stdio driver under test: every flush
 // in the data folder fails with EIO while the test's switch file exists.
-import { existsSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
-import { dirname, join } from "node:path";
-import { startHostDriver, stdioDriverPath, type HostDriver } from "./hostDriver";
-
-export function diskFaultLibraryPath(): string {
-  const path = join(dirname(stdioDriverPath()), "tests", "libdisk_fault.so");
-  if (!existsSync(path))
-    throw new Error(`The disk-fault library is missing at ${path}; build the host first.`);
-  return path;
-}
+import { join } from "node:path";
+import { hostTestLibraryPath, startHostDriver, type HostDriver } from "./hostDriver";
 
 export interface FailingDisk {
   dataDir: string;
@@ -36,7 +29,7 @@ export function failingDisk(): FailingDisk {
       startHostDriver({
         dataDir,
         env: {
-          LD_PRELOAD: diskFaultLibraryPath(),
+          LD_PRELOAD: hostTestLibraryPath("libdisk_fault.so", "disk-fault"),
           DISK_FAULT_ROOT: dataDir,
           DISK_FAULT_SWITCH: switchFile,
         },

@@ -48,6 +48,14 @@ export function stdioDriverPath(): string {
   return resolve(webDir, process.env.DAFREL_BUILD_DIR ?? "../build", "dafrel-stdio");
 }
 
+/** A library the host build makes for tests to preload (`file` under its tests folder). */
+export function hostTestLibraryPath(file: string, what: string): string {
+  const path = join(dirname(stdioDriverPath()), "tests", file);
+  if (!existsSync(path))
+    throw new Error(`The ${what} library is missing at ${path}; build the host first.`);
+  return path;
+}
+
 function hostEnvironment(dataDir: string, extra: Record<string, string>): NodeJS.ProcessEnv {
   const env: NodeJS.ProcessEnv = {};
   for (const [key, value] of Object.entries(process.env)) {

@@ -1,14 +1,7 @@
 // The power-cut library of the host build, preloaded into a stdio driver under test.
 import { existsSync, mkdirSync, readFileSync } from "node:fs";
-import { dirname, join } from "node:path";
-import { stdioDriverPath } from "./hostDriver";
-
-export function powerCutLibraryPath(): string {
-  const path = join(dirname(stdioDriverPath()), "tests", "libpower_cut.so");
-  if (!existsSync(path))
-    throw new Error(`The power-cut library is missing at ${path}; build the host first.`);
-  return path;
-}
+import { join } from "node:path";
+import { hostTestLibraryPath } from "./hostDriver";
 
 export interface PowerCutFiles {
   stash: string;
@@ -27,7 +20,7 @@ export function powerCutEnv(
   const files = { stash: join(workDir, "stash"), report: join(workDir, "report") };
   mkdirSync(files.stash, { recursive: true });
   const env: Record<string, string> = {
-    LD_PRELOAD: powerCutLibraryPath(),
+    LD_PRELOAD: hostTestLibraryPath("libpower_cut.so", "power-cut"),
     POWER_CUT_ROOT: dataDir,
     POWER_CUT_STASH: files.stash,
     POWER_CUT_REPORT: files.report,
