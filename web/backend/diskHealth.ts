@@ -1,9 +1,9 @@
 // Whether the disk took the last write: a write it failed (a failing, read-only or full disk) is
 // remembered until a later commit succeeds, so the sales screen's footer and the support report
 // can say so while it lasts.
-import { diskFailureOf, type DiskFailure } from "../domain/diskFailures";
+import type { DiskFailure } from "../domain/diskFailures";
 import type { DbHandle } from "../storage/dbHandle.types";
-import { errorText } from "./errorText";
+import { diskFailureOfError } from "./diskFull";
 
 export interface DiskState {
   failure: DiskFailure;
@@ -25,7 +25,7 @@ export function createDiskHealth(now: () => number): DiskHealth {
   return {
     current: () => state,
     saw(error) {
-      const failure = diskFailureOf(errorText(error));
+      const failure = diskFailureOfError(error);
       if (failure) state = { failure, at: now() };
     },
     wrote() {

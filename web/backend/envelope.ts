@@ -1,8 +1,7 @@
 import { isDomainError } from "../domain/errors";
 import { DAMAGED_FILE_MESSAGE, isDamagedFile } from "./damagedFile";
-import { DISK_FAILURE_MESSAGES, diskFailureCode, diskFailureOf } from "../domain/diskFailures";
-import { DISK_FULL_MESSAGE, isDiskFull } from "./diskFull";
-import { errorText } from "./errorText";
+import { DISK_FAILURE_MESSAGES, diskFailureCode } from "../domain/diskFailures";
+import { DISK_FULL_MESSAGE, diskFailureOfError, isDiskFull } from "./diskFull";
 
 /** The bridge envelope: every operation answers one, success or failure. */
 export type OpResult<T = unknown> =
@@ -41,7 +40,7 @@ export async function runInEnvelope<T>(
       console.error("[dafrel] recording a failure failed", sinkError);
     }
     if (isDiskFull(error)) return failure("DISK_FULL", DISK_FULL_MESSAGE);
-    const disk = diskFailureCode(diskFailureOf(errorText(error)));
+    const disk = diskFailureCode(diskFailureOfError(error));
     if (disk) return failure(disk, DISK_FAILURE_MESSAGES[disk]);
     if (isDamagedFile(error)) return failure("DATA_FILE_DAMAGED", DAMAGED_FILE_MESSAGE);
     return failure("INTERNAL", INTERNAL_MESSAGE);

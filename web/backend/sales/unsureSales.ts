@@ -2,11 +2,11 @@
 // log took them before its flush failed, and a restart after a crash reads them back), so each is
 // kept beside the database, in a file that outlives a kill of the program even while the disk
 // refuses flushes, until its cashier has been told whether it is in the books.
-import { diskFailureCode, diskFailureOf } from "../../domain/diskFailures";
+import { diskFailureCode } from "../../domain/diskFailures";
 import { isPlainObject } from "../../domain/json";
 import type { DbHandle } from "../../storage/dbHandle.types";
 import type { PlatformFs } from "../../boot/platform.types";
-import { errorText } from "../errorText";
+import { diskFailureOfError } from "../diskFull";
 import { loadInvoice } from "../invoices/invoiceQueries";
 
 export const UNSURE_SALES_FILE = "unsure-sales.json";
@@ -81,7 +81,7 @@ export function createUnsureSales(fs: PlatformFs, path: string, now: () => numbe
         await settle();
         return answer;
       } catch (error) {
-        if (id && diskFailureCode(diskFailureOf(errorText(error))) !== null) {
+        if (id && diskFailureCode(diskFailureOfError(error)) !== null) {
           const entry = {
             user_id: userId,
             invoice_id: id,
